@@ -1,0 +1,25 @@
+# Helpers shared by every folder of the build.
+
+# zarv_add_test(NAME SOURCES src... [LIBS lib...])
+# A GoogleTest program in the common output folder, registered with CTest.
+# Tests run headless: Qt's offscreen platform and SDL's dummy audio driver.
+function(zarv_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;ZARV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# zarv_add_runtime_library(NAME SOURCES src...)
+# A shared library that the programs load by name at run time: its exported
+# entry points are plain C functions; everything else stays hidden.
+function(zarv_add_runtime_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${L_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PRIVATE ${L_LIBS})
+endfunction()

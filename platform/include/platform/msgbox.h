@@ -1,0 +1,42 @@
+// Message boxes. Until the window layer shows real boxes, a box is recorded
+// (text, caption, style) and answered with the answer the test queued, or
+// the box's default (IDOK, or IDYES for Yes/No boxes).
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <string>
+#include <vector>
+
+struct HWND__;
+using HWND = HWND__*;
+
+#define MB_OK 0x00000000u
+#define MB_OKCANCEL 0x00000001u
+#define MB_YESNOCANCEL 0x00000003u
+#define MB_YESNO 0x00000004u
+#define MB_ICONERROR 0x00000010u
+#define MB_ICONQUESTION 0x00000020u
+#define MB_ICONWARNING 0x00000030u
+#define MB_ICONINFORMATION 0x00000040u
+#define IDOK 1
+#define IDCANCEL 2
+#define IDYES 6
+#define IDNO 7
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// MFC's form: captioned with the application's name (platform_set_app_caption).
+int AfxMessageBox(LPCSTR text, UINT type = MB_OK);
+void platform_set_app_caption(const char* caption);
+
+namespace msgbox_record {
+struct entry {
+  HWND owner;
+  std::string text;
+  std::string caption;
+  UINT type;
+};
+std::vector<entry> shown();  // every box since the last clear, oldest first
+void clear();
+void queue_answer(int answer);  // the answer of the next box
+}  // namespace msgbox_record

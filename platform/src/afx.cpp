@@ -1,0 +1,3 @@
+#include "platform/afx.h"
+
+CObject::~CObject() = default;
