@@ -23,3 +23,19 @@ function(zarv_add_runtime_library name)
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE ${L_LIBS})
 endfunction()
+
+# zarv_add_fuzzer(NAME SOURCES src... [LIBS lib...] [SEEDS file...])
+# A fuzz target (LLVMFuzzerTestOneInput) linked with our small driver, run
+# by CTest on its seed files and a bounded number of mutations of them.
+# Seeds may be files that a test fixture makes at run time (the test then
+# depends on that fixture by name through FIXTURES).
+function(zarv_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS;FIXTURES" ${ARGN})
+  add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_driver.cpp)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  add_test(NAME ${name} COMMAND ${name} ${F_SEEDS})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "ZARV_FUZZ_ROUNDS=3000")
+  if(F_FIXTURES)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${F_FIXTURES}")
+  endif()
+endfunction()
