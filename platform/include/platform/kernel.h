@@ -61,6 +61,7 @@ LONG InterlockedDecrement(volatile LONG* target);
 #define FILE_BEGIN 0u
 #define FILE_CURRENT 1u
 #define FILE_END 2u
+#define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
                    HANDLE template_file);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD to_read, LPDWORD read, void* overlapped);
@@ -126,6 +127,11 @@ void SetLastError(DWORD error);
 #define ERROR_ALREADY_EXISTS 183u
 #define ERROR_MOD_NOT_FOUND 126u
 #define ERROR_PROC_NOT_FOUND 127u
+#define ERROR_GEN_FAILURE 31u
+#define ERROR_INVALID_PARAMETER 87u
+#define ERROR_DISK_FULL 112u
+#define ERROR_INSUFFICIENT_BUFFER 122u
+#define ERROR_FILE_INVALID 1006u
 
 // ---- the program and its libraries ---------------------------------------------
 // With module null: the path of the running program. With a module of
