@@ -1,0 +1,60 @@
+#include "av_video_decoder.h"
+
+#include <cstring>
+
+namespace codecs {
+
+av_video_decoder::~av_video_decoder() { close(); }
+
+bool av_video_decoder::open(AVCodecID id, const std::vector<std::uint8_t>& extradata) {
+  close();
+  const AVCodec* codec = avcodec_find_decoder(id);
+  if (!codec) return false;
+  ctx_ = avcodec_alloc_context3(codec);
+  frame_ = av_frame_alloc();
+  packet_ = av_packet_alloc();
+  if (!ctx_ || !frame_ || !packet_) {
+    close();
+    return false;
+  }
+  // One picture in, that picture out: the callers show or store each one
+  // before they hand over the next.
+  ctx_->thread_count = 1;
+  ctx_->flags |= AV_CODEC_FLAG_LOW_DELAY;
+  if (!extradata.empty()) {
+    ctx_->extradata = static_cast<std::uint8_t*>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!ctx_->extradata) {
+      close();
+      return false;
+    }
+    std::memcpy(ctx_->extradata, extradata.data(), extradata.size());
+    ctx_->extradata_size = static_cast<int>(extradata.size());
+  }
+  if (avcodec_open2(ctx_, codec, nullptr) < 0) {
+    close();
+    return false;
+  }
+  return true;
+}
+
+void av_video_decoder::close() {
+  avcodec_free_context(&ctx_);
+  av_frame_free(&frame_);
+  av_packet_free(&packet_);
+}
+
+const AVFrame* av_video_decoder::decode(const std::uint8_t* data, int length) {
+  if (!ctx_ || !data || length <= 0) return nullptr;
+  padded_.assign(static_cast<std::size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+  std::memcpy(padded_.data(), data, static_cast<std::size_t>(length));
+  av_packet_unref(packet_);
+  packet_->data = padded_.data();
+  packet_->size = length;
+  av_frame_unref(frame_);
+  if (avcodec_send_packet(ctx_, packet_) < 0) return nullptr;
+  if (avcodec_receive_frame(ctx_, frame_) < 0) return nullptr;
+  if (frame_->width <= 0 || frame_->height <= 0) return nullptr;
+  return frame_;
+}
+
+}  // namespace codecs
