@@ -1,0 +1,82 @@
+// Drive types: the file system type of the mount a folder lies on.
+#include "drive.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// /proc/mounts writes blanks and backslashes in paths as octal escapes ("\040").
+std::string unescape(const std::string& field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      const std::string digits = field.substr(i + 1, 3);
+      if (digits.find_first_not_of("01234567") == std::string::npos) {
+        out += static_cast<char>(std::stoi(digits, nullptr, 8));
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return out;
+}
+
+// Whether `folder` is `mount_point` or lies below it, component by component.
+bool lies_on(std::string_view folder, std::string_view mount_point) {
+  if (mount_point == "/") return true;
+  if (folder.substr(0, mount_point.size()) != mount_point) return false;
+  return folder.size() == mount_point.size() || folder[mount_point.size()] == '/';
+}
+
+UINT type_of_file_system(const std::string& type) {
+  static const std::set<std::string, std::less<>> optical = {"iso9660", "udf"};
+  static const std::set<std::string, std::less<>> remote = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs"};
+  static const std::set<std::string, std::less<>> memory = {"tmpfs", "ramfs"};
+  if (optical.contains(type)) return DRIVE_CDROM;
+  if (remote.contains(type)) return DRIVE_REMOTE;
+  if (memory.contains(type)) return DRIVE_RAMDISK;
+  return DRIVE_FIXED;
+}
+
+}  // namespace
+
+namespace platform_detail {
+
+UINT drive_type_in_mounts(const std::string& folder, std::istream& mounts) {
+  // The last of the longest matching mount points is the one in use
+  // (a later mount over the same point hides the earlier one).
+  std::size_t best_length = 0;
+  std::string best_type;
+  std::string line;
+  while (std::getline(mounts, line)) {
+    std::istringstream fields(line);
+    std::string device, point, type;
+    if (!(fields >> device >> point >> type)) continue;
+    point = unescape(point);
+    if (lies_on(folder, point) && point.size() >= best_length) {
+      best_length = point.size();
+      best_type = type;
+    }
+  }
+  return type_of_file_system(best_type);
+}
+
+}  // namespace platform_detail
+
+UINT GetDriveTypeA(LPCSTR root) {
+  std::error_code ec;
+  fs::path folder = root == nullptr || *root == '\0' ? fs::current_path(ec) : fs::path(root);
+  if (!ec) folder = fs::canonical(folder, ec);
+  if (ec || !fs::is_directory(folder, ec)) return DRIVE_NO_ROOT_DIR;
+  std::ifstream mounts("/proc/mounts");
+  if (!mounts) return DRIVE_FIXED;
+  return platform_detail::drive_type_in_mounts(folder.string(), mounts);
+}
