@@ -2,7 +2,6 @@
 #include "error.h"
 #include "handle.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>

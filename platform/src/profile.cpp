@@ -22,7 +22,6 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,8 +83,11 @@ std::optional<key_value> key_of(const ini_line& line) {
 enum class load_result { ok, missing, unreadable };
 
 load_result load(const char* path, ini_file& file) {
+  struct stat st;
+  if (::stat(path, &st) != 0) return errno == ENOENT ? load_result::missing : load_result::unreadable;
+  if (!S_ISREG(st.st_mode)) return load_result::unreadable;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return errno == ENOENT ? load_result::missing : load_result::unreadable;
+  if (!in) return load_result::unreadable;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return load_result::unreadable;
   bool eol_seen = false;

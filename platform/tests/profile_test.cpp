@@ -153,6 +153,12 @@ TEST_F(Profile, RefusesWhatWouldCorruptTheFile) {
   EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "v", path_.c_str()));
   EXPECT_EQ(bytes(), before);
   EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "v", (dir_ / "no/such/folder.ini").c_str()));
+  // A folder where the file should be: not written, and read as absent.
+  fs::create_directory(dir_ / "folder.ini");
+  EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "v", (dir_ / "folder.ini").c_str()));
+  char buffer[8];
+  GetPrivateProfileStringA("s", "k", "dflt", buffer, sizeof buffer, (dir_ / "folder.ini").c_str());
+  EXPECT_STREQ(buffer, "dflt");
 }
 
 TEST_F(Profile, WriteReplacesTheFileWholeAndKeepsItsMode) {

@@ -62,16 +62,23 @@ LONG InterlockedDecrement(volatile LONG* target);
 #define FILE_CURRENT 1u
 #define FILE_END 2u
 #define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
+// INVALID_HANDLE_VALUE on failure (a folder cannot be opened as a file).
+// ReadFile stops at the end of the file and still succeeds with fewer bytes.
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
                    HANDLE template_file);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD to_read, LPDWORD read, void* overlapped);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD to_write, LPDWORD written, void* overlapped);
+// INVALID_SET_FILE_POINTER on failure; the last error tells it from a real
+// position 0xFFFFFFFF when distance_high is used.
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distance_high, DWORD method);
 DWORD GetFileSize(HANDLE file, LPDWORD size_high);
 // Whole-file length in bytes, or -1 when the file cannot be opened.
 std::int64_t platform_file_length(const char* path);
 
 // Read-only file mapping of a whole file (the only kind the system uses).
+// CreateFileMappingA gives null for an empty file (ERROR_FILE_INVALID) or a
+// size beyond the file's; MapViewOfFile takes any offset inside the mapping
+// (bytes 0: to its end). Views stay valid after both handles are closed.
 #define PAGE_READONLY 0x02u
 #define FILE_MAP_READ 0x0004u
 HANDLE CreateFileMappingA(HANDLE file, void* security, DWORD protect, DWORD size_high, DWORD size_low,
@@ -148,6 +155,10 @@ std::string platform_program_dir();
 // program's folder ("libzarvsplitter.so"), or to the system's library for
 // the Dependencies (xvidcore). A name with a folder in it is taken as it is.
 std::string platform_library_path(const char* name);
+// Any other name without a folder is that file in the program's folder.
+// LoadLibraryA never searches the current directory; null when the library
+// cannot be loaded. GetProcAddress finds only the library's own exports
+// (not those of the libraries it depends on); null when it has no such entry.
 HMODULE LoadLibraryA(LPCSTR name);
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 BOOL FreeLibrary(HMODULE module);
