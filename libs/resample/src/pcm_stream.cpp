@@ -1,0 +1,208 @@
+// The conversion stream: set-up, the FIFO, block-wise conversion and release.
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "block_output.h"
+#include "pcm_samples.h"
+#include "zarvresample/zarvpcmchange.h"
+
+namespace {
+
+constexpr int work_frames = 8192;    // window plus one block, per channel
+constexpr int fifo_samples = 138000;
+constexpr double kaiser_alpha_80db = 7.85726;
+
+// Input frames one block of `frames` output frames reads from the window.
+int frames_needed(const Czarvpcmchange& s, int frames) {
+  return static_cast<int>((frames - 1) * s.step / s.phases) + s.poly.max_length + 2;
+}
+
+// Every window position a block reads lies inside the window: the newest
+// sample of each sub-filter is at most one past the current one, and its
+// oldest tap must not reach before the window's first sample.
+bool taps_fit_window(const Fpoly_T& p) {
+  for (int j = 0; j <= p.subfilter_count; ++j) {
+    if (p.skips[j] + p.lengths[j] > p.max_length) return false;
+  }
+  return true;
+}
+
+// The polyphase tables of a design: one block of rows behind the row
+// pointers, and one block holding skips and then lengths.
+void release_poly(Fpoly_T& p) {
+  if (p.coefs) {
+    std::free(p.coefs[0]);
+    std::free(p.coefs);
+  }
+  std::free(p.skips);
+  p = Fpoly_T{};
+}
+
+}  // namespace
+
+Czarvpcmchange::Czarvpcmchange()
+    : filter_spec{},
+      band_high{},
+      band_low{},
+      poly{},
+      filter_delay(0.0),
+      start_time(0.0),
+      window_start(0),
+      window_end(0),
+      work(nullptr),
+      window(nullptr),
+      output(nullptr),
+      ch_window(nullptr),
+      ch_output(nullptr),
+      time{},
+      step(0.0),
+      last_tap(0),
+      window_length(0),
+      block_frames(0),
+      phases(0),
+      fifo(nullptr),
+      fifo_fill(0),
+      fifo_capacity(0),
+      in_channels(0),
+      in_bits(0),
+      out_channels(0),
+      out_bits(0),
+      band_high_hz(0),
+      band_low_hz(0),
+      band_rate(0),
+      lowpass{},
+      highpass{} {}
+
+// A stream that was never closed still owns its buffers and tables.
+Czarvpcmchange::~Czarvpcmchange() {
+  pcm_close();
+  release_poly(poly);
+}
+
+int Czarvpcmchange::pcm_init(double ratio, int delay, int channels, int bits) {
+  // A new stream on this object: whatever the earlier one held goes first.
+  pcm_close();
+  release_poly(poly);
+
+  filter_spec = Fspec_T{};
+  filter_spec.span = DBL_MAX;
+  filter_spec.offset = DBL_MAX;
+  filter_spec.alpha = kaiser_alpha_80db;
+  fifo_fill = 0;
+  window_start = 0;
+  window_end = 0;
+  // A ratio of 0 or below designs no filter; no channel converts nothing.
+  if (!(ratio > 0.0) || !std::isfinite(ratio) || channels < 1) return 0;
+
+  RSintFilt(ratio, delay, &filter_spec, &poly, &filter_delay, nullptr);
+  UTfree(filter_spec.reserved_a);
+  UTfree(filter_spec.reserved_b);
+  filter_spec.reserved_a = filter_spec.reserved_b = nullptr;
+  if (!poly.coefs || !taps_fit_window(poly)) return 0;
+
+  start_time = delay + filter_delay;
+  last_tap = poly.max_length - 1;
+  const int n = static_cast<int>(((work_frames - 2 - poly.max_length) * ratio + 1) / (ratio + 1));
+  if (n < 1 || std::fabs(start_time) > (1 << 30)) return 0;
+  block_frames = n;
+  window_length = work_frames - n;
+  in_channels = out_channels = channels;
+  in_bits = out_bits = bits;
+
+  LONG ph = 0;
+  RSratio(ratio, poly.subfilter_count, &ph, &step, 2147483647,
+          static_cast<LONG>(2147483647 / (n + ratio)), nullptr);
+  phases = ph;
+  // The design keeps one block's window inside the work buffer, and a
+  // stream whose window can never be filled from the FIFO is refused.
+  const int need = frames_needed(*this, n);
+  if (need > window_length || static_cast<long long>(need) * channels > fifo_samples) return 0;
+
+  const std::size_t floats = static_cast<std::size_t>(work_frames) * (channels > 1 ? channels + 1 : 1);
+  work = static_cast<float*>(std::calloc(floats, sizeof(float)));
+  fifo = static_cast<float*>(std::calloc(fifo_samples, sizeof(float)));
+  if (!work || !fifo) {
+    pcm_close();
+    return 0;
+  }
+  const std::size_t c = static_cast<std::size_t>(channels);
+  window = work;
+  if (channels == 1) {
+    output = work + window_length;
+    ch_window = window;
+    ch_output = output;
+  } else {
+    ch_window = work + window_length * c;
+    ch_output = ch_window + window_length;
+    output = ch_output + n;
+  }
+  fifo_capacity = fifo_samples;
+
+  RSexpTime(start_time, phases, &time);
+  RSrefresh(0, window, 0);
+  return bits > 8 ? 4 * n : 2 * n;
+}
+
+void Czarvpcmchange::pcm_setch(int channels) { out_channels = channels; }
+
+void Czarvpcmchange::pcm_setbit(int bits) { out_bits = bits; }
+
+int Czarvpcmchange::pcm_change(unsigned char* in, int in_bytes, unsigned char* out, int out_capacity,
+                               bool full_blocks) {
+  // Never initialised, closed, or refused by pcm_init.
+  if (!work || !fifo) return 0;
+  const int c = in_channels;
+
+  int k = in_bits > 8 ? in_bytes / 2 : in_bytes;
+  if (!in || k < 0) k = 0;
+  if (k > fifo_capacity - fifo_fill) k = fifo_capacity - fifo_fill;  // the rest is dropped
+  float* tail = fifo + fifo_fill;
+  if (in_bits > 8) {
+    for (int i = 0; i < k; ++i) tail[i] = static_cast<float>(pcm::read16(in + 2 * i));
+  } else {
+    for (int i = 0; i < k; ++i) tail[i] = in[i];
+  }
+  fifo_fill += k;
+
+  int n = block_frames;
+  int need = frames_needed(*this, n);
+  if (fifo_fill < c * need) return 0;
+  if (!out || out_capacity < 0) out_capacity = 0;
+
+  int written = 0;
+  for (;;) {
+    if (!full_blocks) {
+      n /= 2;
+      need = frames_needed(*this, n);
+    }
+    // A block that would not fit is left in the FIFO for the next call
+    // rather than computed and lost.
+    const int bytes = pcm::block_bytes(*this, n);
+    if (bytes > out_capacity - written) return written;
+    if (RSrefresh(c * (time.sample - last_tap), window, c * need) == -1) return written;
+
+    for (int ch = 0; ch < c; ++ch) {
+      if (c > 1) {
+        for (int i = 0; i < need; ++i) ch_window[i] = window[ch + i * c];
+      }
+      RSinterp(ch_window, need, ch_output, n, step, &time, &poly);
+      if (c > 1) {
+        for (int i = 0; i < n; ++i) output[ch + i * c] = ch_output[i];
+      }
+    }
+    RSincTime(&time, n * step);
+    written += pcm::convert_block(*this, output, n, out + written);
+  }
+}
+
+int Czarvpcmchange::pcm_close() {
+  std::free(fifo);
+  std::free(work);
+  fifo = nullptr;
+  work = window = output = ch_window = ch_output = nullptr;
+  fifo_fill = 0;
+  fifo_capacity = 0;
+  return 0;
+}
