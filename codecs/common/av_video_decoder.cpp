@@ -10,6 +10,7 @@ bool av_video_decoder::open(AVCodecID id, const std::vector<std::uint8_t>& extra
   close();
   const AVCodec* codec = avcodec_find_decoder(id);
   if (!codec) return false;
+  av_log_set_level(AV_LOG_FATAL);  // failures are results, not log lines
   ctx_ = avcodec_alloc_context3(codec);
   frame_ = av_frame_alloc();
   packet_ = av_packet_alloc();

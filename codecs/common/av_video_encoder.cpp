@@ -12,6 +12,7 @@ bool av_video_encoder::open(AVCodecID id, int width, int height, AVRational fram
   if (width <= 0 || height <= 0) return false;
   const AVCodec* codec = avcodec_find_encoder(id);
   if (!codec) return false;
+  av_log_set_level(AV_LOG_FATAL);  // failures are results, not log lines
   ctx_ = avcodec_alloc_context3(codec);
   frame_ = av_frame_alloc();
   packet_ = av_packet_alloc();
