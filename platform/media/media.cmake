@@ -1,0 +1,7 @@
+# Sound output (waveOut over SDL2) and events, part of zarvplatform.
+find_package(SDL2 REQUIRED)
+target_sources(zarvplatform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/waveout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wave_backend_sdl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wave_backend_record.cpp)
+target_link_libraries(zarvplatform PRIVATE SDL2::SDL2)
