@@ -1,0 +1,32 @@
+// Radix-2 FFT and the magnitude response of FIR filter taps, behind the
+// audio filter dialog's response graph.
+#pragma once
+
+#include <vector>
+
+struct fft_complex {
+  double re;
+  double im;
+};
+
+// In-place forward transform (kernel e^(-2 pi i jk / n), no scaling).
+// 0, or -1 when n is not a power of two.
+int fft_radix2(fft_complex* data, int n);
+
+// The response half of the graph window: up to 1024 taps become a 512-point
+// magnitude response in dB. The drawing of the curve comes with the window
+// layer.
+class Cresponsegraph {
+ public:
+  static constexpr int MAX_TAPS = 1024;
+  static constexpr int POINTS = 512;
+  // A point of zero magnitude is stored as this level.
+  static constexpr double FLOOR_DB = -300.0;
+
+  // 512, or -1 when count exceeds 1024 or the transform refuses (the
+  // previous response is then kept).
+  int compute_response(const double* taps, int count);
+
+  std::vector<double> response;  // dB, empty until the first computation
+  int response_count = 0;
+};

@@ -1,0 +1,115 @@
+#include "effects/jpeg_managers.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t STEP = 4096;
+
+struct file_source {
+  jpeg_source_mgr pub;
+  FILE* file;
+  JOCTET buffer[STEP];
+};
+
+void source_init(j_decompress_ptr) {}
+
+boolean source_fill(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<file_source*>(cinfo->src);
+  std::size_t n = std::fread(src->buffer, 1, STEP, src->file);
+  if (n == 0) {
+    // Ends the data with an end-of-image marker, as the library expects.
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->buffer[0] = 0xFF;
+    src->buffer[1] = JPEG_EOI;
+    n = 2;
+  }
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = n;
+  return TRUE;
+}
+
+void source_skip(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  auto* src = reinterpret_cast<file_source*>(cinfo->src);
+  while (count > static_cast<long>(src->pub.bytes_in_buffer)) {
+    count -= static_cast<long>(src->pub.bytes_in_buffer);
+    source_fill(cinfo);
+  }
+  src->pub.next_input_byte += count;
+  src->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void source_term(j_decompress_ptr) {}
+
+struct memory_destination {
+  jpeg_destination_mgr pub;
+  JOCTET* buffer;
+  int capacity;
+  int written;
+  JOCTET step[STEP];
+};
+
+void dest_init(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<memory_destination*>(cinfo->dest);
+  d->written = 0;
+  d->pub.next_output_byte = d->step;
+  d->pub.free_in_buffer = STEP;
+}
+
+// Moves n bytes of the step buffer into the caller's memory.
+void dest_move(j_compress_ptr cinfo, std::size_t n) {
+  auto* d = reinterpret_cast<memory_destination*>(cinfo->dest);
+  if (static_cast<long long>(d->written) + static_cast<long long>(n) > d->capacity) ERREXIT(cinfo, JERR_FILE_WRITE);
+  std::memcpy(d->buffer + d->written, d->step, n);
+  d->written += static_cast<int>(n);
+}
+
+boolean dest_empty(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<memory_destination*>(cinfo->dest);
+  dest_move(cinfo, STEP);
+  d->pub.next_output_byte = d->step;
+  d->pub.free_in_buffer = STEP;
+  return TRUE;
+}
+
+void dest_term(j_compress_ptr cinfo) {
+  auto* d = reinterpret_cast<memory_destination*>(cinfo->dest);
+  dest_move(cinfo, STEP - d->pub.free_in_buffer);
+}
+
+}  // namespace
+
+void jpeg_file_source(j_decompress_ptr cinfo, FILE* file) {
+  if (!cinfo->src)
+    cinfo->src = static_cast<jpeg_source_mgr*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(file_source)));
+  auto* src = reinterpret_cast<file_source*>(cinfo->src);
+  src->file = file;
+  src->pub.init_source = source_init;
+  src->pub.fill_input_buffer = source_fill;
+  src->pub.skip_input_data = source_skip;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = source_term;
+  src->pub.bytes_in_buffer = 0;
+  src->pub.next_input_byte = nullptr;
+}
+
+void jpeg_memory_destination(j_compress_ptr cinfo, void* buffer, int capacity, int width, int height) {
+  if (!cinfo->dest)
+    cinfo->dest = static_cast<jpeg_destination_mgr*>((*cinfo->mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(memory_destination)));
+  auto* d = reinterpret_cast<memory_destination*>(cinfo->dest);
+  d->buffer = static_cast<JOCTET*>(buffer);
+  d->capacity = capacity;
+  d->written = 0;
+  d->pub.init_destination = dest_init;
+  d->pub.empty_output_buffer = dest_empty;
+  d->pub.term_destination = dest_term;
+  cinfo->image_width = static_cast<JDIMENSION>(width);
+  cinfo->image_height = static_cast<JDIMENSION>(height);
+}
+
+int jpeg_memory_destination_bytes(j_compress_ptr cinfo) {
+  return cinfo->dest ? reinterpret_cast<memory_destination*>(cinfo->dest)->written : 0;
+}

@@ -1,0 +1,21 @@
+// libjpeg data managers: a source reading an open file and a destination
+// writing into a caller's memory buffer.
+#pragma once
+
+#include <cstdio>
+
+extern "C" {
+#include <jpeglib.h>
+#include <jerror.h>
+}
+
+// Attaches the open file as the decompressor's source (the caller keeps and
+// closes the file). A file that ends early reads as an end-of-image marker.
+void jpeg_file_source(j_decompress_ptr cinfo, FILE* file);
+
+// Attaches buffer (capacity bytes) as the compressor's destination and sets
+// the image size. Data goes out in 4096-byte steps; a step that would pass
+// the capacity raises the library's write error.
+void jpeg_memory_destination(j_compress_ptr cinfo, void* buffer, int capacity, int width, int height);
+// Bytes written so far by the memory destination.
+int jpeg_memory_destination_bytes(j_compress_ptr cinfo);

@@ -1,0 +1,72 @@
+// A device-independent bitmap of 1, 4, 8 or 24 bits per pixel that can be
+// reduced to a smaller depth with a given or standard palette, optionally
+// with error diffusion. Rows are kept in the DIB's own stored order; y = 0
+// is the first stored row. Colours are 32-bit values with blue in the low
+// byte, then green, then red.
+#pragma once
+
+#include "effects/gdi_types.h"
+
+#include <cstdint>
+
+struct palette_info_rec {
+  DWORD stride = 0;          // bytes per row
+  BYTE* pixels = nullptr;    // the first pixel row
+  bool borrowed = false;     // the DIB block is not released when set
+  int image_type = 0;
+  int colour_type = 0;       // 1 with a palette, 2 for 24 bits
+  LONG progress = 0;         // 0 .. 100, readable from another thread
+  LONG cancel = 0;           // set from another thread to stop decrease_bpp
+  int background_index = -1; // -1: none
+  int quality = 75;
+};
+
+class Cpalettebitmap {
+ public:
+  explicit Cpalettebitmap(int type = 0);
+  ~Cpalettebitmap();
+  Cpalettebitmap(const Cpalettebitmap&) = delete;
+  Cpalettebitmap& operator=(const Cpalettebitmap&) = delete;
+
+  void reset_info(int type);
+  // A blank DIB of the depth rounded up to 1, 4, 8 or 24; none on failure.
+  BITMAPINFOHEADER* create(unsigned width, int height, unsigned bits, int type);
+  // A 24-bit DIB whose rows are copied from pixels (at most bytes bytes).
+  BITMAPINFOHEADER* create_from_bits(unsigned width, int height, unsigned bits, const void* pixels, unsigned bytes);
+  void destroy();
+  void free_block();
+  void copy_info(const Cpalettebitmap& other);
+  void transfer(Cpalettebitmap& other);
+
+  BYTE* bits() const { return info.pixels; }
+  RGBQUAD* palette() const;
+  unsigned palette_size() const { return header.biClrUsed * 4; }
+  const BITMAPINFOHEADER* dib() const { return reinterpret_cast<const BITMAPINFOHEADER*>(block); }
+  int width() const { return header.biWidth; }
+  int height() const { return header.biHeight; }
+  int depth() const { return header.biBitCount; }
+
+  void set_palette(const RGBQUAD* entries, int count);
+  void set_palette_index(unsigned index, BYTE red, BYTE green, BYTE blue);
+  DWORD get_palette_colour(unsigned index) const;
+  void set_std_palette();
+  void set_clr_important(unsigned n);
+
+  unsigned get_pixel_index(long x, long y) const;
+  void set_pixel_index(long x, long y, unsigned index);
+  DWORD get_pixel_colour(long x, long y) const;
+  void set_pixel_colour(long x, long y, DWORD colour);
+  unsigned get_nearest_index(DWORD colour) const;
+
+  bool decrease_bpp(unsigned bits, bool error_diffusion, const RGBQUAD* palette, unsigned colours_important);
+
+  palette_info_rec info;
+  BITMAPINFOHEADER header{};
+
+ private:
+  bool inside(long x, long y) const { return x >= 0 && y >= 0 && x < header.biWidth && y < header.biHeight; }
+  BYTE* block = nullptr;  // header, palette and rows in one allocation
+};
+
+// The standard 256-colour palette, 0x00RRGGBB per entry.
+extern const std::uint32_t std_palette_256[256];
