@@ -2,15 +2,18 @@
 
 # zarv_add_test(NAME SOURCES src... [LIBS lib...])
 # A GoogleTest program in the common output folder, registered with CTest.
-# Tests run headless: Qt's offscreen platform and SDL's dummy audio driver.
+# Its main (unless it has its own) runs headless: Qt's offscreen platform and
+# SDL's dummy audio driver. ZARV_SOURCE_DIR names the source tree.
+add_library(zarv_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
+target_link_libraries(zarv_test_main PUBLIC GTest::gtest)
 function(zarv_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} zarv_test_main GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;ZARV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "ZARV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # zarv_add_runtime_library(NAME SOURCES src...)
