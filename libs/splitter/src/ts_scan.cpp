@@ -13,7 +13,7 @@ constexpr int kAudioThreshold = 100;
 }  // namespace
 
 int ts_pes_kind(const std::uint8_t* packet) {
-  for (int i = 3; i + 3 < kTsPacket; ++i) {
+  for (int i = 3; i <= 183; ++i) {  // the stream id lies inside the packet
     if (packet[i] != 0 || packet[i + 1] != 0 || packet[i + 2] != 1) continue;
     const int id = packet[i + 3];
     if (id >= 0xE0 && id <= 0xEF) return 1;

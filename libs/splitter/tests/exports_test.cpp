@@ -1,26 +1,14 @@
 // The player binds the library by name: every entry point must be exported
 // from the shared library with C linkage, and nothing of the parser besides.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
-#include <string>
+#include <iterator>
 
-namespace {
-
-std::string program_dir() {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string path(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
-  return path.substr(0, path.rfind('/'));
-}
-
-}  // namespace
+#include "platform/kernel.h"
 
 TEST(SplitterExports, AllEntryPointsByName) {
-  void* lib = dlopen((program_dir() + "/libzarvsplitter.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(lib, nullptr) << dlerror();
+  HMODULE lib = LoadLibraryA("zarvsplitter.dll");
+  ASSERT_NE(lib, nullptr);
   const char* names[] = {"WEP", "mux_init", "open_stream", "mux_get_allbit", "mux_get_audio_bit",
                          "mux_get_video_bit", "mux_get_ac3_bit", "mux_play_num", "mux_play_time",
                          "mux_get_filelen", "mux_get_video_disp", "mux_get_audio_disp", "mux_get_main_stream",
@@ -30,9 +18,9 @@ TEST(SplitterExports, AllEntryPointsByName) {
                          "get_mpeg4_video", "get_mpeg4_audio", "get_mpeg4_index", "get_mpeg4_vindex_num",
                          "get_mpeg4_aindex_num", "get_mpeg4_aindex", "get_mpeg4_vindex", "get_mpeg4_adddata"};
   EXPECT_EQ(std::size(names), 34u);
-  for (const char* name : names) EXPECT_NE(dlsym(lib, name), nullptr) << name;
-  EXPECT_EQ(dlsym(lib, "_ZN8splitter10probe_headERNS_11probe_stateEPKhi"), nullptr);
-  auto wep = reinterpret_cast<int (*)(int)>(dlsym(lib, "WEP"));
+  for (const char* name : names) EXPECT_NE(GetProcAddress(lib, name), nullptr) << name;
+  EXPECT_EQ(GetProcAddress(lib, "_ZN8splitter10probe_headERNS_11probe_stateEPKhi"), nullptr);
+  auto wep = reinterpret_cast<int (*)(int)>(GetProcAddress(lib, "WEP"));
   EXPECT_EQ(wep(0), 1);
-  dlclose(lib);
+  FreeLibrary(lib);
 }
