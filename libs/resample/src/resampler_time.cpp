@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "time_advance.h"
 #include "zarvresample/zarvpcmchange.h"
 
 void Czarvpcmchange::MSratio(double x, LONG* num, LONG* den, double tol, LONG max_num,
@@ -97,19 +98,7 @@ void Czarvpcmchange::RSexpTime(double t, LONG phases_per_sample, Tval_T* out) {
 }
 
 void Czarvpcmchange::RSincTime(Tval_T* t, double s) {
-  if (t->phases <= 0) return;
-  if (s == std::floor(s)) {
-    const std::int64_t q = static_cast<std::int64_t>(s) + t->phase;
-    t->sample += static_cast<int>(q / t->phases);
-    t->phase = static_cast<int>(q % t->phases);
-    return;
-  }
-  double r = t->phase + s + t->fraction;
-  const double k = std::floor(r / t->phases);
-  t->sample += static_cast<int>(k);
-  r -= k * t->phases;
-  t->phase = static_cast<int>(std::floor(r));
-  t->fraction = r - t->phase;
+  if (t->phases > 0) pcm::advance_time(*t, s);
 }
 
 LONG Czarvpcmchange::FNgcd(LONG a, LONG b) {
