@@ -36,14 +36,17 @@ probe_result probe(const std::string& path) {
   return r;
 }
 
-// ffprobe's view of one stream kind ("v" or "a") of a file.
+// ffprobe's view of one stream kind ("v" or "a") of a file: key=value lines.
 std::map<std::string, std::string> stream_info(const std::string& path, const char* kind) {
-  static const char* kFields[] = {"codec_name", "id",         "width",   "height",   "r_frame_rate",
-                                  "sample_rate", "channels", "bit_rate", "codec_tag_string"};
+  const std::string out = run(std::string("ffprobe -v error -select_streams ") + kind +
+                              " -show_entries stream=codec_name,id,width,height,r_frame_rate,sample_rate,channels,"
+                              "bit_rate -of default=nw=1 '" + path + "'");
   std::map<std::string, std::string> info;
-  for (const char* f : kFields) {
-    const auto rows = ffprobe_rows(path, std::string("-select_streams ") + kind + " -show_entries stream=" + f);
-    if (!rows.empty() && !rows[0].empty()) info[f] = rows[0][0];
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos && !info.count(line.substr(0, eq))) info[line.substr(0, eq)] = line.substr(eq + 1);
   }
   return info;
 }
@@ -141,7 +144,8 @@ TEST(StreamProbe, ProgramStreamsBySoundKind) {
   };
   for (const row& c : rows) {
     SCOPED_TRACE(c.name);
-    const std::string path = ffmpeg_make(c.name, std::string(kVideoIn) + kAudioIn + "-t 1 " + c.args);
+    const std::string path =
+        ffmpeg_make(c.name, std::string(kVideoIn) + kAudioIn + "-t 1 -output_ts_offset 150 " + c.args);
     ASSERT_FALSE(path.empty());
     const probe_result r = probe(path);
     EXPECT_EQ(r.open, 1);
@@ -150,6 +154,12 @@ TEST(StreamProbe, ProgramStreamsBySoundKind) {
     EXPECT_EQ(r.audio_mode, c.audio_mode);
     EXPECT_EQ(r.video_pid, SPLITTER_NO_PID);
     expect_video_desc_matches(r, path);
+    // MPEG-1 packet headers in the system stream, MPEG-2 ones in the VOB
+    // files: the largest time stamp the walk recorded is one of the file's.
+    const double top = mux_get_min_pts();
+    const auto all = packet_pts(path);
+    EXPECT_GE(top, 150.0);
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](double t) { return std::fabs(t - top) < 1e-6; })) << top;
     if (c.audio_mode == SPLITTER_AUDIO_MPEG) expect_audio_desc_matches(r, path, 1);
     if (c.audio_mode == SPLITTER_AUDIO_AC3) {
       EXPECT_FLOAT_EQ(r.ac3.sample_rate, 48.0f);
