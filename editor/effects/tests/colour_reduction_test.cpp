@@ -1,0 +1,186 @@
+#include "effects/octree_quantizer.h"
+#include "effects/palette_bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace {
+
+// A 24-bit bitmap whose pixels come from colours (0x00RRGGBB), row-major.
+void fill24(Cpalettebitmap& bmp, int w, int h, const std::vector<DWORD>& colours) {
+  ASSERT_NE(bmp.create(static_cast<unsigned>(w), h, 24, 0), nullptr);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) bmp.set_pixel_colour(x, y, colours[(y * w + x) % colours.size()]);
+}
+
+DWORD as_colour(const RGBQUAD& q) { return q.rgbBlue | (q.rgbGreen << 8) | (q.rgbRed << 16); }
+
+}  // namespace
+
+TEST(Octree, OneColourGivesOneEntry) {
+  Cpalettebitmap bmp;
+  fill24(bmp, 7, 5, {0x336699});
+  Coctreequantizer q(256, 7);
+  ASSERT_TRUE(q.process_image(bmp.dib()));
+  EXPECT_EQ(q.leaf_count(), 1u);
+  RGBQUAD pal[256] = {};
+  q.set_color_table(pal);
+  EXPECT_EQ(as_colour(pal[0]), 0x336699u);
+}
+
+TEST(Octree, KnownColoursComeBackExactly) {
+  const std::vector<DWORD> colours{0xFF0000, 0x00FF00, 0x0000FF, 0x808080, 0xFFFFFF, 0x000000};
+  Cpalettebitmap bmp;
+  fill24(bmp, 12, 6, colours);
+  Coctreequantizer q(256, 7);
+  ASSERT_TRUE(q.process_image(bmp.dib()));
+  ASSERT_EQ(q.leaf_count(), colours.size());
+  RGBQUAD pal[256] = {};
+  q.set_color_table(pal);
+  std::set<DWORD> got;
+  for (std::size_t i = 0; i < colours.size(); ++i) got.insert(as_colour(pal[i]));
+  EXPECT_EQ(got, std::set<DWORD>(colours.begin(), colours.end()));
+}
+
+TEST(Octree, FewColoursMergeIntoWeightedAverages) {
+  std::vector<DWORD> colours;
+  for (int i = 0; i < 40; ++i) colours.push_back(static_cast<DWORD>((i * 6) << 16 | (255 - i * 6) << 8 | (i * 37 % 256)));
+  Cpalettebitmap bmp;
+  fill24(bmp, 40, 4, colours);
+  Coctreequantizer q(8, 7);
+  ASSERT_TRUE(q.process_image(bmp.dib()));
+  EXPECT_LE(q.leaf_count(), 16u);
+  RGBQUAD pal[17];
+  std::fill(std::begin(pal), std::end(pal), RGBQUAD{1, 2, 3, 4});
+  q.set_color_table(pal);
+  EXPECT_NE(as_colour(pal[7]), 0x030201u);
+  EXPECT_EQ(as_colour(pal[8]), 0x030201u) << "eight entries only";
+}
+
+TEST(Octree, RefusesOtherDepths) {
+  BITMAPINFOHEADER h{};
+  h.biSize = 40;
+  h.biWidth = 1;
+  h.biHeight = 1;
+  h.biBitCount = 16;
+  Coctreequantizer q(256, 7);
+  EXPECT_FALSE(q.process_image(&h));
+  EXPECT_FALSE(q.process_image(nullptr));
+}
+
+TEST(Octree, PalettePicturesUseTheirTable) {
+  Cpalettebitmap bmp;
+  ASSERT_NE(bmp.create(4, 2, 8, 0), nullptr);
+  bmp.set_palette_index(3, 10, 20, 30);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) bmp.set_pixel_index(x, y, 3);
+  Coctreequantizer q(256, 8);
+  ASSERT_TRUE(q.process_image(bmp.dib()));
+  RGBQUAD pal[256];
+  q.set_color_table(pal);
+  EXPECT_EQ(q.leaf_count(), 1u);
+  EXPECT_EQ(as_colour(pal[0]), 0x0A141Eu);
+}
+
+TEST(PaletteBitmap, DepthsStridesAndPixels) {
+  Cpalettebitmap b;
+  ASSERT_NE(b.create(5, 3, 3, 0), nullptr);
+  EXPECT_EQ(b.depth(), 4);
+  EXPECT_EQ(b.info.stride, 4u);
+  EXPECT_EQ(b.palette_size(), 64u);
+  b.set_pixel_index(1, 0, 0xA);
+  b.set_pixel_index(0, 0, 0x5);
+  EXPECT_EQ(b.bits()[0], 0x5A);
+  EXPECT_EQ(b.get_pixel_index(1, 0), 0xAu);
+  EXPECT_EQ(b.get_pixel_index(9, 9), 0u) << "outside: index 0 without a background";
+  b.info.background_index = 2;
+  EXPECT_EQ(b.get_pixel_index(-1, 0), 2u);
+  Cpalettebitmap one;
+  ASSERT_NE(one.create(9, 1, 1, 0), nullptr);
+  EXPECT_EQ(one.info.stride, 4u);
+  one.set_pixel_index(0, 0, 1);
+  one.set_pixel_index(8, 0, 1);
+  EXPECT_EQ(one.bits()[0], 0x80);
+  EXPECT_EQ(one.bits()[1], 0x80);
+  Cpalettebitmap rgb;
+  ASSERT_NE(rgb.create(5, 2, 24, 0), nullptr);
+  EXPECT_EQ(rgb.info.stride, 16u);
+  rgb.set_pixel_colour(4, 1, 0x112233);
+  EXPECT_EQ(rgb.get_pixel_colour(4, 1), 0x112233u);
+  EXPECT_EQ(rgb.palette(), nullptr);
+  const unsigned char px[6] = {1, 2, 3, 4, 5, 6};
+  Cpalettebitmap from;
+  ASSERT_NE(from.create_from_bits(2, 1, 24, px, 6), nullptr);
+  EXPECT_EQ(from.get_pixel_colour(1, 0), 0x060504u);
+}
+
+TEST(PaletteBitmap, NearestIndexAndImportantColours) {
+  Cpalettebitmap b;
+  ASSERT_NE(b.create(2, 2, 8, 0), nullptr);
+  b.set_std_palette();
+  b.set_palette_index(13, 0x44, 0x55, 0x66);
+  b.set_palette_index(12, 0x44, 0x55, 0x66);
+  EXPECT_EQ(b.get_nearest_index(0x445566), 12u) << "the lower equal entry";
+  EXPECT_EQ(b.get_palette_colour(300), 0u);
+  b.set_clr_important(300);
+  EXPECT_EQ(b.header.biClrImportant, 0u);
+  b.set_clr_important(10);
+  EXPECT_EQ(b.header.biClrImportant, 10u);
+  EXPECT_EQ(b.get_nearest_index(0x445566), 6u) << "only the first ten entries count now (008080)";
+  Cpalettebitmap one;
+  one.create(1, 1, 1, 0);
+  one.set_clr_important(10);
+  EXPECT_EQ(one.header.biClrImportant, 2u);
+}
+
+TEST(PaletteBitmap, DecreaseDepth) {
+  Cpalettebitmap eight;
+  ASSERT_NE(eight.create(2, 2, 8, 0), nullptr);
+  EXPECT_FALSE(eight.decrease_bpp(24, false, nullptr, 0));
+  Cpalettebitmap none;
+  EXPECT_FALSE(none.decrease_bpp(8, false, nullptr, 0));
+  Cpalettebitmap b;
+  fill24(b, 3, 2, {0xFF0000, 0xFE0000, 0x123456});
+  ASSERT_TRUE(b.decrease_bpp(8, false, nullptr, 0));
+  EXPECT_EQ(b.depth(), 8);
+  EXPECT_EQ(b.get_pixel_index(0, 0), 249u) << "the standard palette's exact red";
+  EXPECT_EQ(b.get_pixel_index(1, 0), 40u);
+  EXPECT_EQ(b.get_palette_colour(0), 0u);
+  EXPECT_EQ(b.get_palette_colour(255), 0xFFFFFFu);
+}
+
+TEST(PaletteBitmap, ErrorDiffusionSpreadsSevenTwoFourOneSixteenths) {
+  Cpalettebitmap plain;
+  fill24(plain, 2, 2, {0x646464});
+  ASSERT_TRUE(plain.decrease_bpp(1, false, nullptr, 0));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) EXPECT_EQ(plain.get_pixel_index(x, y), 0u);
+  Cpalettebitmap diffused;
+  fill24(diffused, 2, 2, {0x646464});
+  ASSERT_TRUE(diffused.decrease_bpp(1, true, nullptr, 0));
+  // 100 -> black, error 100: right 143 (white), below 125 - 14 = 111
+  // (black), lower right 106 - 28 + 48 = 126 (black).
+  EXPECT_EQ(diffused.get_pixel_index(0, 0), 0u);
+  EXPECT_EQ(diffused.get_pixel_index(1, 0), 1u);
+  EXPECT_EQ(diffused.get_pixel_index(0, 1), 0u);
+  EXPECT_EQ(diffused.get_pixel_index(1, 1), 0u);
+  EXPECT_EQ(diffused.get_palette_colour(1), 0xFFFFFFu);
+}
+
+TEST(PaletteBitmap, FrameWriterPath) {
+  // A 24-bit frame through the quantiser and the reduction to 8 bits keeps
+  // its few colours exactly.
+  const std::vector<DWORD> colours{0xFF8000, 0x0080FF, 0x10E010};
+  Cpalettebitmap bmp;
+  fill24(bmp, 16, 8, colours);
+  Coctreequantizer q(256, 7);
+  ASSERT_TRUE(q.process_image(bmp.dib()));
+  RGBQUAD pal[256] = {};
+  q.set_color_table(pal);
+  ASSERT_TRUE(bmp.decrease_bpp(8, true, pal, 0));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(bmp.get_pixel_colour(x, y), colours[(y * 16 + x) % 3]) << x << "," << y;
+}
