@@ -13,19 +13,25 @@ void Czarvpcmchange::MSratio(double x, LONG* num, LONG* den, double tol, LONG ma
   // Continued fractions on |x|; convergents are kept as doubles so that a
   // large partial quotient cannot overflow before it is compared to the
   // limits.
+  if (std::isnan(x)) {
+    *num = 0;
+    *den = 1;
+    return;
+  }
   const double ax = std::fabs(x);
-  double p = 1.0, q = 0.0;              // current convergent
+  double p = 1.0, q = 0.0;  // current convergent
   double p_before = 0.0, q_before = 1.0;
   double e = ax;
-  while (e > 0.0) {
+  for (;;) {
     const double a = std::floor(e);
     const double p_next = a * p + p_before;
     const double q_next = a * q + q_before;
     if (p_next > max_num || q_next > max_den) {
-      const double kp = std::floor((max_num - p_before) / p);
-      const double kq = q > 0.0 ? std::floor((max_den - q_before) / q) : kp;
+      // A zero numerator or denominator sets no bound on k.
+      const double kp = p > 0.0 ? std::floor((max_num - p_before) / p) : HUGE_VAL;
+      const double kq = q > 0.0 ? std::floor((max_den - q_before) / q) : HUGE_VAL;
       const double k = kp < kq ? kp : kq;
-      if (k > 0.0) {
+      if (k > 0.0 && k < HUGE_VAL) {
         const double ps = p_before + k * p;
         const double qs = q_before + k * q;
         const double err_p = q > 0.0 ? std::fabs(ax - p / q) : HUGE_VAL;

@@ -140,6 +140,9 @@ TEST(Ratio, BestRationalApproximation) {
   s.MSratio(-0.75, &num, &den, 0.0, 2147483647, 2147483647);
   EXPECT_EQ(num, -3);
   EXPECT_EQ(den, 4);
+  s.MSratio(0.0, &num, &den, 0.0, 2147483647, 2147483647);
+  EXPECT_EQ(num, 0);
+  EXPECT_EQ(den, 1);
   // pi within limits of 1000: the best fraction there is 355/113.
   s.MSratio(M_PI, &num, &den, 0.0, 1000, 1000);
   EXPECT_EQ(num, 355);
