@@ -131,7 +131,7 @@ void Cdibimage::set_grey_palette() {
 void Cdibimage::copy_from(const Cdibimage& other) {
   if (&other == this || other.empty()) return;
   if (!create(other.width(), other.height(), other.depth(), other.header.biCompression, other.masks)) return;
-  const int n = std::min(stride, other.stride);
+  const int n = (depth() * width() + 7) / 8;  // pixel bytes; attached rows end there
   for (int i = 0; i < height(); ++i) std::memcpy(rows[i], other.rows[i], n);
   colours = other.colours;
 }
@@ -326,7 +326,8 @@ void Cdibimage::invert(LONG* progress) {
 void Cdibimage::flip(LONG* progress) {
   if (empty()) return;
   report(progress, 0);
-  const int n = row_bytes(depth(), width());
+  // Only the pixel bytes: an attached region's rows end at its last pixel.
+  const int n = (depth() * width() + 7) / 8;
   std::vector<BYTE> tmp(n);
   const int H = height();
   for (int i = 0; i < H / 2; ++i) {

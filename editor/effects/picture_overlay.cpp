@@ -329,9 +329,8 @@ void background_zoom(Crgbimage& bg, const Crgbimage& item, int motion, int g, in
 void overlay_picture_background(const veffect_rec& e, int preview_scale, Crgbimage& frame, int pos, int len) {
   if (frame.data.empty() || pos < 0) return;
   const int W = frame.width, H = frame.height;
-  Crgbimage bg(std::max(e.pic_w, 0), std::max(e.pic_h, 0));
-  if (e.extra && e.extra_len > 0)
-    std::memcpy(bg.data.data(), e.extra, std::min<std::size_t>(bg.data.size(), static_cast<std::size_t>(e.extra_len)));
+  Crgbimage bg(0, 0);
+  if (!picture_from_block(static_cast<const BYTE*>(e.extra), e.extra_len, e.pic_w, e.pic_h, bg)) return;
   img_resize(bg, W, H);
   const Crgbimage item = frame;
   const rect r = active_rect(e, preview_scale);

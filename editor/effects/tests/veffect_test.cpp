@@ -560,11 +560,11 @@ TEST(PictureBackground, FrameShrunkOntoTheBackground) {
   e.motion = 1, e.motion_period = 10;
   veffect_apply(e, 0, whole, 20, 100);
   EXPECT_EQ(px(whole, 0, 0), 0x00FF01u);
-  // A block shorter than its picture leaves the rest black.
+  // A block shorter than its picture is refused: the frame stays.
   Crgbimage partial(8, 6, 0x00FF01);
   e.motion = 0, e.extra_len = 10;
   veffect_apply(e, 0, partial, 0, 100);
-  EXPECT_EQ(px(partial, 0, 5), 0u);
+  EXPECT_EQ(partial.data, Crgbimage(8, 6, 0x00FF01).data);
 }
 
 namespace {
@@ -645,4 +645,59 @@ TEST(SecondVideo, RefusesRangesOutsideItsEntries) {
   veffect_apply(e, 0, frame, 0, 0);
   veffect_apply(e, 0, frame, 600, 0);
   EXPECT_EQ(px(frame, 51, 10), 0u);
+}
+
+// ---- robustness: any record on any frame stays inside its buffers --------------------------
+
+TEST(VeffectApply, RandomRecordsStayInsideTheirBuffers) {
+  overlay_set_uncompress(&::uncompress);
+  std::uint32_t seed = 12345;
+  auto rnd = [&](int lo, int hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
+  };
+  const int kinds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20, 21, 22, 23, 30, 40, 41, 16, 0};
+  for (int round = 0; round < 4000; ++round) {
+    veffect_rec e{};
+    e.kind = kinds[rnd(0, static_cast<int>(std::size(kinds)) - 1)];
+    e.motion = static_cast<std::uint8_t>(rnd(0, 15));
+    e.motion_repeat = static_cast<std::uint8_t>(rnd(0, 1));
+    e.motion_period = static_cast<std::uint8_t>(rnd(0, 20));
+    e.text_align = static_cast<std::uint8_t>(rnd(0, 3));
+    e.text_scroll = static_cast<std::uint8_t>(rnd(0, 4));
+    e.param1 = rnd(-10, 300), e.param2 = rnd(-10, 12), e.param3 = rnd(-10, 300), e.param4 = rnd(0, 0xFFFFFF);
+    e.x = static_cast<std::uint16_t>(rnd(0, 30)), e.y = static_cast<std::uint16_t>(rnd(0, 30));
+    e.w = static_cast<std::uint16_t>(rnd(0, 30)), e.h = static_cast<std::uint16_t>(rnd(0, 30));
+    e.pv_x = static_cast<std::uint16_t>(rnd(0, 250)), e.pv_y = static_cast<std::uint16_t>(rnd(0, 250));
+    e.pv_w = static_cast<std::uint16_t>(rnd(0, 250)), e.pv_h = static_cast<std::uint16_t>(rnd(0, 250));
+    e.pic_w = rnd(-2, 12), e.pic_h = rnd(-2, 12);
+    // The extra block is exactly extra_len long, so that any read past it
+    // is caught by the sanitizer build.
+    std::vector<BYTE> block;
+    std::vector<vidx_entry_rec> entries;
+    std::vector<std::vector<BYTE>> thumbs;
+    if (e.kind == VEFFECT_SECOND_VIDEO) {
+      const int n = rnd(0, 6);
+      for (int i = 0; i < n; ++i) {
+        thumbs.emplace_back(static_cast<std::size_t>(rnd(0, 40)), static_cast<BYTE>(rnd(0, 255)));
+        vidx_entry_rec v{};
+        v.time_ms = 40 * i;
+        v.thumb = thumbs.back().data();
+        v.thumb_len = static_cast<std::int32_t>(thumbs.back().size());
+        entries.push_back(v);
+      }
+      e.param1 = rnd(-2, 7), e.param2 = rnd(-2, 8);
+      e.extra = entries.empty() ? nullptr : entries.data();
+      e.extra_len = static_cast<int>(entries.size());
+    } else {
+      const int need = std::max(e.pic_w, 0) * 3 * std::max(e.pic_h, 0) * std::max<int>(e.motion, 1);
+      block.assign(static_cast<std::size_t>(std::max(rnd(need - 20, need + 20), 0)), static_cast<BYTE>(rnd(0, 255)));
+      e.extra = block.empty() ? nullptr : block.data();
+      e.extra_len = static_cast<int>(block.size());
+    }
+    const int preview = rnd(0, 1);
+    Crgbimage frame = preview ? gradient(192, 128) : gradient(rnd(1, 24), rnd(1, 20));
+    veffect_apply(e, preview, frame, rnd(-5, 300), rnd(-2, 100));
+    ASSERT_EQ(frame.data.size(), static_cast<std::size_t>(frame.stride) * frame.height);
+  }
 }
