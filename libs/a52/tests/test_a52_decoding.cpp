@@ -1,0 +1,135 @@
+// Decoding against liba52 on streams that ffmpeg encodes, mixed down with
+// this library's gains on both sides.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+
+#include "a52_reference.h"
+
+namespace {
+
+// The streams are encoded once for the whole suite.
+class encoded_ac3 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { dir_ = make_temp_dir(); }
+  static void TearDownTestSuite() {
+    remove_dir(dir_);
+    streams_.clear();
+  }
+  void SetUp() override {
+    if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_FALSE(dir_.empty());
+  }
+
+  // 0.8 s: at least 16 frames, two pieces of PCM at 48 kHz.
+  static std::vector<bytes> frames(const char* layout, int rate, int kbps, const std::string& extra = "") {
+    const std::string key = std::string(layout) + std::to_string(rate) + std::to_string(kbps) + extra;
+    auto it = streams_.find(key);
+    if (it == streams_.end())
+      it = streams_.emplace(key, split_frames(encode_ac3(dir_, layout, rate, kbps, 0.8, extra))).first;
+    EXPECT_GE(it->second.size(), 16u);
+    return it->second;
+  }
+  static inline std::string dir_;
+  static inline std::map<std::string, std::vector<bytes>> streams_;
+};
+
+struct layout_case {
+  const char* layout;
+  int rate;
+  int kbps;
+  const char* extra;
+};
+
+// Every channel mode, the three rates, with and without coupling (ffmpeg
+// couples at the lower bit rates) and LFE.
+const layout_case k_layouts[] = {
+    {"stereo", 48000, 192, ""},
+    {"stereo", 44100, 96, ""},
+    {"mono", 44100, 96, ""},
+    {"3.0", 32000, 192, ""},
+    {"2.1", 48000, 192, ""},
+    {"3.1", 48000, 256, ""},
+    {"quad", 44100, 256, ""},
+    {"5.0", 48000, 384, ""},
+    {"5.1", 48000, 448, ""},
+    {"5.1", 44100, 256, ""},
+    {"5.1", 32000, 192, ""},
+    // Centre level code 2 and surround level code 2 (no surrounds).
+    {"5.1", 48000, 384, "-center_mixlev 0.5 -surround_mixlev 0"},
+};
+
+std::string name_of(const layout_case& c) {
+  return std::string(c.layout) + " " + std::to_string(c.rate) + " " + std::to_string(c.kbps) + "k " + c.extra;
+}
+
+// Without dither both decoders compute the same transform; ours in single
+// precision and with every product truncated to an integer, so a sample
+// may differ by 1 from the double-precision mixdown of liba52's channels
+// (2 allowed), whether a block uses the long or the two short transforms.
+TEST_F(encoded_ac3, undithered_frames_match_liba52_within_rounding) {
+  for (const layout_case& c : k_layouts) {
+    for (bool switched : {false, true}) {
+      SCOPED_TRACE(name_of(c) + (switched ? " block-switched" : ""));
+      std::vector<bytes> f = frames(c.layout, c.rate, c.kbps, c.extra);
+      rewrite_block_flags(f, switched);
+      const auto ours = zarva52_decode(f);
+      const auto ref = liba52_downmix(f);
+      // Whole pieces of 32 blocks come back: all but the last partial one.
+      ASSERT_EQ(ours.size(), f.size() * 6 / 32 * 32 * 512);
+      const comparison cmp = compare(ours, ref);
+      EXPECT_LE(cmp.max_diff, 2);
+    }
+  }
+}
+
+// With dither the zero-bit mantissas get this decoder's dither (0..32767
+// from rand(), where the standard's is zero-mean and smaller) and
+// liba52's own: noise that the comparison measures as 43-80 dB below the
+// signal on these streams. 40 dB is the bound.
+TEST_F(encoded_ac3, dithered_frames_match_liba52_within_the_dither_noise) {
+  for (const layout_case& c : k_layouts) {
+    SCOPED_TRACE(name_of(c));
+    const std::vector<bytes> f = frames(c.layout, c.rate, c.kbps, c.extra);
+    const comparison cmp = compare(zarva52_decode(f), liba52_downmix(f));
+    EXPECT_GT(cmp.snr_db, 40.0);
+  }
+}
+
+TEST_F(encoded_ac3, surround_level_code_2_keeps_the_surrounds_out) {
+  std::vector<bytes> with = frames("5.0", 48000, 384, "-surround_mixlev 0");
+  ASSERT_EQ(read_header(with[0]).surmixlev, 2);
+  // The same stream with the surround level code set to 0 (0.707): the
+  // surrounds then change the output.
+  std::vector<bytes> without = with;
+  for (bytes& f : without) {
+    // acmod 7: cmixlev at bits 51-52, surmixlev at 53-54 of the frame.
+    f[6] &= static_cast<std::uint8_t>(~0x06);
+  }
+  rewrite_block_flags(with, false);
+  rewrite_block_flags(without, false);
+  const auto a = zarva52_decode(with);
+  const auto b = zarva52_decode(without);
+  EXPECT_LE(compare(a, liba52_downmix(with)).max_diff, 2);
+  EXPECT_GT(compare(a, b).max_diff, 1000);
+}
+
+// The sync word may start at any bit of the data.
+TEST_F(encoded_ac3, a_frame_starting_three_bits_in_is_found) {
+  // Without dither, so that both decodes give the same samples.
+  std::vector<bytes> f = frames("stereo", 48000, 192);
+  rewrite_block_flags(f, false);
+  std::vector<bytes> shifted;
+  for (const bytes& frame : f) {
+    bytes s(frame.size() + 1, 0);
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+      s[i] |= static_cast<std::uint8_t>(frame[i] >> 3);
+      s[i + 1] |= static_cast<std::uint8_t>(frame[i] << 5);
+    }
+    shifted.push_back(s);
+  }
+  EXPECT_EQ(zarva52_decode(shifted), zarva52_decode(f));
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+// The exported interface: PCM hand-back in pieces, the own-output modes,
+// refusals of data that holds no decodable frame, and the checks that stop
+// or repair a frame, on ffmpeg streams and on frames built here.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "a52_reference.h"
+#include "zarva52.h"
+
+namespace {
+
+// Writes fields most significant bit first.
+class bit_writer {
+ public:
+  void put(unsigned value, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+      if (bits_ % 8 == 0) out_.push_back(0);
+      if ((value >> i) & 1u) out_.back() |= static_cast<std::uint8_t>(0x80 >> (bits_ % 8));
+      ++bits_;
+    }
+  }
+  bytes frame(std::size_t size) {
+    bytes f = out_;
+    f.resize(std::max(size, f.size()), 0);
+    return f;
+  }
+
+ private:
+  bytes out_;
+  int bits_ = 0;
+};
+
+constexpr int k_frame_bytes = 1536;  // 48 kHz, 384 kbit/s: frame-size code 28
+
+// Sync information and headers of a 48 kHz frame without LFE.
+void put_headers(bit_writer& w, int acmod) {
+  w.put(0x0B77, 16);
+  w.put(0, 16);   // CRC1
+  w.put(0, 2);    // 48 kHz
+  w.put(28, 6);   // 384 kbit/s
+  w.put(8, 5);    // bsid
+  w.put(0, 3);    // bsmod
+  w.put(static_cast<unsigned>(acmod), 3);
+  if (acmod == 2) w.put(0, 2);  // dsurmod
+  w.put(0, 1);    // lfeon
+  w.put(27, 5);   // dialnorm
+  w.put(0, 3);    // no compr, langcod, audprod
+  w.put(1, 2);    // copyright, original
+  w.put(0, 3);    // no time codes, no additional info
+}
+
+// One mono block; new exponents (all equal to exp, with bad_group set
+// to 127 when not negative) when new_exponents, and the SNR offsets.
+void put_mono_block(bit_writer& w, bool first, bool new_exponents, int exp, int bad_group, int csnr, int fsnr) {
+  w.put(0, 1);  // blksw
+  w.put(0, 1);  // dithflag
+  w.put(0, 1);  // dynrnge
+  w.put(first ? 2 : 0, first ? 2 : 1);  // cplstre (+ cplinu 0 in block 0)
+  w.put(new_exponents ? 1 : 0, 2);      // D15 or reuse
+  if (new_exponents) {
+    w.put(0, 6);  // chbwcod 0: 73 bins
+    w.put(static_cast<unsigned>(exp), 4);
+    for (int g = 0; g < 24; ++g) w.put(g == bad_group ? 127 : 62, 7);  // 62: no change
+    w.put(0, 2);  // gainrng
+  }
+  w.put(first ? 1 : 0, 1);  // baie
+  if (first) w.put(0b10'01'10'01'100, 11);
+  w.put(first ? 1 : 0, 1);  // snroffste
+  if (first) {
+    w.put(static_cast<unsigned>(csnr), 6);
+    w.put(static_cast<unsigned>(fsnr), 4);
+    w.put(0, 3);
+  }
+  w.put(0, 1);  // deltbaie
+  w.put(0, 1);  // skiple
+}
+
+int read_frame(const bytes& f, std::vector<unsigned char>& pcm, int cap, int& len) {
+  len = -7;
+  return ac3buf_readdata(f.data(), static_cast<int>(f.size()), pcm.data(), cap, &len);
+}
+
+class ac3_interface : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!have_ffmpeg()) return;
+    const std::string dir = make_temp_dir();
+    stereo48_ = split_frames(encode_ac3(dir, "stereo", 48000, 192, 0.8));
+    remove_dir(dir);
+  }
+  void SetUp() override {
+    if (stereo48_.size() < 16) GTEST_SKIP() << "ffmpeg is not installed";
+    pcm_.assign(50000, 0);
+    ASSERT_EQ(ac3buf_init(0, 1), 0);
+  }
+  void TearDown() override { ac3buf_close(); }
+  static inline std::vector<bytes> stereo48_;
+  std::vector<unsigned char> pcm_;
+};
+
+TEST(a52_library, exports_its_entry_points_by_name) {
+  const std::string path = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libzarva52.so";
+  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  for (const char* name : {"WEP", "ac3buf_init", "ac3buf_close", "ac3buf_readdata", "ac3buf_get_handle"})
+    EXPECT_NE(dlsym(lib, name), nullptr) << name;
+  EXPECT_EQ(dlsym(lib, "imdct_init"), nullptr);
+  dlclose(lib);
+}
+
+// 32 blocks make a piece: the sixth frame completes the 32nd block.
+TEST_F(ac3_interface, pcm_comes_back_in_pieces_of_32_blocks) {
+  int len = 0;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(read_frame(stereo48_[i], pcm_, 50000, len), 0);
+    EXPECT_EQ(len, -7) << "frame " << i;
+  }
+  EXPECT_EQ(read_frame(stereo48_[5], pcm_, 50000, len), 0);
+  EXPECT_EQ(len, 32768);
+  EXPECT_EQ(ac3buf_get_handle(), nullptr);
+  EXPECT_EQ(WEP(0), 1);
+}
+
+TEST_F(ac3_interface, a_small_capacity_takes_a_piece_over_several_calls) {
+  const int expected[] = {-7, -7, -7, -7, -7, 10000, 10000, 10000, 2768, -7, 10000};
+  for (int i = 0; i < 11; ++i) {
+    int len = 0;
+    read_frame(stereo48_[i], pcm_, 10000, len);
+    EXPECT_EQ(len, expected[i]) << "frame " << i;
+  }
+}
+
+// There is no sound device for the library's own output: asking for it
+// decodes nothing, as on a machine without one.
+TEST_F(ac3_interface, own_output_without_a_device_decodes_nothing) {
+  for (int mode : {1, 2}) {
+    ASSERT_EQ(ac3buf_init(mode, 1), 0);
+    for (int i = 0; i < 8; ++i) {
+      int len = 0;
+      EXPECT_EQ(read_frame(stereo48_[i], pcm_, 50000, len), 0);
+      EXPECT_EQ(len, -7);
+    }
+    EXPECT_EQ(ac3buf_get_handle(), nullptr);
+  }
+}
+
+TEST_F(ac3_interface, reserved_rate_code_is_reported_and_never_decoded) {
+  bytes f = stereo48_[0];
+  f[4] |= 0xC0;  // fscod 3
+  int len = 0;
+  EXPECT_EQ(read_frame(f, pcm_, 50000, len), 99999);
+  for (int i = 0; i < 5; ++i) read_frame(stereo48_[i], pcm_, 50000, len);
+  // Once the rate is fixed such a frame still has no threshold table.
+  EXPECT_EQ(read_frame(f, pcm_, 50000, len), 99999);
+  EXPECT_EQ(read_frame(stereo48_[5], pcm_, 50000, len), 0);
+  EXPECT_EQ(len, 32768);
+}
+
+TEST_F(ac3_interface, data_without_a_frame_is_refused) {
+  const bytes ones(2000, 0xFF), zeros(2000, 0);
+  const bytes too_long(4001, 0);
+  int len = 0;
+  EXPECT_EQ(read_frame(ones, pcm_, 50000, len), -1);
+  EXPECT_EQ(read_frame(zeros, pcm_, 50000, len), -1);
+  EXPECT_EQ(read_frame(too_long, pcm_, 50000, len), -1);
+  EXPECT_EQ(ac3buf_readdata(stereo48_[0].data(), 0, pcm_.data(), 50000, &len), -1);
+  EXPECT_EQ(ac3buf_readdata(nullptr, 100, pcm_.data(), 50000, &len), -1);
+  EXPECT_EQ(len, -7);
+  ac3buf_close();
+  EXPECT_EQ(read_frame(stereo48_[0], pcm_, 50000, len), -1);
+}
+
+// Truncated and corrupted frames decode what they hold, without reading
+// or writing outside the frame (the sanitizer build watches this).
+TEST_F(ac3_interface, truncated_and_corrupted_frames_are_survived) {
+  std::mt19937 rng(52);
+  for (int i = 0; i < 200; ++i) {
+    bytes f = stereo48_[static_cast<std::size_t>(i) % stereo48_.size()];
+    if (i % 2) {
+      f.resize(rng() % f.size());
+    } else {
+      for (int k = 0; k < 8; ++k) f[6 + rng() % (f.size() - 6)] = static_cast<std::uint8_t>(rng());
+    }
+    if (f.empty()) continue;
+    int len = 0;
+    const int r = read_frame(f, pcm_, 50000, len);
+    EXPECT_TRUE(r == -1 || r == 99999 || (r >= 0 && r < 10)) << r;
+    EXPECT_TRUE(len == -7 || (len > 0 && len <= 32768));
+  }
+}
+
+TEST_F(ac3_interface, a_piece_waits_when_no_buffer_is_given) {
+  int len = -7;
+  for (int i = 0; i < 6; ++i) ac3buf_readdata(stereo48_[i].data(), static_cast<int>(stereo48_[i].size()), nullptr, 50000, &len);
+  EXPECT_EQ(len, -7);
+  read_frame(stereo48_[6], pcm_, 50000, len);
+  EXPECT_EQ(len, 32768);
+}
+
+// A new stream starts from an empty store and no overlap: its first piece
+// holds nothing of the stream before it.
+TEST_F(ac3_interface, a_new_stream_starts_clean) {
+  std::vector<bytes> f = stereo48_;
+  rewrite_block_flags(f, false);
+  const std::vector<bytes> first(f.begin(), f.begin() + 6);
+  const auto fresh = zarva52_decode(first);
+  ASSERT_EQ(fresh.size(), 16384u);
+  ac3buf_init(0, 1);
+  int len = 0;
+  for (int i = 8; i < 11; ++i) read_frame(f[static_cast<std::size_t>(i)], pcm_, 50000, len);
+  EXPECT_EQ(zarva52_decode(first), fresh);
+}
+
+TEST(ac3_built_frames, three_exponent_errors_stop_the_frame) {
+  // Blocks 0-2 each carry one unusable exponent group: the third error
+  // stops the frame in block 2, so each frame gives 2 blocks.
+  bit_writer w;
+  put_headers(w, 1);
+  for (int b = 0; b < 6; ++b) put_mono_block(w, b == 0, b < 3, 10, b < 3 ? 5 : -1, 0, 0);
+  const bytes frame = w.frame(k_frame_bytes);
+  ASSERT_EQ(ac3buf_init(0, 1), 0);
+  std::vector<unsigned char> pcm(50000);
+  for (int i = 0; i < 16; ++i) {
+    int len = -7;
+    EXPECT_EQ(ac3buf_readdata(frame.data(), k_frame_bytes, pcm.data(), 50000, &len), 0);
+    EXPECT_EQ(len, i == 15 ? 32768 : -7) << "frame " << i;
+  }
+  ac3buf_close();
+}
+
+TEST(ac3_built_frames, bandwidth_codes_above_60_are_repaired_or_stop_the_frame) {
+  for (int bad_channels : {1, 2}) {
+    SCOPED_TRACE(bad_channels);
+    bit_writer w;
+    put_headers(w, 2);
+    w.put(0, 2);       // blksw
+    w.put(0, 2);       // dithflag
+    w.put(0, 1);       // dynrnge
+    w.put(0b10, 2);    // cplstre, cplinu 0
+    w.put(0, 1);       // rematstr
+    w.put(0b0101, 4);  // D15 for both channels
+    w.put(63, 6);
+    w.put(bad_channels == 2 ? 63 : 60, 6);
+    for (int ch = 0; ch < 2; ++ch) {
+      w.put(10, 4);
+      for (int g = 0; g < 84; ++g) w.put(62, 7);
+      w.put(0, 2);
+    }
+    w.put(0, 5);  // no allocation parameters, offsets, delta, skip
+    const bytes frame = w.frame(k_frame_bytes);
+    ASSERT_EQ(ac3buf_init(0, 1), 0);
+    std::vector<unsigned char> pcm(50000);
+    int len = -7;
+    int result = 0;
+    for (int i = 0; i < 6; ++i) result = ac3buf_readdata(frame.data(), k_frame_bytes, pcm.data(), 50000, &len);
+    // One repair lets the frames decode (the sixth completes a piece); two
+    // stop each frame before its first block.
+    EXPECT_EQ(result, bad_channels == 2 ? 2 : 0);
+    EXPECT_EQ(len, bad_channels == 2 ? -7 : 32768);
+    ac3buf_close();
+  }
+}
+
+// Full-scale mantissas on every bin drive the mono output far beyond 16
+// bits: the samples saturate instead of wrapping around.
+TEST(ac3_built_frames, output_beyond_16_bits_saturates) {
+  bit_writer w;
+  put_headers(w, 1);
+  for (int b = 0; b < 6; ++b) {
+    put_mono_block(w, b == 0, b == 0, 0, -1, 63, 15);  // every bap 15: 16-bit mantissas
+    for (int bin = 0; bin < 73; ++bin) w.put(0x7FFF, 16);
+  }
+  const bytes frame = w.frame(k_frame_bytes);
+  ASSERT_EQ(ac3buf_init(0, 1), 0);
+  std::vector<unsigned char> pcm(50000);
+  int len = -7;
+  for (int i = 0; i < 6; ++i) ac3buf_readdata(frame.data(), k_frame_bytes, pcm.data(), 50000, &len);
+  ASSERT_EQ(len, 32768);
+  int at_rails = 0, total = 0;
+  for (int i = 512 * 2; i < len; i += 2, ++total) {  // past the first block's overlap
+    const auto v = static_cast<std::int16_t>(pcm[static_cast<std::size_t>(i)] | (pcm[static_cast<std::size_t>(i) + 1] << 8));
+    if (v == 32767 || v == -32768) ++at_rails;
+  }
+  EXPECT_GT(at_rails, total / 4);
+  ac3buf_close();
+}
+
+}  // namespace
