@@ -1,0 +1,23 @@
+// Polyphase synthesis: blocks of 32 subband samples (full scale 32768) to
+// 32 PCM samples each, per channel.
+#pragma once
+#include "mpa_state.h"
+
+namespace mpa_detail {
+
+void synth_reset(synth_channel &ch);
+// One block of one channel; the 32 samples go to out[0], out[stride], ...
+void synth_block(synth_channel &ch, const float *subbands, int16_t *out, int stride);
+// Truncates toward zero and saturates to the 16-bit range.
+int16_t synth_to_pcm(double sum);
+
+// Layer I/II: n blocks per channel, mono or interleaved two-channel output.
+void synth_mono(synth_channel &ch, const float (*blocks)[SUBBANDS], int16_t *pcm, int n);
+void synth_stereo(synth_channel *ch, const float (*left)[SUBBANDS],
+                  const float (*right)[SUBBANDS], int16_t *pcm, int n);
+// Layer III: one granule (18 blocks) of one channel; channel 0 writes the
+// even, channel 1 the odd positions of a two-channel output (stride 2), a
+// one-channel stream uses stride 1.
+void synth_granule(synth_channel &ch, const float (*blocks)[SUBBANDS], int16_t *pcm, int stride);
+
+}  // namespace mpa_detail

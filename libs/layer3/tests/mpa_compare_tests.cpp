@@ -1,0 +1,111 @@
+// Decoding of streams made by lame, twolame and ffmpeg, sample by sample
+// against libmpg123.
+//
+// Tolerances: our decoder computes in single precision and truncates each
+// output sample toward zero where the reference rounds, so about half of
+// the samples differ by one step (root mean square near 0.71) and none by
+// more than two. It also never decodes the highest subband nor, in Layer III,
+// the spectral lines above its band limits (MPEG-1 lines 558-575, MPEG-2
+// and 2.5 from long band 21 on); the fixtures are therefore low-passed
+// below those limits (and the encoder told not to code above them), and
+// any larger difference is a decoding fault.
+#include "mpa_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace mpa_test;
+
+namespace {
+
+struct compare_case {
+    const char *name;
+    int rate;
+    int channels;
+    int lowpass;          // Hz, below the decoder's band limit for the rate
+    const char *encoder;  // command with {in} and {out}
+};
+
+std::string expand(std::string cmd, const std::string &in, const std::string &out) {
+    for (auto [key, value] : {std::pair<std::string, std::string>{"{in}", in}, {"{out}", out}}) {
+        for (size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), value);
+    }
+    return cmd;
+}
+
+// A sweep, noise and a low square wave (for transients and short blocks).
+std::string make_signal(const compare_case &c) {
+    const std::string dir = temp_dir() + "/" + c.name;
+    run("mkdir -p " + dir);
+    const std::string wav = dir + "/in.wav";
+    const std::string rc = " -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " ";
+    const bool ok =
+        run("sox -R -n" + rc + dir + "/a.wav synth 2 sine 200-" + std::to_string(c.lowpass) +
+            (c.channels == 2 ? " sine 300-" + std::to_string(c.lowpass / 2) : "")) &&
+        run("sox -R -n" + rc + dir + "/b.wav synth 2 pinknoise") &&
+        run("sox -R -n" + rc + dir + "/c.wav synth 2 square 3") &&
+        run("sox -R -m -v 0.5 " + dir + "/a.wav -v 0.3 " + dir + "/b.wav -v 0.25 " + dir + "/c.wav " + wav +
+            " sinc -t 200 -" + std::to_string(c.lowpass) + " gain -n -3");
+    return ok ? wav : "";
+}
+
+class compare_with_reference : public testing::TestWithParam<compare_case> {};
+
+TEST_P(compare_with_reference, matches_libmpg123) {
+    const compare_case &c = GetParam();
+    const std::string tool = std::string(c.encoder).substr(0, std::string(c.encoder).find(' '));
+    if (!tool_exists("sox") || !tool_exists(tool)) GTEST_SKIP() << "sox or " << tool << " missing";
+    const std::string wav = make_signal(c);
+    ASSERT_FALSE(wav.empty());
+    const std::string mp = temp_dir() + "/" + c.name + "/out.mpa";
+    ASSERT_TRUE(run(expand(c.encoder, wav, mp))) << expand(c.encoder, wav, mp);
+    const auto file = read_file(mp);
+    const auto frames = split_frames(file);
+    ASSERT_GT(frames.size(), 20u);
+
+    const pcm_stream ref = reference_decode(file);
+    const pcm_stream ours = library_decode(frames);
+    ASSERT_EQ(ref.channels, c.channels);
+    ASSERT_EQ(ours.channels, c.channels);
+    ASSERT_GT(ref.samples.size(), size_t(c.rate));
+    // The same frames, but for a cut-off last frame that only the
+    // reference decodes.
+    const size_t frame_samples = 1152 * size_t(c.channels);
+    EXPECT_LE(ours.samples.size(), ref.samples.size());
+    EXPECT_GE(ours.samples.size() + frame_samples, ref.samples.size());
+    const difference d = compare(ours, ref);
+    EXPECT_LE(d.max_abs, 2.0) << "rms " << d.rms << " snr " << d.snr_db;
+    EXPECT_LE(d.rms, 0.75) << "max " << d.max_abs << " snr " << d.snr_db;
+}
+
+const compare_case cases[] = {
+    // Layer III, MPEG-1
+    {"l3_44k_stereo_cbr", 44100, 2, 15000, "lame --quiet -b 128 -m s {in} {out}"},
+    {"l3_44k_joint_cbr", 44100, 2, 15000, "lame --quiet -b 128 -m j {in} {out}"},
+    {"l3_44k_joint_vbr_xing", 44100, 2, 15000, "lame --quiet -V 2 -m j {in} {out}"},
+    {"l3_48k_forced_ms", 48000, 2, 15000, "lame --quiet -b 160 -m f {in} {out}"},
+    {"l3_32k_mono_crc", 32000, 1, 12000, "lame --quiet -b 64 -m m -p {in} {out}"},
+    {"l3_44k_mono_vbr", 44100, 1, 15000, "lame --quiet -V 4 -m m {in} {out}"},
+    // Layer III, MPEG-2
+    {"l3_22k_joint", 22050, 2, 8000, "lame --quiet -b 64 -m j --lowpass 8.5 {in} {out}"},
+    {"l3_24k_stereo", 24000, 2, 8500, "lame --quiet -b 64 -m s --lowpass 9 {in} {out}"},
+    {"l3_16k_mono", 16000, 1, 6000, "lame --quiet -b 40 -m m --lowpass 6.5 {in} {out}"},
+    // Layer III, MPEG-2.5
+    {"l3_11k_mono", 11025, 1, 4000, "lame --quiet -b 32 -m m --lowpass 4.3 {in} {out}"},
+    {"l3_8k_stereo", 8000, 2, 3000, "lame --quiet -b 32 -m s --lowpass 3.2 {in} {out}"},
+    {"l3_12k_joint", 12000, 2, 4400, "lame --quiet -b 40 -m j --lowpass 4.8 {in} {out}"},
+    // Layer II
+    {"l2_44k_stereo_b", 44100, 2, 15000, "ffmpeg -v quiet -y -i {in} -c:a mp2 -b:a 192k -f mp2 {out}"},
+    {"l2_48k_stereo_a", 48000, 2, 15000, "ffmpeg -v quiet -y -i {in} -c:a mp2 -b:a 128k -f mp2 {out}"},
+    {"l2_32k_stereo_d", 32000, 2, 7000, "ffmpeg -v quiet -y -i {in} -c:a mp2 -b:a 64k -f mp2 {out}"},
+    {"l2_44k_mono_c", 44100, 1, 7000, "ffmpeg -v quiet -y -i {in} -c:a mp2 -b:a 48k -f mp2 {out}"},
+    {"l2_22k_lsf", 22050, 2, 8000, "ffmpeg -v quiet -y -i {in} -c:a mp2 -b:a 96k -f mp2 {out}"},
+    {"l2_44k_joint_crc", 44100, 2, 15000, "twolame --quiet -b 192 -m j -p {in} {out}"},
+    {"l2_48k_dual", 48000, 2, 15000, "twolame --quiet -b 256 -m d {in} {out}"},
+};
+
+INSTANTIATE_TEST_SUITE_P(streams, compare_with_reference, testing::ValuesIn(cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
