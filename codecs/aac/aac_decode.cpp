@@ -23,6 +23,12 @@ struct decoder_state {
   int rate = 0;  // of the config: the PCM handed out keeps this rate
   int out_channels = 0;
   std::vector<std::uint8_t> padded;
+  ~decoder_state() {  // a library unloaded before its close call leaves nothing behind
+    avcodec_free_context(&ctx);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    swr_free(&swr);
+  }
 };
 decoder_state g_dec;
 

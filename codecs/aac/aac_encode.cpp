@@ -18,6 +18,11 @@ struct encoder_state {
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
   std::int64_t next_pts = 0;
+  ~encoder_state() {  // a library unloaded before its close call leaves nothing behind
+    avcodec_free_context(&ctx);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+  }
 };
 encoder_state g_enc;
 

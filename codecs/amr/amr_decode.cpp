@@ -10,7 +10,14 @@
 #include <type_traits>
 
 namespace {
-void* g_amr = nullptr;
+struct decoder_holder {
+  void* state = nullptr;
+  ~decoder_holder() {  // a library unloaded before its close call leaves nothing behind
+    if (state) Decoder_Interface_exit(state);
+  }
+};
+decoder_holder g_decoder;
+void*& g_amr = g_decoder.state;
 constexpr int kFrameSamples = 160;
 }  // namespace
 

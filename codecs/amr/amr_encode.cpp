@@ -12,6 +12,9 @@ namespace {
 struct encoder_state {
   void* amr = nullptr;
   Mode mode = MR122;
+  ~encoder_state() {  // a library unloaded before its close call leaves nothing behind
+    if (amr) Encoder_Interface_exit(amr);
+  }
 };
 encoder_state g_enc;
 

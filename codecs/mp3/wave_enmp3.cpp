@@ -20,6 +20,9 @@ struct encoder_state {
   int capacity = 0;  // the output capacity handed to the caller
   std::vector<std::uint8_t> pending;  // LAME output not yet handed out
   std::vector<std::uint8_t> scratch;
+  ~encoder_state() {  // a library unloaded before its close call leaves nothing behind
+    if (lame) lame_close(lame);
+  }
 };
 encoder_state g_enc;
 

@@ -36,6 +36,10 @@ struct reader_state {
   AVFormatContext* fmt = nullptr;
   std::FILE* file = nullptr;
   track video, audio;
+  ~reader_state() {  // a library unloaded before its close call leaves nothing behind
+    if (fmt) avformat_close_input(&fmt);
+    if (file) std::fclose(file);
+  }
 };
 reader_state g_mp4;
 
@@ -92,6 +96,7 @@ track index_track(int stream, int kind) {
 void close_reader() {
   if (g_mp4.fmt) avformat_close_input(&g_mp4.fmt);
   if (g_mp4.file) std::fclose(g_mp4.file);
+  g_mp4.file = nullptr;
   g_mp4 = reader_state{};
 }
 

@@ -44,11 +44,15 @@ struct writer_state {
   std::FILE* spool = nullptr;
   std::vector<spooled_sample> samples;
   std::vector<std::uint8_t> mpeg4_config;  // the VOL headers before the first picture
+  ~writer_state() {  // a library unloaded before its close call leaves nothing behind
+    if (spool) std::fclose(spool);
+  }
 };
 writer_state g_mp4;
 
 void reset() {
   if (g_mp4.spool) std::fclose(g_mp4.spool);
+  g_mp4.spool = nullptr;
   g_mp4 = writer_state{};
 }
 

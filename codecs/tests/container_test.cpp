@@ -250,3 +250,130 @@ TEST(Mp4Container, ReaderRefusesWhatIsNoMp4) {
   mp4_writer mp4;
   EXPECT_LT(mp4.init((dir.file("no-such-folder") + "/x.mp4").c_str(), 1), 0);
 }
+
+namespace {
+
+// The 312-byte block the editor's MPEG opener fills.
+std::vector<std::uint8_t> mpeg_params(int width, int height, bool mpeg1, int aspect_code, int bit_rate, int vbv) {
+  std::vector<std::uint8_t> block(312, 0);
+  auto put = [&](int at, int v) {
+    for (int i = 0; i < 4; ++i) block[at + i] = std::uint8_t(unsigned(v) >> (8 * i));
+  };
+  put(0, 12);
+  put(4, 4);
+  put(8, mpeg1 ? 1 : 0);
+  put(12, width);
+  put(16, height);
+  put(20, aspect_code + 1);
+  put(24, 1);
+  put(28, bit_rate);
+  put(32, vbv);
+  put(36, 4);
+  put(40, 8);
+  put(44, 1);
+  put(48, 1);
+  put(308, 1);
+  return block;
+}
+
+// An I420 picture of the test pattern.
+std::vector<std::uint8_t> i420_picture(int w, int h, int frame) {
+  const auto planes = make_int_planes(w, h, frame);  // Y, V, U
+  std::vector<std::uint8_t> out(w * h * 3 / 2);
+  const int q = w * h / 4;
+  for (int i = 0; i < w * h; ++i) out[i] = std::uint8_t(planes[i]);
+  for (int i = 0; i < q; ++i) {
+    out[w * h + i] = std::uint8_t(planes[w * h + q + i]);  // U
+    out[w * h + q + i] = std::uint8_t(planes[w * h + i]);  // V
+  }
+  return out;
+}
+
+struct mpeg_case {
+  const char* name;
+  int width, height;
+  bool mpeg1;
+  int aspect, bit_rate, vbv, method;
+  const char* video_codec;
+};
+
+}  // namespace
+
+class MpegProgramStream : public ::testing::TestWithParam<mpeg_case> {};
+
+TEST_P(MpegProgramStream, VideoAndMp3AreMultiplexedForFfprobe) {
+  const mpeg_case c = GetParam();
+  constexpr int frames = 48;  // two seconds at 23.976
+  temp_dir dir;
+  const std::string video_path = dir.file("tmp_v.mpv"), audio_path = dir.file("tmp_a.mp3"),
+                    out_path = dir.file("out.mpg");
+  library enc("mpeg12_encode"), mp3("wave_enmp3"), plex("zarvdvdplex");
+  ASSERT_TRUE(enc.loaded() && mp3.loaded() && plex.loaded());
+  const auto params = mpeg_params(c.width, c.height, c.mpeg1, c.aspect, c.bit_rate, c.vbv);
+  ASSERT_EQ(enc.get<mpeg_eninit_fn>("mpeg_eninit")(params.data()), 0);
+  auto encode2 = enc.get<mpeg_encode2_fn>("mpeg_encode2");
+  const int stride = (3 * c.width + 3) & ~3, capacity = 2 * stride * c.height;
+  std::vector<std::uint8_t> work(capacity), stream;
+  for (int i = 0; i < frames; ++i) {
+    const auto pic = i420_picture(c.width, c.height, i);
+    int x = 0, y = 0;
+    const int n = encode2(pic.data(), int(pic.size()), work.data(), capacity, &x, &y);
+    ASSERT_GE(n, i == 0 ? 0 : 1) << i;  // the encoder keeps one picture back
+    stream.insert(stream.end(), work.begin(), work.begin() + n);
+  }
+  const int tail = enc.get<mpeg_enclose_fn>("mpeg_enclose")(work.data());
+  ASSERT_GT(tail, 4);
+  stream.insert(stream.end(), work.begin(), work.begin() + tail);
+  write_file(video_path, stream);
+  const auto es = probe(video_path, "v:0");
+  EXPECT_EQ(es.at("codec_name"), c.video_codec);
+  EXPECT_EQ(read_packets(video_path, 'v').size(), std::size_t(frames));
+
+  int samples = 0, cap = 0;
+  ASSERT_EQ(mp3.get<wave_enmp3init_new_fn>("wave_enmp3init_new")(&samples, &cap, 44100, 128, 2, 1), 0);
+  const auto tone = make_tone(44100, 2, 2.0);
+  std::vector<std::uint8_t> out(cap), sound;
+  for (std::size_t at = 0; at + samples <= tone.size(); at += samples) {
+    const int n = mp3.get<wave_enmp3code_fn>("wave_enmp3code")(&tone[at], samples, out.data());
+    if (n > 0) sound.insert(sound.end(), out.begin(), out.begin() + n);
+  }
+  mp3.get<wave_enmp3end_fn>("wave_enmp3end")(out.data());
+  write_file(audio_path, sound);
+
+  plex.get<zarvmplex_begin_fn>("zarvmplex_begin")();
+  plex.get<zarvmplex_setpara_fn>("zarvmplex_setpara")(0, 1, 1, 344, 344);
+  ASSERT_EQ(plex.get<zarvmplex_change_fn>("zarvmplex_change")(audio_path.c_str(), video_path.c_str(),
+                                                               out_path.c_str(), c.method),
+            0);
+  plex.get<zarvmplex_close_fn>("zarvmplex_close")();
+
+  const auto v = probe(out_path, "v:0"), a = probe(out_path, "a:0");
+  EXPECT_NE(v.at("format_name").find("mpeg"), std::string::npos);
+  EXPECT_EQ(v.at("codec_name"), c.video_codec);
+  EXPECT_EQ(v.at("width"), std::to_string(c.width));
+  EXPECT_EQ(v.at("height"), std::to_string(c.height));
+  EXPECT_EQ(a.at("codec_name"), "mp3");
+  EXPECT_EQ(a.at("sample_rate"), "44100");
+  EXPECT_NEAR(seconds(v, "format_duration"), 2.0, 0.2);
+  EXPECT_EQ(read_packets(out_path, 'v').size(), std::size_t(frames));
+  EXPECT_NEAR(decoded_audio_seconds(out_path), 2.0, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, MpegProgramStream,
+    ::testing::Values(mpeg_case{"mpeg1_system", 320, 240, true, 0, 1500000, 40, 0, "mpeg1video"},
+                      mpeg_case{"vcd", 352, 288, true, 1, 1120000, 20, 2, "mpeg1video"},
+                      mpeg_case{"dvd", 720, 576, false, 1, 3760000, 56, 2, "mpeg2video"},
+                      mpeg_case{"mpeg2_program", 320, 240, false, 0, 2000000, 40, 1, "mpeg2video"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MpegProgramStreamInputs, MissingOrBrokenStreamsAreRefused) {
+  temp_dir dir;
+  library plex("zarvdvdplex");
+  auto change = plex.get<zarvmplex_change_fn>("zarvmplex_change");
+  plex.get<zarvmplex_begin_fn>("zarvmplex_begin")();
+  EXPECT_LT(change(dir.file("a.mp3").c_str(), dir.file("v.mpv").c_str(), dir.file("o.mpg").c_str(), 0), 0);
+  write_file(dir.file("v.mpv"), std::vector<std::uint8_t>(5000, 0x33));
+  write_file(dir.file("a.mp3"), std::vector<std::uint8_t>(5000, 0x44));
+  EXPECT_LT(change(dir.file("a.mp3").c_str(), dir.file("v.mpv").c_str(), dir.file("o.mpg").c_str(), 0), 0);
+}

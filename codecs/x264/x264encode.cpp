@@ -26,6 +26,10 @@ struct encoder_state {
   std::int64_t next_pts = 0;
   std::vector<std::uint8_t> sps;  // bare NAL units, no start code
   std::vector<std::uint8_t> pps;
+  ~encoder_state() {  // a library unloaded before its close call leaves nothing behind
+    if (x264) x264_encoder_close(x264);
+    if (picture_allocated) x264_picture_clean(&picture);
+  }
 };
 encoder_state g_enc;
 

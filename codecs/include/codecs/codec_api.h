@@ -141,9 +141,11 @@ using wave_enmp3_vbrheader_fn = int (*)(unsigned char* out);
 // pictures, 8 MPEG-1 flag, 12 width, 16 height, 20 aspect code + 1, 28 bit
 // rate in bit/s, 32 VBV size in 16 kbit units).
 using mpeg_eninit_fn = int (*)(const unsigned char* params);
+// Returns the coded bytes, which lag one picture behind (0 for the first).
 using mpeg_encode2_fn = int (*)(const unsigned char* i420, int size, unsigned char* out, int capacity, int* a,
                                 int* b);
-// Flushes the encoder: at most 64 bytes (the sequence end code).
+// Ends the stream: the last picture and the sequence end code, at most
+// VBV size x 2048 + 4 bytes.
 using mpeg_enclose_fn = int (*)(unsigned char* out);
 using mpeg_encode_fn = int (*)(const unsigned char* i420, int size, unsigned char* out, int capacity);
 using mpeg_encode1_fn = mpeg_encode2_fn;
