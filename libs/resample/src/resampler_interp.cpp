@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 
 #include "time_advance.h"
 #include "zarvresample/zarvpcmchange.h"
@@ -12,69 +13,93 @@ namespace {
 
 using pcm::advance_time;
 
-// Four taps as doubles: h[0..3] forwards, and x[0], x[-1], x[-2], x[-3].
-using double4 = double __attribute__((vector_size(32)));
-using float4 = float __attribute__((vector_size(16)));
-
-[[gnu::always_inline]] inline double4 taps_forward(const float* h) {
-  float4 f;
-  std::memcpy(&f, h, sizeof f);
-  return __builtin_convertvector(f, double4);
-}
-
-[[gnu::always_inline]] inline double4 samples_backward(const float* x) {
-  float4 f;
-  std::memcpy(&f, x - 3, sizeof f);
-  return __builtin_convertvector(__builtin_shufflevector(f, f, 3, 2, 1, 0), double4);
-}
-
 // sum of h[j] * x[-j] for j < n. This is where conversion spends its time:
-// the taps are contiguous, and four independent partial sums let the adds
-// overlap. Double precision keeps the sum exact well beyond the 32-bit
-// result.
-[[gnu::always_inline]] inline float dot_backwards(const float* x, const float* h, int n) {
-  double4 a0{}, a1{}, a2{}, a3{};
+// the taps are contiguous, x is read backwards four samples at a time, and
+// four independent partial sums let the additions overlap. Products and sums
+// are in double precision, which keeps the sum exact well beyond the 32-bit
+// result. One version for every x86-64, one for AVX2 with FMA.
+inline __m128 backwards4(const float* x) {
+  const __m128 v = _mm_loadu_ps(x - 3);
+  return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+float dot_baseline(const float* x, const float* h, int n) {
+  __m128d a0 = _mm_setzero_pd(), a1 = _mm_setzero_pd(), a2 = _mm_setzero_pd(), a3 = _mm_setzero_pd();
   int j = 0;
-  for (; j + 16 <= n; j += 16) {
-    a0 += taps_forward(h + j) * samples_backward(x - j);
-    a1 += taps_forward(h + j + 4) * samples_backward(x - j - 4);
-    a2 += taps_forward(h + j + 8) * samples_backward(x - j - 8);
-    a3 += taps_forward(h + j + 12) * samples_backward(x - j - 12);
+  for (; j + 8 <= n; j += 8) {
+    const __m128 h0 = _mm_loadu_ps(h + j), x0 = backwards4(x - j);
+    const __m128 h1 = _mm_loadu_ps(h + j + 4), x1 = backwards4(x - j - 4);
+    a0 = _mm_add_pd(a0, _mm_mul_pd(_mm_cvtps_pd(h0), _mm_cvtps_pd(x0)));
+    a1 = _mm_add_pd(a1, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(h0, h0)), _mm_cvtps_pd(_mm_movehl_ps(x0, x0))));
+    a2 = _mm_add_pd(a2, _mm_mul_pd(_mm_cvtps_pd(h1), _mm_cvtps_pd(x1)));
+    a3 = _mm_add_pd(a3, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(h1, h1)), _mm_cvtps_pd(_mm_movehl_ps(x1, x1))));
   }
-  for (; j + 4 <= n; j += 4) a0 += taps_forward(h + j) * samples_backward(x - j);
-  const double4 s = (a0 + a1) + (a2 + a3);
-  double sum = (s[0] + s[1]) + (s[2] + s[3]);
+  const __m128d s = _mm_add_pd(_mm_add_pd(a0, a1), _mm_add_pd(a2, a3));
+  double sum = _mm_cvtsd_f64(s) + _mm_cvtsd_f64(_mm_unpackhi_pd(s, s));
   for (; j < n; ++j) sum += static_cast<double>(h[j]) * static_cast<double>(x[-j]);
   return static_cast<float>(sum);
 }
 
-// Sub-filter j at the position `at` of window x.
-[[gnu::always_inline]] inline float sub_filter(const float* x, const Tval_T& at, const Fpoly_T& p, int j) {
-  return dot_backwards(x + at.sample - p.skips[j], p.coefs[j], p.lengths[j]);
+__attribute__((target("avx2,fma"))) float dot_avx2(const float* x, const float* h, int n) {
+  __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd(), a2 = _mm256_setzero_pd(), a3 = _mm256_setzero_pd();
+  int j = 0;
+  for (; j + 16 <= n; j += 16) {
+    a0 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(h + j)), _mm256_cvtps_pd(backwards4(x - j)), a0);
+    a1 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(h + j + 4)), _mm256_cvtps_pd(backwards4(x - j - 4)), a1);
+    a2 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(h + j + 8)), _mm256_cvtps_pd(backwards4(x - j - 8)), a2);
+    a3 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(h + j + 12)), _mm256_cvtps_pd(backwards4(x - j - 12)), a3);
+  }
+  for (; j + 4 <= n; j += 4)
+    a0 = _mm256_fmadd_pd(_mm256_cvtps_pd(_mm_loadu_ps(h + j)), _mm256_cvtps_pd(backwards4(x - j)), a0);
+  const __m256d s4 = _mm256_add_pd(_mm256_add_pd(a0, a1), _mm256_add_pd(a2, a3));
+  const __m128d s = _mm_add_pd(_mm256_castpd256_pd128(s4), _mm256_extractf128_pd(s4, 1));
+  double sum = _mm_cvtsd_f64(s) + _mm_cvtsd_f64(_mm_unpackhi_pd(s, s));
+  for (; j < n; ++j) sum += static_cast<double>(h[j]) * static_cast<double>(x[-j]);
+  return static_cast<float>(sum);
 }
 
-// One block of one channel (see RSinterp). Built for the baseline and for
-// AVX2 machines; the loader picks one once.
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-void interp_block(const float* x, float* y, int ny, double step_phases, Tval_T at, const Fpoly_T& p) {
+using dot_fn = float (*)(const float*, const float*, int);
+
+// One block of one channel (see RSinterp), with the dot product of the
+// machine inlined.
+template <dot_fn dot>
+void interp_loop(const float* x, float* y, int ny, double step_phases, Tval_T at, const Fpoly_T& p) {
   const int count = p.subfilter_count;
+  const auto sub_filter = [&](int j) { return dot(x + at.sample - p.skips[j], p.coefs[j], p.lengths[j]); };
   for (int i = 0; i < ny; ++i) {
     const double d = (at.phase + at.fraction) / at.phases * count;
     const int j = static_cast<int>(d);
     const double f = d - j;
     if (f <= 1e-10)
-      y[i] = sub_filter(x, at, p, j);
+      y[i] = sub_filter(j);
     else if (f >= 0.9999999999)
-      y[i] = sub_filter(x, at, p, j + 1);
+      y[i] = sub_filter(j + 1);
     else
-      y[i] = static_cast<float>(sub_filter(x, at, p, j + 1) * f + sub_filter(x, at, p, j) * (1.0 - f));
+      y[i] = static_cast<float>(sub_filter(j + 1) * f + sub_filter(j) * (1.0 - f));
     advance_time(at, step_phases);
   }
 }
 
+using interp_fn = void (*)(const float*, float*, int, double, Tval_T, const Fpoly_T&);
+
+__attribute__((flatten)) void interp_baseline(const float* x, float* y, int ny, double step_phases, Tval_T at,
+                                              const Fpoly_T& p) {
+  interp_loop<dot_baseline>(x, y, ny, step_phases, at, p);
+}
+
+__attribute__((target("avx2,fma"), flatten)) void interp_avx2(const float* x, float* y, int ny, double step_phases,
+                                                                Tval_T at, const Fpoly_T& p) {
+  interp_loop<dot_avx2>(x, y, ny, step_phases, at, p);
+}
+
+interp_fn machine_interp() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? interp_avx2 : interp_baseline;
+}
+
 }  // namespace
 
-float Czarvpcmchange::RS_conv(const float* x, const float* h, int n) { return dot_backwards(x, h, n); }
+float Czarvpcmchange::RS_conv(const float* x, const float* h, int n) { return dot_baseline(x, h, n); }
 
 void Czarvpcmchange::RSinterp(const float* x, int nx, float* y, int ny, double step_phases,
                               const Tval_T* t, const Fpoly_T* p) {
@@ -83,7 +108,8 @@ void Czarvpcmchange::RSinterp(const float* x, int nx, float* y, int ny, double s
   Tval_T at = *t;
   at.sample = p->max_length - 1;
   if (at.phases <= 0) return;
-  interp_block(x, y, ny, step_phases, at, *p);
+  static const interp_fn interp = machine_interp();
+  interp(x, y, ny, step_phases, at, *p);
 }
 
 void Czarvpcmchange::VRfShift(float* x, int n, int shift) {

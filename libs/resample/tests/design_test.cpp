@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "zarvresample/zarvpcmchange.h"
 
@@ -199,6 +200,39 @@ TEST(Utilities, GcdCeilAndAllocation) {
   EXPECT_EQ(m[2] - m[0], 10);
   s.UTfree(m[0]);
   s.UTfree(m);
+}
+
+TEST(Interpolation, DotProductRunsBackwardsOverTheWindow) {
+  Czarvpcmchange s;
+  std::vector<float> x(64), h(40);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(std::sin(0.37 * i) * 1000);
+  for (std::size_t i = 0; i < h.size(); ++i) h[i] = static_cast<float>(std::cos(0.21 * i));
+  // Every length, so that each remainder of the vector steps is met.
+  for (int n = 0; n <= 40; ++n) {
+    double expected = 0.0;
+    for (int j = 0; j < n; ++j) expected += double{h[j]} * x[50 - j];
+    EXPECT_NEAR(s.RS_conv(x.data() + 50, h.data(), n), expected, 1e-3) << n;
+  }
+}
+
+TEST(Interpolation, BlendsTwoSubFiltersByTheFraction) {
+  // One-tap sub-filters: sub-filter 0 takes the current sample, sub-filter 1
+  // three times it. Between them the output is blended by the fraction; past
+  // the last one, sub-filter 0 of the next sample takes over.
+  Czarvpcmchange s;
+  float row0[1] = {1.0f}, row1[1] = {3.0f};
+  float* rows[3] = {row0, row1, row0};
+  int table[6] = {0, 0, -1, 1, 1, 1};
+  Fpoly_T p{rows, table, table + 3, 1, 2};
+  const float x[4] = {10, 20, 30, 40};
+  const Tval_T t{0, 0, 0.0, 4};
+  float y[5] = {};
+  s.RSinterp(x, 4, y, 5, 1.0, &t, &p);
+  EXPECT_FLOAT_EQ(y[0], 10.0f);
+  EXPECT_FLOAT_EQ(y[1], 20.0f);
+  EXPECT_FLOAT_EQ(y[2], 30.0f);
+  EXPECT_FLOAT_EQ(y[3], 25.0f);
+  EXPECT_FLOAT_EQ(y[4], 20.0f);
 }
 
 TEST(Refresh, ShiftsTheWindowAndRefillsFromTheFifo) {
