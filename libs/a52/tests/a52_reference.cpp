@@ -194,6 +194,39 @@ std::vector<std::int16_t> liba52_downmix(const std::vector<bytes>& frames) {
   return out;
 }
 
+std::vector<std::int16_t> liba52_first_block(const bytes& frame) {
+  std::vector<std::int16_t> out;
+  bytes copy = frame;
+  copy.resize(std::max<std::size_t>(copy.size(), 4096), 0);
+  int flags = 0, rate = 0, bitrate = 0;
+  if (a52_syncinfo(copy.data(), &flags, &rate, &bitrate) <= 0) return out;
+  a52_state_t* state = a52_init(0);
+  a52_dynrng(state, nullptr, nullptr);
+  const frame_header h = read_header(frame);
+  const int nf = (int[]){2, 1, 2, 3, 3, 4, 4, 5}[h.acmod];
+  flags &= A52_CHANNEL_MASK | A52_LFE;
+  sample_t level = 1;
+  if (a52_frame(state, copy.data(), &flags, &level, 0) == 0 && a52_block(state) == 0) {
+    const sample_t* s = a52_samples(state);
+    const int first = h.lfeon ? 1 : 0;
+    const float* ch[6];
+    for (int c = 0; c < nf; ++c) ch[c] = s + 256 * (first + c);
+    if (h.lfeon) ch[nf] = s;
+    mix_block(h, ch, out);
+  }
+  a52_free(state);
+  return out;
+}
+
+std::vector<std::int16_t> zarva52_first_block(const bytes& frame) {
+  a52::bit_reader bits;
+  a52::frame_decoder decoder;
+  bits.load(frame.data(), static_cast<int>(frame.size()));
+  std::vector<std::int16_t> out(512);
+  if (!decoder.start_frame(bits) || !decoder.decode_block(bits, out.data())) out.clear();
+  return out;
+}
+
 void rewrite_block_flags(std::vector<bytes>& frames, bool switch_blocks) {
   auto set_bit = [](bytes& f, long bit, bool on) {
     const auto mask = static_cast<std::uint8_t>(0x80 >> (bit & 7));

@@ -42,6 +42,11 @@ void rewrite_block_flags(std::vector<bytes>& frames, bool switch_blocks);
 // (no dynamic range compression): six blocks of 256 pairs per frame.
 std::vector<std::int16_t> liba52_downmix(const std::vector<bytes>& frames);
 
+// The first block of one frame, decoded from scratch and mixed down: by
+// liba52 (empty when liba52 refuses the frame) and by our frame decoder.
+std::vector<std::int16_t> liba52_first_block(const bytes& frame);
+std::vector<std::int16_t> zarva52_first_block(const bytes& frame);
+
 // Our decoder through the exported interface: all PCM of the frames, in
 // pieces as the library hands them back.
 std::vector<std::int16_t> zarva52_decode(const std::vector<bytes>& frames);

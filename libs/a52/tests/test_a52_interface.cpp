@@ -291,3 +291,89 @@ TEST(ac3_built_frames, output_beyond_16_bits_saturates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Grouped exponent codes for a random walk that stays within 0..24.
+void put_random_exponents(bit_writer& w, std::mt19937& rng, int groups, int start) {
+  int e = start;
+  for (int g = 0; g < groups; ++g) {
+    int d[3];
+    for (int& x : d) {
+      x = static_cast<int>(rng() % 5) - 2;
+      if (e + x < 0 || e + x > 24) x = -x;
+      e += x;
+    }
+    w.put(static_cast<unsigned>((d[0] + 2) * 25 + (d[1] + 2) * 5 + (d[2] + 2)), 7);
+  }
+}
+
+// A dual-mono frame with random allocation parameters, delta bit
+// allocation in both channels and random mantissa bits: both decoders must
+// allocate the same bits to read the block alike.
+bytes random_dual_mono_frame(std::mt19937& rng) {
+  bit_writer w;
+  w.put(0x0B77, 16);
+  w.put(0, 16);
+  w.put(static_cast<unsigned>(rng() % 3), 2);  // any of the three rates
+  w.put(28, 6);
+  w.put(8, 5);
+  w.put(0, 3);
+  w.put(0, 3);  // acmod 0: two independent channels
+  w.put(0, 1);  // no LFE
+  for (int programme = 0; programme < 2; ++programme) {
+    w.put(27, 5);
+    w.put(0, 3);
+  }
+  w.put(0, 5);
+  w.put(0, 2);  // blksw
+  w.put(0, 2);  // no dither
+  w.put(0, 2);  // dynrnge, dynrng2e
+  w.put(0b10, 2);  // cplstre, cplinu 0
+  w.put(0b0101, 4);  // D15, D15 (rng-chosen strategies would change group counts)
+  const int bw[2] = {static_cast<int>(rng() % 61), static_cast<int>(rng() % 61)};
+  for (int c : bw) w.put(static_cast<unsigned>(c), 6);
+  for (int c : bw) {
+    const int start = static_cast<int>(rng() % 25);
+    w.put(static_cast<unsigned>(start % 16), 4);
+    put_random_exponents(w, rng, (c * 3 + 73 - 1) / 3, start % 16);
+    w.put(0, 2);
+  }
+  w.put(1, 1);
+  w.put(rng() & 0x7ff, 11);  // decay, gain, knee and floor codes
+  w.put(1, 1);
+  w.put(static_cast<unsigned>(20 + rng() % 30), 6);
+  for (int c = 0; c < 2; ++c) w.put(rng() & 0x7f, 7);  // fine offset, fast gain
+  w.put(1, 1);  // delta bit allocation
+  w.put(0b0101, 4);  // new for both channels
+  for (int c = 0; c < 2; ++c) {
+    // Segments within the 50 bands (liba52 refuses others).
+    const unsigned segments = rng() % 4;
+    w.put(segments, 3);
+    for (unsigned s = 0; s <= segments; ++s) {
+      w.put(rng() % 8, 5);
+      w.put(rng() % 5, 4);
+      w.put(rng() % 8, 3);
+    }
+  }
+  w.put(0, 1);  // skiple
+  for (int i = 0; i < 1200; ++i) w.put(rng() & 0xff, 8);
+  return w.frame(k_frame_bytes);
+}
+
+TEST(ac3_built_frames, random_allocations_read_like_liba52) {
+  std::mt19937 rng(2024);
+  int compared = 0;
+  for (int i = 0; i < 40; ++i) {
+    const bytes frame = random_dual_mono_frame(rng);
+    const auto ref = liba52_first_block(frame);
+    if (ref.empty()) continue;
+    const auto ours = zarva52_first_block(frame);
+    ASSERT_EQ(ours.size(), ref.size()) << "frame " << i;
+    EXPECT_LE(compare(ours, ref).max_diff, 2) << "frame " << i;
+    ++compared;
+  }
+  EXPECT_GE(compared, 30);
+}
+
+}  // namespace
