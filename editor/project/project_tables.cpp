@@ -92,7 +92,7 @@ void project_tables_init() {
 }
 
 void unit_release_effects(unit_rec& unit) {
-  if (unit.veffect_count > 0) {
+  if (unit.veffect_count > 0 && unit.veffects != nullptr) {
     for (int i = 0; i < unit.veffect_count; ++i) {
       veffect_rec& effect = unit.veffects[i];
       if (effect.extra_len > 0) std::free(effect.extra);
@@ -102,7 +102,7 @@ void unit_release_effects(unit_rec& unit) {
   }
   unit.veffects = nullptr;
   unit.veffect_count = 0;
-  if (unit.aeffect_count > 0) {
+  if (unit.aeffect_count > 0 && unit.aeffects != nullptr) {
     for (int i = 0; i < unit.aeffect_count; ++i) {
       aeffect_rec& effect = unit.aeffects[i];
       if (effect.extra_len > 0) std::free(effect.extra);

@@ -22,7 +22,11 @@ int g_amr_mode = 0, g_aac_type = 1, g_aac_rate = 160000, g_aac_quality = 100, g_
 
 namespace {
 
-std::string settings_path(const char* file_name) { return platform_program_dir() + "/" + file_name; }
+std::string settings_folder;
+
+std::string settings_path(const char* file_name) {
+  return (settings_folder.empty() ? platform_program_dir() : settings_folder) + "/" + file_name;
+}
 
 const char* const KEY_UI_COLOR = "软件界面颜色";
 const char* const KEY_OUTPUT_FOLDER = "FLV编辑器输出文件保存路径";
@@ -107,6 +111,8 @@ BOOL Cinifile::write_string(const char* section, const char* key, const char* fi
   WritePrivateProfileStringA(section, key, value, settings_path(file_name).c_str());
   return TRUE;
 }
+
+void settings_set_folder(const char* folder) { settings_folder = folder != nullptr ? folder : ""; }
 
 const char* settings_default_output_folder() {
   static const std::string folder = platform_program_dir() + "/";

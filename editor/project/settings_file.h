@@ -48,5 +48,9 @@ void settings_write_mpeg();
 // At exit.
 void settings_write_ui_color();
 
+// The folder that holds the settings file: the program's folder unless a
+// test points it elsewhere.
+void settings_set_folder(const char* folder);
+
 // The folder the program runs from, with a trailing '/'.
 const char* settings_default_output_folder();

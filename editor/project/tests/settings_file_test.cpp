@@ -1,0 +1,172 @@
+#include "project/settings_file.h"
+
+#include "platform/gbk.h"
+#include "platform/kernel.h"
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+class SettingsFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zarv_settings_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    settings_set_folder(dir_.c_str());
+  }
+  void TearDown() override {
+    settings_set_folder(nullptr);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string path() const { return (dir_ / SETTINGS_FILE_NAME).string(); }
+  void put(const char* key, const char* value) {
+    ASSERT_TRUE(WritePrivateProfileStringA(SETTINGS_SECTION, key, value, path().c_str()));
+  }
+  int stored(const char* key) {
+    return static_cast<int>(GetPrivateProfileIntA(SETTINGS_SECTION, key, -99, path().c_str()));
+  }
+
+  std::filesystem::path dir_;
+};
+
+}  // namespace
+
+TEST_F(SettingsFile, FirstStartWritesEveryDefault) {
+  settings_load();
+  EXPECT_EQ(g_ui_color, 0x5C5C08u);
+  EXPECT_EQ(stored("软件界面颜色"), 547932);
+  EXPECT_EQ(g_mpeg_width, 640);
+  EXPECT_EQ(stored("mpeg视频编码宽度"), 640);
+  EXPECT_EQ(stored("mpeg视频系列P帧数量[3 4 6]"), 6);
+  EXPECT_EQ(stored("MPEG VBR编码[0：非VBR 1：VBR]"), 0);
+  EXPECT_EQ(stored("音频MP3恒定速率"), 64);
+  EXPECT_EQ(stored("音频MP3音频采样速率"), 22050);
+  EXPECT_EQ(stored("转换AAC编码速率"), 160000);
+  EXPECT_EQ(g_aac_quality, 100);
+  char folder[256];
+  GetPrivateProfileStringA(SETTINGS_SECTION, "FLV编辑器输出文件保存路径", "", folder, sizeof folder, path().c_str());
+  EXPECT_EQ(std::string(folder), platform_program_dir() + "/");
+
+  // The section name and keys are GBK on disk.
+  std::ifstream in(path(), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(bytes.find("[" + *gbk::from_utf8(SETTINGS_SECTION) + "]"), std::string::npos);
+  EXPECT_NE(bytes.find(*gbk::from_utf8("关键帧速率")), std::string::npos);
+}
+
+TEST_F(SettingsFile, ColourIsStoredAsRgbAndHeldAsColorref) {
+  put("软件界面颜色", "16711680");  // 0xFF0000, red
+  settings_load();
+  EXPECT_EQ(g_ui_color, 0x0000FFu);
+  g_ui_color = 0x00FF00;  // green stays green either way round
+  settings_write_ui_color();
+  EXPECT_EQ(stored("软件界面颜色"), 0x00FF00);
+  g_ui_color = 0x123456;
+  settings_write_ui_color();
+  EXPECT_EQ(stored("软件界面颜色"), 0x563412);
+}
+
+struct range_case {
+  const char* key;
+  const char* value;
+  int* global;
+  int expected;    // the global after loading
+  int written;     // the file afterwards
+};
+
+TEST_F(SettingsFile, OutOfRangeValuesBecomeTheirDefaultAndAreWrittenBack) {
+  const range_case cases[] = {
+      {"mpeg视频编码宽度", "2001", &g_mpeg_width, 640, 640},
+      {"mpeg视频编码宽度", "2000", &g_mpeg_width, 2000, 2000},
+      {"mpeg视频系列P帧数量[3 4 6]", "5", &g_mpeg_pframes, 6, 6},
+      {"mpeg视频系列P帧数量[3 4 6]", "4", &g_mpeg_pframes, 4, 4},
+      {"MPEG 视频延时[0-1000ms]", "1000", &g_mpeg_video_delay, 180, 180},
+      {"关键帧速率", "0", &g_keyframe_rate, 16, 16},
+      {"自定义视频宽度", "29", &g_custom_width, 320, 320},
+      {"自定义视频高度", "1024", &g_custom_height, 1024, 1024},
+      {"音频MP3可变速率最大值", "abc", &g_mp3_vbr_max, 128, 128},
+      {"转换AMR编码速率", "7", &g_amr_mode, 7, 7},
+      {"转换AAC音频采样速率", "50000", &g_aac_sample_rate, 44100, 44100},
+      {"转换AAC音频采样速率", "88200", &g_aac_sample_rate, 88200, 88200},
+      {"转换AAC编码质量", "155", &g_aac_quality, 100, 100},
+      {"转换AAC编码质量", "150", &g_aac_quality, 150, 150},
+      {"转换AAC编码质量", "300", &g_aac_quality, 300, 300},
+      {"转换AAC编码速率", "100000", &g_aac_rate, 160000, 160000},
+      {"转换AAC编码速率", "224000", &g_aac_rate, 224000, 224000},
+  };
+  for (const range_case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    std::filesystem::remove(path());
+    put(c.key, c.value);
+    settings_load();
+    EXPECT_EQ(*c.global, c.expected);
+    EXPECT_EQ(stored(c.key), c.written);
+  }
+}
+
+TEST_F(SettingsFile, Mp3RateAndSampleRateFollowTheMpegVersion) {
+  struct mp3_case {
+    const char *mode, *cbr, *rate;
+    int cbr_after, rate_after;
+  } cases[] = {
+      {"0", "8", "48000", 64, 44100},    // 8 is no MPEG-1 Layer III rate; 48000 not the first rate
+      {"0", "48", "44100", 48, 44100},   // 48 is one (ISO/IEC 11172-3)
+      {"1", "48", "22050", 48, 22050},
+      {"2", "144", "8000", 144, 11025},
+      {"0", "320", "44100", 320, 44100},
+  };
+  for (const mp3_case& c : cases) {
+    SCOPED_TRACE(std::string("mode ") + c.mode + " cbr " + c.cbr + " rate " + c.rate);
+    std::filesystem::remove(path());
+    put("音频MP3音频模式", c.mode);
+    put("音频MP3恒定速率", c.cbr);
+    put("音频MP3音频采样速率", c.rate);
+    settings_load();
+    EXPECT_EQ(g_mp3_cbr_rate, c.cbr_after);
+    EXPECT_EQ(g_audio_sample_rate, c.rate_after);
+    EXPECT_EQ(stored("音频MP3恒定速率"), c.cbr_after);
+    EXPECT_EQ(stored("音频MP3音频采样速率"), c.rate_after);
+  }
+}
+
+TEST_F(SettingsFile, PagesWriteWhatTheNextStartReads) {
+  settings_load();
+  g_aac_type = 3;
+  g_aac_quality = 40;
+  g_aac_rate = 96000;
+  g_aac_sample_rate = 32000;
+  g_aac_channels = 1;
+  g_amr_mode = 5;
+  settings_write_aac_amr();
+  g_mpeg_vbr = 1;
+  g_mpeg_pframes = 3;
+  settings_write_mpeg();
+  std::snprintf(g_output_folder, sizeof g_output_folder, "%s", "/tmp/输出/");
+  g_custom_width = 640;
+  settings_write_output_size();
+
+  g_aac_type = g_aac_quality = g_aac_rate = g_aac_sample_rate = g_aac_channels = g_amr_mode = 0;
+  g_mpeg_vbr = 0;
+  g_custom_width = 0;
+  settings_load();
+  EXPECT_EQ(g_aac_type, 3);
+  EXPECT_EQ(g_aac_quality, 40);
+  EXPECT_EQ(g_aac_rate, 96000);
+  EXPECT_EQ(g_aac_sample_rate, 32000);
+  EXPECT_EQ(g_aac_channels, 1);
+  EXPECT_EQ(g_amr_mode, 5);
+  EXPECT_EQ(g_mpeg_vbr, 1);
+  EXPECT_EQ(g_mpeg_pframes, 3);
+  EXPECT_EQ(g_custom_width, 640);
+  EXPECT_STREQ(g_output_folder, "/tmp/输出/");
+}
