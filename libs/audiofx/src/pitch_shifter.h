@@ -1,0 +1,41 @@
+// Effect 3: the pitch shifter, a phase vocoder that changes the pitch
+// without changing the duration. Adds a delay of one frame minus one hop.
+#pragma once
+
+#include <cstdint>
+
+namespace audiofx {
+
+class pitch_shift_rec {
+ public:
+  // Factor 2^shift, frame size (a power of two up to 8192), hops per frame;
+  // the channel starts afresh on its next block.
+  void setup(float shift_octaves, int frame_size, int oversampling, int rate);
+  // The defaults of a new stream (no shift, 2048-sample frames, four hops);
+  // the channel restarts only when the frame size or the hops change.
+  void load_defaults(int rate);
+  void restart() { started_ = false; }
+  int frame_size() const { return frame_size_; }
+  int oversampling() const { return oversampling_; }
+  void process(float* values, int n);
+
+ private:
+  static constexpr int kMaxFrame = 8192;
+  void process_frame();
+  float factor_ = 1;
+  bool started_ = false;
+  int oversampling_ = 4;
+  int frame_size_ = 2048;
+  int rate_ = 44100;
+  int rover_ = 0;
+  float in_fifo_[kMaxFrame];
+  float out_fifo_[kMaxFrame];
+  float work_[2 * kMaxFrame];
+  float last_phase_[kMaxFrame / 2 + 1];
+  float sum_phase_[kMaxFrame / 2 + 1];
+  float accumulator_[2 * kMaxFrame];
+  float analysis_frequency_[kMaxFrame], analysis_magnitude_[kMaxFrame];
+  float synthesis_frequency_[kMaxFrame], synthesis_magnitude_[kMaxFrame];
+};
+
+}  // namespace audiofx
