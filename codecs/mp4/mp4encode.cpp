@@ -133,8 +133,11 @@ bool write_container() {
   has_audio = has_audio && g_mp4.audio != no_audio && g_mp4.sample_rate > 0 && g_mp4.channels > 0;
   if (g_mp4.video == h264_video && (g_mp4.sps.empty() || g_mp4.pps.empty())) has_video = false;
 
+  // The MP4 form has no sample entry for H.263: an MP4 output with H.263
+  // pictures is written in its 3GP form, which the same readers take.
+  const bool third_generation = g_mp4.container == 2 || (has_video && g_mp4.video == h263_video);
   AVFormatContext* fmt = nullptr;
-  if (avformat_alloc_output_context2(&fmt, nullptr, g_mp4.container == 2 ? "3gp" : "mp4", g_mp4.path.c_str()) < 0)
+  if (avformat_alloc_output_context2(&fmt, nullptr, third_generation ? "3gp" : "mp4", g_mp4.path.c_str()) < 0)
     return false;
   AVStream* vst = has_video ? add_video_stream(fmt) : nullptr;
   AVStream* ast = has_audio ? add_audio_stream(fmt) : nullptr;

@@ -377,3 +377,60 @@ TEST(MpegProgramStreamInputs, MissingOrBrokenStreamsAreRefused) {
   write_file(dir.file("a.mp3"), std::vector<std::uint8_t>(5000, 0x44));
   EXPECT_LT(change(dir.file("a.mp3").c_str(), dir.file("v.mpv").c_str(), dir.file("o.mpg").c_str(), 0), 0);
 }
+
+TEST(Mp4Container, TruncatedAndCorruptedFilesAreRefusedOrReadSafely) {
+  if (!have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+  temp_dir dir;
+  const std::string good = dir.file("good.3gp");
+  ASSERT_TRUE(run("ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=10 -f lavfi -i sine=sample_rate=44100 -t 1 "
+                  "-c:v h263 -c:a aac -movflags +faststart '" + good + "'"));
+  const auto bytes = read_file(good);
+  ASSERT_GT(bytes.size(), 2000u);
+  std::vector<std::vector<std::uint8_t>> broken;
+  for (std::size_t keep : {std::size_t(8), std::size_t(100), bytes.size() / 3, bytes.size() / 2, bytes.size() - 10})
+    broken.emplace_back(bytes.begin(), bytes.begin() + keep);
+  for (int k = 0; k < 12; ++k) {
+    auto bad = bytes;
+    for (int j = 0; j < 4; ++j) bad[(k * 131 + j * 977) % 1500 + 20] ^= 0xA5;  // inside the sample tables
+    broken.push_back(bad);
+  }
+  mp4_reader reader;
+  for (std::size_t i = 0; i < broken.size(); ++i) {
+    const std::string path = dir.file("broken" + std::to_string(i) + ".mp4");
+    write_file(path, broken[i]);
+    if (reader.init(path.c_str()) < 0) continue;
+    int count = 0, largest = 0;
+    reader.videonum(&count, &largest);
+    std::vector<std::uint8_t> sample(std::max(largest, 1));
+    for (int s = 0; s < count; ++s) {
+      int ts = 0, dur = 0, key = 0;
+      const int n = reader.readvideo(sample.data(), s, &ts, &dur, &key);
+      EXPECT_LE(n, largest);
+    }
+    reader.audionum(&count, &largest);
+    sample.assign(std::max(largest, 1), 0);
+    for (int s = 0; s < count; ++s) {
+      int ts = 0, dur = 0;
+      EXPECT_LE(reader.readaudio(sample.data(), s, &ts, &dur), largest);
+    }
+    reader.close();
+  }
+}
+
+TEST(Mp4Container, Mp4OutputWithH263PicturesIsReadable) {
+  if (!have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+  temp_dir dir;
+  const std::string h263 = dir.file("in.h263"), path = dir.file("out.mp4");
+  ASSERT_TRUE(run("ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=10 -frames:v 10 -c:v h263 -f h263 '" + h263 +
+                  "'"));
+  const auto pictures = read_packets(h263, 'v');
+  mp4_writer mp4;
+  ASSERT_EQ(mp4.init(path.c_str(), 1), 0);
+  ASSERT_EQ(mp4.addvideo(1, 176, 144, 12800), 0);
+  for (const auto& p : pictures) mp4.video(1, p.data(), int(p.size()), 100, 0);
+  ASSERT_EQ(mp4.close(), 0);
+  const auto v = probe(path, "v:0");
+  EXPECT_EQ(v.at("codec_name"), "h263");
+  EXPECT_EQ(v.at("nb_frames"), "10");
+  EXPECT_NEAR(seconds(v, "duration"), 1.0, 0.01);
+}
