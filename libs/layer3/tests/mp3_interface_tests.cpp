@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <random>
 
 using namespace mpa_test;
 
@@ -291,6 +292,39 @@ TEST_F(mp3_interface, instances_are_independent) {
     }
     EXPECT_EQ(pa, alone_a);
     EXPECT_EQ(pb, alone_b);
+}
+
+// Damaged streams (flipped bits, cut records, garbage) decode to bounded
+// results: -1 or a PCM count below the capacity, never a fault.
+TEST_F(mp3_interface, damaged_streams_give_bounded_results) {
+    std::mt19937 rng(2024);
+    for (const auto *file : {&stereo_128k(), &vbr_xing(), &layer2_mono(), &mpeg2_mono_24k()}) {
+        const auto frames = split_frames(*file);
+        ASSERT_GT(frames.size(), 4u);
+        for (int round = 0; round < 40; ++round) {
+            auto recs = records(frames);
+            for (int k = 0; k < 30; ++k) {
+                mp3_frame_rec &r = recs[rng() % recs.size()];
+                switch (rng() % 4) {
+                case 0: r.frame[rng() % 64] ^= uint8_t(1u << (rng() % 8)); break;
+                case 1: r.frame[rng() % sizeof r.frame] = uint8_t(rng()); break;
+                case 2: r.length = int32_t(rng() % 2000) - 100; break;
+                default: std::memset(r.frame + 4, int(rng() & 0xFF), 40); break;
+                }
+            }
+            const int inst = round % MPA_INSTANCES;
+            mp3_init(inst);
+            if (mp3_open(inst, &recs[rng() % recs.size()]) != 0) continue;
+            std::vector<unsigned char> pcm(8 * 4608);
+            for (size_t i = 0; i < recs.size(); i += 8) {
+                const int count = int(std::min<size_t>(8, recs.size() - i));
+                const int cap = int(rng() % pcm.size());
+                const int n = mp3_play(inst, &recs[i], count, pcm.data(), cap);
+                ASSERT_TRUE(n == -1 || (n >= 0 && n < std::max(cap, 1))) << n << " cap " << cap;
+            }
+            mp3_close(inst);
+        }
+    }
 }
 
 }  // namespace
