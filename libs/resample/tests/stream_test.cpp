@@ -2,8 +2,13 @@
 // refusals of bad arguments.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <numeric>
 
 #include "pcm_test_util.h"
@@ -212,6 +217,29 @@ TEST(Stream, NeverInitialisedObjectDoesNothing) {
   EXPECT_EQ(s.pcm_close(), 0);
   EXPECT_EQ(change(s, in, out), 0);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// With its address space nearly used up the stream cannot get its buffers:
+// pcm_init reports 0 and the object converts nothing. (Not under
+// AddressSanitizer, whose shadow memory needs the address space.)
+// Exits with 0 when the stream refuses cleanly.
+[[noreturn]] void init_with_little_address_space() {
+  Czarvpcmchange s;
+  std::vector<unsigned char> in(100000, 1), out(100000);
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+  const rlimit limit{now + 64 * 1024, now + 64 * 1024};
+  setrlimit(RLIMIT_AS, &limit);
+  const int result = s.pcm_init(48000.0 / 44100.0, 0, 2, 16);
+  const int got = s.pcm_change(in.data(), static_cast<int>(in.size()), out.data(), static_cast<int>(out.size()), true);
+  std::_Exit(result == 0 && got == 0 ? 0 : 1);
+}
+
+TEST(StreamDeathTest, AllocationFailureLeavesTheObjectUnusable) {
+  EXPECT_EXIT(init_with_little_address_space(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 struct refused_case {
   const char* name;
