@@ -2,7 +2,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "block_output.h"
 #include "pcm_samples.h"

@@ -2,7 +2,6 @@
 // from "choose" values, trimmed of its zero ends and split into polyphase
 // sub-filters.
 #include <cfloat>
-#include <climits>
 #include <cmath>
 #include <mutex>
 #include <numbers>

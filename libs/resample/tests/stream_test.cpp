@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <numeric>
 
 #include "pcm_test_util.h"
 #include "zarvresample/zarvpcmchange.h"
@@ -152,7 +151,7 @@ TEST_P(Saturation, FullScaleStepCrossesOnce) {
   for (std::size_t i = 1; i < values.size(); ++i) crossings += (values[i - 1] < middle) != (values[i] < middle);
   EXPECT_EQ(crossings, 1);
   EXPECT_EQ(*std::max_element(values.begin(), values.end()), c.out_bits > 8 ? 32767 : 255);
-  EXPECT_EQ(*std::min_element(values.begin(), values.end()), c.out_bits > 8 ? (c.in_bits > 8 ? -32768 : -32768) : 0);
+  EXPECT_EQ(*std::min_element(values.begin(), values.end()), c.out_bits > 8 ? -32768 : 0);
   s.pcm_close();
 }
 
