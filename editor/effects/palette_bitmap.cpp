@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <vector>
 
 const std::uint32_t std_palette_256[256] = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
@@ -59,6 +60,46 @@ unsigned round_depth(unsigned bits) {
   if (bits <= 8) return 8;
   return 24;
 }
+
+// The nearest palette entry as get_nearest_index finds it (smallest squared
+// distance, the lower index on a tie), found quickly for whole pictures:
+// entries are ordered by green and the search stops once the green
+// difference alone exceeds the best distance.
+class nearest_finder {
+ public:
+  nearest_finder(const RGBQUAD* palette, unsigned count) {
+    for (unsigned i = 0; i < count; ++i)
+      entries_.push_back({palette[i].rgbGreen, palette[i].rgbRed, palette[i].rgbBlue, i});
+    std::sort(entries_.begin(), entries_.end(),
+              [](const entry& a, const entry& b) { return a.g < b.g || (a.g == b.g && a.index < b.index); });
+  }
+  unsigned find(DWORD colour) const {
+    const int b = colour & 0xFF, g = (colour >> 8) & 0xFF, r = (colour >> 16) & 0xFF;
+    long best = 200000;
+    unsigned best_index = 0;
+    const auto start =
+        std::lower_bound(entries_.begin(), entries_.end(), g, [](const entry& e, int v) { return e.g < v; });
+    auto consider = [&](const entry& e) {
+      const long dr = e.r - r, dg = e.g - g, db = e.b - b;
+      const long d = dr * dr + dg * dg + db * db;
+      if (d < best || (d == best && e.index < best_index)) best = d, best_index = e.index;
+    };
+    for (auto it = start; it != entries_.end() && long(it->g - g) * (it->g - g) <= best; ++it) consider(*it);
+    for (auto it = start; it != entries_.begin();) {
+      --it;
+      if (long(it->g - g) * (it->g - g) > best) break;
+      consider(*it);
+    }
+    return best_index;
+  }
+
+ private:
+  struct entry {
+    int g, r, b;
+    unsigned index;
+  };
+  std::vector<entry> entries_;
+};
 
 }  // namespace
 
@@ -288,11 +329,14 @@ bool Cpalettebitmap::decrease_bpp(unsigned bits, bool error_diffusion, const RGB
     default: return false;
   }
   const int W = width(), H = height();
+  const unsigned used = tmp.header.biClrImportant ? std::min(tmp.header.biClrImportant, tmp.header.biClrUsed)
+                                                  : tmp.header.biClrUsed;
+  const nearest_finder nearest(tmp.palette(), used);
   for (int y = 0; y < H && !std::atomic_ref<LONG>(info.cancel).load(); ++y) {
     std::atomic_ref<LONG>(info.progress).store(static_cast<LONG>(static_cast<long long>(y) * 100 / H));
     for (int x = 0; x < W; ++x) {
       const DWORD c = get_pixel_colour(x, y);
-      tmp.set_pixel_colour(x, y, c);
+      tmp.set_pixel_index(x, y, nearest.find(c));
       if (!error_diffusion) continue;
       const DWORD q = tmp.get_pixel_colour(x, y);
       int e[3];

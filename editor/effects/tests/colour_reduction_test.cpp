@@ -184,3 +184,32 @@ TEST(PaletteBitmap, FrameWriterPath) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 16; ++x) EXPECT_EQ(bmp.get_pixel_colour(x, y), colours[(y * 16 + x) % 3]) << x << "," << y;
 }
+
+TEST(PaletteBitmap, ReductionPicksWhatNearestIndexPicks) {
+  std::uint32_t seed = 99;
+  auto rnd = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  RGBQUAD pal[256];
+  for (int i = 0; i < 256; ++i) {
+    // Coarse values, so that equal distances and equal entries happen.
+    pal[i] = RGBQUAD{static_cast<BYTE>(rnd() % 8 * 36), static_cast<BYTE>(rnd() % 8 * 36), static_cast<BYTE>(rnd() % 8 * 36), 0};
+  }
+  for (unsigned important : {0u, 40u}) {
+    Cpalettebitmap src;
+    ASSERT_NE(src.create(64, 32, 24, 0), nullptr);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 64; ++x) src.set_pixel_colour(x, y, rnd() & 0xFFFFFF);
+    Cpalettebitmap reference;
+    ASSERT_NE(reference.create(1, 1, 8, 0), nullptr);
+    reference.set_palette(pal, 256);
+    if (important) reference.set_clr_important(important);
+    std::vector<unsigned> want;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 64; ++x) want.push_back(reference.get_nearest_index(src.get_pixel_colour(x, y)));
+    ASSERT_TRUE(src.decrease_bpp(8, false, pal, important));
+    for (int y = 0, i = 0; y < 32; ++y)
+      for (int x = 0; x < 64; ++x, ++i) ASSERT_EQ(src.get_pixel_index(x, y), want[i]) << x << "," << y;
+  }
+}

@@ -48,7 +48,7 @@ void put16(bytes& b, int v) {
 bytes hand_gif(int sw, int sh, int left, int top, int w, int h, const bytes& data, const char* version = "89a",
                bool terminate_data = true) {
   bytes g{'G', 'I', 'F'};
-  g.insert(g.end(), version, version + 3);
+  for (int i = 0; i < 3; ++i) g.push_back(static_cast<std::uint8_t>(version[i]));
   put16(g, sw);
   put16(g, sh);
   g.insert(g.end(), {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF});

@@ -126,7 +126,9 @@ TEST(Jpeg, DamagedAndMissingFilesAreRefused) {
   const int n = jpeg_encode_mem(out.data(), static_cast<int>(out.size()), src.data(), 64, 48, true, 75);
   write_file(dir.file("cut.jpg"), std::vector<std::uint8_t>(out.begin(), out.begin() + n / 2));
   std::unique_ptr<unsigned char[]> cut(jpeg_load_file(dir.file("cut.jpg").c_str(), &w, &h));
-  if (cut) EXPECT_EQ(w, 64);
+  if (cut) {
+    EXPECT_EQ(w, 64);
+  }
 }
 
 TEST(JpegRows, PackPadFlipSwap) {

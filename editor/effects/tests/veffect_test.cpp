@@ -40,7 +40,9 @@ bool inside(int x, int y, int rx, int ry, int rw, int rh) { return x >= rx && x 
 void expect_outside_unchanged(const Crgbimage& got, const Crgbimage& orig, int rx, int ry, int rw, int rh) {
   for (int y = 0; y < got.height; ++y)
     for (int x = 0; x < got.width; ++x)
-      if (!inside(x, y, rx, ry, rw, rh)) ASSERT_EQ(px(got, x, y), px(orig, x, y)) << x << "," << y;
+      if (!inside(x, y, rx, ry, rw, rh)) {
+        ASSERT_EQ(px(got, x, y), px(orig, x, y)) << x << "," << y;
+      }
 }
 
 // A picture block for extra: w x h of one pixel value each.
