@@ -13,6 +13,10 @@ constexpr int work_frames = 8192;    // window plus one block, per channel
 constexpr int fifo_samples = 138000;
 constexpr double kaiser_alpha_80db = 7.85726;
 
+// Window positions count interleaved samples from the stream's start; past
+// this input sample they are moved back together (see pcm_change).
+constexpr int position_rebase = 1 << 24;
+
 // Input frames one block of `frames` output frames reads from the window.
 int frames_needed(const Czarvpcmchange& s, int frames) {
   return static_cast<int>((frames - 1) * s.step / s.phases) + s.poly.max_length + 2;
@@ -192,6 +196,14 @@ int Czarvpcmchange::pcm_change(unsigned char* in, int in_bytes, unsigned char* o
       }
     }
     RSincTime(&time, n * step);
+    // Positions are only compared with one another. In a stream of some
+    // hours they would pass the 32-bit range, so they move back together.
+    if (time.sample > position_rebase) {
+      const int back = time.sample;
+      time.sample = 0;
+      window_start -= c * back;
+      window_end -= c * back;
+    }
     written += pcm::convert_block(*this, output, n, out + written);
   }
 }

@@ -175,6 +175,21 @@ TEST(Stream, OneCallAndManySmallCallsGiveTheSameOutput) {
   EXPECT_TRUE(std::equal(b.begin(), b.end(), a.begin()));
 }
 
+TEST(Stream, LongStreamsKeepTheirPositionsInRange) {
+  // A stream placed some hours in: its positions are far along, and the
+  // output is the same as at the start.
+  const std::vector<unsigned char> in = to_bytes16(pcmtest::sine16(997.0, 44100, 20000, 60000, 2));
+  Czarvpcmchange early, late;
+  const int block = early.pcm_init(48000.0 / 44100.0, 0, 2, 16);
+  late.pcm_init(48000.0 / 44100.0, 0, 2, 16);
+  late.time.sample = (1 << 30) - 5000;
+  const auto a = pcmtest::convert_all(early, in, block);
+  const auto b = pcmtest::convert_all(late, in, block);
+  EXPECT_EQ(a, b);
+  EXPECT_LT(late.time.sample, 1 << 24);
+  EXPECT_GT(a.size(), 200000u);
+}
+
 TEST(Stream, HalfBlocksWhenNotAskedForFullBlocks) {
   Czarvpcmchange s;
   const int block = s.pcm_init(1.0, 0, 1, 16);
