@@ -11,8 +11,6 @@
 
 namespace {
 
-using pcm::advance_time;
-
 // sum of h[j] * x[-j] for j < n. This is where conversion spends its time:
 // the taps are contiguous, x is read backwards four samples at a time, and
 // four independent partial sums let the additions overlap. Products and sums
@@ -65,6 +63,7 @@ using dot_fn = float (*)(const float*, const float*, int);
 template <dot_fn dot>
 void interp_loop(const float* x, float* y, int ny, double step_phases, Tval_T at, const Fpoly_T& p) {
   const int count = p.subfilter_count;
+  const pcm::time_stepper stepper(step_phases, at.phases);
   const auto sub_filter = [&](int j) { return dot(x + at.sample - p.skips[j], p.coefs[j], p.lengths[j]); };
   for (int i = 0; i < ny; ++i) {
     const double d = (at.phase + at.fraction) / at.phases * count;
@@ -76,7 +75,7 @@ void interp_loop(const float* x, float* y, int ny, double step_phases, Tval_T at
       y[i] = sub_filter(j + 1);
     else
       y[i] = static_cast<float>(sub_filter(j + 1) * f + sub_filter(j) * (1.0 - f));
-    advance_time(at, step_phases);
+    stepper.advance(at);
   }
 }
 

@@ -25,4 +25,35 @@ inline void advance_time(Tval_T& t, double s) {
   t.fraction = r - t.phase;
 }
 
+// The same advance by one fixed step, repeated for every output sample of a
+// block: a whole step is split once into samples and phases, so that each
+// advance needs no division (the result is the same as advance_time's).
+class time_stepper {
+public:
+  time_stepper(double s, int phases)
+      : step_(s),
+        whole_(s == std::floor(s)),
+        samples_(whole_ ? static_cast<int>(static_cast<std::int64_t>(s) / phases) : 0),
+        phases_(whole_ ? static_cast<int>(static_cast<std::int64_t>(s) % phases) : 0) {}
+
+  void advance(Tval_T& t) const {
+    if (!whole_) {
+      advance_time(t, step_);
+      return;
+    }
+    t.sample += samples_;
+    t.phase += phases_;
+    if (t.phase >= t.phases) {
+      t.phase -= t.phases;
+      t.sample += 1;
+    }
+  }
+
+private:
+  double step_;
+  bool whole_;
+  int samples_;
+  int phases_;
+};
+
 }  // namespace pcm
