@@ -31,9 +31,9 @@ class bit_reader {
     }
     // Eight bytes from the current byte hold any n <= 32 bits that follow;
     // the padding after the area is zero.
-    const std::uint8_t* p = buf_ + (pos_ >> 3);
-    std::uint64_t w = 0;
-    for (int i = 0; i < 8; ++i) w = (w << 8) | p[i];
+    std::uint64_t w;
+    std::memcpy(&w, buf_ + (pos_ >> 3), sizeof w);
+    w = __builtin_bswap64(w);  // the bytes are big-endian
     const int shift = 64 - static_cast<int>(pos_ & 7) - n;
     pos_ += n;
     return static_cast<unsigned>((w >> shift) & ((std::uint64_t{1} << n) - 1));

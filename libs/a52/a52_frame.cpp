@@ -200,6 +200,7 @@ void frame_decoder::parse_coupling(bit_reader& bits) {
   audio_block& b = blk_;
   const int nf = bsi_.nfchans;
   if (bits.get(1)) {  // coupling strategy
+    std::fill(std::begin(b.realloc), std::end(b.realloc), true);
     b.cplinu = bits.get(1) != 0;
     if (b.cplinu) {
       for (int ch = 0; ch < nf; ++ch) b.chincpl[ch] = bits.get(1) != 0;
@@ -248,6 +249,8 @@ void frame_decoder::parse_exponents(bit_reader& bits) {
   for (int ch = 0; ch < nf; ++ch) b.expstr[ch] = static_cast<int>(bits.get(2));
   if (bsi_.lfeon) b.expstr[k_lfe] = static_cast<int>(bits.get(1));
 
+  for (int ch = 0; ch < 7; ++ch)
+    if (b.expstr[ch] != 0) b.realloc[ch] = true;
   for (int ch = 0; ch < nf; ++ch) {
     if (b.expstr[ch] == 0) continue;
     if (b.chincpl[ch] && b.cplinu) {
@@ -289,7 +292,9 @@ void frame_decoder::parse_exponents(bit_reader& bits) {
 void frame_decoder::parse_allocation(bit_reader& bits) {
   audio_block& b = blk_;
   const int nf = bsi_.nfchans;
+  auto realloc_all = [&b] { std::fill(std::begin(b.realloc), std::end(b.realloc), true); };
   if (bits.get(1)) {
+    realloc_all();
     b.ba.sdcycod = static_cast<int>(bits.get(2));
     b.ba.fdcycod = static_cast<int>(bits.get(2));
     b.ba.sgaincod = static_cast<int>(bits.get(2));
@@ -301,6 +306,7 @@ void frame_decoder::parse_allocation(bit_reader& bits) {
     c.fgaincod = static_cast<int>(bits.get(3));
   };
   if (bits.get(1)) {
+    realloc_all();
     const int csnroffst = static_cast<int>(bits.get(6));
     for (bitalloc_channel& c : b.alloc) c.csnroffst = csnroffst;
     if (b.cplinu) read_offsets(b.alloc[k_cpl]);
@@ -308,10 +314,12 @@ void frame_decoder::parse_allocation(bit_reader& bits) {
     if (bsi_.lfeon) read_offsets(b.alloc[k_lfe]);
   }
   if (b.cplinu && bits.get(1)) {
+    b.realloc[k_cpl] = true;
     b.cplfleak = static_cast<int>(bits.get(3));
     b.cplsleak = static_cast<int>(bits.get(3));
   }
   if (bits.get(1)) {  // delta bit allocation
+    realloc_all();
     int strategy[7] = {};
     if (b.cplinu) strategy[k_cpl] = static_cast<int>(bits.get(2));
     for (int ch = 0; ch < nf; ++ch) strategy[ch] = static_cast<int>(bits.get(2));
@@ -354,9 +362,11 @@ void frame_decoder::allocate() {
   b.ba.fscod = sync_.fscod;
   bool any_offset = b.alloc[0].csnroffst != 0;
   for (const bitalloc_channel& c : b.alloc) any_offset = any_offset || c.fsnroffst != 0;
-  for (auto& bap : b.bap) std::fill(std::begin(bap), std::end(bap), 0);
-  if (!any_offset) return;
   for (int ch = 0; ch < 7; ++ch) {
+    if (!b.realloc[ch]) continue;
+    b.realloc[ch] = false;
+    std::fill(std::begin(b.bap[ch]), std::end(b.bap[ch]), 0);
+    if (!any_offset) continue;
     bitalloc_channel& c = b.alloc[ch];
     if (ch == k_cpl) {
       if (!b.cplinu) continue;

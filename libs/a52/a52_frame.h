@@ -48,6 +48,9 @@ struct audio_block {
   std::int8_t exp[7][256] = {};
   std::uint8_t bap[7][256] = {};
   std::int16_t mant[7][256] = {};
+  // Channels whose allocation inputs changed in this block (all in the
+  // first): only these are allocated again.
+  bool realloc[7] = {true, true, true, true, true, true, true};
   // Bandwidth codes above 60 met by the parse, limited there and counted
   // as repairs by the next check.
   int bandwidth_repairs = 0;

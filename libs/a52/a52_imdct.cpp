@@ -1,23 +1,28 @@
 #include "a52_imdct.h"
 
 #include <cmath>
-#include <complex>
+#include <utility>
 
 namespace a52 {
 
 namespace {
 
-using cfloat = std::complex<float>;
+// Complex values as plain pairs: the transform multiplies them by hand,
+// without the special-value handling of std::complex.
+struct cpx {
+  float re, im;
+};
+inline cpx mul(cpx a, cpx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 
 constexpr double k_pi = 3.14159265358979323846;
 
 // Pre- and post-twiddles: -(cos + j sin) of (8k + 1) 2 pi / 4096 for the
 // long transform and of (8k + 1) 2 pi / 2048 for the short one.
-cfloat g_twiddle_long[128];
-cfloat g_twiddle_short[64];
+cpx g_twiddle_long[128];
+cpx g_twiddle_short[64];
 // Roots of unity of the 128-point complex FFT (the 64-point one uses every
 // second), and the bit reversals of both sizes.
-cfloat g_root[64];
+cpx g_root[64];
 int g_reverse128[128];
 int g_reverse64[64];
 // The Kaiser-Bessel derived window (alpha 5) of 512 points, first half.
@@ -52,28 +57,59 @@ int reverse_bits(int v, int bits) {
   return r;
 }
 
-// In place, z[n] = sum over k of Z[k] e^(+j 2 pi k n / size).
-void inverse_fft(cfloat* z, int size) {
-  const int* reverse = size == 128 ? g_reverse128 : g_reverse64;
-  for (int i = 0; i < size; ++i)
-    if (i < reverse[i]) std::swap(z[i], z[reverse[i]]);
-  for (int half = 1; half < size; half *= 2) {
+cpx unit(double angle, double sign) {
+  return {static_cast<float>(sign * std::cos(angle)), static_cast<float>(sign * std::sin(angle))};
+}
+
+// In place, z[n] = sum over k of Z[k] e^(+j 2 pi k n / size); the input
+// arrives in bit-reversed order (the pre-twiddle stores it so). The first
+// two stages multiply by 1 and j only.
+void inverse_fft(cpx* z, int size) {
+  for (int i = 0; i < size; i += 4) {
+    const cpx a0{z[i].re + z[i + 1].re, z[i].im + z[i + 1].im};
+    const cpx a1{z[i].re - z[i + 1].re, z[i].im - z[i + 1].im};
+    const cpx b0{z[i + 2].re + z[i + 3].re, z[i + 2].im + z[i + 3].im};
+    const cpx b1{z[i + 2].re - z[i + 3].re, z[i + 2].im - z[i + 3].im};
+    z[i] = {a0.re + b0.re, a0.im + b0.im};
+    z[i + 2] = {a0.re - b0.re, a0.im - b0.im};
+    z[i + 1] = {a1.re - b1.im, a1.im + b1.re};  // a1 + j b1
+    z[i + 3] = {a1.re + b1.im, a1.im - b1.re};  // a1 - j b1
+  }
+  for (int half = 4; half < size; half *= 2) {
     const int step = 64 / half;  // e^(j 2 pi k / (2 half)) is root k x step
-    for (int start = 0; start < size; start += 2 * half)
+    for (int start = 0; start < size; start += 2 * half) {
+      cpx* a = z + start;
+      cpx* b = z + start + half;
       for (int k = 0; k < half; ++k) {
-        const cfloat t = z[start + half + k] * g_root[k * step];
-        z[start + half + k] = z[start + k] - t;
-        z[start + k] += t;
+        const cpx t = mul(b[k], g_root[k * step]);
+        b[k] = {a[k].re - t.re, a[k].im - t.im};
+        a[k] = {a[k].re + t.re, a[k].im + t.im};
       }
+    }
   }
 }
 
-// Windowed samples: the first half of the 512 goes out overlapped with the
-// delay, the second half becomes the next block's delay.
-void overlap(const float* x, float* delay, float* out) {
-  for (int n = 0; n < 256; ++n) {
-    out[n] = 2.0f * (x[n] + delay[n]);
-    delay[n] = x[256 + n];
+// Window, de-interleave and overlap in one pass over the post-twiddled
+// transform output: y1 gives the first half of the 512 windowed samples,
+// y2 the second; for a long block both are the one 128-value output and
+// the reads run from the middle (mid 64), for short blocks each is a
+// 64-value output read from its start (mid 0).
+void window_out(const cpx* y1, const cpx* y2, int mid, float* delay, float* out) {
+  const float* w = g_window;
+  const int last = mid + 63;
+  for (int n = 0; n < 64; ++n) {
+    const float x0 = -y1[mid + n].im * w[2 * n];
+    const float x1 = y1[63 - n].re * w[2 * n + 1];
+    const float x2 = -y1[n].re * w[128 + 2 * n];
+    const float x3 = y1[last - n].im * w[128 + 2 * n + 1];
+    out[2 * n] = 2.0f * (x0 + delay[2 * n]);
+    out[2 * n + 1] = 2.0f * (x1 + delay[2 * n + 1]);
+    out[128 + 2 * n] = 2.0f * (x2 + delay[128 + 2 * n]);
+    out[128 + 2 * n + 1] = 2.0f * (x3 + delay[128 + 2 * n + 1]);
+    delay[2 * n] = -y2[mid + n].re * w[255 - 2 * n];
+    delay[2 * n + 1] = y2[63 - n].im * w[254 - 2 * n];
+    delay[128 + 2 * n] = y2[n].im * w[127 - 2 * n];
+    delay[128 + 2 * n + 1] = -y2[last - n].re * w[126 - 2 * n];
   }
 }
 
@@ -81,18 +117,9 @@ void overlap(const float* x, float* delay, float* out) {
 
 void imdct_init() {
   if (g_ready) return;
-  for (int k = 0; k < 128; ++k) {
-    const double a = (8 * k + 1) * 2.0 * k_pi / 4096.0;
-    g_twiddle_long[k] = cfloat(static_cast<float>(-std::cos(a)), static_cast<float>(-std::sin(a)));
-  }
-  for (int k = 0; k < 64; ++k) {
-    const double a = (8 * k + 1) * 2.0 * k_pi / 2048.0;
-    g_twiddle_short[k] = cfloat(static_cast<float>(-std::cos(a)), static_cast<float>(-std::sin(a)));
-  }
-  for (int k = 0; k < 64; ++k) {
-    const double a = 2.0 * k_pi * k / 128.0;
-    g_root[k] = cfloat(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)));
-  }
+  for (int k = 0; k < 128; ++k) g_twiddle_long[k] = unit((8 * k + 1) * 2.0 * k_pi / 4096.0, -1.0);
+  for (int k = 0; k < 64; ++k) g_twiddle_short[k] = unit((8 * k + 1) * 2.0 * k_pi / 2048.0, -1.0);
+  for (int k = 0; k < 64; ++k) g_root[k] = unit(2.0 * k_pi * k / 128.0, 1.0);
   for (int i = 0; i < 128; ++i) g_reverse128[i] = reverse_bits(i, 7);
   for (int i = 0; i < 64; ++i) g_reverse64[i] = reverse_bits(i, 6);
   build_window();
@@ -100,51 +127,27 @@ void imdct_init() {
 }
 
 void imdct_long(const float* coeff, float* delay, float* out) {
-  cfloat z[128];
-  for (int k = 0; k < 128; ++k) z[k] = cfloat(coeff[255 - 2 * k], coeff[2 * k]) * g_twiddle_long[k];
+  cpx z[128];
+  for (int k = 0; k < 128; ++k) z[g_reverse128[k]] = mul({coeff[255 - 2 * k], coeff[2 * k]}, g_twiddle_long[k]);
   inverse_fft(z, 128);
-  for (int n = 0; n < 128; ++n) z[n] *= g_twiddle_long[n];
-  const float* w = g_window;
-  float x[512];
-  for (int n = 0; n < 64; ++n) {
-    x[2 * n] = -z[64 + n].imag() * w[2 * n];
-    x[2 * n + 1] = z[63 - n].real() * w[2 * n + 1];
-    x[128 + 2 * n] = -z[n].real() * w[128 + 2 * n];
-    x[128 + 2 * n + 1] = z[127 - n].imag() * w[128 + 2 * n + 1];
-    x[256 + 2 * n] = -z[64 + n].real() * w[255 - 2 * n];
-    x[256 + 2 * n + 1] = z[63 - n].imag() * w[254 - 2 * n];
-    x[384 + 2 * n] = z[n].imag() * w[127 - 2 * n];
-    x[384 + 2 * n + 1] = -z[127 - n].real() * w[126 - 2 * n];
-  }
-  overlap(x, delay, out);
+  for (int n = 0; n < 128; ++n) z[n] = mul(z[n], g_twiddle_long[n]);
+  window_out(z, z, 64, delay, out);
 }
 
 void imdct_short(const float* coeff, float* delay, float* out) {
   // The even coefficients form the first transform, the odd ones the second.
-  cfloat z1[64], z2[64];
+  cpx z1[64], z2[64];
   for (int k = 0; k < 64; ++k) {
-    z1[k] = cfloat(coeff[2 * (127 - 2 * k)], coeff[2 * (2 * k)]) * g_twiddle_short[k];
-    z2[k] = cfloat(coeff[2 * (127 - 2 * k) + 1], coeff[2 * (2 * k) + 1]) * g_twiddle_short[k];
+    z1[g_reverse64[k]] = mul({coeff[2 * (127 - 2 * k)], coeff[2 * (2 * k)]}, g_twiddle_short[k]);
+    z2[g_reverse64[k]] = mul({coeff[2 * (127 - 2 * k) + 1], coeff[2 * (2 * k) + 1]}, g_twiddle_short[k]);
   }
   inverse_fft(z1, 64);
   inverse_fft(z2, 64);
   for (int n = 0; n < 64; ++n) {
-    z1[n] *= g_twiddle_short[n];
-    z2[n] *= g_twiddle_short[n];
+    z1[n] = mul(z1[n], g_twiddle_short[n]);
+    z2[n] = mul(z2[n], g_twiddle_short[n]);
   }
-  const float* w = g_window;
-  float x[512];
-  for (int n = 0; n < 64; ++n) {
-    x[2 * n] = -z1[n].imag() * w[2 * n];
-    x[2 * n + 1] = z1[63 - n].real() * w[2 * n + 1];
-    x[128 + 2 * n] = -z1[n].real() * w[128 + 2 * n];
-    x[128 + 2 * n + 1] = z1[63 - n].imag() * w[128 + 2 * n + 1];
-    x[256 + 2 * n] = -z2[n].real() * w[255 - 2 * n];
-    x[256 + 2 * n + 1] = z2[63 - n].imag() * w[254 - 2 * n];
-    x[384 + 2 * n] = z2[n].imag() * w[127 - 2 * n];
-    x[384 + 2 * n + 1] = -z2[63 - n].real() * w[126 - 2 * n];
-  }
-  overlap(x, delay, out);
+  window_out(z1, z2, 0, delay, out);
 }
 
 }  // namespace a52

@@ -1,0 +1,108 @@
+// Decodes a 10-minute 5.1 AC-3 stream (448 kbit/s, 48 kHz) to 16-bit
+// stereo twice in one run: with zarva52 and with liba52 (its own stereo
+// downmix, dynamic range off), and prints both times and their ratio.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <a52dec/a52.h>
+}
+
+#include "zarva52.h"
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point t0) {
+  return std::chrono::duration<double>(clock_type::now() - t0).count();
+}
+
+std::vector<bytes> split_frames(const bytes& s) {
+  std::vector<bytes> frames;
+  std::size_t pos = 0;
+  while (pos + 6 <= s.size() && s[pos] == 0x0B && s[pos + 1] == 0x77) {
+    int flags = 0, rate = 0, bitrate = 0;
+    const int size = a52_syncinfo(const_cast<unsigned char*>(&s[pos]), &flags, &rate, &bitrate);
+    if (size <= 0 || pos + static_cast<std::size_t>(size) > s.size()) break;
+    frames.emplace_back(s.begin() + static_cast<long>(pos), s.begin() + static_cast<long>(pos) + size);
+    pos += static_cast<std::size_t>(size);
+  }
+  return frames;
+}
+
+double run_zarva52(const std::vector<bytes>& frames, long& out_bytes) {
+  std::vector<unsigned char> pcm(50000);
+  ac3buf_init(0, 1);
+  const auto t0 = clock_type::now();
+  for (const bytes& f : frames) {
+    int len = 0;
+    ac3buf_readdata(f.data(), static_cast<int>(f.size()), pcm.data(), 50000, &len);
+    out_bytes += len;
+  }
+  const double t = seconds_since(t0);
+  ac3buf_close();
+  return t;
+}
+
+double run_liba52(std::vector<bytes> frames, long& out_bytes) {
+  a52_state_t* state = a52_init(0);
+  a52_dynrng(state, nullptr, nullptr);
+  std::vector<short> pcm(512);
+  const auto t0 = clock_type::now();
+  for (bytes& f : frames) {
+    int flags = A52_STEREO;
+    sample_t level = 32000;
+    if (a52_frame(state, f.data(), &flags, &level, 0) != 0) continue;
+    for (int blk = 0; blk < 6; ++blk) {
+      if (a52_block(state) != 0) break;
+      const sample_t* s = a52_samples(state);
+      for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 2; ++c) {
+          const float v = s[256 * c + i];
+          pcm[2 * i + c] = static_cast<short>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+        }
+      out_bytes += 1024;
+    }
+  }
+  const double t = seconds_since(t0);
+  a52_free(state);
+  return t;
+}
+
+}  // namespace
+
+int main() {
+  char templ[] = "/tmp/bench_a52-XXXXXX";
+  const std::string dir = mkdtemp(templ);
+  const std::string path = dir + "/surround.ac3";
+  const std::string cmd =
+      "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i \"aevalsrc=exprs="
+      "0.5*sin(2*PI*440*t)|0.4*sin(2*PI*(200+20*t)*t)|0.3*sin(2*PI*1000*t)|0.2*(random(0)-0.5)|"
+      "0.3*sin(2*PI*3500*t)|0.5*sin(2*PI*60*t):s=48000:d=600:c=5.1\" -c:a ac3 -b:a 448k -f ac3 " + path;
+  if (std::system(cmd.c_str()) != 0) {
+    std::fprintf(stderr, "ffmpeg failed\n");
+    return 1;
+  }
+  std::ifstream in(path, std::ios::binary);
+  const bytes stream{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::system(("rm -rf " + dir).c_str());
+  const std::vector<bytes> frames = split_frames(stream);
+  const double audio_seconds = frames.size() * 1536 / 48000.0;
+
+  long ours_bytes = 0, ref_bytes = 0;
+  const double ours = run_zarva52(frames, ours_bytes);
+  const double ref = run_liba52(frames, ref_bytes);
+  std::printf("5.1 AC-3, 448 kbit/s, %.0f s of audio, %zu frames\n", audio_seconds, frames.size());
+  std::printf("zarva52: %.3f s (%.0fx real time), %ld bytes of PCM\n", ours, audio_seconds / ours, ours_bytes);
+  std::printf("liba52:  %.3f s (%.0fx real time), %ld bytes of PCM\n", ref, audio_seconds / ref, ref_bytes);
+  std::printf("zarva52 / liba52 time: %.2f\n", ours / ref);
+  return 0;
+}
