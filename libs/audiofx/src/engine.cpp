@@ -97,7 +97,7 @@ void engine_init(engine_state& e, int rate, int channels, int show) {
   e.init_channels = e.channels = channels;
   e.params = stream_defaults(e.params, rate, channels);
   e.order = default_order();
-  if (show == 1) e.disp_status = 1;
+  if (show == 1 && e.window_open) e.disp_status = 1;
   if (!stream_supported(rate, channels)) {
     // Nothing is processed at this format: keep no lines for it.
     e.echo.release();
