@@ -45,9 +45,9 @@ void apply_adjustment(const veffect_rec& e, Crgbimage& frame, region r, int pos)
   // A failed band (no period, or a finished motion) leaves the rectangle
   // itself as the band: motions 1 to 8 then cover it all, 9 to 12 nothing.
   region band = r;
-  if (e.motion != 0 && veffect_motion_rect(r.x, r.y, r.w, r.h, &band.x, &band.y, &band.w, &band.h, e.motion,
-                                           e.motion_repeat, e.motion_period, pos) != 0)
-    band = r;
+  if (e.motion != 0)
+    veffect_motion_rect(r.x, r.y, r.w, r.h, &band.x, &band.y, &band.w, &band.h, e.motion, e.motion_repeat,
+                        e.motion_period, pos);
   if (e.motion <= 8 || e.motion > 12) return adjust_region(e, frame, band);
   // Motions 9 to 12 wipe the effect away: the parts outside the band.
   switch (e.motion) {

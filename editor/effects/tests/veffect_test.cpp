@@ -703,3 +703,56 @@ TEST(VeffectApply, RandomRecordsStayInsideTheirBuffers) {
     ASSERT_EQ(frame.data.size(), static_cast<std::size_t>(frame.stride) * frame.height);
   }
 }
+
+// Picture motions at the first, a middle and the last position of a cycle
+// of 10 on an 8 x 8 picture: how many of its pixels are shown.
+struct picture_motion_case {
+  int motion;
+  int first, middle, last;  // p = 0, 5, 9
+};
+
+class PictureMotions : public ::testing::TestWithParam<picture_motion_case> {};
+
+TEST_P(PictureMotions, ShownPixels) {
+  const picture_motion_case& c = GetParam();
+  const Crgbimage pic(8, 8, 0x334455);
+  auto shown = [&](int p) {
+    // Motions 1 and 2 advance once every four frames.
+    const int pos = (c.motion == 1 || c.motion == 2) ? 4 * p : p;
+    Crgbimage frame(8, 8);
+    overlay_picture(0, 0, 0, 8, 8, 0, 0, 8, 8, frame, pic.data.data(), static_cast<int>(pic.data.size()), c.motion, pos,
+                    10, 0);
+    int n = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) n += px(frame, x, y) == 0x334455u;
+    return n;
+  };
+  EXPECT_EQ(shown(0), c.first);
+  EXPECT_EQ(shown(5), c.middle);
+  EXPECT_EQ(shown(9), c.last);
+  EXPECT_EQ(shown(10), 64) << "the cycle is over: the whole picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PictureMotions,
+                         ::testing::Values(
+                             // Blinds: 8 strips of one row; a row shows once e * p / 8 reaches 1.
+                             picture_motion_case{1, 0, 0, 64}, picture_motion_case{2, 0, 0, 64},
+                             picture_motion_case{4, 0, 32, 56}, picture_motion_case{5, 0, 32, 56},
+                             picture_motion_case{6, 0, 16, 49}, picture_motion_case{7, 0, 32, 56},
+                             picture_motion_case{8, 0, 32, 56}, picture_motion_case{9, 0, 16, 49},
+                             picture_motion_case{10, 0, 32, 48}, picture_motion_case{11, 0, 32, 48}));
+
+TEST(PictureMotions, RotationTurnsAndKeepsTheSize) {
+  Crgbimage pic(8, 8, 0x334455);
+  for (int x = 0; x < 8; ++x) set_px(pic, x, 0, 0x0000FF);  // a marked top row
+  auto turned = [&](int p) {
+    Crgbimage copy = pic;
+    picture_motion(3, p, 10, 0, 8, 8, copy.data.data());
+    return copy;
+  };
+  EXPECT_EQ(turned(0).data, pic.data) << "0 degrees";
+  const Crgbimage quarter = turned(5);  // 90 degrees counter-clockwise
+  for (int y = 0; y < 8; ++y) EXPECT_EQ(px(quarter, 0, y), 0x0000FFu) << "the top row is now the left column";
+  const Crgbimage late = turned(9);  // 162 degrees: green corners
+  EXPECT_EQ(px(late, 0, 0), TRANSPARENT_GREEN);
+}
