@@ -22,7 +22,7 @@ struct avi_chunk {
 enum class index_kind { relative, absolute, none };
 
 // A small AVI file laid out chunk by chunk.
-struct avi_spec {
+struct avi_layout {
   std::string handler = "XVID";
   std::string compression = "XVID";
   std::size_t video_strf = 40;  // bytes of the video "strf" chunk
@@ -37,7 +37,7 @@ struct avi_spec {
 
 struct built_avi {
   bytes file;
-  std::vector<std::size_t> data_pos;  // per chunk of the spec
+  std::vector<std::size_t> data_pos;  // per chunk of the layout
   std::size_t movi_position = 0;      // just past the "movi" fourcc
 };
 
@@ -71,7 +71,7 @@ bytes stream_header(const char* type, const std::string& handler, std::uint32_t 
   return h;
 }
 
-built_avi build_avi(const avi_spec& s) {
+built_avi build_avi(const avi_layout& s) {
   bytes hdrl;
   append_chunk(hdrl, "avih", bytes(56, 0));
   bytes vstrl;
@@ -160,7 +160,7 @@ avi_view open_avi(const std::string& path) {
   return v;
 }
 
-void expect_chunks(const avi_view& v, const built_avi& b, const avi_spec& s) {
+void expect_chunks(const avi_view& v, const built_avi& b, const avi_layout& s) {
   std::vector<avi_index_entry> video, audio;
   std::int32_t before = 0;
   for (std::size_t k = 0; k < s.chunks.size(); ++k) {
@@ -251,7 +251,7 @@ TEST(AviReader, FfmpegFileMatchesFfprobePackets) {
 TEST(AviReader, IndexKinds) {
   for (const index_kind kind : {index_kind::relative, index_kind::absolute, index_kind::none}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    avi_spec s;
+    avi_layout s;
     s.index = kind;
     const built_avi b = build_avi(s);
     const avi_view v = open_avi(write_file("kind.avi", b.file));
@@ -262,7 +262,7 @@ TEST(AviReader, IndexKinds) {
 }
 
 TEST(AviReader, IndexMatchingNeitherOffsetKindIsRebuilt) {
-  avi_spec s;
+  avi_layout s;
   built_avi b = build_avi(s);
   const std::size_t idx = find(b.file, "idx1") + 8;
   for (std::size_t k = 0; k < s.chunks.size(); ++k) put_le32(b.file, idx + 16 * k + 8, 3 + static_cast<std::uint32_t>(k));
@@ -272,7 +272,7 @@ TEST(AviReader, IndexMatchingNeitherOffsetKindIsRebuilt) {
 }
 
 TEST(AviReader, IndexEntriesOutsideTheFileAreLeftOut) {
-  avi_spec s;
+  avi_layout s;
   built_avi b = build_avi(s);
   const std::size_t idx = find(b.file, "idx1") + 8;
   put_le32(b.file, idx + 16 * 2 + 8, 0x7FFFFFF0);  // the second video chunk
@@ -296,7 +296,7 @@ TEST(AviReader, IndexEntriesOutsideTheFileAreLeftOut) {
 }
 
 TEST(AviReader, HeaderFields) {
-  avi_spec s;
+  avi_layout s;
   s.handler = "";
   s.compression = "DIV3";
   s.video_strf = 1064;
@@ -325,7 +325,7 @@ TEST(AviReader, HeaderFields) {
 }
 
 TEST(AviReader, NoAudioStream) {
-  avi_spec s;
+  avi_layout s;
   s.audio = false;
   const built_avi b = build_avi(s);
   const avi_view v = open_avi(write_file("mute.avi", b.file));
@@ -338,7 +338,7 @@ TEST(AviReader, NoAudioStream) {
 }
 
 TEST(AviReader, RecordsAndCountsSurviveTheClose) {
-  avi_spec s;
+  avi_layout s;
   const avi_view v = open_avi(write_file("keep.avi", build_avi(s).file));
   ASSERT_EQ(v.open, 0);
   mux_init();
@@ -354,10 +354,10 @@ TEST(AviReader, RecordsAndCountsSurviveTheClose) {
 TEST(AviReader, RefusalReasons) {
   struct row {
     const char* name;
-    avi_spec spec;
+    avi_layout spec;
     int reason;
   };
-  avi_spec no_hdrl, no_movi, no_video;
+  avi_layout no_hdrl, no_movi, no_video;
   no_hdrl.hdrl = false;
   no_movi.movi = false;
   no_video.chunks = {{"01wb", bytes(8, 1)}};
@@ -375,11 +375,11 @@ TEST(AviReader, RefusalReasons) {
   }
   EXPECT_EQ(splitter::avi_reader_open(temp_path("none.avi").c_str(), 1), nullptr);
   EXPECT_EQ(avi_last_error, splitter::AVI_ERR_OPEN);
-  bytes wave = build_avi(avi_spec{}).file;
+  bytes wave = build_avi(avi_layout{}).file;
   std::memcpy(wave.data() + 8, "WAVE", 4);
   EXPECT_EQ(splitter::avi_reader_open(write_file("wave.avi", wave).c_str(), 1), nullptr);
   EXPECT_EQ(avi_last_error, splitter::AVI_ERR_NO_AVI);
-  bytes short_list = build_avi(avi_spec{}).file;
+  bytes short_list = build_avi(avi_layout{}).file;
   put_le32(short_list, 16, 0x7FFFFFF0);  // header list longer than the file
   EXPECT_EQ(splitter::avi_reader_open(write_file("long.avi", short_list).c_str(), 1), nullptr);
   EXPECT_EQ(avi_last_error, splitter::AVI_ERR_READ);
@@ -387,7 +387,7 @@ TEST(AviReader, RefusalReasons) {
 }
 
 TEST(AviReader, TruncatedFilesNeverReadOutside) {
-  const bytes whole = build_avi(avi_spec{}).file;
+  const bytes whole = build_avi(avi_layout{}).file;
   for (std::size_t cut = 0; cut < whole.size(); cut += 7) {
     const std::string path = write_file("trunc.avi", bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
     splitter::avi_reader_rec* r = splitter::avi_reader_open(path.c_str(), 1);
