@@ -26,14 +26,21 @@ class msb_bit_reader {
  public:
   msb_bit_reader(const unsigned char* data, long bits) : data_(data), bits_(bits) {}
 
+  // n is at most 16: the three bytes from the current one hold the field.
   unsigned read(int n) {
     unsigned v = 0;
-    for (int i = 0; i < n; ++i) {
-      unsigned bit = 0;
-      if (pos_ < bits_) bit = (data_[pos_ >> 3] >> (7 - (pos_ & 7))) & 1u;
-      v = (v << 1) | bit;
-      ++pos_;
+    if (pos_ + n <= bits_) {
+      const long byte = pos_ >> 3;
+      const long bytes = (bits_ + 7) >> 3;
+      for (long i = 0; i < 3; ++i) v = (v << 8) | (byte + i < bytes ? data_[byte + i] : 0u);
+      v = (v >> (24 - (pos_ & 7) - n)) & ((1u << n) - 1);
+    } else {
+      for (int i = 0; i < n; ++i) {
+        const long p = pos_ + i;
+        v = (v << 1) | (p < bits_ ? (data_[p >> 3] >> (7 - (p & 7))) & 1u : 0u);
+      }
     }
+    pos_ += n;
     return v;
   }
   long pos() const { return pos_; }
