@@ -130,28 +130,30 @@ int aeffect_apply(aeffect_rec e, short* pcm, int bytes, int pos, int range_len, 
     case AEFFECT_FADE_IN: {
       const fade_in_ctx ctx{static_cast<unsigned>(e.p1) / static_cast<unsigned>(2 * step)};
       if (ctx.F >= 1)
-        fade(pcm, frames, step, pos_f,
-             [](unsigned t, const void* c) {
-               const unsigned F = static_cast<const fade_in_ctx*>(c)->F;
-               return t < F ? static_cast<double>(t) / F : -1.0;
-             },
-             &ctx);
+        fade(
+            pcm, frames, step, pos_f,
+            [](unsigned t, const void* c) {
+              const unsigned F = static_cast<const fade_in_ctx*>(c)->F;
+              return t < F ? static_cast<double>(t) / F : -1.0;
+            },
+            &ctx);
       return bytes;
     }
     case AEFFECT_FADE_OUT: {
       const unsigned div = static_cast<unsigned>(2 * step);
-      const fade_out_ctx ctx{static_cast<unsigned>(range_len) / div,
-                             static_cast<unsigned>(range_len - e.p1) / div, static_cast<unsigned>(e.p1) / div};
+      const fade_out_ctx ctx{static_cast<unsigned>(range_len) / div, static_cast<unsigned>(range_len - e.p1) / div,
+                             static_cast<unsigned>(e.p1) / div};
       if (ctx.D >= 1)
-        fade(pcm, frames, step, pos_f,
-             [](unsigned t, const void* c) {
-               const auto* x = static_cast<const fade_out_ctx*>(c);
-               if (static_cast<long long>(t) <= x->F) return -1.0;
-               // Past the end of the range the sound stays silent.
-               if (static_cast<long long>(t) >= x->L) return 0.0;
-               return static_cast<double>(x->L - t) / static_cast<double>(x->D);
-             },
-             &ctx);
+        fade(
+            pcm, frames, step, pos_f,
+            [](unsigned t, const void* c) {
+              const auto* x = static_cast<const fade_out_ctx*>(c);
+              if (static_cast<long long>(t) <= x->F) return -1.0;
+              // Past the end of the range the sound stays silent.
+              if (static_cast<long long>(t) >= x->L) return 0.0;
+              return static_cast<double>(x->L - t) / static_cast<double>(x->D);
+            },
+            &ctx);
       return bytes;
     }
     case AEFFECT_SWAP:

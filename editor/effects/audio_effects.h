@@ -13,8 +13,8 @@ constexpr int AEFFECT_MAX_TAPS = 512;
 // used by the FIR kinds 20-29, sample_rate by the voice filter. channels 2
 // is stereo; any other value is one channel. Returns the byte count for
 // kinds 1 to 7, else 0.
-int aeffect_apply(aeffect_rec effect, short* pcm, int bytes, int pos, int range_len, const double* taps,
-                  int tap_count, double* hist_left, double* hist_right, int sample_rate, int channels);
+int aeffect_apply(aeffect_rec effect, short* pcm, int bytes, int pos, int range_len, const double* taps, int tap_count,
+                  double* hist_left, double* hist_right, int sample_rate, int channels);
 
 // The voice filter's low-pass: a[0..2] feed-forward, b[0..1] = b1, b2 feedback.
 void voice_filter_design(float rate, float corner_hz, float strength_db, float* a, float* b);

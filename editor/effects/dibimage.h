@@ -11,9 +11,9 @@
 // into the caller's long (which another thread may read).
 #pragma once
 
-#include "effects/gdi_types.h"
-
 #include <vector>
+
+#include "effects/gdi_types.h"
 
 class Cdibimage {
  public:
@@ -64,9 +64,9 @@ class Cdibimage {
 
   BYTE* bits = nullptr;
   BITMAPINFOHEADER header{};
-  DWORD masks[3] = {};         // red, green, blue masks with BI_BITFIELDS
-  std::vector<BYTE*> rows;     // rows[i]: image row i counted from the top
-  LONG progress = 0;           // the picture's own progress long (blur)
+  DWORD masks[3] = {};      // red, green, blue masks with BI_BITFIELDS
+  std::vector<BYTE*> rows;  // rows[i]: image row i counted from the top
+  LONG progress = 0;        // the picture's own progress long (blur)
 
  private:
   void reset();

@@ -18,14 +18,14 @@ struct gif_frame_rec {
   std::int32_t has_local_table = 0;
   std::int32_t interlaced = 0;
   std::int32_t sorted = 0;
-  std::int32_t local_table_size = 0;       // entries, set even without a table
-  std::vector<std::uint8_t> local_table;   // local_table_size x 3 bytes (red, green, blue)
-  std::vector<std::uint8_t> pixels;        // width x height indexes, in stored row order
-  std::int32_t control_present = 0;        // a graphic control extension preceded the frame
+  std::int32_t local_table_size = 0;      // entries, set even without a table
+  std::vector<std::uint8_t> local_table;  // local_table_size x 3 bytes (red, green, blue)
+  std::vector<std::uint8_t> pixels;       // width x height indexes, in stored row order
+  std::int32_t control_present = 0;       // a graphic control extension preceded the frame
   std::int32_t disposal = 0;
   std::int32_t user_input = 0;
   std::int32_t transparent = 0;
-  std::uint32_t delay = 0;                 // hundredths of a second
+  std::uint32_t delay = 0;  // hundredths of a second
   std::int32_t transparent_index = 0;
 };
 

@@ -195,8 +195,8 @@ void gif_write_header(FILE* f) {
   std::fputc(0, f);
   std::fwrite(s.global_palette.data(), 1, 3 * (std::size_t{1} << bits), f);
   if (s.loop) {
-    static const unsigned char netscape[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
-                                             '2',  '.',  '0',  0x03, 0x01, 0x00, 0x00, 0x00};
+    static const unsigned char netscape[] = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                                             'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
     std::fwrite(netscape, 1, sizeof netscape, f);
   }
 }
@@ -238,9 +238,14 @@ int gif_set_frame(int slot, int width, int height, int delay_ms, const unsigned 
 void gif_write_frame(FILE* file, int slot) {
   if (!g_gif || !file || slot != 0) return;
   const gif_frame_slot& f = g_gif->slot;
-  const unsigned char gce[] = {0x21, 0xF9, 0x04, static_cast<unsigned char>(f.transparent ? 0x09 : 0x08),
+  const unsigned char gce[] = {0x21,
+                               0xF9,
+                               0x04,
+                               static_cast<unsigned char>(f.transparent ? 0x09 : 0x08),
                                static_cast<unsigned char>(f.delay & 0xFF),
-                               static_cast<unsigned char>((f.delay >> 8) & 0xFF), f.key_index, 0x00};
+                               static_cast<unsigned char>((f.delay >> 8) & 0xFF),
+                               f.key_index,
+                               0x00};
   std::fwrite(gce, 1, sizeof gce, file);
   std::fputc(0x2C, file);
   put16(file, f.left);

@@ -1,12 +1,12 @@
 #include "effects/jpeg_helpers.h"
 
-#include "effects/jpeg_managers.h"
-#include "platform/msgbox.h"
-
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#include "effects/jpeg_managers.h"
+#include "platform/msgbox.h"
 
 // The library reports errors through longjmp, so the functions that set the
 // recovery point hold only plain pointers (no destructors to skip).

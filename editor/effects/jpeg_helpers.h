@@ -10,8 +10,7 @@ unsigned char* jpeg_load_file(const char* path, int* width, int* height);
 // Encodes width x height red, green, blue pixels (rows top first, no
 // padding) into out: the bytes written, -1 no input, -2 width 0, -3 height
 // 0, -4 memory or coding failure (also an output that does not fit).
-int jpeg_encode_mem(void* out, int capacity, const unsigned char* rgb, int width, int height, bool colour,
-                    int quality);
+int jpeg_encode_mem(void* out, int capacity, const unsigned char* rgb, int width, int height, bool colour, int quality);
 
 // The largest picture, in pixels, that jpeg_load_file decodes.
 constexpr long long JPEG_MAX_PIXELS = 64LL * 1024 * 1024;

@@ -97,8 +97,8 @@ void jpeg_file_source(j_decompress_ptr cinfo, FILE* file) {
 
 void jpeg_memory_destination(j_compress_ptr cinfo, void* buffer, int capacity, int width, int height) {
   if (!cinfo->dest)
-    cinfo->dest = static_cast<jpeg_destination_mgr*>((*cinfo->mem->alloc_small)(
-        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(memory_destination)));
+    cinfo->dest = static_cast<jpeg_destination_mgr*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(memory_destination)));
   auto* d = reinterpret_cast<memory_destination*>(cinfo->dest);
   d->buffer = static_cast<JOCTET*>(buffer);
   d->capacity = capacity;

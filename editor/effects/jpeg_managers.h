@@ -5,8 +5,8 @@
 #include <cstdio>
 
 extern "C" {
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 }
 
 // Attaches the open file as the decompressor's source (the caller keeps and

@@ -2,9 +2,9 @@
 // picture with an octree, reduced as the pixels arrive.
 #pragma once
 
-#include "effects/gdi_types.h"
-
 #include <cstdint>
+
+#include "effects/gdi_types.h"
 
 struct octree_node_rec {
   std::int32_t leaf;

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+// clang-format off
 const std::uint32_t std_palette_256[256] = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
     0xC0DCC0, 0xA6CAF0, 0xFFF0D4, 0xFFE2B1, 0xFFD48E, 0xFFC66B, 0xFFB848, 0xFFAA25,
@@ -40,6 +41,7 @@ const std::uint32_t std_palette_256[256] = {
     0x4A4A4A, 0x3E3E3E, 0x323232, 0x262626, 0x1A1A1A, 0x0E0E0E, 0xFFFBF0, 0xA0A0A4,
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
+// clang-format on
 
 namespace {
 
@@ -218,10 +220,18 @@ void Cpalettebitmap::set_clr_important(unsigned n) {
     header.biClrImportant = 0;
   } else {
     switch (depth()) {
-      case 1: header.biClrImportant = std::min(n, 2u); break;
-      case 4: header.biClrImportant = std::min(n, 16u); break;
-      case 8: header.biClrImportant = n; break;
-      default: header.biClrImportant = 0; break;
+      case 1:
+        header.biClrImportant = std::min(n, 2u);
+        break;
+      case 4:
+        header.biClrImportant = std::min(n, 16u);
+        break;
+      case 8:
+        header.biClrImportant = n;
+        break;
+      default:
+        header.biClrImportant = 0;
+        break;
     }
   }
   if (block) reinterpret_cast<BITMAPINFOHEADER*>(block)->biClrImportant = header.biClrImportant;
@@ -231,10 +241,14 @@ unsigned Cpalettebitmap::get_pixel_index(long x, long y) const {
   if (!block || !inside(x, y)) return info.background_index >= 0 ? static_cast<unsigned>(info.background_index) : 0;
   const BYTE* row = info.pixels + static_cast<std::size_t>(y) * info.stride;
   switch (depth()) {
-    case 8: return row[x];
-    case 4: return (x % 2 == 0) ? row[x / 2] >> 4 : row[x / 2] & 0x0F;
-    case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
-    default: return 0;
+    case 8:
+      return row[x];
+    case 4:
+      return (x % 2 == 0) ? row[x / 2] >> 4 : row[x / 2] & 0x0F;
+    case 1:
+      return (row[x / 8] >> (7 - x % 8)) & 1;
+    default:
+      return 0;
   }
 }
 
@@ -242,10 +256,13 @@ void Cpalettebitmap::set_pixel_index(long x, long y, unsigned index) {
   if (!block || !inside(x, y)) return;
   BYTE* row = info.pixels + static_cast<std::size_t>(y) * info.stride;
   switch (depth()) {
-    case 8: row[x] = static_cast<BYTE>(index); break;
+    case 8:
+      row[x] = static_cast<BYTE>(index);
+      break;
     case 4: {
       BYTE& b = row[x / 2];
-      b = (x % 2 == 0) ? static_cast<BYTE>((b & 0x0F) | ((index & 0x0F) << 4)) : static_cast<BYTE>((b & 0xF0) | (index & 0x0F));
+      b = (x % 2 == 0) ? static_cast<BYTE>((b & 0x0F) | ((index & 0x0F) << 4))
+                       : static_cast<BYTE>((b & 0xF0) | (index & 0x0F));
       break;
     }
     case 1: {
@@ -254,7 +271,8 @@ void Cpalettebitmap::set_pixel_index(long x, long y, unsigned index) {
       b = (index & 1) ? (b | bit) : (b & ~bit);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -326,11 +344,12 @@ bool Cpalettebitmap::decrease_bpp(unsigned bits, bool error_diffusion, const RGB
       else
         tmp.set_std_palette();
       break;
-    default: return false;
+    default:
+      return false;
   }
   const int W = width(), H = height();
-  const unsigned used = tmp.header.biClrImportant ? std::min(tmp.header.biClrImportant, tmp.header.biClrUsed)
-                                                  : tmp.header.biClrUsed;
+  const unsigned used =
+      tmp.header.biClrImportant ? std::min(tmp.header.biClrImportant, tmp.header.biClrUsed) : tmp.header.biClrUsed;
   const nearest_finder nearest(tmp.palette(), used);
   for (int y = 0; y < H && !std::atomic_ref<LONG>(info.cancel).load(); ++y) {
     std::atomic_ref<LONG>(info.progress).store(static_cast<LONG>(static_cast<long long>(y) * 100 / H));
@@ -340,7 +359,8 @@ bool Cpalettebitmap::decrease_bpp(unsigned bits, bool error_diffusion, const RGB
       if (!error_diffusion) continue;
       const DWORD q = tmp.get_pixel_colour(x, y);
       int e[3];
-      for (int k = 0; k < 3; ++k) e[k] = static_cast<int>((c >> (8 * k)) & 0xFF) - static_cast<int>((q >> (8 * k)) & 0xFF);
+      for (int k = 0; k < 3; ++k)
+        e[k] = static_cast<int>((c >> (8 * k)) & 0xFF) - static_cast<int>((q >> (8 * k)) & 0xFF);
       auto spread = [&](int px, int py, int weight) {
         if (!inside(px, py)) return;
         const DWORD v = get_pixel_colour(px, py);

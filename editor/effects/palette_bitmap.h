@@ -5,19 +5,19 @@
 // byte, then green, then red.
 #pragma once
 
-#include "effects/gdi_types.h"
-
 #include <cstdint>
 
+#include "effects/gdi_types.h"
+
 struct palette_info_rec {
-  DWORD stride = 0;          // bytes per row
-  BYTE* pixels = nullptr;    // the first pixel row
-  bool borrowed = false;     // the DIB block is not released when set
+  DWORD stride = 0;        // bytes per row
+  BYTE* pixels = nullptr;  // the first pixel row
+  bool borrowed = false;   // the DIB block is not released when set
   int image_type = 0;
-  int colour_type = 0;       // 1 with a palette, 2 for 24 bits
-  LONG progress = 0;         // 0 .. 100, readable from another thread
-  LONG cancel = 0;           // set from another thread to stop decrease_bpp
-  int background_index = -1; // -1: none
+  int colour_type = 0;        // 1 with a palette, 2 for 24 bits
+  LONG progress = 0;          // 0 .. 100, readable from another thread
+  LONG cancel = 0;            // set from another thread to stop decrease_bpp
+  int background_index = -1;  // -1: none
   int quality = 75;
 };
 

@@ -72,20 +72,27 @@ int cycle_position(int position, int P, bool repeat) { return repeat ? position 
 
 // The placement motions shared by the picture background and the second
 // video: the item, resized to w x h, is placed on the target.
-void place_item(Crgbimage& target, const Crgbimage& source_item, int motion, int q, int P, int raw_period, int x,
-                int y, int w, int h) {
+void place_item(Crgbimage& target, const Crgbimage& source_item, int motion, int q, int P, int raw_period, int x, int y,
+                int w, int h) {
   if (w <= 0 || h <= 0) return;
   Crgbimage item = source_item;
   img_resize(item, w, h);
   const int W = target.width, H = target.height;
   switch (motion) {
-    case 0: return copy_opaque(target, x, y, item);
-    case 5: return copy_opaque(target, (W - w) * q / P, y, item);
-    case 6: return copy_opaque(target, (W - w) * (P - q) / P, y, item);
-    case 7: return copy_opaque(target, x, (H - h) * (P - q) / P, item);
-    case 8: return copy_opaque(target, x, (H - h) * q / P, item);
-    case 9: return copy_opaque(target, (W - w) * (P - q) / P, (H - h) * (P - q) / P, item);
-    case 10: return copy_opaque(target, (W - w) * q / P, (H - h) * q / P, item);
+    case 0:
+      return copy_opaque(target, x, y, item);
+    case 5:
+      return copy_opaque(target, (W - w) * q / P, y, item);
+    case 6:
+      return copy_opaque(target, (W - w) * (P - q) / P, y, item);
+    case 7:
+      return copy_opaque(target, x, (H - h) * (P - q) / P, item);
+    case 8:
+      return copy_opaque(target, x, (H - h) * q / P, item);
+    case 9:
+      return copy_opaque(target, (W - w) * (P - q) / P, (H - h) * (P - q) / P, item);
+    case 10:
+      return copy_opaque(target, (W - w) * q / P, (H - h) * q / P, item);
     case 11:
       img_rotate(item, q * 180 / P);
       return draw_keyed(target, x, y, item, is_transparent_green);
@@ -109,7 +116,8 @@ void place_item(Crgbimage& target, const Crgbimage& source_item, int motion, int
         }
       return;
     }
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -157,12 +165,24 @@ void picture_motion(int motion, int pos, int P, int repeat, int w, int h, BYTE* 
       out = turned;
       break;
     }
-    case 4: put(0, 0, w - d, 0, d, h); break;
-    case 5: put(0, 0, 0, h - k, w, k); break;
-    case 6: put(0, 0, w - d, 0, d, k); break;
-    case 7: put(0, 0, 0, 0, d, h); break;
-    case 8: put(0, 0, 0, 0, w, k); break;
-    case 9: put(0, 0, 0, 0, d, k); break;
+    case 4:
+      put(0, 0, w - d, 0, d, h);
+      break;
+    case 5:
+      put(0, 0, 0, h - k, w, k);
+      break;
+    case 6:
+      put(0, 0, w - d, 0, d, k);
+      break;
+    case 7:
+      put(0, 0, 0, 0, d, h);
+      break;
+    case 8:
+      put(0, 0, 0, 0, w, k);
+      break;
+    case 9:
+      put(0, 0, 0, 0, d, k);
+      break;
     case 10: {
       const int e = (w / 2) * p / P;
       put(w / 2 - e, 0, w / 2 - e, 0, 2 * e, h);
@@ -173,7 +193,8 @@ void picture_motion(int motion, int pos, int P, int repeat, int w, int h, BYTE* 
       put(0, h / 2 - e, 0, h / 2 - e, w, 2 * e);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   std::memcpy(pixels, out.data.data(), static_cast<std::size_t>(stride) * h);
 }
@@ -181,8 +202,7 @@ void picture_motion(int motion, int pos, int P, int repeat, int w, int h, BYTE* 
 // ---- still picture ---------------------------------------------------------------------
 
 void overlay_picture(int key_on, int key_colour, int tol, int W, int H, int x, int y, int pic_w, int pic_h,
-                     Crgbimage& frame, const BYTE* extra, int extra_len, int motion, int pos, int period,
-                     int repeat) {
+                     Crgbimage& frame, const BYTE* extra, int extra_len, int motion, int pos, int period, int repeat) {
   W = std::min(W, frame.width);
   H = std::min(H, frame.height);
   if (frame.data.empty() || x < 0 || y < 0 || x + pic_w > W || y + pic_h > H) return;
@@ -242,7 +262,8 @@ void overlay_text(int align, int scroll, int pos, int len, int x, int y, int w, 
       break;
     case 1:
       if (offset < width2) {
-        for (int k = static_cast<int>(width2 - offset); k < width2; ++k) show(k, static_cast<int>(k - (width2 - offset)));
+        for (int k = static_cast<int>(width2 - offset); k < width2; ++k)
+          show(k, static_cast<int>(k - (width2 - offset)));
       } else {
         for (int k = 0; k < width2 && offset - width2 + k < pic_w; ++k) show(k, static_cast<int>(offset - width2 + k));
       }
@@ -257,7 +278,8 @@ void overlay_text(int align, int scroll, int pos, int len, int x, int y, int w, 
         if (page * width2 + i < pic_w && i % 12 < t) show(i, static_cast<int>(page * width2 + i));
       break;
     }
-    default: return;
+    default:
+      return;
   }
   const int rows = std::min(h, pic_h);
   int first_row = 0, top = y;
@@ -268,14 +290,16 @@ void overlay_text(int align, int scroll, int pos, int len, int x, int y, int w, 
       else
         top = y + (h - pic_h) / 2;
       break;
-    case 1: break;
+    case 1:
+      break;
     case 2:
       if (pic_h > h)
         first_row = pic_h - h;
       else
         top = y + h - pic_h;
       break;
-    default: return;
+    default:
+      return;
   }
   const int cols = std::min(w, width2);
   for (int r = 0; r < rows; ++r) {
@@ -379,8 +403,12 @@ void overlay_second_video(const veffect_rec& e, int preview_scale, Crgbimage& fr
     img_resize(item, r.w, r.h);
     int sx = 0, sy = 0, pw = r.w, ph = r.h;
     switch (motion) {
-      case 1: pw = r.w * q / P; break;
-      case 2: ph = r.h * q / P; break;
+      case 1:
+        pw = r.w * q / P;
+        break;
+      case 2:
+        ph = r.h * q / P;
+        break;
       case 3:
         pw = r.w * q / P;
         ph = r.h * q / P;

@@ -7,7 +7,9 @@
 #include <utility>
 
 Crgbimage::Crgbimage(int w, int h, std::uint32_t fill)
-    : width(std::max(w, 0)), height(std::max(h, 0)), stride(stride_for(width)),
+    : width(std::max(w, 0)),
+      height(std::max(h, 0)),
+      stride(stride_for(width)),
       data(static_cast<std::size_t>(stride) * height, 0) {
   if (fill == 0) return;
   const BYTE b = fill & 0xFF, g = (fill >> 8) & 0xFF, r = (fill >> 16) & 0xFF;

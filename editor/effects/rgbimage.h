@@ -9,10 +9,10 @@
 //   - a COLORREF 0x00BBGGRR, taken by every drawing primitive.
 #pragma once
 
-#include "effects/gdi_types.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "effects/gdi_types.h"
 
 class Crgbimage {
  public:
@@ -37,9 +37,9 @@ constexpr std::uint32_t TRANSPARENT_GREEN = 0x00FF00;
 inline bool is_transparent_green(const BYTE* p) { return p[0] == 0 && p[1] == 0xFF && p[2] == 0; }
 
 // ---- geometry (in place) ----------------------------------------------------------
-void img_rotate(Crgbimage& picture, int degrees);  // counter-clockwise on screen
+void img_rotate(Crgbimage& picture, int degrees);                    // counter-clockwise on screen
 void img_resize(Crgbimage& picture, int new_width, int new_height);  // nearest neighbour
-void img_flip(Crgbimage& picture, int flags);  // 1 mirror columns, 2 swap rows, 3 both
+void img_flip(Crgbimage& picture, int flags);                        // 1 mirror columns, 2 swap rows, 3 both
 // Copies src_rect (right/bottom exclusive) of src to (x, y) of dst; a negative
 // x or y advances the rectangle, which is written back.
 void img_blit(Crgbimage& dst, int x, int y, const Crgbimage& src, RECT& src_rect);

@@ -56,11 +56,16 @@ void fill_quad(Crgbimage& f, COLORREF colour, const int (&px)[4], const int (&py
 
 int half_width(int width_code) {
   switch (width_code) {
-    case 3: return 1;
-    case 5: return 2;
-    case 7: return 3;
-    case 9: return 4;
-    default: return 0;
+    case 3:
+      return 1;
+    case 5:
+      return 2;
+    case 7:
+      return 3;
+    case 9:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -144,26 +149,36 @@ void shape_line(int l, int t, int r, int b, int k, COLORREF c, Crgbimage& f) {
 
 void shape_ellipse(int l, int t, int r, int b, int k, COLORREF c, Crgbimage& f) {
   static const offsets w1[] = {{0, 0, 0, 0}};
-  static const offsets w3[] = {{1, 1, -1, -1}, {0, 0, 0, 0},  {-1, -1, 1, 1}, {-1, -1, -1, -1}, {1, 1, 1, 1},
+  static const offsets w3[] = {{1, 1, -1, -1}, {0, 0, 0, 0}, {-1, -1, 1, 1}, {-1, -1, -1, -1}, {1, 1, 1, 1},
                                {0, 0, -1, -1}, {0, 0, 1, 1}, {-1, -1, 0, 0}, {1, 1, 0, 0}};
-  static const offsets w5[] = {{0, 0, -2, -2},  {0, 0, 1, 1},     {0, 0, -1, -1},   {0, 0, 2, 2},  {-1, -1, 0, 0},
-                               {1, 1, 0, 0},    {-2, -2, 0, 0},   {2, 2, 0, 0},     {2, 2, -2, -2}, {1, 1, -1, -1},
-                               {0, 0, 0, 0},    {-1, -1, 1, 1},   {-2, -2, 2, 2},   {-1, -1, -1, -1},
-                               {1, 1, 1, 1},    {-2, -2, -2, -2}, {2, 2, 1, 2},     {-1, -1, -2, -2},
-                               {1, 1, 2, 2}};
-  static const offsets w7[] = {{3, 3, -3, -3},   {2, 2, -2, -2},   {1, 1, -1, -1}, {0, 0, 0, 0},
-                               {-1, -1, 1, 1},   {-2, -2, 2, 2},   {-3, -3, 3, 3}};
+  static const offsets w5[] = {{0, 0, -2, -2},   {0, 0, 1, 1},   {0, 0, -1, -1},   {0, 0, 2, 2},     {-1, -1, 0, 0},
+                               {1, 1, 0, 0},     {-2, -2, 0, 0}, {2, 2, 0, 0},     {2, 2, -2, -2},   {1, 1, -1, -1},
+                               {0, 0, 0, 0},     {-1, -1, 1, 1}, {-2, -2, 2, 2},   {-1, -1, -1, -1}, {1, 1, 1, 1},
+                               {-2, -2, -2, -2}, {2, 2, 1, 2},   {-1, -1, -2, -2}, {1, 1, 2, 2}};
+  static const offsets w7[] = {{3, 3, -3, -3}, {2, 2, -2, -2}, {1, 1, -1, -1}, {0, 0, 0, 0},
+                               {-1, -1, 1, 1}, {-2, -2, 2, 2}, {-3, -3, 3, 3}};
   static const offsets w9[] = {{4, 4, -4, -4}, {3, 3, -3, -3}, {3, 2, -2, -2}, {1, 1, -1, -1}, {0, 0, 0, 0},
                                {-1, -1, 1, 1}, {-2, -2, 2, 2}, {-3, -3, 3, 3}, {-4, -4, 4, 4}};
   const offsets* set;
   std::size_t n;
   switch (k) {
-    case 1: set = w1, n = std::size(w1); break;
-    case 3: set = w3, n = std::size(w3); break;
-    case 5: set = w5, n = std::size(w5); break;
-    case 7: set = w7, n = std::size(w7); break;
-    case 9: set = w9, n = std::size(w9); break;
-    default: return;
+    case 1:
+      set = w1, n = std::size(w1);
+      break;
+    case 3:
+      set = w3, n = std::size(w3);
+      break;
+    case 5:
+      set = w5, n = std::size(w5);
+      break;
+    case 7:
+      set = w7, n = std::size(w7);
+      break;
+    case 9:
+      set = w9, n = std::size(w9);
+      break;
+    default:
+      return;
   }
   for (std::size_t i = 0; i < n; ++i) img_draw_ellipse(f, c, l + set[i].l, t + set[i].t, r + set[i].r, b + set[i].b);
 }
@@ -180,9 +195,15 @@ void shape_rectangle(int l, int t, int r, int b, int k, COLORREF c, Crgbimage& f
   const offsets* set = nullptr;
   std::size_t n = 0;
   switch (k) {
-    case 1: set = w1, n = std::size(w1); break;
-    case 3: set = w3, n = std::size(w3); break;
-    case 5: set = w5, n = std::size(w5); break;
+    case 1:
+      set = w1, n = std::size(w1);
+      break;
+    case 3:
+      set = w3, n = std::size(w3);
+      break;
+    case 5:
+      set = w5, n = std::size(w5);
+      break;
     case 7:
     case 9: {
       // Nested outlines, as many inside as outside the given rectangle.
@@ -190,7 +211,8 @@ void shape_rectangle(int l, int t, int r, int b, int k, COLORREF c, Crgbimage& f
       for (int o = d; o >= -d; --o) img_draw_rect(f, c, l + o, t + o, r - o, b - o);
       return;
     }
-    default: return;
+    default:
+      return;
   }
   for (std::size_t i = 0; i < n; ++i) img_draw_rect(f, c, l + set[i].l, t + set[i].t, r + set[i].r, b + set[i].b);
 }
@@ -236,7 +258,8 @@ void img_draw_bevel_bar(Crgbimage& f, COLORREF colour, int l, int t, int r, int 
       for (int i = 0; i < n; ++i) line(i < half ? h : g, l, b - i, l + i, b);
       for (int i = 0; i < n; ++i) line(i < half ? fl : e, r, t + i, r - i, t);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -282,10 +305,18 @@ void img_fill_tube(Crgbimage& f, COLORREF colour, int l, int t, int r, int b, in
     const int m = std::clamp(255 * std::abs(i - half) / half, 0, 255);
     unsigned amount;
     switch (variant) {
-      case 0: amount = 2 * m / 3; break;
-      case 1: amount = (510 - 2 * m) / 3; break;
-      case 2: amount = m; break;
-      default: amount = 255 - m; break;
+      case 0:
+        amount = 2 * m / 3;
+        break;
+      case 1:
+        amount = (510 - 2 * m) / 3;
+        break;
+      case 2:
+        amount = m;
+        break;
+      default:
+        amount = 255 - m;
+        break;
     }
     const COLORREF c = colour_darken_keep(colour, amount);
     if (horizontal)
@@ -308,20 +339,30 @@ void shape_filled_rectangle(int l, int t, int r, int b, int s, COLORREF c, Crgbi
       img_draw_line(f, o, l, b, r, b);
       break;
     }
-    case 1: img_draw_bevel_bar(f, c, l, t, r, b, 0); break;
-    case 2: img_draw_bevel_column(f, c, l, t, r, b); break;
+    case 1:
+      img_draw_bevel_bar(f, c, l, t, r, b, 0);
+      break;
+    case 2:
+      img_draw_bevel_column(f, c, l, t, r, b);
+      break;
     case 3:
       img_draw_bevel_bar(f, c, l, t, r, b, 0);
       img_draw_bevel_column(f, c, l, t + 2, r, b - 1);
       break;
-    case 4: img_draw_bevel_bar(f, c, l, t, r, b, 1); break;
-    case 5: img_draw_bevel_bar(f, c, l, t, r, b, 2); break;
-    default: img_fill_tube(f, c, l, t, r, b, std::min(s - 6, 3)); break;
+    case 4:
+      img_draw_bevel_bar(f, c, l, t, r, b, 1);
+      break;
+    case 5:
+      img_draw_bevel_bar(f, c, l, t, r, b, 2);
+      break;
+    default:
+      img_fill_tube(f, c, l, t, r, b, std::min(s - 6, 3));
+      break;
   }
 }
 
-void shape_draw(int kind, COLORREF colour, int width_code, int fill_style, int colour_mode, int l, int t, int r,
-                int b, Crgbimage& frame, int pos, int len) {
+void shape_draw(int kind, COLORREF colour, int width_code, int fill_style, int colour_mode, int l, int t, int r, int b,
+                Crgbimage& frame, int pos, int len) {
   COLORREF c = colour;
   if (colour_mode == 1) {
     if (pos % 4 == 0) {
@@ -335,11 +376,22 @@ void shape_draw(int kind, COLORREF colour, int width_code, int fill_style, int c
       c |= static_cast<COLORREF>(static_cast<long long>((colour >> s) & 0xFF) * pos / len) << s;
   }
   switch (kind) {
-    case 11: shape_line(l, t, r, b, width_code, c, frame); break;
-    case 12: shape_ellipse(l, t, r, b, width_code, c, frame); break;
-    case 13: shape_filled_ellipse(l, t, r, b, width_code, c, frame); break;
-    case 14: shape_rectangle(l, t, r, b, width_code, c, frame); break;
-    case 15: shape_filled_rectangle(l, t, r, b, fill_style, c, frame); break;
-    default: break;
+    case 11:
+      shape_line(l, t, r, b, width_code, c, frame);
+      break;
+    case 12:
+      shape_ellipse(l, t, r, b, width_code, c, frame);
+      break;
+    case 13:
+      shape_filled_ellipse(l, t, r, b, width_code, c, frame);
+      break;
+    case 14:
+      shape_rectangle(l, t, r, b, width_code, c, frame);
+      break;
+    case 15:
+      shape_filled_rectangle(l, t, r, b, fill_style, c, frame);
+      break;
+    default:
+      break;
   }
 }

@@ -12,8 +12,7 @@ void shape_draw(int kind, COLORREF colour, int width_code, int fill_style, int c
 
 void shape_line(int left, int top, int right, int bottom, int width_code, COLORREF colour, Crgbimage& frame);
 void shape_ellipse(int left, int top, int right, int bottom, int width_code, COLORREF colour, Crgbimage& frame);
-void shape_filled_ellipse(int left, int top, int right, int bottom, int width_code, COLORREF colour,
-                          Crgbimage& frame);
+void shape_filled_ellipse(int left, int top, int right, int bottom, int width_code, COLORREF colour, Crgbimage& frame);
 void shape_rectangle(int left, int top, int right, int bottom, int width_code, COLORREF colour, Crgbimage& frame);
 void shape_filled_rectangle(int left, int top, int right, int bottom, int fill_style, COLORREF colour,
                             Crgbimage& frame);

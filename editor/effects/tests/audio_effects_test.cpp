@@ -1,11 +1,11 @@
 #include "effects/audio_effects.h"
 
-#include "effects/fft.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "effects/fft.h"
 
 namespace {
 
@@ -115,8 +115,8 @@ TEST(AudioEffects, FirTruncatesTheRunningSum) {
 TEST(AudioEffects, FirLongerThanTheProcessorHoldsIsRefused) {
   std::vector<double> taps(AEFFECT_MAX_TAPS + 1, 0.0), hl(taps.size()), hr(taps.size());
   std::vector<short> pcm{100, 200, 300, 400};
-  aeffect_apply(aeffect(AEFFECT_HIGH_PASS), pcm.data(), 8, 0, 8, taps.data(), static_cast<int>(taps.size()),
-                hl.data(), hr.data(), 44100, 2);
+  aeffect_apply(aeffect(AEFFECT_HIGH_PASS), pcm.data(), 8, 0, 8, taps.data(), static_cast<int>(taps.size()), hl.data(),
+                hr.data(), 44100, 2);
   EXPECT_EQ(pcm, (std::vector<short>{100, 200, 300, 400}));
   aeffect_apply(aeffect(AEFFECT_HIGH_PASS), pcm.data(), 8, 0, 8, taps.data(), 512, hl.data(), nullptr, 44100, 2);
   EXPECT_EQ(pcm, (std::vector<short>{100, 200, 300, 400})) << "stereo without a right history";
@@ -177,8 +177,8 @@ TEST(AudioEffects, VoiceFilterRemovesTheCentreAndKeepsTheSides) {
   std::vector<short> left;
   for (int i = 0; i < 441; ++i) left.push_back(static_cast<short>(8000 * std::sin(i * 0.7))), left.push_back(0);
   const std::vector<short> before = left;
-  aeffect_apply(aeffect(AEFFECT_VOICE_FILTER, 300, 0), left.data(), static_cast<int>(left.size() * 2), 0, 0, nullptr,
-                0, nullptr, nullptr, 44100, 2);
+  aeffect_apply(aeffect(AEFFECT_VOICE_FILTER, 300, 0), left.data(), static_cast<int>(left.size() * 2), 0, 0, nullptr, 0,
+                nullptr, nullptr, 44100, 2);
   for (std::size_t i = 0; i < left.size(); i += 2) EXPECT_NEAR(left[i], before[i], 1.0) << i;
   std::vector<short> mono{100, 200};
   aeffect_apply(aeffect(AEFFECT_VOICE_FILTER, 300, 0), mono.data(), 4, 0, 0, nullptr, 0, nullptr, nullptr, 44100, 1);

@@ -1,11 +1,11 @@
-#include "effects/octree_quantizer.h"
-#include "effects/palette_bitmap.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <vector>
+
+#include "effects/octree_quantizer.h"
+#include "effects/palette_bitmap.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ TEST(Octree, KnownColoursComeBackExactly) {
 
 TEST(Octree, FewColoursMergeIntoWeightedAverages) {
   std::vector<DWORD> colours;
-  for (int i = 0; i < 40; ++i) colours.push_back(static_cast<DWORD>((i * 6) << 16 | (255 - i * 6) << 8 | (i * 37 % 256)));
+  for (int i = 0; i < 40; ++i)
+    colours.push_back(static_cast<DWORD>((i * 6) << 16 | (255 - i * 6) << 8 | (i * 37 % 256)));
   Cpalettebitmap bmp;
   fill24(bmp, 40, 4, colours);
   Coctreequantizer q(8, 7);
@@ -194,7 +195,8 @@ TEST(PaletteBitmap, ReductionPicksWhatNearestIndexPicks) {
   RGBQUAD pal[256];
   for (int i = 0; i < 256; ++i) {
     // Coarse values, so that equal distances and equal entries happen.
-    pal[i] = RGBQUAD{static_cast<BYTE>(rnd() % 8 * 36), static_cast<BYTE>(rnd() % 8 * 36), static_cast<BYTE>(rnd() % 8 * 36), 0};
+    pal[i] = RGBQUAD{static_cast<BYTE>(rnd() % 8 * 36), static_cast<BYTE>(rnd() % 8 * 36),
+                     static_cast<BYTE>(rnd() % 8 * 36), 0};
   }
   for (unsigned important : {0u, 40u}) {
     Cpalettebitmap src;

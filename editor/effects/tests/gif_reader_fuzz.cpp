@@ -1,6 +1,5 @@
 // Fuzz target: the GIF reader, streamed and preloaded, on any bytes.
 #include "effects/gif_reader.h"
-
 #include "fuzz_temp_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

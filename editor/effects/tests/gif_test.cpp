@@ -1,14 +1,13 @@
-#include "effects/gif_reader.h"
-#include "effects/gif_writer.h"
-
-#include "test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "effects/gif_reader.h"
+#include "effects/gif_writer.h"
+#include "test_support.h"
 
 using test_support::capture;
 using test_support::read_file;
@@ -161,7 +160,8 @@ TEST(GifWriter, AnimationDecodesFrameByFrame) {
         "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
         "print(im.info.get('loop'), im.n_frames, im.size[0], im.size[1])\n"
         "for i in range(im.n_frames):\n  im.seek(i)\n  rgb = im.convert('RGB')\n"
-        "  print(im.info.get('duration'), '%02x%02x%02x' % rgb.getpixel((5, 10)), '%02x%02x%02x' % rgb.getpixel((0, 0)))\n",
+        "  print(im.info.get('duration'), '%02x%02x%02x' % rgb.getpixel((5, 10)), '%02x%02x%02x' % rgb.getpixel((0, "
+        "0)))\n",
         s);
     std::fclose(s);
   }
@@ -283,7 +283,8 @@ TEST(GifReader, ReadsToolMadeGifs) {
     // The first ffmpeg frame against PIL's decoding of it.
     const std::string rgb = capture(python() +
                                     " -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]);"
-                                    " sys.stdout.write(im.convert('RGB').tobytes().hex())\" " + ff);
+                                    " sys.stdout.write(im.convert('RGB').tobytes().hex())\" " +
+                                    ff);
     Cgifreader c(ff.c_str(), false);
     gif_frame_rec* f = c.next_frame();
     ASSERT_NE(f, nullptr);

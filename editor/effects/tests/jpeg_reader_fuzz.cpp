@@ -1,12 +1,11 @@
 // Fuzz target: the JPEG file reader on any bytes. Inputs that declare a
 // picture above a million pixels are left out to keep each run short.
+#include <csetjmp>
+
 #include "effects/jpeg_helpers.h"
 #include "effects/jpeg_managers.h"
-
 #include "fuzz_temp_file.h"
 #include "platform/msgbox.h"
-
-#include <csetjmp>
 
 namespace {
 

@@ -1,14 +1,13 @@
-#include "effects/jpeg_helpers.h"
-
-#include "platform/msgbox.h"
-#include "test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "effects/jpeg_helpers.h"
+#include "platform/msgbox.h"
+#include "test_support.h"
 
 using test_support::read_file;
 using test_support::temp_dir;

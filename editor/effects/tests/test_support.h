@@ -2,8 +2,6 @@
 // temporary folder, files and external tools.
 #pragma once
 
-#include "effects/rgbimage.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +9,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "effects/rgbimage.h"
 
 namespace test_support {
 

@@ -1,9 +1,3 @@
-#include "effects/veffect_render.h"
-
-#include "effects/picture_overlay.h"
-#include "effects/shape_overlay.h"
-#include "test_support.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -11,6 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+
+#include "effects/picture_overlay.h"
+#include "effects/shape_overlay.h"
+#include "effects/veffect_render.h"
+#include "test_support.h"
 
 using test_support::gradient;
 using test_support::px;
@@ -77,7 +76,8 @@ TEST_P(AdjustmentKinds, ChangesExactlyTheRectangle) {
   ASSERT_EQ(veffect_apply(e, 0, frame, 0, 10), 0);
   expect_outside_unchanged(frame, orig, RX, RY, RW, RH);
   for (int y = RY; y < RY + RH; ++y)
-    for (int x = RX; x < RX + RW; ++x) EXPECT_EQ(px(frame, x, y), c.expected(orig, x, y)) << c.name << " " << x << "," << y;
+    for (int x = RX; x < RX + RW; ++x)
+      EXPECT_EQ(px(frame, x, y), c.expected(orig, x, y)) << c.name << " " << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,14 +218,12 @@ TEST_P(Fades, DarkenTheWholeFrame) {
   EXPECT_EQ(px(frame, 0, 0), 0u) << "black stays black";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Fades,
-                         ::testing::Values(fade_case{VEFFECT_FADE_IN, 25, 0, 100, 127},
-                                           fade_case{VEFFECT_FADE_IN, 25, 24, 100, 249},
-                                           fade_case{VEFFECT_FADE_IN, 25, 25, 100, 255},
-                                           fade_case{VEFFECT_FADE_IN, 1, 0, 100, 255},
-                                           fade_case{VEFFECT_FADE_OUT, 75, 75, 100, 255},
-                                           fade_case{VEFFECT_FADE_OUT, 75, 76, 100, 249},
-                                           fade_case{VEFFECT_FADE_OUT, 75, 99, 100, 132}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Fades,
+    ::testing::Values(fade_case{VEFFECT_FADE_IN, 25, 0, 100, 127}, fade_case{VEFFECT_FADE_IN, 25, 24, 100, 249},
+                      fade_case{VEFFECT_FADE_IN, 25, 25, 100, 255}, fade_case{VEFFECT_FADE_IN, 1, 0, 100, 255},
+                      fade_case{VEFFECT_FADE_OUT, 75, 75, 100, 255}, fade_case{VEFFECT_FADE_OUT, 75, 76, 100, 249},
+                      fade_case{VEFFECT_FADE_OUT, 75, 99, 100, 132}));
 
 // ---- adjustment motions --------------------------------------------------------------------
 
@@ -235,9 +233,9 @@ TEST(VeffectMotion, BandTable) {
   EXPECT_EQ(veffect_motion_rect(10, 20, 100, 50, &x, &y, &w, &h, 1, 0, 10, 10), -2);
   struct {
     int motion, bx, by, bw, bh;
-  } table[] = {{1, 60, 20, 50, 50}, {2, 10, 45, 100, 25}, {3, 60, 45, 50, 25}, {12, 60, 45, 50, 25},
-               {4, 10, 20, 50, 50}, {5, 10, 20, 100, 25}, {6, 10, 20, 50, 25}, {11, 10, 20, 50, 25},
-               {7, 35, 20, 50, 50}, {9, 35, 20, 50, 50},  {8, 10, 33, 100, 24}, {10, 10, 33, 100, 24},
+  } table[] = {{1, 60, 20, 50, 50},  {2, 10, 45, 100, 25}, {3, 60, 45, 50, 25},  {12, 60, 45, 50, 25},
+               {4, 10, 20, 50, 50},  {5, 10, 20, 100, 25}, {6, 10, 20, 50, 25},  {11, 10, 20, 50, 25},
+               {7, 35, 20, 50, 50},  {9, 35, 20, 50, 50},  {8, 10, 33, 100, 24}, {10, 10, 33, 100, 24},
                {13, 10, 20, 100, 50}};
   for (const auto& t : table) {
     ASSERT_EQ(veffect_motion_rect(10, 20, 100, 50, &x, &y, &w, &h, t.motion, 1, 10, 15), 0);
@@ -524,7 +522,8 @@ TEST(TextOverlay, StaticPagesAndAlignment) {
   Crgbimage text = text_picture(10, 2);
   auto draw = [&](int align, int scroll, int pos, int h) {
     Crgbimage frame(12, 8, 0xABCDEF);
-    overlay_text(align, scroll, pos, 10, 1, 1, 6, h, frame, text.data.data(), static_cast<int>(text.data.size()), 10, 2);
+    overlay_text(align, scroll, pos, 10, 1, 1, 6, h, frame, text.data.data(), static_cast<int>(text.data.size()), 10,
+                 2);
     return frame;
   };
   const Crgbimage centred = draw(0, 0, 0, 6);  // shorter text: y + (6 - 2) / 2 = 3

@@ -3,12 +3,6 @@
 //   - writing 100 frames as an animated GIF (octree palette, error
 //     diffusion to 8 bits, LZW) against ffmpeg's GIF encoder on the same
 //     frames, time and file size.
-#include "effects/gif_writer.h"
-#include "effects/octree_quantizer.h"
-#include "effects/palette_bitmap.h"
-#include "effects/picture_overlay.h"
-#include "effects/veffect_render.h"
-
 #include <zlib.h>
 
 #include <chrono>
@@ -19,6 +13,12 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "effects/gif_writer.h"
+#include "effects/octree_quantizer.h"
+#include "effects/palette_bitmap.h"
+#include "effects/picture_overlay.h"
+#include "effects/veffect_render.h"
 
 namespace {
 
@@ -108,10 +108,10 @@ void bench_effects() {
     e.motion = 9, e.motion_period = 50, e.motion_repeat = 1;
     cases.push_back({"invert, motion 9", e});
   }
-  for (auto [name, kind] : {std::pair{"line width 5", VEFFECT_LINE}, std::pair{"ellipse width 5", VEFFECT_ELLIPSE},
-                            std::pair{"filled ellipse", VEFFECT_FILLED_ELLIPSE},
-                            std::pair{"rectangle width 5", VEFFECT_RECTANGLE},
-                            std::pair{"filled rectangle style 3", VEFFECT_FILLED_RECTANGLE}}) {
+  for (auto [name, kind] :
+       {std::pair{"line width 5", VEFFECT_LINE}, std::pair{"ellipse width 5", VEFFECT_ELLIPSE},
+        std::pair{"filled ellipse", VEFFECT_FILLED_ELLIPSE}, std::pair{"rectangle width 5", VEFFECT_RECTANGLE},
+        std::pair{"filled rectangle style 3", VEFFECT_FILLED_RECTANGLE}}) {
     veffect_rec e = rect_effect(kind, 100, 60, 300, 200);
     e.param1 = 5, e.param2 = 3, e.param4 = 0x2080F0;
     cases.push_back({name, e});
