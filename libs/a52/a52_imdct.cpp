@@ -20,9 +20,7 @@ constexpr double k_pi = 3.14159265358979323846;
 // long transform and of (8k + 1) 2 pi / 2048 for the short one.
 cpx g_twiddle_long[128];
 cpx g_twiddle_short[64];
-// Roots of unity of the 128-point complex FFT (the 64-point one uses every
-// second), and the bit reversals of both sizes.
-cpx g_root[64];
+// The bit reversals of both FFT sizes.
 int g_reverse128[128];
 int g_reverse64[64];
 // The Kaiser-Bessel derived window (alpha 5) of 512 points, first half.
@@ -61,31 +59,60 @@ cpx unit(double angle, double sign) {
   return {static_cast<float>(sign * std::cos(angle)), static_cast<float>(sign * std::sin(angle))};
 }
 
+// A transform's values as separate real and imaginary arrays, so that the
+// butterflies of a stage run over contiguous data.
+struct split {
+  float re[128];
+  float im[128];
+};
+
+// Roots e^(j 2 pi k / (2 half)) of the stages from half 4 on, each stage's
+// roots contiguous from stage_root[half].
+float g_stage_re[128];
+float g_stage_im[128];
+
 // In place, z[n] = sum over k of Z[k] e^(+j 2 pi k n / size); the input
 // arrives in bit-reversed order (the pre-twiddle stores it so). The first
 // two stages multiply by 1 and j only.
-void inverse_fft(cpx* z, int size) {
+void inverse_fft(split& z, int size) {
+  float* re = z.re;
+  float* im = z.im;
   for (int i = 0; i < size; i += 4) {
-    const cpx a0{z[i].re + z[i + 1].re, z[i].im + z[i + 1].im};
-    const cpx a1{z[i].re - z[i + 1].re, z[i].im - z[i + 1].im};
-    const cpx b0{z[i + 2].re + z[i + 3].re, z[i + 2].im + z[i + 3].im};
-    const cpx b1{z[i + 2].re - z[i + 3].re, z[i + 2].im - z[i + 3].im};
-    z[i] = {a0.re + b0.re, a0.im + b0.im};
-    z[i + 2] = {a0.re - b0.re, a0.im - b0.im};
-    z[i + 1] = {a1.re - b1.im, a1.im + b1.re};  // a1 + j b1
-    z[i + 3] = {a1.re + b1.im, a1.im - b1.re};  // a1 - j b1
+    const float a0r = re[i] + re[i + 1], a0i = im[i] + im[i + 1];
+    const float a1r = re[i] - re[i + 1], a1i = im[i] - im[i + 1];
+    const float b0r = re[i + 2] + re[i + 3], b0i = im[i + 2] + im[i + 3];
+    const float b1r = re[i + 2] - re[i + 3], b1i = im[i + 2] - im[i + 3];
+    re[i] = a0r + b0r, im[i] = a0i + b0i;
+    re[i + 2] = a0r - b0r, im[i + 2] = a0i - b0i;
+    re[i + 1] = a1r - b1i, im[i + 1] = a1i + b1r;  // a1 + j b1
+    re[i + 3] = a1r + b1i, im[i + 3] = a1i - b1r;  // a1 - j b1
   }
   for (int half = 4; half < size; half *= 2) {
-    const int step = 64 / half;  // e^(j 2 pi k / (2 half)) is root k x step
+    const float* wr = g_stage_re + half;
+    const float* wi = g_stage_im + half;
     for (int start = 0; start < size; start += 2 * half) {
-      cpx* a = z + start;
-      cpx* b = z + start + half;
+      float* ar = re + start;
+      float* ai = im + start;
+      float* br = re + start + half;
+      float* bi = im + start + half;
       for (int k = 0; k < half; ++k) {
-        const cpx t = mul(b[k], g_root[k * step]);
-        b[k] = {a[k].re - t.re, a[k].im - t.im};
-        a[k] = {a[k].re + t.re, a[k].im + t.im};
+        const float tr = br[k] * wr[k] - bi[k] * wi[k];
+        const float ti = br[k] * wi[k] + bi[k] * wr[k];
+        br[k] = ar[k] - tr;
+        bi[k] = ai[k] - ti;
+        ar[k] += tr;
+        ai[k] += ti;
       }
     }
+  }
+}
+
+// Post-twiddle of n values in place.
+void post_twiddle(split& z, const cpx* twiddle, int n) {
+  for (int k = 0; k < n; ++k) {
+    const float r = z.re[k] * twiddle[k].re - z.im[k] * twiddle[k].im;
+    z.im[k] = z.re[k] * twiddle[k].im + z.im[k] * twiddle[k].re;
+    z.re[k] = r;
   }
 }
 
@@ -94,22 +121,22 @@ void inverse_fft(cpx* z, int size) {
 // y2 the second; for a long block both are the one 128-value output and
 // the reads run from the middle (mid 64), for short blocks each is a
 // 64-value output read from its start (mid 0).
-void window_out(const cpx* y1, const cpx* y2, int mid, float* delay, float* out) {
+void window_out(const split& y1, const split& y2, int mid, float* delay, float* out) {
   const float* w = g_window;
   const int last = mid + 63;
   for (int n = 0; n < 64; ++n) {
-    const float x0 = -y1[mid + n].im * w[2 * n];
-    const float x1 = y1[63 - n].re * w[2 * n + 1];
-    const float x2 = -y1[n].re * w[128 + 2 * n];
-    const float x3 = y1[last - n].im * w[128 + 2 * n + 1];
+    const float x0 = -y1.im[mid + n] * w[2 * n];
+    const float x1 = y1.re[63 - n] * w[2 * n + 1];
+    const float x2 = -y1.re[n] * w[128 + 2 * n];
+    const float x3 = y1.im[last - n] * w[128 + 2 * n + 1];
     out[2 * n] = 2.0f * (x0 + delay[2 * n]);
     out[2 * n + 1] = 2.0f * (x1 + delay[2 * n + 1]);
     out[128 + 2 * n] = 2.0f * (x2 + delay[128 + 2 * n]);
     out[128 + 2 * n + 1] = 2.0f * (x3 + delay[128 + 2 * n + 1]);
-    delay[2 * n] = -y2[mid + n].re * w[255 - 2 * n];
-    delay[2 * n + 1] = y2[63 - n].im * w[254 - 2 * n];
-    delay[128 + 2 * n] = y2[n].im * w[127 - 2 * n];
-    delay[128 + 2 * n + 1] = -y2[last - n].re * w[126 - 2 * n];
+    delay[2 * n] = -y2.re[mid + n] * w[255 - 2 * n];
+    delay[2 * n + 1] = y2.im[63 - n] * w[254 - 2 * n];
+    delay[128 + 2 * n] = y2.im[n] * w[127 - 2 * n];
+    delay[128 + 2 * n + 1] = -y2.re[last - n] * w[126 - 2 * n];
   }
 }
 
@@ -119,7 +146,13 @@ void imdct_init() {
   if (g_ready) return;
   for (int k = 0; k < 128; ++k) g_twiddle_long[k] = unit((8 * k + 1) * 2.0 * k_pi / 4096.0, -1.0);
   for (int k = 0; k < 64; ++k) g_twiddle_short[k] = unit((8 * k + 1) * 2.0 * k_pi / 2048.0, -1.0);
-  for (int k = 0; k < 64; ++k) g_root[k] = unit(2.0 * k_pi * k / 128.0, 1.0);
+  // The roots of unity of the 128-point FFT, by stage.
+  for (int half = 4; half < 128; half *= 2)
+    for (int k = 0; k < half; ++k) {
+      const cpx r = unit(k_pi * k / half, 1.0);
+      g_stage_re[half + k] = r.re;
+      g_stage_im[half + k] = r.im;
+    }
   for (int i = 0; i < 128; ++i) g_reverse128[i] = reverse_bits(i, 7);
   for (int i = 0; i < 64; ++i) g_reverse64[i] = reverse_bits(i, 6);
   build_window();
@@ -127,26 +160,31 @@ void imdct_init() {
 }
 
 void imdct_long(const float* coeff, float* delay, float* out) {
-  cpx z[128];
-  for (int k = 0; k < 128; ++k) z[g_reverse128[k]] = mul({coeff[255 - 2 * k], coeff[2 * k]}, g_twiddle_long[k]);
+  split z;
+  for (int k = 0; k < 128; ++k) {
+    const cpx v = mul({coeff[255 - 2 * k], coeff[2 * k]}, g_twiddle_long[k]);
+    z.re[g_reverse128[k]] = v.re;
+    z.im[g_reverse128[k]] = v.im;
+  }
   inverse_fft(z, 128);
-  for (int n = 0; n < 128; ++n) z[n] = mul(z[n], g_twiddle_long[n]);
+  post_twiddle(z, g_twiddle_long, 128);
   window_out(z, z, 64, delay, out);
 }
 
 void imdct_short(const float* coeff, float* delay, float* out) {
   // The even coefficients form the first transform, the odd ones the second.
-  cpx z1[64], z2[64];
+  split z1, z2;
   for (int k = 0; k < 64; ++k) {
-    z1[g_reverse64[k]] = mul({coeff[2 * (127 - 2 * k)], coeff[2 * (2 * k)]}, g_twiddle_short[k]);
-    z2[g_reverse64[k]] = mul({coeff[2 * (127 - 2 * k) + 1], coeff[2 * (2 * k) + 1]}, g_twiddle_short[k]);
+    const int r = g_reverse64[k];
+    const cpx v1 = mul({coeff[2 * (127 - 2 * k)], coeff[2 * (2 * k)]}, g_twiddle_short[k]);
+    const cpx v2 = mul({coeff[2 * (127 - 2 * k) + 1], coeff[2 * (2 * k) + 1]}, g_twiddle_short[k]);
+    z1.re[r] = v1.re, z1.im[r] = v1.im;
+    z2.re[r] = v2.re, z2.im[r] = v2.im;
   }
   inverse_fft(z1, 64);
   inverse_fft(z2, 64);
-  for (int n = 0; n < 64; ++n) {
-    z1[n] = mul(z1[n], g_twiddle_short[n]);
-    z2[n] = mul(z2[n], g_twiddle_short[n]);
-  }
+  post_twiddle(z1, g_twiddle_short, 64);
+  post_twiddle(z2, g_twiddle_short, 64);
   window_out(z1, z2, 0, delay, out);
 }
 
