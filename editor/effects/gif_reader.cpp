@@ -96,7 +96,7 @@ bool Cgifreader::skip_sub_blocks() {
 }
 
 bool Cgifreader::open(const char* path, bool preload) {
-  if (opened) return false;
+  if (opened || !path) return false;
   reset_state();
   std::ifstream::open(path, std::ios::binary);
   if (!std::ifstream::is_open()) return false;

@@ -325,6 +325,7 @@ TEST(GifReader, DamagedFilesAreRefused) {
   EXPECT_FALSE(opens(bytes{'G', 'I', 'F'}, false));
   EXPECT_FALSE(opens(bytes{'J', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B}, false));
   EXPECT_FALSE(Cgifreader(dir.file("missing.gif").c_str(), false).is_ready());
+  EXPECT_FALSE(Cgifreader(nullptr, false).is_ready());
 }
 
 TEST(GifReader, BadCodesAndOverlongDataFailTheFrame) {
