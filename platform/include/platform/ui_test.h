@@ -1,0 +1,30 @@
+// Helpers for the tests of windows: render a window (with its children) to
+// a PNG as it would be shown, and act on a window as a user or its owner
+// would: click, type, send a message to a control by its id.
+#pragma once
+
+#include "platform/winuser.h"
+
+#include <string>
+
+namespace ui_test {
+
+// Paints what is pending (WM_PAINT of the window and its children) and
+// writes the composed window to `png_path`. False when it cannot.
+bool render_to_png(HWND hwnd, const std::string& png_path);
+// The composed window's pixel at window coordinates (x, y), as COLORREF;
+// 0xFFFFFFFF outside.
+COLORREF pixel_at(HWND hwnd, int x, int y);
+// Handles everything that is waiting for this thread's windows: sent and
+// posted messages, timers that are due, paints.
+void pump();
+// Left click at client coordinates of the window: button down and up, as
+// the mouse would give them (through WM_NCHITTEST and WM_SETCURSOR).
+void click(HWND hwnd, int x, int y);
+void click_control(HWND dialog, int id);  // in the middle of the control
+// Types UTF-8 text into the window that has the focus (or `hwnd`): WM_CHAR per character.
+void type_text(HWND hwnd, const std::string& text);
+void press_key(HWND hwnd, int virtual_key);
+LRESULT send_to_control(HWND dialog, int id, UINT msg, WPARAM w, LPARAM l);
+
+}  // namespace ui_test

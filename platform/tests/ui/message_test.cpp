@@ -1,0 +1,332 @@
+#include "platform/kernel.h"
+#include "platform/winuser.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int messages_per_worker = 2000;
+#else
+constexpr int messages_per_worker = 10000;
+#endif
+
+constexpr UINT msg_call = WM_USER + 30;
+constexpr UINT msg_back = WM_USER + 31;
+constexpr UINT msg_finished = WM_USER + 40;
+
+// A window class whose procedure is a std::function looked up by handle.
+using handler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
+std::mutex handlers_mutex;
+std::map<HWND, handler> handlers;
+handler pending_handler;  // for the messages of CreateWindowEx itself
+
+LRESULT CALLBACK test_proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  handler h;
+  {
+    std::lock_guard lock(handlers_mutex);
+    auto it = handlers.find(hwnd);
+    if (it != handlers.end()) h = it->second;
+  }
+  if (h) return h(hwnd, msg, w, l);
+  return DefWindowProcA(hwnd, msg, w, l);
+}
+
+HWND make_window(handler h) {
+  static bool registered = [] {
+    WNDCLASSA wc;
+    wc.lpfnWndProc = test_proc;
+    wc.lpszClassName = "ztestwindow";
+    return RegisterClassA(&wc) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  HWND hwnd = CreateWindowExA(0, "ztestwindow", "t", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr, nullptr, nullptr);
+  std::lock_guard lock(handlers_mutex);
+  handlers[hwnd] = [h](HWND hw, UINT m, WPARAM w, LPARAM l) {
+    LRESULT r = h(hw, m, w, l);
+    return r;
+  };
+  return hwnd;
+}
+
+void forget_window(HWND hwnd) {
+  DestroyWindow(hwnd);
+  std::lock_guard lock(handlers_mutex);
+  handlers.erase(hwnd);
+}
+
+}  // namespace
+
+TEST(Messages, WorkersSendingWhileTheUiThreadSendsBackNeverDeadlock) {
+  constexpr int workers = 8;
+  std::atomic<int> finished{0};
+  std::atomic<long> handled{0};
+  HWND dialog = make_window([&](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == msg_call) {
+      ++handled;
+      // Ask the worker back, while it waits in its own SendMessage.
+      LRESULT echoed = SendMessageA(reinterpret_cast<HWND>(l), msg_back, w, 0);
+      return echoed + 1;
+    }
+    if (msg == msg_finished) {
+      ++finished;
+      return 0;
+    }
+    return DefWindowProcA(hwnd, msg, w, l);
+  });
+  ASSERT_NE(dialog, nullptr);
+
+  std::vector<int> answered(workers, 0), wrong(workers, 0), callbacks(workers, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < workers; ++t) {
+    threads.emplace_back([&, t] {
+      HWND mine = make_window([&, t](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+        if (msg == msg_back) {
+          ++callbacks[t];
+          return static_cast<LRESULT>(w) * 2;
+        }
+        return DefWindowProcA(hwnd, msg, w, l);
+      });
+      for (int i = 0; i < messages_per_worker; ++i) {
+        WPARAM value = static_cast<WPARAM>(t * 1000000 + i);
+        LRESULT r = SendMessageA(dialog, msg_call, value, reinterpret_cast<LPARAM>(mine));
+        if (r == static_cast<LRESULT>(value) * 2 + 1) ++answered[t];
+        else ++wrong[t];
+      }
+      forget_window(mine);
+      PostMessageA(dialog, msg_finished, 0, 0);
+    });
+  }
+  MSG m;
+  while (finished < workers && GetMessageA(&m, nullptr, 0, 0)) DispatchMessageA(&m);
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(handled.load(), long(workers) * messages_per_worker);
+  for (int t = 0; t < workers; ++t) {
+    EXPECT_EQ(answered[t], messages_per_worker) << t;
+    EXPECT_EQ(wrong[t], 0) << t;
+    EXPECT_EQ(callbacks[t], messages_per_worker) << t;
+  }
+  forget_window(dialog);
+}
+
+TEST(Messages, SendingToADestroyedOrUnknownWindowAnswersZero) {
+  HWND w = make_window([](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return m == msg_call ? 5 : DefWindowProcA(h, m, wp, lp); });
+  EXPECT_EQ(SendMessageA(w, msg_call, 0, 0), 5);
+  forget_window(w);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(SendMessageA(w, msg_call, 0, 0), 0);
+  EXPECT_FALSE(PostMessageA(w, msg_call, 0, 0));
+  EXPECT_EQ(SendMessageA(reinterpret_cast<HWND>(0x1234), msg_call, 0, 0), 0);
+}
+
+TEST(Messages, PostedMessagesArriveOncePerSenderInOrder) {
+  constexpr int senders = 4, each = 500;
+  std::vector<std::vector<int>> seen(senders);
+  std::atomic<int> done{0};
+  HWND w = make_window([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == msg_call) seen[wp].push_back(static_cast<int>(lp));
+    else if (m == msg_finished) ++done;
+    else return DefWindowProcA(h, m, wp, lp);
+    return 0;
+  });
+  std::vector<std::thread> threads;
+  for (int s = 0; s < senders; ++s)
+    threads.emplace_back([&, s] {
+      for (int i = 0; i < each; ++i) PostMessageA(w, msg_call, s, i);
+      PostMessageA(w, msg_finished, 0, 0);
+    });
+  MSG m;
+  while (done < senders && GetMessageA(&m, nullptr, 0, 0)) DispatchMessageA(&m);
+  for (auto& t : threads) t.join();
+  for (int s = 0; s < senders; ++s) {
+    ASSERT_EQ(seen[s].size(), std::size_t(each)) << s;
+    for (int i = 0; i < each; ++i) ASSERT_EQ(seen[s][i], i) << s;
+  }
+  forget_window(w);
+}
+
+TEST(Messages, PeekMessageFiltersByWindowAndLeavesOthersQueued) {
+  HWND a = make_window([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, m, wp, lp); });
+  HWND b = make_window([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, m, wp, lp); });
+  PostMessageA(a, msg_call, 1, 0);
+  PostMessageA(b, msg_call, 2, 0);
+  PostMessageA(a, msg_call, 3, 0);
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, b, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 2u);
+  ASSERT_TRUE(PeekMessageA(&m, a, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(m.wParam, 1u);
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 1u);
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 3u);
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, msg_call, msg_call, PM_REMOVE));
+  forget_window(a);
+  forget_window(b);
+}
+
+TEST(Messages, TimersTickOnTheWindowsThreadUntilKilled) {
+  // Once on the UI thread, once on a worker thread that pumps its own window.
+  auto run = [] {
+    int ticks = 0;
+    DWORD tick_thread = 0;
+    HWND w = make_window([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m == WM_TIMER && wp == 7) {
+        ++ticks;
+        tick_thread = GetCurrentThreadId();
+        if (ticks == 3) KillTimer(h, 7);
+        return 0;
+      }
+      return DefWindowProcA(h, m, wp, lp);
+    });
+    EXPECT_EQ(SetTimer(w, 7, 15, nullptr), 7u);
+    DWORD start = GetTickCount();
+    MSG m;
+    while (GetTickCount() - start < 400) {
+      if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+      else Sleep(2);
+    }
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(tick_thread, GetCurrentThreadId());
+    EXPECT_FALSE(KillTimer(w, 7));
+    forget_window(w);
+  };
+  run();
+  std::thread worker(run);
+  worker.join();
+}
+
+TEST(Messages, ModalLoopsNestInsideModalLoops) {
+  // Each modal loop pumps until its window's end flag is set, as DoModal does.
+  std::vector<std::string> trace;
+  std::map<HWND, bool> ended;
+  auto modal = [&](HWND hwnd) {
+    MSG m;
+    while (!ended[hwnd] && GetMessageA(&m, nullptr, 0, 0)) DispatchMessageA(&m);
+  };
+  HWND inner = nullptr;
+  std::thread closer;
+  HWND outer = make_window([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == msg_call) {
+      trace.push_back("outer opens inner");
+      PostMessageA(inner, msg_call, 0, 0);
+      modal(inner);
+      trace.push_back("inner closed");
+      ended[h] = true;
+      return 0;
+    }
+    return DefWindowProcA(h, m, wp, lp);
+  });
+  inner = make_window([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == msg_call) {
+      // A worker ends the inner loop by a message sent from its thread.
+      closer = std::thread([h] { SendMessageA(h, msg_finished, 0, 0); });
+      return 0;
+    }
+    if (m == msg_finished) {
+      trace.push_back("inner ends");
+      ended[h] = true;
+      PostMessageA(h, WM_NULL, 0, 0);  // wakes the loop, as ending a modal loop does
+      return 0;
+    }
+    return DefWindowProcA(h, m, wp, lp);
+  });
+  PostMessageA(outer, msg_call, 0, 0);
+  modal(outer);
+  closer.join();
+  std::vector<std::string> expected{"outer opens inner", "inner ends", "inner closed"};
+  EXPECT_EQ(trace, expected);
+  forget_window(inner);
+  forget_window(outer);
+}
+
+namespace {
+WNDPROC subclassed_original = nullptr;
+std::vector<UINT> subclass_seen;
+LRESULT CALLBACK subclass_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  subclass_seen.push_back(m);
+  if (m == msg_call) return 100 + CallWindowProcA(subclassed_original, h, m, w, l);
+  return CallWindowProcA(subclassed_original, h, m, w, l);
+}
+}  // namespace
+
+TEST(Messages, SubclassingSeesMessagesFirstAndPassesThemOn) {
+  HWND w = make_window([](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    return m == msg_call ? 1 : DefWindowProcA(h, m, wp, lp);
+  });
+  subclassed_original = reinterpret_cast<WNDPROC>(SetWindowLongA(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(subclass_proc)));
+  ASSERT_EQ(subclassed_original, test_proc);
+  EXPECT_EQ(SendMessageA(w, msg_call, 0, 0), 101);
+  SetWindowLongA(w, GWL_USERDATA, 4711);
+  EXPECT_EQ(GetWindowLongA(w, GWL_USERDATA), 4711);
+  LONG_PTR style = GetWindowLongA(w, GWL_STYLE);
+  SetWindowLongA(w, GWL_STYLE, style | WS_BORDER);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE)) & WS_BORDER, WS_BORDER);
+  EXPECT_EQ(subclass_seen.front(), UINT(msg_call));
+  SetWindowLongA(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(subclassed_original));
+  forget_window(w);
+}
+
+TEST(Messages, WindowStateFromAWorkerDoesNotWaitForTheUiThread) {
+  HWND w = make_window([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, m, wp, lp); });
+  // The UI thread is not pumping while the worker runs: none of these may block.
+  std::thread worker([w] {
+    SetWindowTextA(w, "进度 50%");
+    EnableWindow(w, FALSE);
+    InvalidateRect(w, nullptr, TRUE);
+    PostMessageA(w, msg_call, 0, 0);
+  });
+  worker.join();
+  EXPECT_EQ(platform_window_text(w), "进度 50%");
+  EXPECT_FALSE(IsWindowEnabled(w));
+  char buffer[8];
+  EXPECT_EQ(GetWindowTextA(w, buffer, sizeof buffer), 7);  // cut, NUL-terminated
+  EXPECT_STREQ(buffer, "进度 ");
+  forget_window(w);
+}
+
+TEST(Messages, RegisteredMessagesAreStablePerName) {
+  UINT a = RegisterWindowMessageA("rwm_positionchanged");
+  UINT b = RegisterWindowMessageA("rwm_playedoff");
+  EXPECT_GE(a, 0xC000u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(RegisterWindowMessageA("rwm_positionchanged"), a);
+  EXPECT_EQ(RegisterWindowMessageA(""), 0u);
+}
+
+TEST(Messages, ChildrenHaveIdsGeometryAndFocus) {
+  HWND parent = make_window([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, m, wp, lp); });
+  MoveWindow(parent, 100, 50, 300, 200, TRUE);
+  std::vector<UINT> child_seen;
+  HWND child = CreateWindowExA(0, "ztestwindow", "c", WS_CHILD | WS_VISIBLE, 10, 20, 30, 40, parent,
+                               reinterpret_cast<HMENU>(1001), nullptr, nullptr);
+  {
+    std::lock_guard lock(handlers_mutex);
+    handlers[child] = [&](HWND h, UINT m, WPARAM wp, LPARAM lp) {
+      child_seen.push_back(m);
+      return DefWindowProcA(h, m, wp, lp);
+    };
+  }
+  EXPECT_EQ(GetDlgItem(parent, 1001), child);
+  EXPECT_EQ(GetDlgCtrlID(child), 1001);
+  EXPECT_EQ(GetParent(child), parent);
+  RECT r;
+  GetWindowRect(child, &r);
+  EXPECT_EQ(r.left, 110);
+  EXPECT_EQ(r.top, 70);
+  POINT p{0, 0};
+  ClientToScreen(child, &p);
+  EXPECT_EQ(p.x, 110);
+  SetFocus(child);
+  EXPECT_EQ(GetFocus(), child);
+  EXPECT_EQ(child_seen.back(), UINT(WM_SETFOCUS));
+  forget_window(parent);
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_EQ(GetFocus(), nullptr);
+}

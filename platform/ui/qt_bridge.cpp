@@ -1,0 +1,283 @@
+// Host widgets: one QWidget per shown window, on the UI thread. The widget
+// paints the window's surface and turns Qt's mouse and keyboard events into
+// the window's messages (sent when the window is the UI thread's, posted to
+// its thread otherwise).
+#include "qt_bridge.h"
+
+#include "message_queue.h"
+#include "ui_thread.h"
+
+#include "platform/kernel.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <unordered_map>
+
+namespace ui_detail {
+namespace {
+
+class host_widget;
+std::unordered_map<HWND, QPointer<host_widget>> widgets;  // UI thread only
+
+void deliver(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto w = find_window(hwnd);
+  if (w == nullptr) return;
+  if (w->thread_id == GetCurrentThreadId()) call_procedure(w, msg, wp, lp);
+  else PostMessageA(hwnd, msg, wp, lp);
+}
+
+WPARAM key_state(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+  WPARAM k = 0;
+  if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) k |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
+  if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
+  if (mods & Qt::ControlModifier) k |= MK_CONTROL;
+  return k;
+}
+
+int virtual_key(int qt_key) {
+  if (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) return 'A' + (qt_key - Qt::Key_A);
+  if (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) return '0' + (qt_key - Qt::Key_0);
+  if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F12) return VK_F1 + (qt_key - Qt::Key_F1);
+  switch (qt_key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    default: return 0;
+  }
+}
+
+class host_widget : public QWidget {
+public:
+  host_widget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    auto w = find_window(hwnd_);
+    if (w == nullptr) return;
+    QPainter p(this);
+    std::lock_guard lock(w->mutex);
+    if (!w->surface.isNull()) p.drawImage(0, 0, w->surface);
+  }
+
+  void mousePressEvent(QMouseEvent* e) override { mouse(e, e->type() == QEvent::MouseButtonDblClick ? 2 : 0); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { mouse(e, 2); }
+  void mouseReleaseEvent(QMouseEvent* e) override { mouse(e, 1); }
+  void mouseMoveEvent(QMouseEvent* e) override { mouse(e, 3); }
+
+  void leaveEvent(QEvent*) override {
+    auto w = find_window(hwnd_);
+    if (w != nullptr && w->tracking_leave.exchange(false)) deliver(hwnd_, WM_MOUSELEAVE, 0, 0);
+  }
+
+  void wheelEvent(QWheelEvent* e) override {
+    QPoint g = e->globalPosition().toPoint();
+    deliver(focus_or_self(), WM_MOUSEWHEEL,
+            MAKEWPARAM(int(key_state(e->buttons(), e->modifiers())), e->angleDelta().y()), MAKELPARAM(g.x(), g.y()));
+  }
+
+  void keyPressEvent(QKeyEvent* e) override {
+    HWND target = focus_or_self();
+    int vk = virtual_key(e->key());
+    if (vk != 0) deliver(target, WM_KEYDOWN, vk, 1);
+    for (QChar c : e->text())
+      if (c.unicode() >= 0x20 || c == u'\r' || c == u'\b' || c == u'\t' || c.unicode() == 0x1B) deliver(target, WM_CHAR, c.unicode(), 1);
+  }
+
+  void keyReleaseEvent(QKeyEvent* e) override {
+    int vk = virtual_key(e->key());
+    if (vk != 0) deliver(focus_or_self(), WM_KEYUP, vk, 0xC0000001);
+  }
+
+private:
+  HWND focus_or_self() {
+    HWND f = GetFocus();
+    return f != nullptr ? f : hwnd_;
+  }
+
+  // kind: 0 down, 1 up, 2 double click, 3 move.
+  void mouse(QMouseEvent* e, int kind) {
+    HWND target = GetCapture() != nullptr ? GetCapture() : hwnd_;
+    auto w = find_window(target);
+    if (w == nullptr) return;
+    QPoint global = e->globalPosition().toPoint();
+    RECT wr;
+    GetWindowRect(target, &wr);
+    // Positions come from our own geometry, which is what the widgets show.
+    QPoint local = e->position().toPoint();
+    QPoint screen = target == hwnd_ ? QPoint(wr.left, wr.top) + local : global;
+    LPARAM screen_lp = MAKELPARAM(screen.x(), screen.y());
+    LRESULT hit = target == GetCapture() ? HTCLIENT : SendMessageA(target, WM_NCHITTEST, 0, screen_lp);
+    if (hit == HTTRANSPARENT || hit == HTNOWHERE) return;
+    WPARAM keys = key_state(e->buttons(), e->modifiers());
+    Qt::MouseButton b = e->button();
+    int base = b == Qt::RightButton ? 3 : (b == Qt::MiddleButton ? 6 : 0);
+    deliver(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(int(hit), kind == 3 ? WM_MOUSEMOVE : WM_LBUTTONDOWN));
+    if (hit != HTCLIENT) {
+      UINT msg = kind == 3 ? WM_NCMOUSEMOVE : (kind == 0 ? WM_NCLBUTTONDOWN : (kind == 1 ? WM_NCLBUTTONUP : WM_NCLBUTTONDBLCLK));
+      if (kind != 3 && b == Qt::RightButton) msg = kind == 0 ? WM_NCRBUTTONDOWN : WM_NCRBUTTONUP;
+      deliver(target, msg, static_cast<WPARAM>(hit), screen_lp);
+      return;
+    }
+    POINT client{screen.x(), screen.y()};
+    ScreenToClient(target, &client);
+    LPARAM lp = MAKELPARAM(client.x, client.y);
+    UINT msg = kind == 3 ? WM_MOUSEMOVE : UINT((kind == 0 ? WM_LBUTTONDOWN : (kind == 1 ? WM_LBUTTONUP : WM_LBUTTONDBLCLK)) + base);
+    if (kind == 0 && IsWindowEnabled(target) && !is_child_style(w->style)) SetActiveWindow(target);
+    deliver(target, msg, keys, lp);
+  }
+
+  HWND hwnd_;
+};
+
+QWidget* parent_widget_of(const window_ptr& w) {
+  if (!is_child_style(w->style)) return nullptr;
+  HWND parent;
+  {
+    std::lock_guard lock(w->mutex);
+    parent = w->parent;
+  }
+  auto it = widgets.find(parent);
+  return it == widgets.end() ? nullptr : it->second.data();
+}
+
+void sync_now(HWND hwnd) {
+  auto w = find_window(hwnd);
+  if (w == nullptr || w->destroyed) return;
+  auto it = widgets.find(hwnd);
+  bool visible = (w->style & WS_VISIBLE) != 0;
+  if (it == widgets.end() || it->second.isNull()) {
+    if (!visible) return;
+    QWidget* parent = parent_widget_of(w);
+    if (is_child_style(w->style) && parent == nullptr) {
+      // The parent is shown first; it creates its children's widgets then.
+      return;
+    }
+    auto* widget = new host_widget(hwnd, parent);
+    if (parent == nullptr) widget->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    it = widgets.insert_or_assign(hwnd, QPointer<host_widget>(widget)).first;
+  }
+  host_widget* widget = it->second.data();
+  RECT r;
+  std::string text;
+  std::vector<HWND> children;
+  {
+    std::lock_guard lock(w->mutex);
+    r = w->rect;
+    text = w->text;
+    children = w->children;
+  }
+  QRect geometry(r.left, r.top, std::max<LONG>(r.right - r.left, 1), std::max<LONG>(r.bottom - r.top, 1));
+  if (is_child_style(w->style)) {
+    if (auto pw = find_window(GetParent(hwnd))) {
+      RECT c = client_area(*pw);
+      geometry.translate(c.left, c.top);
+    }
+  }
+  widget->setGeometry(geometry);
+  widget->setEnabled((w->style & WS_DISABLED) == 0);
+  if (!is_child_style(w->style)) {
+    widget->setWindowTitle(QString::fromUtf8(text.c_str()));
+    widget->setWindowFlag(Qt::WindowStaysOnTopHint, w->topmost.load());
+  }
+  QRegion shape;
+  if (window_shape(hwnd, &shape)) widget->setMask(shape);
+  else widget->clearMask();
+  widget->setVisible(visible);
+  if (visible) {
+    // Children in z-order: the first of the list on top.
+    for (auto c = children.rbegin(); c != children.rend(); ++c) {
+      sync_now(*c);
+      auto cw = widgets.find(*c);
+      if (cw != widgets.end() && !cw->second.isNull()) cw->second->raise();
+    }
+    widget->update();
+  }
+}
+
+}  // namespace
+
+void bridge_sync(HWND hwnd) {
+  run_on_ui([hwnd] { sync_now(hwnd); });
+}
+
+void bridge_repaint(HWND hwnd) {
+  run_on_ui([hwnd] {
+    auto it = widgets.find(hwnd);
+    if (it != widgets.end() && !it->second.isNull()) it->second->update();
+  });
+}
+
+void bridge_destroy(HWND hwnd) {
+  run_on_ui([hwnd] {
+    auto it = widgets.find(hwnd);
+    if (it == widgets.end()) return;
+    if (!it->second.isNull()) {
+      // Children's widgets go with their parent's; their entries are dropped when they are destroyed.
+      it->second->hide();
+      it->second->deleteLater();
+    }
+    widgets.erase(it);
+  });
+}
+
+void bridge_start_move(HWND hwnd) {
+  run_on_ui([hwnd] {
+    auto it = widgets.find(hwnd);
+    if (it != widgets.end() && !it->second.isNull() && it->second->windowHandle() != nullptr)
+      it->second->windowHandle()->startSystemMove();
+  });
+}
+
+void bridge_focus(HWND hwnd) {
+  run_on_ui([hwnd] {
+    auto it = widgets.find(hwnd);
+    if (it != widgets.end() && !it->second.isNull()) it->second->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+QWidget* bridge_widget(HWND hwnd) {
+  auto it = widgets.find(hwnd);
+  return it == widgets.end() ? nullptr : it->second.data();
+}
+
+SIZE screen_size() {
+  if (on_ui_thread() || ui_started()) {
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      QSize z = s->size();
+      if (z.width() > 0 && z.height() > 0) return SIZE{z.width(), z.height()};
+    }
+  }
+  return SIZE{1024, 768};
+}
+
+}  // namespace ui_detail

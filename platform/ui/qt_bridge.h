@@ -1,0 +1,27 @@
+// The Qt side of the windows: every shown window is backed by a QWidget on
+// the UI thread (a frameless top-level widget, or a child widget of its
+// parent's) that shows the window's surface and turns Qt's input into the
+// window's messages. These calls may come from any thread; they queue the
+// widget work to the UI thread.
+#pragma once
+
+#include "window.h"
+
+class QWidget;
+class QRegion;
+
+namespace ui_detail {
+
+void bridge_sync(HWND hwnd);       // create, move, show, hide, enable the widget as the window is
+void bridge_repaint(HWND hwnd);    // the surface changed
+void bridge_destroy(HWND hwnd);
+void bridge_start_move(HWND hwnd); // the user drags the window by its caption
+void bridge_focus(HWND hwnd);      // keyboard input goes to this window
+// UI thread only: the widget of a window, null when it has none yet.
+QWidget* bridge_widget(HWND hwnd);
+// The window region SetWindowRgn gave, if any (window coordinates).
+bool window_shape(HWND hwnd, QRegion* shape);
+// The screen's size in pixels.
+SIZE screen_size();
+
+}  // namespace ui_detail

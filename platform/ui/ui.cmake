@@ -1,0 +1,24 @@
+# Windows, messages, drawing and the MFC-shaped classes over Qt 6 Widgets,
+# part of zarvplatform. Qt stays inside these sources.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Gui Core)
+target_sources(zarvplatform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/window_registry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_class.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/message_queue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui_thread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_api.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_misc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/default_procedure.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt_bridge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gdi_objects.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bitmaps.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/regions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui_test_support.cpp)
+target_link_libraries(zarvplatform PUBLIC Qt6::Widgets)
+
+# The main of the window tests: zarv_add_test(... LIBS zarv_ui_test_main zarvplatform).
+add_library(zarv_ui_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/ui_test_main.cpp)
+target_link_libraries(zarv_ui_test_main PUBLIC zarvplatform GTest::gtest)

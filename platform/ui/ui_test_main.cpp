@@ -1,0 +1,18 @@
+// The main of window tests (link zarv_ui_test_main): headless, with the
+// QApplication made once on this thread, which is then the UI thread.
+#include "platform/winuser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// fontconfig keeps a few caches until exit on purpose; they are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  platform_ui_start(argc, argv);
+  return RUN_ALL_TESTS();
+}

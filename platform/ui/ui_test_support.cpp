@@ -1,0 +1,139 @@
+// The test helpers of platform/ui_test.h. Rendering composes the windows'
+// own surfaces (children over their parent in z-order), so it works on any
+// thread and without a display.
+#include "platform/ui_test.h"
+
+#include "gdi.h"
+#include "message_queue.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+using namespace ui_detail;
+
+void paint_pending(HWND hwnd) {
+  UpdateWindow(hwnd);
+  auto w = find_window(hwnd);
+  if (w == nullptr) return;
+  std::vector<HWND> children;
+  {
+    std::lock_guard lock(w->mutex);
+    children = w->children;
+  }
+  for (HWND c : children) paint_pending(c);
+}
+
+void compose(HWND hwnd, QPainter& p, QPoint at) {
+  auto w = find_window(hwnd);
+  if (w == nullptr || (w->style & WS_VISIBLE) == 0) return;
+  std::vector<HWND> children;
+  RECT client = client_area(*w);
+  {
+    std::lock_guard lock(w->mutex);
+    fit_surface(*w);
+    p.drawImage(at, w->surface);
+    children = w->children;
+  }
+  for (auto c = children.rbegin(); c != children.rend(); ++c) {
+    auto cw = find_window(*c);
+    if (cw == nullptr) continue;
+    RECT r;
+    {
+      std::lock_guard lock(cw->mutex);
+      r = cw->rect;
+    }
+    p.save();
+    p.setClipRect(QRect(at.x() + client.left, at.y() + client.top, client.right - client.left,
+                        client.bottom - client.top), Qt::IntersectClip);
+    compose(*c, p, at + QPoint(client.left + r.left, client.top + r.top));
+    p.restore();
+  }
+}
+
+QImage composed(HWND hwnd) {
+  ui_test::pump();
+  paint_pending(hwnd);
+  auto w = find_window(hwnd);
+  if (w == nullptr) return {};
+  RECT r = window_rect_local(*w);
+  QImage image(std::max<LONG>(r.right, 1), std::max<LONG>(r.bottom, 1), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  QPainter p(&image);
+  bool was_visible = (w->style & WS_VISIBLE) != 0;
+  w->style |= WS_VISIBLE;  // a hidden top-level window renders as if shown
+  compose(hwnd, p, QPoint(0, 0));
+  if (!was_visible) w->style &= ~WS_VISIBLE;
+  return image;
+}
+
+}  // namespace
+
+namespace ui_test {
+
+bool render_to_png(HWND hwnd, const std::string& png_path) {
+  QImage image = composed(hwnd);
+  return !image.isNull() && image.save(QString::fromStdString(png_path), "PNG");
+}
+
+COLORREF pixel_at(HWND hwnd, int x, int y) {
+  QImage image = composed(hwnd);
+  if (!image.rect().contains(x, y)) return 0xFFFFFFFFu;
+  return from_qrgb(image.pixel(x, y));
+}
+
+void pump() {
+  MSG m;
+  for (int guard = 0; guard < 100000 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); ++guard) {
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      break;
+    }
+    DispatchMessageA(&m);
+  }
+}
+
+void click(HWND hwnd, int x, int y) {
+  POINT screen{x, y};
+  ClientToScreen(hwnd, &screen);
+  LPARAM screen_lp = MAKELPARAM(screen.x, screen.y);
+  LRESULT hit = SendMessageA(hwnd, WM_NCHITTEST, 0, screen_lp);
+  SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(int(hit), WM_LBUTTONDOWN));
+  if (hit != HTCLIENT) {
+    SendMessageA(hwnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), screen_lp);
+    SendMessageA(hwnd, WM_NCLBUTTONUP, static_cast<WPARAM>(hit), screen_lp);
+  } else {
+    SendMessageA(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  }
+  pump();
+}
+
+void click_control(HWND dialog, int id) {
+  HWND control = GetDlgItem(dialog, id);
+  RECT r;
+  if (control == nullptr || !GetClientRect(control, &r)) return;
+  click(control, r.right / 2, r.bottom / 2);
+}
+
+void type_text(HWND hwnd, const std::string& text) {
+  HWND target = GetFocus() != nullptr ? GetFocus() : hwnd;
+  QString s = QString::fromUtf8(text.c_str());
+  for (QChar c : s) SendMessageA(target, WM_CHAR, c.unicode(), 1);
+  pump();
+}
+
+void press_key(HWND hwnd, int virtual_key) {
+  HWND target = GetFocus() != nullptr ? GetFocus() : hwnd;
+  SendMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(virtual_key), 1);
+  SendMessageA(target, WM_KEYUP, static_cast<WPARAM>(virtual_key), 0xC0000001);
+  pump();
+}
+
+LRESULT send_to_control(HWND dialog, int id, UINT msg, WPARAM w, LPARAM l) {
+  return SendMessageA(GetDlgItem(dialog, id), msg, w, l);
+}
+
+}  // namespace ui_test

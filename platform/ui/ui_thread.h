@@ -1,0 +1,31 @@
+// The UI thread: the thread of the QApplication. Every QWidget lives and is
+// touched there only; other threads hand work to it with run_on_ui.
+#pragma once
+
+#include "message_queue.h"
+
+#include <functional>
+
+namespace ui_detail {
+
+bool ui_started();
+bool on_ui_thread();
+DWORD ui_thread_id();
+// Makes the QApplication when none exists yet and the caller is the
+// program's main thread.
+void ensure_ui();
+// Runs `job` on the UI thread: at once when already there, else queued.
+void run_on_ui(std::function<void()> job);
+// Runs `job` on the UI thread and waits for it. Never called while holding a
+// window lock; the UI thread never waits for the caller, so this cannot deadlock.
+void run_on_ui_and_wait(std::function<void()> job);
+
+// The UI thread's GetMessage waits in Qt's event loop; the dispatcher leaves
+// posted messages to it while it runs, and dispatches them itself otherwise.
+void ui_wait_for_events();
+struct ui_get_message_scope {
+  ui_get_message_scope();
+  ~ui_get_message_scope();
+};
+
+}  // namespace ui_detail
