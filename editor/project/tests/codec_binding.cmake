@@ -49,6 +49,11 @@ foreach(row IN LISTS codec_binding_rows)
 endforeach()
 
 zarv_add_test(codec_binding_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/codec_binding_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/codec_binding_test.cpp ${CMAKE_CURRENT_LIST_DIR}/codec_binding_stand_ins_test.cpp
   LIBS zarv_editor_project zarvplatform)
 add_dependencies(codec_binding_test ${codec_binding_test_libraries})
+# The real codec libraries, when this build makes them.
+get_property(codec_libraries GLOBAL PROPERTY ZARV_CODEC_LIBRARIES)
+if(codec_libraries)
+  add_dependencies(codec_binding_test ${codec_libraries})
+endif()
