@@ -27,15 +27,13 @@ HANDLE g_wave_handle = nullptr;
 a52::frame_decoder g_decoder;
 a52::output_stage g_output;
 
-// Fixes the output rate from the first decodable frame and opens the own
-// output when asked; false for the reserved rate code.
-bool set_up_output(int fscod) {
+// Fixes the output rate from the first decodable frame (rate codes 0-2)
+// and opens the own output when asked.
+void set_up_output(int fscod) {
   static constexpr int k_rates[3] = {48000, 44100, 32000};
-  if (fscod == k_rate_code_reserved) return false;
   g_out_rate = k_rates[fscod];
   if (g_play_mode == 1) g_out_rate *= 2;
   if (g_play_mode > 0) g_wave_handle = g_output.open(16, g_out_rate, 2);
-  return true;
 }
 
 void hand_back(unsigned char* pcm, int cap, int* pcm_len) {
