@@ -1,8 +1,12 @@
 // The few GDI records the picture code exchanges (rectangles, bitmap headers
 // and palette entries), with their Win32 layouts. They belong with the
-// platform's drawing layer; this header stands in until that layer exists.
+// platform's drawing layer; until that layer is there, they are defined here.
 #pragma once
 
+#if __has_include("platform/wingdi.h") && __has_include("platform/winuser.h")
+#include "platform/wingdi.h"
+#include "platform/winuser.h"
+#else
 #include "platform/wintypes.h"
 
 struct RECT {
@@ -35,3 +39,4 @@ struct RGBQUAD {
 
 #define BI_RGB 0u
 #define BI_BITFIELDS 3u
+#endif
