@@ -133,12 +133,10 @@ int group_size_of(int expstr) { return expstr == 3 ? 4 : expstr; }
 // 16-bit result of the downmix: values beyond the range saturate.
 std::int16_t to16(long v) { return static_cast<std::int16_t>(std::clamp(v, -32768L, 32767L)); }
 
-// A gain times a sample, truncated toward zero.
-long term(float gain, float x) {
-  const float v = gain * x;
-  if (!(std::fabs(v) < 1e9f)) return v > 0 ? 1000000000L : -1000000000L;
-  return static_cast<long>(v);
-}
+// A gain times a sample, truncated toward zero. The samples are bounded
+// (exponents 0..24, mantissas and coupling coordinates below 8), so the
+// product always fits.
+long term(float gain, float x) { return static_cast<long>(gain * x); }
 
 long mix(long a, long b) { return (a + b + 2) >> 2; }
 long mix(long a, long b, long c) { return (a + b + c + 2) >> 2; }
@@ -415,14 +413,17 @@ void frame_decoder::to_coefficients() {
     std::fill(c, c + 256, 0.0f);
     for (int bin = 0; bin < b.endmant[ch]; ++bin) c[bin] = b.mant[ch][bin] * k_scale.v[b.exp[ch][bin]];
     if (!(b.cplinu && b.chincpl[ch])) continue;
-    for (int bin = b.cplstrtmant; bin < b.cplendmant; ++bin) {
-      const int sb = (bin - b.cplstrtmant) / 12;
+    const bool dither = b.dithflag[ch] != 0;
+    const bool negate = ch == 1 && bsi_.acmod == 2 && b.phsflginu;
+    for (int sb = 0; sb < b.ncplsubnd; ++sb) {
       const int bnd = b.subband_band[sb];
-      const std::int16_t m =
-          b.bap[k_cpl][bin] == 0 && b.dithflag[ch] ? dither_value() : b.mant[k_cpl][bin];
-      float v = m * k_scale.v[b.exp[k_cpl][bin]] * b.cplco[ch][bnd] * 8.0f;
-      if (ch == 1 && bsi_.acmod == 2 && b.phsflginu && b.phsflg[bnd]) v = -v;
-      c[bin] = v;
+      float gain = b.cplco[ch][bnd] * 8.0f;
+      if (negate && b.phsflg[bnd]) gain = -gain;
+      const int first = b.cplstrtmant + 12 * sb;
+      for (int bin = first; bin < first + 12; ++bin) {
+        const std::int16_t m = dither && b.bap[k_cpl][bin] == 0 ? dither_value() : b.mant[k_cpl][bin];
+        c[bin] = m * k_scale.v[b.exp[k_cpl][bin]] * gain;
+      }
     }
   }
   if (bsi_.lfeon) {
