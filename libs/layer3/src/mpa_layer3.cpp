@@ -377,16 +377,22 @@ void antialias(const granule_channel_info &g, float *lines, int &count) {
 }
 
 void imdct_long(const float *in, float *overlap, float *out, int block_type) {
-    const auto &w = l3_tables().long_window[block_type];
+    const layer3_tables &t = l3_tables();
+    float u[20] = {};
+    for (int k = 0; k < 18; ++k)
+        for (int j = 0; j < 20; ++j) u[j] += in[k] * t.long_cos[k][j];
+    // Outputs 9-17 mirror 0-8 with the opposite sign, 27-35 mirror 18-26.
     float z[36];
-    for (int i = 0; i < 36; ++i) {
-        float sum = 0.0f;
-        for (int k = 0; k < 18; ++k) sum += in[k] * w[i][k];
-        z[i] = sum;
+    for (int i = 0; i < 9; ++i) {
+        z[i] = u[i];
+        z[17 - i] = -u[i];
+        z[18 + i] = u[9 + i];
+        z[35 - i] = u[9 + i];
     }
+    const float *w = t.long_window[block_type];
     for (int i = 0; i < 18; ++i) {
-        out[i] = z[i] + overlap[i];
-        overlap[i] = z[18 + i];
+        out[i] = z[i] * w[i] + overlap[i];
+        overlap[i] = z[18 + i] * w[18 + i];
     }
 }
 

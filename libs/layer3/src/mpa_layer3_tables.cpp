@@ -131,9 +131,12 @@ layer3_tables *make_tables() {
     for (int i = 12; i < 18; ++i) win[3][i] = 1.0;
     for (int i = 18; i < 36; ++i) win[3][i] = win[0][i];
     for (int b = 0; b < 4; ++b)
-        for (int i = 0; i < 36; ++i)
-            for (int k = 0; k < 18; ++k)
-                t->long_window[b][i][k] = float(win[b][i] * std::cos(M_PI / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+        for (int i = 0; i < 36; ++i) t->long_window[b][i] = float(win[b][i]);
+    for (int k = 0; k < 18; ++k)
+        for (int j = 0; j < 18; ++j) {
+            const int i = j < 9 ? j : 9 + j;
+            t->long_cos[k][j] = float(std::cos(M_PI / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+        }
     for (int i = 0; i < 12; ++i)
         for (int k = 0; k < 6; ++k)
             t->short_window[i][k] = float(std::sin(M_PI / 12 * (i + 0.5)) *

@@ -12,9 +12,10 @@ constexpr int RESERVOIR_BYTES = 8192;
 // Zero bytes kept after the reservoir so the bit reader can look ahead.
 constexpr int RESERVOIR_SLACK = 8;
 
-// Polyphase synthesis of one channel: the last 16 DCT outputs.
+// Polyphase synthesis of one channel: the matrixing vectors of the last
+// 16 blocks, newest at `offset`.
 struct synth_channel {
-    float ring[512];
+    float ring[16][64];
     int offset;
 };
 

@@ -43,33 +43,17 @@ struct synth_tables {
     // Butterfly factors 1 / (2 cos((2k + 1) pi / 2N)) of the fast DCT, for
     // N = 32, 16, 8, 4, 2 one after another (16 + 8 + 4 + 2 + 1 values).
     float dct[31];
-    // out[j] = sum over the 16 stored blocks a of coef[j][a] x the value at
-    // ring position (offset + 32a + index[j][a & 1]).
-    float coef[32][16];
-    int index[32][2];
+    // The standard's synthesis window D, in the order the output step reads it.
+    float window[512];
 };
 
-// The 64-value matrixing vector V of the standard is Y[16 + i] of the
-// 32-point DCT Y, or -Y[48 - i], or -Y[i - 48]: only Y is stored.
 synth_tables make_tables() {
     synth_tables t{};
     int pos = 0;
     for (int n = 32; n >= 2; n /= 2)
         for (int k = 0; k < n / 2; ++k)
             t.dct[pos++] = float(0.5 / std::cos((2 * k + 1) * M_PI / (2.0 * n)));
-    for (int j = 0; j < 32; ++j) {
-        // Even blocks read V[j], odd blocks V[32 + j].
-        double even_sign, odd_sign;
-        if (j < 16) { t.index[j][0] = 16 + j; even_sign = 1; }
-        else if (j == 16) { t.index[j][0] = 0; even_sign = 0; }
-        else { t.index[j][0] = 48 - j; even_sign = -1; }
-        if (j <= 16) { t.index[j][1] = 16 - j; odd_sign = -1; }
-        else { t.index[j][1] = j - 16; odd_sign = -1; }
-        for (int i = 0; i < 8; ++i) {
-            t.coef[j][2 * i] = float(even_sign * window_value(64 * i + j));
-            t.coef[j][2 * i + 1] = float(odd_sign * window_value(64 * i + 32 + j));
-        }
-    }
+    for (int n = 0; n < 512; ++n) t.window[n] = float(window_value(n));
     return t;
 }
 
@@ -80,7 +64,7 @@ const synth_tables &tables() {
 
 // out[m] = sum in[k] cos(pi m (2k + 1) / 2N), by halving (Lee's method).
 template <int N>
-void fast_dct(const float *in, float *out, const float *factors) {
+[[gnu::always_inline]] inline void fast_dct(const float *in, float *out, const float *factors) {
     if constexpr (N == 1) {
         out[0] = in[0];
     } else {
@@ -99,6 +83,15 @@ void fast_dct(const float *in, float *out, const float *factors) {
     }
 }
 
+// The standard's 64-value matrixing vector V from the 32-point DCT Y:
+// V[i] = Y[16 + i] (i <= 16, Y[32] = 0), -Y[48 - i] (17 ... 48), -Y[i - 48] (49 ... 63).
+void expand(const float *y, float *v) {
+    for (int i = 0; i < 16; ++i) v[i] = y[16 + i];
+    v[16] = 0.0f;
+    for (int i = 17; i <= 48; ++i) v[i] = -y[48 - i];
+    for (int i = 49; i < 64; ++i) v[i] = -y[i - 48];
+}
+
 }  // namespace
 
 int16_t synth_to_pcm(double sum) {
@@ -112,21 +105,37 @@ void synth_reset(synth_channel &ch) {
     ch.offset = 0;
 }
 
+// Four products at a time, each pair widened to double for the sums.
+using float4 = float __attribute__((vector_size(16)));
+using double2 = double __attribute__((vector_size(16)));
+
+// Output j sums, over the 16 stored blocks a (newest first), the window
+// times V[j] of the even blocks and V[32 + j] of the odd ones.
 void synth_block(synth_channel &ch, const float *subbands, int16_t *out, int stride) {
     const synth_tables &t = tables();
-    const int o = ch.offset;
-    fast_dct<32>(subbands, ch.ring + o, t.dct);
-    for (int j = 0; j < 32; ++j) {
-        double sum = 0.0;
-        const float *c = t.coef[j];
-        const int even = o + t.index[j][0], odd = o + t.index[j][1];
-        for (int a = 0; a < 16; a += 2) {
-            sum += double(c[a] * ch.ring[(even + 32 * a) & 511]);
-            sum += double(c[a + 1] * ch.ring[(odd + 32 * (a + 1)) & 511]);
+    float y[32];
+    fast_dct<32>(subbands, y, t.dct);
+    expand(y, ch.ring[ch.offset]);
+    for (int half = 0; half < 32; half += 16) {
+        double2 sum[8] = {};
+        for (int a = 0; a < 16; ++a) {
+            const float *v = ch.ring[(ch.offset + a) & 15] + 32 * (a & 1) + half;
+            const float *w = t.window + 64 * (a >> 1) + 32 * (a & 1) + half;
+            for (int q = 0; q < 4; ++q) {
+                float4 vv, ww;
+                std::memcpy(&vv, v + 4 * q, sizeof vv);
+                std::memcpy(&ww, w + 4 * q, sizeof ww);
+                const float4 p = vv * ww;
+                sum[2 * q] += __builtin_convertvector(__builtin_shufflevector(p, p, 0, 1), double2);
+                sum[2 * q + 1] += __builtin_convertvector(__builtin_shufflevector(p, p, 2, 3), double2);
+            }
         }
-        out[j * stride] = synth_to_pcm(sum);
+        for (int q = 0; q < 8; ++q) {
+            out[(half + 2 * q) * stride] = synth_to_pcm(sum[q][0]);
+            out[(half + 2 * q + 1) * stride] = synth_to_pcm(sum[q][1]);
+        }
     }
-    ch.offset = (o - 32) & 511;
+    ch.offset = (ch.offset - 1) & 15;
 }
 
 void synth_mono(synth_channel &ch, const float (*blocks)[SUBBANDS], int16_t *pcm, int n) {

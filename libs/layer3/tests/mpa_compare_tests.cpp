@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace mpa_test;
@@ -25,6 +26,8 @@ struct compare_case {
     int channels;
     int lowpass;          // Hz, below the decoder's band limit for the rate
     const char *encoder;  // command with {in} and {out}
+    int level_db = -3;    // peak level of the signal
+    bool clips = false;   // the decoded signal overshoots the 16-bit range
 };
 
 std::string expand(std::string cmd, const std::string &in, const std::string &out) {
@@ -46,7 +49,7 @@ std::string make_signal(const compare_case &c) {
         run("sox -R -n" + rc + dir + "/b.wav synth 2 pinknoise") &&
         run("sox -R -n" + rc + dir + "/c.wav synth 2 square 3") &&
         run("sox -R -m -v 0.5 " + dir + "/a.wav -v 0.3 " + dir + "/b.wav -v 0.25 " + dir + "/c.wav " + wav +
-            " sinc -t 200 -" + std::to_string(c.lowpass) + " gain -n -3");
+            " sinc -t 200 -" + std::to_string(c.lowpass) + " gain -n " + std::to_string(c.level_db));
     return ok ? wav : "";
 }
 
@@ -77,6 +80,12 @@ TEST_P(compare_with_reference, matches_libmpg123) {
     const difference d = compare(ours, ref);
     EXPECT_LE(d.max_abs, 2.0) << "rms " << d.rms << " snr " << d.snr_db;
     EXPECT_LE(d.rms, 0.75) << "max " << d.max_abs << " snr " << d.snr_db;
+    if (c.clips) {
+        // Overshoots saturate instead of wrapping around.
+        EXPECT_NE(std::count(ours.samples.begin(), ours.samples.end(), int16_t(32767)) +
+                      std::count(ours.samples.begin(), ours.samples.end(), int16_t(-32768)),
+                  0);
+    }
 }
 
 const compare_case cases[] = {
@@ -103,6 +112,11 @@ const compare_case cases[] = {
     {"l2_22k_lsf", 22050, 2, 8000, "ffmpeg -v quiet -y -i {in} -c:a mp2 -b:a 96k -f mp2 {out}"},
     {"l2_44k_joint_crc", 44100, 2, 15000, "twolame --quiet -b 192 -m j -p {in} {out}"},
     {"l2_48k_dual", 48000, 2, 15000, "twolame --quiet -b 256 -m d {in} {out}"},
+    // Layer II whose bit rate (and so its allocation table) changes per frame
+    {"l2_44k_vbr", 44100, 2, 15000, "twolame --quiet -V 5 {in} {out}"},
+    // Full-scale square waves overshoot after decoding
+    {"l3_44k_full_scale", 44100, 2, 15000, "lame --quiet -b 192 -m s {in} {out}", 3, true},
+    {"l2_48k_full_scale", 48000, 2, 15000, "twolame --quiet -b 256 -m s {in} {out}", 3, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(streams, compare_with_reference, testing::ValuesIn(cases),
