@@ -109,7 +109,8 @@ TEST(a52_library, exports_its_entry_points_by_name) {
   ASSERT_NE(lib, nullptr) << dlerror();
   for (const char* name : {"WEP", "ac3buf_init", "ac3buf_close", "ac3buf_readdata", "ac3buf_get_handle"})
     EXPECT_NE(dlsym(lib, name), nullptr) << name;
-  EXPECT_EQ(dlsym(lib, "imdct_init"), nullptr);
+  // The decoder's inner functions stay hidden (by their C++ names).
+  EXPECT_EQ(dlsym(lib, "_ZN3a5210imdct_initEv"), nullptr);
   dlclose(lib);
 }
 

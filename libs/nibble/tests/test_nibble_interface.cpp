@@ -18,9 +18,9 @@ TEST(nibble_library, exports_its_three_entry_points_by_name) {
   ASSERT_NE(lib, nullptr) << dlerror();
   for (const char* name : {"zarv_adpcm_init", "zarv_adpcm_close", "zarv_adpcm_decode"})
     EXPECT_NE(dlsym(lib, name), nullptr) << name;
-  // The decoders' inner functions stay hidden.
-  EXPECT_EQ(dlsym(lib, "flvadpcm_decode"), nullptr);
-  EXPECT_EQ(dlsym(lib, "ima_block_decode"), nullptr);
+  // The decoders' inner functions stay hidden (by their C++ names).
+  EXPECT_EQ(dlsym(lib, "_Z15flvadpcm_decodePKhiiPs"), nullptr);
+  EXPECT_EQ(dlsym(lib, "_Z16ima_block_decodePKhiiPs"), nullptr);
   dlclose(lib);
 }
 
