@@ -89,7 +89,7 @@ ZARV_EXPORT int mp3_play(int inst, const mp3_frame_rec *frames, int count, unsig
         req.pcm_bytes = facts.pcm_bytes;
         mpa_decode_frame(dec, &req);
         const int n = facts.pcm_bytes;
-        if (total + n < cap && pcm && failure == 0) {
+        if (int64_t(total) + n < cap && pcm && failure == 0) {
             std::memcpy(pcm + total, slot.pcm_buffer, size_t(n));
             total += n;
         } else {

@@ -20,6 +20,11 @@ int mpa_header_parse(const unsigned char *frame, mpa_frame_facts *out) {
     return parse_header(frame, out) ? 1 : 0;
 }
 
+int mpa_frame_bytes(const mpa_frame_facts &f) {
+    if (f.tag_frame_size) return f.tag_frame_size;
+    return f.padding ? f.long_frame_size : f.short_frame_size;
+}
+
 int mpa_header_bitrate(const mpa_frame_facts &header) { return header_bitrate(header); }
 
 int mpa_header_samplerate(const mpa_frame_facts &header) { return header_samplerate(header); }

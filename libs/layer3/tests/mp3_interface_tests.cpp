@@ -102,6 +102,7 @@ TEST_F(mp3_interface, frame_facts_of_a_stereo_stream) {
     EXPECT_EQ(f.pcm_bytes, 4608);
     EXPECT_EQ(f.tag_frames, 0);
     EXPECT_EQ(f.tag_frame_size, 0);
+    EXPECT_EQ(mpa_frame_bytes(f), int(frames[1].size()));
 }
 
 TEST_F(mp3_interface, xing_tag_gives_counts_and_no_bit_rate) {
@@ -115,6 +116,7 @@ TEST_F(mp3_interface, xing_tag_gives_counts_and_no_bit_rate) {
     EXPECT_EQ(f.tag_frames, int(frames.size()) - 1);
     EXPECT_EQ(f.tag_bytes, int(file.size()));
     EXPECT_EQ(f.tag_frame_size, int(frames[0].size()));
+    EXPECT_EQ(mpa_frame_bytes(f), int(frames[0].size()));
     // Smallest (32 kbit/s) and largest (320 kbit/s) frame of the table row.
     EXPECT_EQ(f.short_frame_size, 104);
     EXPECT_EQ(f.long_frame_size, 1045);

@@ -27,19 +27,20 @@ private:
 };
 
 struct layer1_frame_spec {
+    bool mpeg2;          // 22050 Hz at 256 kbit/s, else 44100 Hz at 384 kbit/s
     int mode;            // 0 stereo, 1 joint, 2 dual, 3 single channel
     int mode_extension;  // joint stereo bound 4 (ext + 1)
     int alloc[2][32];    // 0: none, 1-14: alloc + 1 bits per sample, 15: not allowed
 };
 
-// 384 kbit/s at 44100 Hz: 416-byte frames without padding.
-constexpr int FRAME_BYTES = 416;
+// Frame sizes without padding: (12 x 384000 / 44100) x 4 and (12 x 256000 / 22050) x 4.
+int frame_bytes(const layer1_frame_spec &spec) { return spec.mpeg2 ? 556 : 416; }
 
 std::vector<unsigned char> build_frame(const layer1_frame_spec &spec, std::mt19937 &rng,
                                        bool zero_samples_from = false, int zero_from_sb = 32) {
-    bit_writer w(FRAME_BYTES);
-    w.put(0xFFFF, 16);  // sync, MPEG-1, Layer I, no CRC
-    w.put(0xC0, 8);     // 384 kbit/s, 44100 Hz, no padding
+    bit_writer w(size_t(frame_bytes(spec)));
+    w.put(spec.mpeg2 ? 0xFFF7 : 0xFFFF, 16);  // sync, version, Layer I, no CRC
+    w.put(spec.mpeg2 ? 0xE0 : 0xC0, 8);       // bit rate, sample rate, no padding
     w.put(uint32_t(spec.mode << 6 | spec.mode_extension << 4), 8);
     const int channels = spec.mode == 3 ? 1 : 2;
     const int bound = channels == 1 ? 32 : spec.mode == 1 ? 4 * (spec.mode_extension + 1) : 32;
@@ -83,8 +84,8 @@ std::vector<int16_t> decode_frames(const std::vector<std::vector<unsigned char>>
     return pcm;
 }
 
-layer1_frame_spec random_spec(int mode, int mode_extension, std::mt19937 &rng) {
-    layer1_frame_spec s{mode, mode_extension, {}};
+layer1_frame_spec random_spec(bool mpeg2, int mode, int mode_extension, std::mt19937 &rng) {
+    layer1_frame_spec s{mpeg2, mode, mode_extension, {}};
     for (int ch = 0; ch < 2; ++ch)
         for (int sb = 0; sb < 24; ++sb)
             if (rng() % 3 == 0) s.alloc[ch][sb] = 1 + int(rng() % 9);
@@ -94,6 +95,7 @@ layer1_frame_spec random_spec(int mode, int mode_extension, std::mt19937 &rng) {
 struct layer1_case {
     const char *name;
     int mode, mode_extension, channels;
+    bool mpeg2 = false;
 };
 
 class layer1_against_reference : public testing::TestWithParam<layer1_case> {};
@@ -104,7 +106,7 @@ TEST_P(layer1_against_reference, matches_libmpg123) {
     std::vector<std::vector<unsigned char>> frames;
     std::vector<unsigned char> file;
     for (int i = 0; i < 24; ++i) {
-        frames.push_back(build_frame(random_spec(c.mode, c.mode_extension, rng), rng));
+        frames.push_back(build_frame(random_spec(c.mpeg2, c.mode, c.mode_extension, rng), rng));
         file.insert(file.end(), frames.back().begin(), frames.back().end());
     }
     pcm_stream ours;
@@ -125,6 +127,8 @@ const layer1_case layer1_cases[] = {
     {"joint_bound_4", 1, 0, 2},
     {"dual_channel", 2, 0, 2},
     {"single_channel", 3, 0, 1},
+    {"mpeg2_stereo", 0, 0, 2, true},
+    {"mpeg2_single_channel", 3, 0, 1, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(frames, layer1_against_reference, testing::ValuesIn(layer1_cases),
@@ -132,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(frames, layer1_against_reference, testing::ValuesIn(lay
 
 TEST(layer1, allocation_15_is_silent) {
     std::mt19937 rng(7);
-    layer1_frame_spec s{0, 0, {}};
+    layer1_frame_spec s{false, 0, 0, {}};
     s.alloc[0][5] = 15;
     s.alloc[1][9] = 15;
     auto pcm = decode_frames({build_frame(s, rng), build_frame(s, rng)});
@@ -141,7 +145,7 @@ TEST(layer1, allocation_15_is_silent) {
 }
 
 TEST(layer1, subband_31_carries_no_signal) {
-    layer1_frame_spec s{0, 0, {}};
+    layer1_frame_spec s{false, 0, 0, {}};
     s.alloc[0][3] = s.alloc[1][3] = 7;
     s.alloc[0][31] = s.alloc[1][31] = 9;
     std::mt19937 a(99), b(99);

@@ -42,7 +42,7 @@ std::vector<mp3_frame_rec> split(const std::vector<unsigned char> &file) {
             ++pos;
             continue;
         }
-        const int size = f.tag_frame_size ? f.tag_frame_size : (f.padding ? f.long_frame_size : f.short_frame_size);
+        const int size = mpa_frame_bytes(f);
         if (size > avail) break;
         mp3_frame_rec rec{};
         std::memcpy(rec.frame, &file[pos], size_t(size));

@@ -64,6 +64,9 @@ void mpa_set_min_frame_bytes(mpa_decoder &dec, int bytes);
 // 1 accepted, 0 refused (bad sync, reserved fields, free format). Fills the
 // header fields only.
 int mpa_header_parse(const unsigned char *frame, mpa_frame_facts *out);
+// The size of the frame the facts describe (a tag frame's own size, else
+// the size with or without padding): where the next frame starts.
+int mpa_frame_bytes(const mpa_frame_facts &facts);
 // Table values of a parsed header: bit/s and Hz.
 int mpa_header_bitrate(const mpa_frame_facts &header);
 int mpa_header_samplerate(const mpa_frame_facts &header);
