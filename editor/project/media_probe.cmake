@@ -1,0 +1,3 @@
+# The SWF reader lives with the playback engine's sources; the media probe is
+# its only user so far, so it is compiled into this library.
+target_sources(zarv_editor_project PRIVATE ${CMAKE_SOURCE_DIR}/editor/engine/swf_reader.cpp)

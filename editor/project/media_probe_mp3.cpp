@@ -1,0 +1,166 @@
+// The MP3 branch of the probe: frame sync, the second frame header's
+// figures and the VBR header, read from the first 8000 bytes behind an
+// optional ID3v2 tag.
+#include "platform/kernel.h"
+#include "project/index_files.h"
+#include "project/media_probe.h"
+#include "project/media_probe_internal.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int MP3_PROBE_BYTES = 8000;
+constexpr int MP3_MIN_BYTES = 500;
+
+// Same bytes 0 and 1, and the same high nibble of byte 2 or the same byte 3.
+bool same_header(const unsigned char* a, const unsigned char* b) {
+  return a[0] == b[0] && a[1] == b[1] && ((a[2] >> 4) == (b[2] >> 4) || a[3] == b[3]);
+}
+
+// kbit/s by [version row][layer row][index]; rows: MPEG-1, MPEG-2/2.5 and
+// Layer I, II, III. Index 15 and the free format give 0.
+constexpr int kBitRates[2][3][16] = {
+    {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
+     {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
+    {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
+     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}}};
+
+struct frame_figures {
+  int bit_rate = 0, sample_rate = 0, channels = 0, samples_per_frame = 0;
+};
+
+// The reserved version (01) and layer (00) values and the reserved rate
+// index give 0 for what they would select.
+frame_figures read_frame_header(const unsigned char* h) {
+  frame_figures f;
+  const int version = (h[1] >> 3) & 3;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+  const int layer = (h[1] >> 1) & 3;    // 3 Layer I, 2 Layer II, 1 Layer III
+  const int rate_index = (h[2] >> 2) & 3;
+  static const int rates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+  if (rate_index < 3) f.sample_rate = rates[version][rate_index];
+  if (version != 1 && layer != 0) {
+    f.bit_rate = kBitRates[version == 3 ? 0 : 1][3 - layer][h[2] >> 4];
+    f.samples_per_frame = layer == 3 ? 384 : layer == 2 ? 1152 : version == 3 ? 1152 : 576;
+  }
+  f.channels = (h[3] >> 6) == 3 ? 1 : 2;
+  return f;
+}
+
+// Reads up to n bytes at offset; returns the bytes read.
+int read_at(std::FILE* f, long offset, unsigned char* buf, int n) {
+  if (std::fseek(f, offset, SEEK_SET) != 0) return 0;
+  return static_cast<int>(std::fread(buf, 1, static_cast<std::size_t>(n), f));
+}
+
+}  // namespace
+
+std::uint32_t read_be32(const unsigned char* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+int mp3_find_sync(const unsigned char* buf, int len) {
+  for (int i = 0; i < len - 200; ++i) {
+    if (buf[i] != 0xFF || (buf[i + 1] & 0xE0) != 0xE0 || buf[i + 1] == 0xFF) continue;
+    for (int k = 1; k <= 1100 && i + k < len && len - (i + k) >= 200; ++k) {
+      if (i + 2 * k + 3 >= len) break;
+      if (same_header(buf + i + k, buf + i) && same_header(buf + i + 2 * k, buf + i)) return i;
+    }
+  }
+  return -1;
+}
+
+int mp3_file_info(const char* path, int* bit_rate, int* frame_len, int* sample_rate, int* channels,
+                  int* file_len, int* vbr_kind, int* samples_per_frame, int* vbr_frames) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return -1;
+  *file_len = file_length(path);
+  std::vector<unsigned char> data(MP3_PROBE_BYTES);
+  int got = read_at(f, 0, data.data(), MP3_PROBE_BYTES);
+  if (got < MP3_MIN_BYTES) {
+    std::fclose(f);
+    return -1;
+  }
+  // A tag longer than what was read is skipped by seeking behind it: the
+  // buffer then holds the 8000 bytes after the tag, and `shift` converts its
+  // positions back to file offsets.
+  int base = 0;
+  long shift = 0;
+  if (std::memcmp(data.data(), "ID3", 3) == 0) {
+    const long tag = 10 + ((data[6] & 0x7F) << 21 | (data[7] & 0x7F) << 14 | (data[8] & 0x7F) << 7 | (data[9] & 0x7F));
+    if (tag > got) {
+      got = read_at(f, tag, data.data(), MP3_PROBE_BYTES);
+      shift = tag;
+    } else {
+      base = static_cast<int>(tag);
+    }
+  }
+  *vbr_kind = 0;
+  for (int p = base; p < base + 500 && p + 18 <= got; ++p) {
+    const unsigned char* m = data.data() + p;
+    if (std::memcmp(m, "VBRI", 4) == 0) {
+      *vbr_kind = 1;
+      *vbr_frames = static_cast<int>(read_be32(m + 14));
+      break;
+    }
+    if (std::memcmp(m, "Xing", 4) == 0 || std::memcmp(m, "xing", 4) == 0) {
+      *vbr_kind = 2;
+      *vbr_frames = static_cast<int>(read_be32(m + 8));
+      break;
+    }
+  }
+  const int sync = got > base ? mp3_find_sync(data.data() + base, got - base) : -1;
+  if (sync < 0) {
+    std::fclose(f);
+    return -2;
+  }
+  const int first = base + sync;
+  int second = -1;
+  for (int p = first + 2; p < got - 10; ++p) {
+    if (same_header(data.data() + p, data.data() + first) && 2 * p - first < got) {
+      second = p;
+      break;
+    }
+  }
+  std::fclose(f);
+  if (second < 0) return -3;
+  const frame_figures fig = read_frame_header(data.data() + second);
+  *bit_rate = fig.bit_rate;
+  *sample_rate = fig.sample_rate;
+  *channels = fig.channels;
+  *frame_len = second - first;
+  *samples_per_frame = fig.samples_per_frame;
+  return static_cast<int>(first + shift);
+}
+
+int probe_mp3(const char* path, infile_rec* file) {
+  int bit_rate = 0, frame_len = 0, rate = 0, channels = 0, file_len = 0, vbr = 0, spf = 0, vbr_frames = 0;
+  const int first = mp3_file_info(path, &bit_rate, &frame_len, &rate, &channels, &file_len, &vbr, &spf, &vbr_frames);
+  if (first < 0) {
+    probe_message("文件%s:不是MP3 的编码文件", path, CAPTION_EDITOR);
+    return -3;
+  }
+  file->media_kind = MEDIAKIND_MP3;
+  std::snprintf(file->format_name, sizeof file->format_name, "MP3");
+  file->data_offset = first;
+  file->audio_format = vbr;
+  file->sample_rate = rate;
+  file->channels = channels;
+  file->audio_bits = bit_rate;
+  file->file_size = file_len;
+  file->frame_count = vbr ? vbr_frames : file_len / frame_len;
+  if (!vbr && bit_rate > 0) file->duration_s = static_cast<std::int32_t>(file_len * 8LL / (bit_rate * 1000LL));
+  if (vbr && rate > 0) file->duration_s = static_cast<std::int32_t>(static_cast<long long>(spf) * vbr_frames / rate);
+  // The audio index is written by the analysis; its name is taken now, and
+  // reserved by an empty file so that no other probe of this second takes it.
+  SYSTEMTIME clock;
+  GetLocalTime(&clock);
+  index_file_pair names = index_create_files(clock, false, true);
+  if (names.audio) std::fclose(names.audio);
+  std::snprintf(file->audio_index_path, sizeof file->audio_index_path, "%s", names.audio_path.c_str());
+  return 0;
+}
