@@ -10,11 +10,6 @@ namespace {
 // The last random colour, shared by every shape effect of the process.
 std::atomic<COLORREF> g_last_random_colour{0};
 
-// The system colours of the default scheme; they become GetSysColor reads
-// once the window layer offers them.
-constexpr COLORREF SYS_COLOUR_BTNSHADOW = 0xA0A0A0;
-constexpr COLORREF SYS_COLOUR_3DDKSHADOW = 0x696969;
-
 // Each channel that is at least the amount loses it; a smaller one stays.
 std::int32_t colour_darken_keep(std::int32_t colour, unsigned amount) {
   const int a = amount & 0xFF;
@@ -85,9 +80,10 @@ void thick_quad(Crgbimage& f, COLORREF c, int x0, int y0, int x1, int y1, int d,
 }  // namespace
 
 COLORREF shadow_mid_colour() {
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), dark = GetSysColor(COLOR_3DDKSHADOW);
   COLORREF out = 0;
   for (int s = 0; s < 24; s += 8) {
-    const int a = (SYS_COLOUR_BTNSHADOW >> s) & 0xFF, b = (SYS_COLOUR_3DDKSHADOW >> s) & 0xFF;
+    const int a = (shadow >> s) & 0xFF, b = (dark >> s) & 0xFF;
     out |= static_cast<COLORREF>(a + ((b - a) >> 1)) << s;
   }
   return out;
