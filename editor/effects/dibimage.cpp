@@ -34,7 +34,12 @@ void Cdibimage::build_rows(int row_stride) {
 
 bool Cdibimage::create(int width, int height, int bpp, DWORD compression, const DWORD* m, bool grey_palette) {
   if (!empty()) reset();
-  if (height < 0 || width <= 0 || height == 0 || bpp <= 0 || bpp > 32) return false;
+  if (height < 0) return false;
+  // A size or depth of 0 takes the display's.
+  if (width == 0) width = GetDeviceCaps(nullptr, HORZRES);
+  if (height == 0) height = GetDeviceCaps(nullptr, VERTRES);
+  if (bpp == 0) bpp = GetDeviceCaps(nullptr, BITSPIXEL);
+  if (width <= 0 || height <= 0 || bpp <= 0 || bpp > 32) return false;
   header.biSize = 40;
   header.biWidth = width;
   header.biHeight = height;

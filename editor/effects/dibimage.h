@@ -24,8 +24,8 @@ class Cdibimage {
   Cdibimage& operator=(Cdibimage&&) = default;
   virtual ~Cdibimage() = default;
 
-  // A blank picture of its own. A negative height, or a width, height or
-  // depth of 0 (the display's values, which need the window layer), fail.
+  // A blank picture of its own; a width, height or depth of 0 takes the
+  // display's value. A negative height fails.
   bool create(int width, int height, int bpp, DWORD compression = BI_RGB, const DWORD* masks = nullptr,
               bool grey_palette = false);
   // Works on bits in place: `height` rows of `stride` bytes, the last image

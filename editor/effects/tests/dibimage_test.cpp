@@ -31,7 +31,9 @@ int chan(const Cdibimage& d, int x, int y, int c = 0) { return d.rows[y][3 * x +
 TEST(Dibimage, CreateLaysRowsOutBottomUp) {
   Cdibimage d;
   EXPECT_FALSE(d.create(4, -2, 24));
-  EXPECT_FALSE(d.create(0, 2, 24)) << "the display's size needs the window layer";
+  ASSERT_TRUE(d.create(0, 2, 0)) << "the display's width and depth";
+  EXPECT_EQ(d.width(), GetDeviceCaps(nullptr, HORZRES));
+  EXPECT_EQ(d.depth(), GetDeviceCaps(nullptr, BITSPIXEL));
   ASSERT_TRUE(d.create(5, 3, 24));
   EXPECT_EQ(Cdibimage::row_bytes(24, 5), 16);
   EXPECT_EQ(d.rows[0], d.bits + 2 * 16) << "image row 0 is the last row in memory";
