@@ -14,3 +14,28 @@ foreach(lib sh263dec zarvvpdecode zarvx264decode zirezo zarvpmp)
     add_dependencies(media_probe_test ${lib})
   endif()
 endforeach()
+
+# Fuzz target over the probe's three parsed formats, seeded with small files
+# that ffmpeg makes when the tests run.
+set(media_probe_seeds ${CMAKE_CURRENT_BINARY_DIR}/media_probe_seeds)
+set(ff "ffmpeg -nostdin -loglevel error -y")
+set(tone "-f lavfi -i sine=sample_rate=22050")
+set(picture "-f lavfi -i testsrc=size=32x32:rate=5")
+add_test(NAME media_probe_fuzz_seeds COMMAND sh -c
+  "mkdir -p ${media_probe_seeds} && cd ${media_probe_seeds} && \
+   ${ff} ${picture} ${tone} -t 0.6 -c:v flv -c:a libmp3lame -f flv seed_h263.flv && \
+   ${ff} ${picture} ${tone} -t 0.6 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -f flv seed_h264.flv && \
+   ${ff} ${picture} ${tone} -t 0.6 -c:v flv -c:a libmp3lame -f swf seed.swf && \
+   ${ff} ${tone} -t 0.3 -c:a libmp3lame -f mp3 seed.mp3")
+set_tests_properties(media_probe_fuzz_seeds PROPERTIES FIXTURES_SETUP media_probe_seeds)
+zarv_add_fuzzer(media_probe_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_probe_fuzz.cpp
+  LIBS zarv_editor_project zarvplatform
+  SEEDS ${media_probe_seeds}/seed_h263.flv ${media_probe_seeds}/seed_h264.flv ${media_probe_seeds}/seed.swf
+        ${media_probe_seeds}/seed.mp3
+  FIXTURES media_probe_seeds)
+foreach(lib sh263dec zarvvpdecode zarvx264decode zirezo)
+  if(TARGET ${lib})
+    add_dependencies(media_probe_fuzz ${lib})
+  endif()
+endforeach()

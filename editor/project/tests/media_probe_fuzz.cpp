@@ -1,0 +1,67 @@
+// Fuzz target of the media probe: any bytes, probed as the FLV, SWF or MP3
+// file their signature suggests, must give a result without reading beyond
+// what the file holds; the SWF reader also takes them in two appends.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/swf_reader.h"
+#include "platform/msgbox.h"
+#include "project/codec_binding.h"
+#include "project/media_probe.h"
+
+namespace {
+
+struct fuzz_setup {
+  std::string dir;
+  fuzz_setup() {
+    char tmpl[] = "/tmp/zarv-probe-fuzz-XXXXXX";
+    if (const char* d = mkdtemp(tmpl)) dir = d;
+    // Held for the whole run, so that each probe's own binding does not
+    // load and unload the libraries again.
+    codec_load_zirezo();
+    codec_load_sh263dec();
+    codec_load_zarvvpdecode();
+    codec_load_zarvx264decode();
+  }
+  ~fuzz_setup() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+const char* extension_of(const std::uint8_t* data, std::size_t size) {
+  if (size >= 3 && std::memcmp(data, "FLV", 3) == 0) return ".flv";
+  if (size >= 3 && (std::memcmp(data, "FWS", 3) == 0 || std::memcmp(data, "CWS", 3) == 0)) return ".swf";
+  return ".mp3";
+}
+
+void parse_in_two_pieces(const std::uint8_t* data, std::size_t size) {
+  g_swf_tag_count = 0;
+  swfparse_rec* c = swf_parser_new();
+  const int cut = static_cast<int>(size / 2);
+  swf_parser_append(c, data, cut);
+  swf_parser_run(c);
+  swf_parser_append(c, data + cut, static_cast<int>(size) - cut);
+  swf_parser_run(c);
+  swf_parser_free(c);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static fuzz_setup setup;
+  parse_in_two_pieces(data, size);
+  const std::string path = setup.dir + "/input" + extension_of(data, size);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  infile_rec file;
+  media_analyse_file(path.c_str(), &file);
+  std::error_code ec;
+  if (file.video_index_path[0]) std::filesystem::remove(file.video_index_path, ec);
+  if (file.audio_index_path[0]) std::filesystem::remove(file.audio_index_path, ec);
+  msgbox_record::clear();
+  return 0;
+}
