@@ -62,6 +62,15 @@ void row_to_pixels(const std::uint8_t* src, QRgb* out, int width, const BITMAPIN
     return qRgb(pal[index].rgbRed, pal[index].rgbGreen, pal[index].rgbBlue);
   };
   mask_shifts m = masks_of(info);
+  if (bpp == 32 && m.r == 0xFF0000 && m.g == 0xFF00 && m.b == 0xFF) {
+    // The common 8-8-8 layout is already the pixel's value: no per-channel work.
+    for (int x = 0; x < width; ++x) {
+      DWORD v;
+      std::memcpy(&v, src + 4 * x, 4);
+      out[x] = 0xFF000000u | (v & 0xFFFFFFu);
+    }
+    return;
+  }
   for (int x = 0; x < width; ++x) {
     switch (bpp) {
       case 1: out[x] = from_palette((src[x / 8] >> (7 - x % 8)) & 1); break;
