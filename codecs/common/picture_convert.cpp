@@ -12,18 +12,14 @@ AVPixelFormat format_of(picture_layout layout) {
   return layout == picture_layout::yuy2 ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_BGR24;
 }
 
-// One converter per thread: the libraries are driven by one thread each,
-// and a cached context keeps repeated pictures of one size cheap.
-SwsContext* converter(int sw, int sh, AVPixelFormat sf, int dw, int dh, AVPixelFormat df) {
-  thread_local struct holder {
-    SwsContext* ctx = nullptr;
-    ~holder() { sws_freeContext(ctx); }
-  } cache;
-  cache.ctx = sws_getCachedContext(cache.ctx, sw, sh, sf, dw, dh, df, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  return cache.ctx;
-}
-
 }  // namespace
+
+picture_converter::~picture_converter() { sws_freeContext(ctx_); }
+
+SwsContext* picture_converter::context(int sw, int sh, AVPixelFormat sf, int dw, int dh, AVPixelFormat df) {
+  ctx_ = sws_getCachedContext(ctx_, sw, sh, sf, dw, dh, df, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  return ctx_;
+}
 
 int picture_row_bytes(picture_layout layout, int width) {
   switch (layout) {
@@ -39,11 +35,11 @@ long long picture_bytes(picture_layout layout, int width, int height) {
   return static_cast<long long>(picture_row_bytes(layout, width)) * height;
 }
 
-int convert_picture(const AVFrame* frame, picture_layout layout, std::uint8_t* out, long long capacity) {
+int picture_converter::convert(const AVFrame* frame, picture_layout layout, std::uint8_t* out, long long capacity) {
   if (!frame || !out || frame->width <= 0 || frame->height <= 0) return -1;
   const long long bytes = picture_bytes(layout, frame->width, frame->height);
   if (bytes > capacity || bytes > 0x7FFFFFFF) return -1;
-  SwsContext* sws = converter(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+  SwsContext* sws = context(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                               frame->width, frame->height, format_of(layout));
   if (!sws) return -1;
   int stride = picture_row_bytes(layout, frame->width);
@@ -59,9 +55,9 @@ int convert_picture(const AVFrame* frame, picture_layout layout, std::uint8_t* o
   return static_cast<int>(bytes);
 }
 
-bool scale_into(const std::uint8_t* const src_planes[4], const int src_strides[4], AVPixelFormat src_format,
-                int src_width, int src_height, AVFrame* dst) {
-  SwsContext* sws = converter(src_width, src_height, src_format, dst->width, dst->height,
+bool picture_converter::scale_into(const std::uint8_t* const src_planes[4], const int src_strides[4],
+                                   AVPixelFormat src_format, int src_width, int src_height, AVFrame* dst) {
+  SwsContext* sws = context(src_width, src_height, src_format, dst->width, dst->height,
                               static_cast<AVPixelFormat>(dst->format));
   if (!sws) return false;
   return sws_scale(sws, src_planes, src_strides, 0, src_height, dst->data, dst->linesize) == dst->height;

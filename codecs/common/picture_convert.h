@@ -9,6 +9,8 @@ extern "C" {
 
 #include <cstdint>
 
+struct SwsContext;
+
 namespace codecs {
 
 // The layouts the callers ask for.
@@ -23,13 +25,27 @@ int picture_row_bytes(picture_layout layout, int width);
 // Bytes of a picture of that size in that layout.
 long long picture_bytes(picture_layout layout, int width, int height);
 
-// Converts frame into out; returns the bytes written, or -1 when the
-// picture does not fit into capacity or cannot be converted.
-int convert_picture(const AVFrame* frame, picture_layout layout, std::uint8_t* out, long long capacity);
+// One conversion context, kept by the library state that uses it so that
+// repeated pictures of one size are cheap.
+class picture_converter {
+ public:
+  picture_converter() = default;
+  ~picture_converter();
+  picture_converter(const picture_converter&) = delete;
+  picture_converter& operator=(const picture_converter&) = delete;
 
-// Scales a source picture of the given planes into dst (already allocated
-// with av_frame_get_buffer in its own format and size). False on failure.
-bool scale_into(const std::uint8_t* const src_planes[4], const int src_strides[4], AVPixelFormat src_format,
-                int src_width, int src_height, AVFrame* dst);
+  // Converts frame into out; returns the bytes written, or -1 when the
+  // picture does not fit into capacity or cannot be converted.
+  int convert(const AVFrame* frame, picture_layout layout, std::uint8_t* out, long long capacity);
+
+  // Converts a source picture of the given planes into dst (its planes,
+  // size and format set). False on failure.
+  bool scale_into(const std::uint8_t* const src_planes[4], const int src_strides[4], AVPixelFormat src_format,
+                  int src_width, int src_height, AVFrame* dst);
+
+ private:
+  SwsContext* context(int sw, int sh, AVPixelFormat sf, int dw, int dh, AVPixelFormat df);
+  SwsContext* ctx_ = nullptr;
+};
 
 }  // namespace codecs

@@ -11,13 +11,14 @@
 namespace {
 
 codecs::av_video_decoder g_decoder;
+codecs::picture_converter g_converter;
 
 int decode_into(const unsigned char* data, int length, unsigned char* out, int capacity,
                 codecs::picture_layout layout) {
   if (!out || capacity <= 0) return -1;
   const AVFrame* pic = g_decoder.decode(data, length);
   if (!pic) return -1;
-  return codecs::convert_picture(pic, layout, out, capacity);
+  return g_converter.convert(pic, layout, out, capacity);
 }
 
 }  // namespace

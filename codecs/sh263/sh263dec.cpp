@@ -12,6 +12,7 @@ namespace {
 
 struct decoder_state {
   codecs::av_video_decoder decoder;
+  codecs::picture_converter converter;
   codecs::picture_layout layout = codecs::picture_layout::bgr24_packed;
   int width = 0;
   int height = 0;
@@ -35,7 +36,7 @@ ZARV_EXPORT int sh263de_frame(const unsigned char* data, int length, unsigned ch
   if (!out || capacity <= 0) return -1;
   const AVFrame* pic = g_dec.decoder.decode(data, length);
   if (!pic) return -1;
-  const int n = codecs::convert_picture(pic, g_dec.layout, out, capacity);
+  const int n = g_dec.converter.convert(pic, g_dec.layout, out, capacity);
   if (n < 0) return -1;
   g_dec.width = pic->width;
   g_dec.height = pic->height;

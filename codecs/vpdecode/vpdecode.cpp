@@ -13,6 +13,7 @@ namespace {
 
 struct decoder_state {
   codecs::av_video_decoder decoder;
+  codecs::picture_converter converter;
   int crop = -1;  // crop byte the decoder was opened with; -1 none yet
   int width = 0;
   int height = 0;
@@ -42,7 +43,7 @@ ZARV_EXPORT int vpdecode_getvideo(const unsigned char* data, int length, unsigne
   }
   const AVFrame* pic = g_dec.decoder.decode(data + 1, length - 1);
   if (!pic) return -1;
-  const int n = codecs::convert_picture(pic, codecs::picture_layout::bgr24_packed, out, capacity);
+  const int n = g_dec.converter.convert(pic, codecs::picture_layout::bgr24_packed, out, capacity);
   if (n < 0) return -1;
   g_dec.width = pic->width;
   g_dec.height = pic->height;

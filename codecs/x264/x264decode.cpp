@@ -14,6 +14,7 @@ namespace {
 
 struct decoder_state {
   codecs::av_video_decoder decoder;
+  codecs::picture_converter converter;
   int width = 0;  // size of the pictures handed out; 0 before the first
   int height = 0;
 };
@@ -25,7 +26,7 @@ int decode_into(const unsigned char* data, int length, unsigned char* out, codec
   if (!out) return 0;  // parameter sets only: nothing to show
   if (!pic) return -1;
   if (g_dec.width > 0 && (pic->width != g_dec.width || pic->height != g_dec.height)) return -1;
-  const int n = codecs::convert_picture(pic, layout, out, codecs::picture_bytes(layout, pic->width, pic->height));
+  const int n = g_dec.converter.convert(pic, layout, out, codecs::picture_bytes(layout, pic->width, pic->height));
   if (n < 0) return -1;
   g_dec.width = pic->width;
   g_dec.height = pic->height;

@@ -24,6 +24,7 @@ struct encoder_state {
   int width = 0;
   int height = 0;
   std::int64_t next_pts = 0;
+  codecs::picture_converter converter;
   std::vector<std::uint8_t> sps;  // bare NAL units, no start code
   std::vector<std::uint8_t> pps;
   ~encoder_state() {  // a library unloaded before its close call leaves nothing behind
@@ -77,7 +78,7 @@ int encode(const unsigned char* picture, int picture_bytes, unsigned char* out, 
   }
   const std::uint8_t* src[4] = {picture, nullptr, nullptr, nullptr};
   const int src_stride[4] = {stride, 0, 0, 0};
-  if (!codecs::scale_into(src, src_stride, AV_PIX_FMT_BGR24, g_enc.width, g_enc.height, &planes)) return -1;
+  if (!g_enc.converter.scale_into(src, src_stride, AV_PIX_FMT_BGR24, g_enc.width, g_enc.height, &planes)) return -1;
   g_enc.picture.i_pts = g_enc.next_pts++;
   g_enc.picture.i_type = X264_TYPE_AUTO;
 
