@@ -61,6 +61,9 @@ void echo_effect::process(std::int16_t* pcm, int samples, float level, float q) 
 }
 
 void echo_effect::process_piece(std::int16_t* pcm, int samples, float level, float q) {
+  // The lines fit the longest delay and block of their stream; a block of
+  // another stream's format is not echoed rather than overrun them.
+  if (std::size_t(samples) + d3_ > line_a_.size() || std::size_t(samples) > dry_.size()) return;
   std::copy(pcm, pcm + samples, dry_.begin());
   const float dry_weight = 1 + 0.2f * level;
   for (int j = 0; j < samples; ++j) {

@@ -86,8 +86,11 @@ engine_state& engine() {
 
 void engine_begin(engine_state& e) {
   e.eq_preset_path = preset_path();
-  e.rate = 44100;
-  e.eq.set_band_count(10, 44100);
+  // Before any stream the equaliser is set for 44100 Hz and so is the rate;
+  // a later call keeps a running stream's rate and the equaliser's table
+  // for it, so that no effect computes at a rate the stream does not have.
+  if (e.rate == -1) e.rate = 44100;
+  e.eq.set_band_count(10, equaliser_rate(e.rate) ? e.rate : 44100);
   e.window_open = true;
   e.disp_status = 0;
 }
@@ -134,27 +137,59 @@ void engine_set(engine_state& e, const zarvmix_param_rec& rec) {
   if (e.init_rate < 10000 || !equaliser_rate(e.init_rate) || (e.init_channels != 1 && e.init_channels != 2)) return;
   read_record(rec.bytes, e.params, e.order);
   clamp_params(e.params);
+  // The same order as the record's fields: the reverb draws its taps before
+  // the equaliser renews its dither.
+  static constexpr int kSetOrder[] = {ZARVMIX_NOISE_GATE, ZARVMIX_DISTORTION, ZARVMIX_OVERDRIVE, ZARVMIX_REVERB,
+                                      ZARVMIX_COMPRESSOR, ZARVMIX_AMPLITUDE_MODULATION, ZARVMIX_PHASER,
+                                      ZARVMIX_PITCH_SHIFTER, ZARVMIX_FLANGER, ZARVMIX_CHORUS, ZARVMIX_ECHO,
+                                      ZARVMIX_WAH_WAH, ZARVMIX_SUPER_BASS, ZARVMIX_VIBRATO, ZARVMIX_EQUALISER};
+  for (int effect : kSetOrder) apply_settings(e, effect);
+}
+
+void apply_settings(engine_state& e, int effect) {
   const mix_params& p = e.params;
   const int rate = e.rate, channels = e.channels;
-  e.gate.set(gate_of(p));
-  e.dist.configure(distortion_of(p), rate, channels);
-  e.drive.configure(overdrive_of(p), rate, channels);
-  for (auto& r : e.reverb) r.make(reverb_of(p), rate);
-  e.comp.configure(p.comp_threshold, p.comp_slope, p.comp_attack, p.comp_release, rate);
-  e.am.set(p.am_depth, p.am_period, p.am_waveform != 0);
-  for (auto& ph : e.phaser) ph.set(phaser_of(p), rate);
-  for (auto& ps : e.pitch) ps.setup(p.pitch_shift, p.pitch_frame, p.pitch_oversampling, rate);
-  e.flanger.create_lines(rate);
-  e.flanger.set(flanger_of(p));
-  e.chorus.create_lines(rate);
-  e.chorus.set(chorus_of(p));
-  e.echo.set_delay(p.echo_delay, rate, channels);
-  const float step = static_cast<float>(2 * kPiValue * (p.wah_rate * 0.1) / rate);
-  for (int c = 0; c < 2; ++c)
-    e.wah[c].reset(step, p.wah_depth * 0.01f, p.wah_resonance * 0.1f, c == 0 ? 0.0f : static_cast<float>(kPiValue));
-  for (auto& b : e.bass) b.design(static_cast<float>(p.bass_frequency), static_cast<float>(p.bass_gain), rate);
-  e.vib.set(p.vibrato_period, p.vibrato_depth, rate, channels);
-  load_equaliser_gains(e);
+  if (!stream_supported(rate, channels)) return;
+  switch (effect) {
+    case ZARVMIX_EQUALISER: load_equaliser_gains(e); break;
+    case ZARVMIX_COMPRESSOR:
+      e.comp.configure(p.comp_threshold, p.comp_slope, p.comp_attack, p.comp_release, rate);
+      break;
+    case ZARVMIX_PITCH_SHIFTER:
+      for (auto& ps : e.pitch) ps.setup(p.pitch_shift, p.pitch_frame, p.pitch_oversampling, rate);
+      break;
+    case ZARVMIX_DISTORTION: e.dist.configure(distortion_of(p), rate, channels); break;
+    case ZARVMIX_OVERDRIVE: e.drive.configure(overdrive_of(p), rate, channels); break;
+    case ZARVMIX_AMPLITUDE_MODULATION: e.am.set(p.am_depth, p.am_period, p.am_waveform != 0); break;
+    case ZARVMIX_ECHO: e.echo.set_delay(p.echo_delay, rate, channels); break;
+    case ZARVMIX_FLANGER:
+      e.flanger.create_lines(rate);
+      e.flanger.set(flanger_of(p));
+      break;
+    case ZARVMIX_PHASER:
+      for (auto& ph : e.phaser) ph.set(phaser_of(p), rate);
+      break;
+    case ZARVMIX_NOISE_GATE: e.gate.set(gate_of(p)); break;
+    case ZARVMIX_CHORUS:
+      e.chorus.create_lines(rate);
+      e.chorus.set(chorus_of(p));
+      break;
+    case ZARVMIX_REVERB:
+      for (auto& r : e.reverb) r.make(reverb_of(p), rate);
+      break;
+    case ZARVMIX_WAH_WAH: {
+      // The two channels sweep half a turn apart.
+      const float step = static_cast<float>(2 * kPiValue * (p.wah_rate * 0.1) / rate);
+      for (int c = 0; c < 2; ++c)
+        e.wah[c].reset(step, p.wah_depth * 0.01f, p.wah_resonance * 0.1f, c == 0 ? 0.0f : static_cast<float>(kPiValue));
+      break;
+    }
+    case ZARVMIX_SUPER_BASS:
+      for (auto& b : e.bass) b.design(static_cast<float>(p.bass_frequency), static_cast<float>(p.bass_gain), rate);
+      break;
+    case ZARVMIX_VIBRATO: e.vib.set(p.vibrato_period, p.vibrato_depth, rate, channels); break;
+    default: break;
+  }
 }
 
 void engine_get(engine_state& e, zarvmix_param_rec& out) {

@@ -66,6 +66,9 @@ engine_state& engine();
 void engine_begin(engine_state& e);
 void engine_init(engine_state& e, int rate, int channels, int show);
 void engine_set(engine_state& e, const zarvmix_param_rec& rec);
+// Derives an effect's working values from its settings in e.params: what a
+// record or a control of the effects window changes takes effect here.
+void apply_settings(engine_state& e, int effect);
 void engine_get(engine_state& e, zarvmix_param_rec& out);
 void engine_close(engine_state& e);
 void engine_datarefresh(engine_state& e);

@@ -2,7 +2,10 @@
 // level strip's data.
 #include "engine_fixture.h"
 
+#include "platform/kernel.h"
+
 #include <cmath>
+#include <memory>
 
 namespace audiofx::test {
 namespace {
@@ -148,6 +151,32 @@ TEST(LevelStrip, FollowsTheChainOnlyWhileShown) {
   run(block);
   engine().disp_status = 0;
   EXPECT_EQ(engine().strip.left[0], 128);
+}
+
+}  // namespace
+}  // namespace audiofx::test
+
+namespace audiofx::test {
+namespace {
+
+TEST(Begin, SetsTheEqualiserFor44100BeforeAnyStream) {
+  auto state = std::make_unique<engine_state>();
+  engine_begin(*state);
+  EXPECT_EQ(state->rate, 44100);
+  EXPECT_TRUE(state->window_open);
+  EXPECT_EQ(state->eq_preset_path, platform_program_dir() + "/zarveqset.eq");
+}
+
+TEST(Begin, AgainDuringAStreamKeepsItsRate) {
+  auto state = std::make_unique<engine_state>();
+  engine_begin(*state);
+  engine_init(*state, 22050, 2, 0);
+  engine_begin(*state);
+  EXPECT_EQ(state->rate, 22050);
+  // The echo still fits its lines at the stream's own rate.
+  state->params.echo_on = 1;
+  std::vector<std::int16_t> block(std::size_t(4096) * 2, 1000);
+  for (int k = 0; k < 8; ++k) engine_change(*state, block.data(), static_cast<int>(block.size() * 2));
 }
 
 }  // namespace
