@@ -1,11 +1,13 @@
 // The output stage: decoded blocks collect in a store of 32 blocks, and
-// every full store becomes one 32768-byte piece of PCM for the library's
-// own sound output and for the caller's PCM hand-back.
+// every full store becomes one 32768-byte piece of PCM that goes through a
+// ring of eight buffers to the library's own sound output (when one is
+// open) and to the caller's PCM hand-back.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
-#include "platform/wintypes.h"
+#include "platform/mmsystem.h"
 
 namespace a52 {
 
@@ -14,24 +16,39 @@ class output_stage {
   static constexpr int k_blocks = 32;
   static constexpr int k_block_samples = 512;  // 256 stereo pairs
   static constexpr int k_piece_bytes = k_blocks * k_block_samples * 2;
+  static constexpr int k_ring = 8;
 
   // Opens the library's own sound output at the format; returns its
-  // handle, 0 when there is none. The platform has no wave output device
-  // yet, so there is never one: callers that ask for their own output get
-  // nothing decoded, as on a machine without a sound device.
+  // handle, 0 when there is no device or it cannot be opened.
   HANDLE open(int bits, int rate, int channels);
+  // Plays out what is queued (as long as the device makes progress), then
+  // closes the device and the events.
   void close();
 
   // A new stream starts with an empty store.
   void reset() { block_count_ = 0; }
 
-  // Stores one block; true when it completed a piece (then piece() holds it).
+  // Stores one block; true when it completed a piece (then piece() holds it
+  // and, with a device open, it is queued for playing).
   bool store(const std::int16_t* stereo);
   const std::int16_t* piece() const { return &store_[0][0]; }
 
  private:
+  int reclaim();
+  bool ring_full() const { return (ring_write_ + 1) % k_ring == ring_read_; }
+  static void CALLBACK wave_done(HWAVEOUT, UINT message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR);
+
   std::int16_t store_[k_blocks][k_block_samples] = {};
   int block_count_ = 0;
+  std::uint8_t ring_[k_ring][k_piece_bytes] = {};
+  WAVEHDR headers_[k_ring] = {};
+  int ring_write_ = 0;
+  int ring_read_ = 0;
+  HWAVEOUT wave_ = nullptr;
+  // Set before the device opens, read by its callback thread.
+  static inline HANDLE done_event_ = nullptr;
+  static inline HANDLE ready_event_ = nullptr;
+  static inline std::atomic<WAVEHDR*> last_done_header_{nullptr};
 };
 
 }  // namespace a52

@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "platform/mmsystem.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <random>
@@ -90,7 +92,7 @@ class ac3_interface : public ::testing::Test {
   static void SetUpTestSuite() {
     if (!have_ffmpeg()) return;
     const std::string dir = make_temp_dir();
-    stereo48_ = split_frames(encode_ac3(dir, "stereo", 48000, 192, 0.8));
+    stereo48_ = split_frames(encode_ac3(dir, "stereo", 48000, 192, 2.0));
     remove_dir(dir);
   }
   void SetUp() override {
@@ -136,9 +138,11 @@ TEST_F(ac3_interface, a_small_capacity_takes_a_piece_over_several_calls) {
   }
 }
 
-// There is no sound device for the library's own output: asking for it
-// decodes nothing, as on a machine without one.
+// Without a sound device, asking for the library's own output decodes
+// nothing.
 TEST_F(ac3_interface, own_output_without_a_device_decodes_nothing) {
+  const std::string driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   for (int mode : {1, 2}) {
     ASSERT_EQ(ac3buf_init(mode, 1), 0);
     for (int i = 0; i < 8; ++i) {
@@ -148,6 +152,25 @@ TEST_F(ac3_interface, own_output_without_a_device_decodes_nothing) {
     }
     EXPECT_EQ(ac3buf_get_handle(), nullptr);
   }
+  setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+}
+
+// With a device, every full store is played once, in order, and closing
+// waits until the queued pieces have been heard.
+TEST_F(ac3_interface, own_output_plays_every_piece_it_hands_back) {
+  waveout_test::use_recording_sink(true, 50.0);
+  ASSERT_EQ(ac3buf_init(2, 1), 0);
+  std::string handed_back;
+  for (int i = 0; i < 64 && i < static_cast<int>(stereo48_.size()); ++i) {
+    int len = 0;
+    EXPECT_EQ(read_frame(stereo48_[i], pcm_, 50000, len), 0);
+    if (len > 0) handed_back.append(reinterpret_cast<const char*>(pcm_.data()), static_cast<std::size_t>(len));
+  }
+  EXPECT_NE(ac3buf_get_handle(), nullptr);
+  ASSERT_GE(handed_back.size(), 8u * 32768) << "more pieces than the ring holds";
+  ac3buf_close();
+  EXPECT_EQ(waveout_test::played(), handed_back);
+  waveout_test::use_recording_sink(false);
 }
 
 TEST_F(ac3_interface, reserved_rate_code_is_reported_and_never_decoded) {
