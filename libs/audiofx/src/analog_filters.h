@@ -16,7 +16,6 @@ class rc_section_rec {
   // The distortion's resonant output stage at frequency f, on the states of
   // slot 4 + channel.
   void resonate(float* values, int n, int channel, double f, int rate, int channels);
-  double coefficient() const { return a_; }
 
  private:
   static constexpr int kSlots = 40;

@@ -21,7 +21,6 @@ class echo_effect {
   static float normaliser(float level) { return (0.25f * level + 1) / (1.3f * level + 1); }
   void process(std::int16_t* pcm, int samples, float level, float q);
   bool ready() const { return !line_a_.empty(); }
-  int delay_samples() const { return d1_; }
 
  private:
   void process_piece(std::int16_t* pcm, int samples, float level, float q);

@@ -15,8 +15,6 @@ class pitch_shift_rec {
   // the channel restarts only when the frame size or the hops change.
   void load_defaults(int rate);
   void restart() { started_ = false; }
-  int frame_size() const { return frame_size_; }
-  int oversampling() const { return oversampling_; }
   void process(float* values, int n);
 
  private:

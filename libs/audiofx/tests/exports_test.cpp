@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -184,6 +186,31 @@ bool echo_survives_refresh(int rate) {
 TEST_F(Lifecycle, DataRefreshClearsTheEchoOnlyAtTheEqualiserRates) {
   EXPECT_FALSE(echo_survives_refresh(44100));
   EXPECT_TRUE(echo_survives_refresh(32000));
+}
+
+// A host's audio thread processes while the window's side reads and writes
+// the configuration: every call completes and the sound stays whole.
+TEST_F(Lifecycle, ProcessingWhileTheConfigurationChanges) {
+  zarvmix_init(44100, 2, 0);
+  zarvmix_param_rec rec = current();
+  for (int offset : {208, 236, 260, 284, 352, 492}) rec.bytes[offset] = 1;
+  std::atomic<bool> done{false};
+  std::thread audio([&] {
+    std::vector<short> block(4096, 1000);
+    for (int k = 0; k < 200; ++k) process(block);
+    done = true;
+  });
+  int rounds = 0;
+  while (!done) {
+    put_i32(rec, 244, rounds % 50);  // flanger depth
+    zarvmix_set(rec);
+    zarvmix_param_rec out;
+    zarvmix_get(&out);
+    zarvmix_setecho(static_cast<char>(rounds & 1));
+    ++rounds;
+  }
+  audio.join();
+  EXPECT_GT(rounds, 0);
 }
 
 TEST(Loading, TheLibraryIsFoundByNameWithItsFourteenEntryPoints) {
