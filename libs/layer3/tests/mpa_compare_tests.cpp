@@ -123,3 +123,85 @@ INSTANTIATE_TEST_SUITE_P(streams, compare_with_reference, testing::ValuesIn(case
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// No encoder at hand writes intensity stereo. Turning it on in the frames
+// of a joint-stereo stream gives a valid MPEG-1 stream in which the bands
+// above the second channel's data are intensity coded, the second channel's
+// scale factors taken as the positions: both decoders read the same bits.
+TEST(intensity_stereo, mpeg1_frames_match_libmpg123) {
+    if (!tool_exists("sox") || !tool_exists("lame")) GTEST_SKIP() << "sox or lame missing";
+    compare_case c{"l3_44k_intensity", 44100, 2, 15000, "lame --quiet -b 96 -m j {in} {out}"};
+    const std::string wav = make_signal(c);
+    ASSERT_FALSE(wav.empty());
+    const std::string mp = temp_dir() + "/" + c.name + "/out.mp3";
+    ASSERT_TRUE(run(expand(c.encoder, wav, mp)));
+    const auto plain = read_file(mp);
+    auto frames = split_frames(plain);
+    std::vector<unsigned char> file;
+    int joint = 0;
+    for (auto &f : frames) {
+        if ((f[3] >> 6) == 1) {
+            f[3] |= 0x10;
+            ++joint;
+        }
+        file.insert(file.end(), f.begin(), f.end());
+    }
+    ASSERT_GT(joint, 10);
+    const pcm_stream ref = reference_decode(file);
+    // The intensity coding changes the sound, so it is in use.
+    EXPECT_GT(compare(reference_decode(plain), ref).max_abs, 100.0);
+    const difference d = compare(library_decode(frames), ref);
+    EXPECT_GT(d.compared, 44100u);
+    EXPECT_LE(d.max_abs, 2.0) << "rms " << d.rms;
+    EXPECT_LE(d.rms, 0.75);
+}
+
+}  // namespace
+
+namespace {
+
+int bits_at(const std::vector<unsigned char> &f, int pos, int n) {
+    int v = 0;
+    for (int i = pos; i < pos + n; ++i) v = v << 1 | ((f[size_t(i >> 3)] >> (7 - (i & 7))) & 1);
+    return v;
+}
+
+// Nor does one write mixed blocks. Setting the mixed flag of short-block
+// granules whose first scale factors take no bits (scalefac_compress 0-3)
+// leaves the rest of the granule where it was, so the stream stays valid.
+TEST(mixed_blocks, mpeg1_granules_match_libmpg123) {
+    if (!tool_exists("sox") || !tool_exists("lame")) GTEST_SKIP() << "sox or lame missing";
+    const std::string dir = temp_dir() + "/l3_mixed";
+    ASSERT_TRUE(run("mkdir -p " + dir + " && sox -R -n -r 44100 -c 1 " + dir +
+                    "/in.wav synth 3 square 5 sinc -15000 gain -n -6 && lame --quiet -b 128 -m m " + dir +
+                    "/in.wav " + dir + "/out.mp3"));
+    const auto plain = read_file(dir + "/out.mp3");
+    auto frames = split_frames(plain);
+    std::vector<unsigned char> file;
+    int mixed = 0;
+    for (auto &f : frames) {
+        const int crc = (f[1] & 1) ? 0 : 16;
+        for (int gr = 0; gr < 2; ++gr) {
+            // Mono MPEG-1 side information: 9 + 5 + 4 bits, then 59 per granule.
+            const int entry = 32 + crc + 18 + 59 * gr;
+            const bool short_blocks = bits_at(f, entry + 33, 1) && bits_at(f, entry + 34, 2) == 2;
+            if (short_blocks && bits_at(f, entry + 29, 4) < 4) {
+                const int bit = entry + 36;
+                f[size_t(bit >> 3)] |= uint8_t(0x80 >> (bit & 7));
+                ++mixed;
+            }
+        }
+        file.insert(file.end(), f.begin(), f.end());
+    }
+    ASSERT_GT(mixed, 3);
+    const pcm_stream ref = reference_decode(file);
+    EXPECT_GT(compare(reference_decode(plain), ref).max_abs, 100.0);
+    const difference d = compare(library_decode(frames), ref);
+    EXPECT_GT(d.compared, 44100u);
+    EXPECT_LE(d.max_abs, 2.0) << "rms " << d.rms;
+    EXPECT_LE(d.rms, 0.75);
+}
+
+}  // namespace
