@@ -227,6 +227,13 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     std::lock_guard lock(w->queue->mutex);
     w->queue->paint_pending.erase(hwnd);
   }
+  bool frame;
+  {
+    std::lock_guard lock(w->mutex);
+    frame = std::exchange(w->nc_pending, false);
+  }
+  // The frame first, as Windows does when painting begins.
+  if (frame) SendMessageA(hwnd, WM_NCPAINT, 1, 0);
   HDC hdc = GetDC(hwnd);
   auto dc = find_dc(hdc);
   RECT c;

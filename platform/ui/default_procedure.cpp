@@ -27,7 +27,17 @@ void paint_frame(const window_ptr& w) {
   HRGN inside = CreateRectRgnIndirect(&client);
   CombineRgn(outside, outside, inside, RGN_DIFF);
   FillRgn(dc, outside, GetSysColorBrush(COLOR_BTNFACE));
-  DrawEdge(dc, &whole, EDGE_RAISED, BF_RECT);
+  DWORD style = w->style, ex = w->ex_style;
+  RECT edge = whole;
+  if ((style & (WS_THICKFRAME | WS_DLGFRAME)) != 0 || (ex & WS_EX_DLGMODALFRAME) != 0) {
+    DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
+    InflateRect(&edge, -2, -2);
+  } else if ((style & WS_BORDER) != 0) {
+    FrameRect(dc, &edge, GetSysColorBrush(COLOR_WINDOWFRAME));
+    InflateRect(&edge, -1, -1);
+  }
+  if ((ex & WS_EX_CLIENTEDGE) != 0) DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+  else if ((ex & WS_EX_STATICEDGE) != 0) DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
     RECT caption{client.left, whole.top + (client.left), client.right, client.top};
     bool active = w->queue->active == w->handle;
@@ -78,12 +88,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       PAINTSTRUCT ps;
       BeginPaint(hwnd, &ps);
       EndPaint(hwnd, &ps);
-      bool frame;
-      {
-        std::lock_guard lock(w->mutex);
-        frame = std::exchange(w->nc_pending, false);
-      }
-      if (frame) SendMessageA(hwnd, WM_NCPAINT, 1, 0);
       return 0;
     }
     case WM_NCPAINT: paint_frame(w); return 0;

@@ -27,12 +27,9 @@ namespace {
 class host_widget;
 std::unordered_map<HWND, QPointer<host_widget>> widgets;  // UI thread only
 
-void deliver(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto w = find_window(hwnd);
-  if (w == nullptr) return;
-  if (w->thread_id == GetCurrentThreadId()) call_procedure(w, msg, wp, lp);
-  else PostMessageA(hwnd, msg, wp, lp);
-}
+// Input goes through the window thread's queue, as on Windows, so that the
+// message loops' PreTranslateMessage sees it.
+void deliver(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { PostMessageA(hwnd, msg, wp, lp); }
 
 WPARAM key_state(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
   WPARAM k = 0;
@@ -137,11 +134,18 @@ private:
     QPoint screen = target == hwnd_ ? QPoint(wr.left, wr.top) + local : global;
     LPARAM screen_lp = MAKELPARAM(screen.x(), screen.y());
     LRESULT hit = target == GetCapture() ? HTCLIENT : SendMessageA(target, WM_NCHITTEST, 0, screen_lp);
+    // A window transparent to the mouse passes it to the window under it.
+    while (hit == HTTRANSPARENT && is_child_style(w->style)) {
+      target = GetParent(target);
+      w = find_window(target);
+      if (w == nullptr) return;
+      hit = SendMessageA(target, WM_NCHITTEST, 0, screen_lp);
+    }
     if (hit == HTTRANSPARENT || hit == HTNOWHERE) return;
     WPARAM keys = key_state(e->buttons(), e->modifiers());
     Qt::MouseButton b = e->button();
     int base = b == Qt::RightButton ? 3 : (b == Qt::MiddleButton ? 6 : 0);
-    deliver(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(int(hit), kind == 3 ? WM_MOUSEMOVE : WM_LBUTTONDOWN));
+    SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(int(hit), kind == 3 ? WM_MOUSEMOVE : WM_LBUTTONDOWN));
     if (hit != HTCLIENT) {
       UINT msg = kind == 3 ? WM_NCMOUSEMOVE : (kind == 0 ? WM_NCLBUTTONDOWN : (kind == 1 ? WM_NCLBUTTONUP : WM_NCLBUTTONDBLCLK));
       if (kind != 3 && b == Qt::RightButton) msg = kind == 0 ? WM_NCRBUTTONDOWN : WM_NCRBUTTONUP;

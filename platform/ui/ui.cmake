@@ -16,7 +16,18 @@ target_sources(zarvplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/bitmaps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/regions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ui_test_support.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/icons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui_test_support.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/afx_string.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/afx_gdi.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/afx_wnd.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/afx_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/afx_ddx.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/afx_app.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_support.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_button.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_static.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_edit.cpp)
 target_link_libraries(zarvplatform PUBLIC Qt6::Widgets)
 
 # The main of the window tests: zarv_add_test(... LIBS zarv_ui_test_main zarvplatform).

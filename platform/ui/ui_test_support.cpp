@@ -3,6 +3,8 @@
 // thread and without a display.
 #include "platform/ui_test.h"
 
+#include "platform/afxwin.h"
+
 #include "gdi.h"
 #include "message_queue.h"
 
@@ -83,6 +85,14 @@ COLORREF pixel_at(HWND hwnd, int x, int y) {
   return from_qrgb(image.pixel(x, y));
 }
 
+bool pre_translate(MSG& m) {
+  for (HWND h = m.hwnd; h != nullptr; h = GetParent(h)) {
+    if (CWnd* w = CWnd::FromHandlePermanent(h); w != nullptr && w->PreTranslateMessage(&m)) return true;
+    if ((GetWindowLongA(h, GWL_STYLE) & WS_CHILD) == 0) break;
+  }
+  return false;
+}
+
 void pump() {
   MSG m;
   for (int guard = 0; guard < 100000 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); ++guard) {
@@ -90,15 +100,32 @@ void pump() {
       PostQuitMessage(static_cast<int>(m.wParam));
       break;
     }
-    DispatchMessageA(&m);
+    if (!pre_translate(m)) DispatchMessageA(&m);
   }
 }
 
 void click(HWND hwnd, int x, int y) {
   POINT screen{x, y};
   ClientToScreen(hwnd, &screen);
+  // The mouse lands on the deepest visible child under the point ...
+  for (HWND child = hwnd;;) {
+    POINT p = screen;
+    ScreenToClient(child, &p);
+    HWND next = ChildWindowFromPoint(child, p);
+    if (next == nullptr || next == child) break;
+    hwnd = child = next;
+  }
   LPARAM screen_lp = MAKELPARAM(screen.x, screen.y);
   LRESULT hit = SendMessageA(hwnd, WM_NCHITTEST, 0, screen_lp);
+  // ... or on what lies under it when it is transparent to the mouse.
+  while (hit == HTTRANSPARENT && (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) != 0) {
+    hwnd = GetParent(hwnd);
+    hit = SendMessageA(hwnd, WM_NCHITTEST, 0, screen_lp);
+  }
+  POINT local = screen;
+  ScreenToClient(hwnd, &local);
+  x = local.x;
+  y = local.y;
   SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(int(hit), WM_LBUTTONDOWN));
   if (hit != HTCLIENT) {
     SendMessageA(hwnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), screen_lp);
@@ -126,9 +153,10 @@ void type_text(HWND hwnd, const std::string& text) {
 }
 
 void press_key(HWND hwnd, int virtual_key) {
+  // Through the queue, so that dialogs see Enter, Esc and Tab first.
   HWND target = GetFocus() != nullptr ? GetFocus() : hwnd;
-  SendMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(virtual_key), 1);
-  SendMessageA(target, WM_KEYUP, static_cast<WPARAM>(virtual_key), 0xC0000001);
+  PostMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(virtual_key), 1);
+  PostMessageA(target, WM_KEYUP, static_cast<WPARAM>(virtual_key), static_cast<LPARAM>(0xC0000001u));
   pump();
 }
 

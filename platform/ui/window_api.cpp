@@ -3,6 +3,7 @@
 #include "qt_bridge.h"
 #include "ui_thread.h"
 #include "window_class.h"
+#include "window_hooks.h"
 
 #include "platform/kernel.h"
 
@@ -10,6 +11,11 @@
 #include <cstring>
 
 using namespace ui_detail;
+
+namespace ui_detail {
+std::atomic<window_hook> window_created_hook{nullptr};
+std::atomic<window_hook> window_destroyed_hook{nullptr};
+}  // namespace ui_detail
 
 namespace {
 
@@ -102,6 +108,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style
   w->parent = parent;
   HWND h = add_window(w);
   if (is_child_style(style)) link_child(parent, h);
+  if (auto hook = window_created_hook.load()) hook(h);
 
   CREATESTRUCTA cs{param,  instance, menu_or_id, parent,           cy,        cx, y, x, static_cast<LONG>(style),
                    text,   class_name, ex_style};
@@ -139,6 +146,7 @@ BOOL DestroyWindow(HWND hwnd) {
   drop_window_from_queue(w);
   bridge_destroy(hwnd);
   remove_window(hwnd);
+  if (auto hook = window_destroyed_hook.load()) hook(hwnd);
   return TRUE;
 }
 

@@ -1,5 +1,7 @@
 #include "window_class.h"
 
+#include "control_support.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -22,9 +24,18 @@ class_table& classes() {
   return t;
 }
 
+void ensure_standard_controls() {
+  static const bool done = [] {
+    register_standard_controls();
+    return true;
+  }();
+  (void)done;
+}
+
 }  // namespace
 
 std::optional<window_class> find_class(const std::string& name) {
+  ensure_standard_controls();
   class_table& t = classes();
   std::lock_guard lock(t.mutex);
   auto it = t.classes.find(folded(name));

@@ -73,6 +73,9 @@ struct CREATESTRUCTA {
   LPCSTR lpszClass;
   DWORD dwExStyle;
 };
+using LPCREATESTRUCTA = CREATESTRUCTA*;
+using LPCREATESTRUCT = CREATESTRUCTA*;
+using CREATESTRUCT = CREATESTRUCTA;
 
 struct WINDOWPOS {
   HWND hwnd, hwndInsertAfter;

@@ -199,7 +199,9 @@ TEST(Gdi, DibRoundTripsAtEveryDepthWithBottomUpRows) {
       COLORREF last_row_first = colours[2 % 4];
       EXPECT_EQ(RGB(bits[2], bits[1], bits[0]), last_row_first);
     }
-    if (bpp == 8) EXPECT_EQ(bits[0], 2);
+    if (bpp == 8) {
+      EXPECT_EQ(bits[0], 2);
+    }
     canvas back(5, 3, RGB(1, 2, 3));
     ASSERT_EQ(SetDIBits(back.dc, back.bitmap, 0, 3, bits.data(), info, DIB_RGB_COLORS), 3) << bpp;
     EXPECT_EQ(back.pixels(), c.pixels()) << bpp;
@@ -353,4 +355,48 @@ TEST(Gdi, WindowsPaintOnRequestAndRenderWithTheirChildren) {
   std::string png = testing::TempDir() + "zwindow.png";
   EXPECT_TRUE(ui_test::render_to_png(top, png));
   DestroyWindow(top);
+}
+
+TEST(Gdi, FloodFillStopsAtTheBorderColour) {
+  canvas c(20, 20, RGB(255, 255, 255));
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+  SelectObject(c.dc, reinterpret_cast<HGDIOBJ>(pen));
+  SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+  Rectangle(c.dc, 2, 2, 12, 12);  // a closed black square, white inside
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  SelectObject(c.dc, reinterpret_cast<HGDIOBJ>(red));
+  EXPECT_TRUE(FloodFill(c.dc, 5, 5, RGB(0, 0, 0)));
+  EXPECT_EQ(c.count(RGB(255, 0, 0)), 64);  // the 8 x 8 inside
+  EXPECT_EQ(GetPixel(c.dc, 15, 15), RGB(255, 255, 255));
+  SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(c.dc, GetStockObject(BLACK_PEN));
+  DeleteObject(reinterpret_cast<HGDIOBJ>(red));
+  DeleteObject(reinterpret_cast<HGDIOBJ>(pen));
+}
+
+TEST(Gdi, IconsAndKeyedBlitsLeaveTheirTransparentPixels) {
+  canvas colour(4, 4, RGB(0, 200, 0));
+  canvas mask(4, 4, RGB(0, 0, 0));
+  SetPixel(mask.dc, 0, 0, RGB(255, 255, 255));  // transparent corner
+  ICONINFO info;
+  info.hbmColor = colour.bitmap;
+  info.hbmMask = mask.bitmap;
+  HICON icon = CreateIconIndirect(&info);
+  ASSERT_NE(icon, nullptr);
+  canvas target(8, 8, RGB(10, 10, 10));
+  EXPECT_TRUE(DrawIconEx(target.dc, 2, 2, icon, 0, 0, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(GetPixel(target.dc, 2, 2), RGB(10, 10, 10));
+  EXPECT_EQ(GetPixel(target.dc, 3, 2), RGB(0, 200, 0));
+  EXPECT_EQ(target.count(RGB(0, 200, 0)), 15);
+  ICONINFO back;
+  ASSERT_TRUE(GetIconInfo(icon, &back));
+  EXPECT_EQ(back.xHotspot, 2u);  // width 2 x hot spot, as the skinned buttons read it
+  DeleteObject(reinterpret_cast<HGDIOBJ>(back.hbmColor));
+  DeleteObject(reinterpret_cast<HGDIOBJ>(back.hbmMask));
+  DestroyIcon(icon);
+  canvas keyed(8, 8, RGB(1, 1, 1));
+  SetPixel(colour.dc, 1, 1, RGB(255, 0, 255));
+  EXPECT_TRUE(TransparentBlt(keyed.dc, 0, 0, 4, 4, colour.dc, 0, 0, 4, 4, RGB(255, 0, 255)));
+  EXPECT_EQ(GetPixel(keyed.dc, 1, 1), RGB(1, 1, 1));
+  EXPECT_EQ(GetPixel(keyed.dc, 2, 1), RGB(0, 200, 0));
 }

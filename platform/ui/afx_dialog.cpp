@@ -1,0 +1,268 @@
+// CDialog: dialogs made from templates in code, modal loops and modeless
+// dialogs; the dialog templates' registry and dialog units.
+#include "platform/afxwin.h"
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+struct template_table {
+  std::mutex mutex;
+  std::map<UINT, DIALOG_TEMPLATE> templates;
+};
+
+template_table& templates() {
+  static auto* t = new template_table;
+  return *t;
+}
+
+LRESULT CALLBACK dialog_class_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+
+const char* dialog_class() {
+  static const bool registered = [] {
+    WNDCLASSA wc;
+    wc.lpfnWndProc = dialog_class_proc;
+    wc.lpszClassName = "#32770";
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    return RegisterClassA(&wc) != 0;
+  }();
+  (void)registered;
+  return "#32770";
+}
+
+// MFC's walk: the window of the message and its parents up to the top-level
+// one may each take the message before it is dispatched.
+bool pre_translate(MSG& m) {
+  for (HWND h = m.hwnd; h != nullptr; h = GetParent(h)) {
+    if (CWnd* w = CWnd::FromHandlePermanent(h); w != nullptr && w->PreTranslateMessage(&m)) return true;
+    if ((GetWindowLongA(h, GWL_STYLE) & WS_CHILD) == 0) break;
+  }
+  return false;
+}
+
+HWND first_tab_stop(HWND dialog) {
+  for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+    DWORD style = DWORD(GetWindowLongA(c, GWL_STYLE));
+    if ((style & WS_TABSTOP) != 0 && (style & WS_VISIBLE) != 0 && (style & WS_DISABLED) == 0) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void platform_register_dialog_template(const DIALOG_TEMPLATE& tmpl) {
+  template_table& t = templates();
+  std::lock_guard lock(t.mutex);
+  t.templates[tmpl.id] = tmpl;
+}
+
+const DIALOG_TEMPLATE* platform_find_dialog_template(UINT id) {
+  template_table& t = templates();
+  std::lock_guard lock(t.mutex);
+  auto it = t.templates.find(id);
+  return it == t.templates.end() ? nullptr : &it->second;
+}
+
+SIZE platform_dialog_base_units(const char* font, int point_size) {
+  // As Windows does: the average width of the Latin letters and the font's height.
+  HFONT f = platform_create_point_font(point_size * 10, font == nullptr ? "宋体" : font, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, reinterpret_cast<HGDIOBJ>(f));
+  SIZE letters;
+  const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  GetTextExtentPoint32A(dc, alphabet, 52, &letters);
+  TEXTMETRICA tm;
+  GetTextMetricsA(dc, &tm);
+  DeleteDC(dc);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(f));
+  return SIZE{(letters.cx / 26 + 1) / 2, tm.tmHeight};
+}
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+  ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+  ON_COMMAND(IDOK, OnOK)
+  ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+void CDialog::MapDialogRect(LPRECT r) const {
+  r->left = r->left * m_base_units.cx / 4;
+  r->right = r->right * m_base_units.cx / 4;
+  r->top = r->top * m_base_units.cy / 8;
+  r->bottom = r->bottom * m_base_units.cy / 8;
+}
+
+bool CDialog::CreateFromTemplate(HWND parent) {
+  const DIALOG_TEMPLATE* t = platform_find_dialog_template(m_nIDHelp);
+  if (t == nullptr || m_hWnd != nullptr) return false;
+  m_base_units = platform_dialog_base_units(t->font, t->point_size);
+  RECT box{t->x, t->y, t->x + t->cx, t->y + t->cy};
+  MapDialogRect(&box);
+  DWORD style = (t->style & ~WS_VISIBLE) | WS_CLIPCHILDREN;
+  if ((style & WS_CHILD) == 0) style |= WS_POPUP;
+  if (!CreateEx(t->ex_style, dialog_class(), t->caption, style, box.left, box.top, box.right - box.left,
+                box.bottom - box.top, parent, nullptr))
+    return false;
+  // The template gives the client area: grow the window by its frame.
+  RECT client, outer;
+  GetClientRect(&client);
+  ::GetWindowRect(m_hWnd, &outer);
+  int cx = (box.right - box.left) + (outer.right - outer.left) - client.right;
+  int cy = (box.bottom - box.top) + (outer.bottom - outer.top) - client.bottom;
+  ::SetWindowPos(m_hWnd, nullptr, box.left, box.top, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  HFONT font = platform_create_point_font(t->point_size * 10, t->font, nullptr);
+  SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  for (const DIALOG_CONTROL& c : t->controls) {
+    RECT r{c.x, c.y, c.x + c.cx, c.y + c.cy};
+    MapDialogRect(&r);
+    HWND h = ::CreateWindowExA(c.ex_style, c.class_name, c.text, c.style | WS_CHILD | WS_VISIBLE, r.left, r.top,
+                               r.right - r.left, r.bottom - r.top, m_hWnd,
+                               reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(c.id)), nullptr, nullptr);
+    if (h != nullptr) ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  HWND focus = first_tab_stop(m_hWnd);
+  if (SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), 0) != 0) {
+    HWND first = first_tab_stop(m_hWnd);
+    if (first != nullptr) ::SetFocus(first);
+  }
+  return IsWindow() != 0;
+}
+
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+INT_PTR CDialog::DoModal() {
+  CWnd* parent = m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd();
+  HWND owner = parent == nullptr ? nullptr : parent->m_hWnd;
+  while (owner != nullptr && (::GetWindowLongA(owner, GWL_STYLE) & WS_CHILD) != 0) owner = ::GetParent(owner);
+  if (owner == m_hWnd) owner = nullptr;
+  m_modal_running = true;
+  m_modal_result = -1;
+  if (!CreateFromTemplate(owner)) {
+    m_modal_running = false;
+    return -1;
+  }
+  bool owner_was_enabled = owner != nullptr && ::IsWindowEnabled(owner);
+  if (owner_was_enabled) ::EnableWindow(owner, FALSE);
+  if (m_modal_running) {
+    CenterWindow();
+    ShowWindow(SW_SHOW);
+    ::SetActiveWindow(m_hWnd);
+  }
+  MSG m;
+  while (m_modal_running && ::IsWindow(m_hWnd)) {
+    if (!::GetMessageA(&m, nullptr, 0, 0)) {
+      // A quit request ends the modal loops and then the program's loop.
+      ::PostQuitMessage(static_cast<int>(m.wParam));
+      break;
+    }
+    if (!pre_translate(m)) ::DispatchMessageA(&m);
+  }
+  m_modal_running = false;
+  if (owner_was_enabled) ::EnableWindow(owner, TRUE);
+  if (owner != nullptr) ::SetActiveWindow(owner);
+  if (m_hWnd != nullptr) {
+    ShowWindow(SW_HIDE);
+    DestroyWindow();
+  }
+  return m_modal_result;
+}
+
+BOOL CDialog::Create(UINT template_id, CWnd* parent) {
+  m_nIDHelp = template_id;
+  m_pParentWnd = parent;
+  HWND owner = parent == nullptr ? nullptr : parent->m_hWnd;
+  if (!CreateFromTemplate(owner)) return FALSE;
+  const DIALOG_TEMPLATE* t = platform_find_dialog_template(template_id);
+  if (t != nullptr && (t->style & WS_VISIBLE) != 0) ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+void CDialog::EndDialog(int result) {
+  m_modal_result = result;
+  if (m_modal_running) {
+    m_modal_running = false;
+    PostMessage(WM_NULL);  // wakes the modal loop
+  } else if (m_hWnd != nullptr) {
+    ShowWindow(SW_HIDE);
+  }
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+BOOL CDialog::OnCommand(WPARAM w, LPARAM l) { return CWnd::OnCommand(w, l); }
+
+BOOL CDialog::PreTranslateMessage(MSG* msg) {
+  if (msg->message != WM_KEYDOWN || (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd))) return FALSE;
+  HWND focus = msg->hwnd;
+  UINT code = UINT(::SendMessageA(focus, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)));
+  switch (msg->wParam) {
+    case VK_RETURN: {
+      if ((code & DLGC_WANTALLKEYS) != 0) return FALSE;
+      UINT id = m_default_id;
+      if ((code & DLGC_DEFPUSHBUTTON) != 0 || (code & DLGC_UNDEFPUSHBUTTON) != 0) id = UINT(::GetDlgCtrlID(focus));
+      HWND button = ::GetDlgItem(m_hWnd, static_cast<int>(id));
+      if (button != nullptr && !::IsWindowEnabled(button)) return TRUE;
+      SendMessage(WM_COMMAND, MAKEWPARAM(int(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+      return TRUE;
+    }
+    case VK_ESCAPE:
+      SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDCANCEL)));
+      return TRUE;
+    case VK_TAB:
+      if ((code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) != 0) return FALSE;
+      if ((::GetKeyState(VK_SHIFT) & 0x8000) != 0) PrevDlgCtrl();
+      else NextDlgCtrl();
+      return TRUE;
+    default: return FALSE;
+  }
+}
+
+void CDialog::NextDlgCtrl() const {
+  HWND focus = ::GetFocus();
+  HWND start = focus != nullptr && ::IsChild(m_hWnd, focus) ? ::GetWindow(focus, GW_HWNDNEXT) : ::GetWindow(m_hWnd, GW_CHILD);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (HWND c = start; c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
+      DWORD style = DWORD(::GetWindowLongA(c, GWL_STYLE));
+      if ((style & WS_TABSTOP) != 0 && (style & WS_VISIBLE) != 0 && (style & WS_DISABLED) == 0) {
+        ::SetFocus(c);
+        return;
+      }
+    }
+    start = ::GetWindow(m_hWnd, GW_CHILD);
+  }
+}
+
+void CDialog::PrevDlgCtrl() const {
+  HWND focus = ::GetFocus();
+  HWND last = nullptr;
+  for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    if (c == focus && last != nullptr) break;
+    DWORD style = DWORD(::GetWindowLongA(c, GWL_STYLE));
+    if ((style & WS_TABSTOP) != 0 && (style & WS_VISIBLE) != 0 && (style & WS_DISABLED) == 0) last = c;
+  }
+  if (last != nullptr) ::SetFocus(last);
+}
+
+void CDialog::GotoDlgCtrl(CWnd* control) {
+  if (control != nullptr) ::SetFocus(control->m_hWnd);
+}
+
+LRESULT CDialog::DefWindowProc(UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_CLOSE) {
+    // A dialog closes as its cancel button would.
+    SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDCANCEL)));
+    return 0;
+  }
+  if (msg == WM_GETDLGCODE) return 0;
+  return CWnd::DefWindowProc(msg, w, l);
+}

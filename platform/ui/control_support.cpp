@@ -1,0 +1,62 @@
+#include "control_support.h"
+
+#include "window_class.h"
+
+namespace ui_detail {
+
+LRESULT CALLBACK button_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK static_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK edit_proc(HWND, UINT, WPARAM, LPARAM);
+
+void notify_parent(HWND control, UINT code) {
+  HWND parent = GetParent(control);
+  if (parent == nullptr) return;
+  SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), int(code)), reinterpret_cast<LPARAM>(control));
+}
+
+LRESULT notify_parent(HWND control, UINT code, NMHDR* hdr) {
+  HWND parent = GetParent(control);
+  if (parent == nullptr) return 0;
+  hdr->hwndFrom = control;
+  hdr->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+  hdr->code = code;
+  return SendMessageA(parent, WM_NOTIFY, hdr->idFrom, reinterpret_cast<LPARAM>(hdr));
+}
+
+HBRUSH parent_colours(HWND control, HDC dc, UINT msg) {
+  HWND parent = GetParent(control);
+  LRESULT b = parent == nullptr ? 0 : SendMessageA(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
+  if (b == 0) b = DefWindowProcA(control, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
+  return reinterpret_cast<HBRUSH>(b);
+}
+
+void select_window_font(HWND hwnd, HDC dc) {
+  auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd, WM_GETFONT, 0, 0));
+  SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+}
+
+BOOL send_draw_item(HWND control, UINT type, HDC dc, const RECT& rect, UINT item, UINT action, UINT state,
+                    ULONG_PTR data) {
+  DRAWITEMSTRUCT d;
+  d.CtlType = type;
+  d.CtlID = static_cast<UINT>(GetDlgCtrlID(control));
+  d.itemID = item;
+  d.itemAction = action;
+  d.itemState = state;
+  d.hwndItem = control;
+  d.hDC = dc;
+  d.rcItem = rect;
+  d.itemData = data;
+  HWND parent = GetParent(control);
+  return parent != nullptr && SendMessageA(parent, WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d)) != 0;
+}
+
+DWORD style_of(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
+
+void register_standard_controls() {
+  register_builtin_class("Button", button_proc, nullptr);
+  register_builtin_class("Static", static_proc, nullptr);
+  register_builtin_class("Edit", edit_proc, nullptr);
+}
+
+}  // namespace ui_detail
