@@ -1,7 +1,10 @@
-// The recording stand-in for message boxes: nothing is shown or printed; each
-// box is kept with its text, caption and style so that tests can read what
-// the user would have seen, and answered with a queued or the default answer.
+// Message boxes: each box is recorded with its text, caption and style so
+// that tests can read what the user saw. A queued answer answers it at once;
+// otherwise a real box is shown when the UI runs on a display, and without
+// one (no UI yet, or Qt's offscreen platform) the box's default answers.
 #include "platform/msgbox.h"
+
+#include "../ui/message_box.h"
 
 #include "platform/kernel.h"
 
@@ -35,14 +38,21 @@ int default_answer(UINT type) {
 }  // namespace
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  recorder& r = boxes();
-  std::lock_guard lock(r.mutex);
   // Windows captions a box without a caption "Error".
-  r.shown.push_back({owner, text == nullptr ? "" : text, caption == nullptr ? "Error" : caption, type});
-  if (r.answers.empty()) return default_answer(type);
-  int answer = r.answers.front();
-  r.answers.pop_front();
-  return answer;
+  msgbox_record::entry e{owner, text == nullptr ? "" : text, caption == nullptr ? "Error" : caption, type};
+  {
+    recorder& r = boxes();
+    std::lock_guard lock(r.mutex);
+    r.shown.push_back(e);
+    if (!r.answers.empty()) {
+      int answer = r.answers.front();
+      r.answers.pop_front();
+      return answer;
+    }
+  }
+  bool shown = false;
+  int answer = ui_detail::show_message_box(owner, e.text.c_str(), e.caption.c_str(), type, &shown);
+  return shown ? answer : default_answer(type);
 }
 
 void platform_set_app_caption(const char* caption) {

@@ -6,6 +6,7 @@
 #include "platform/afxwin.h"
 
 #include "gdi.h"
+#include "message_box.h"
 #include "message_queue.h"
 
 #include <QImage>
@@ -162,6 +163,15 @@ void press_key(HWND hwnd, int virtual_key) {
 
 LRESULT send_to_control(HWND dialog, int id, UINT msg, WPARAM w, LPARAM l) {
   return SendMessageA(GetDlgItem(dialog, id), msg, w, l);
+}
+
+void show_real_message_boxes(bool on) { show_real_boxes_offscreen(on); }
+
+HWND active_message_box() {
+  HWND h = GetActiveWindow();
+  char name[32] = {};
+  GetClassNameA(h, name, sizeof name);
+  return std::string(name) == "zarv_message_box" ? h : nullptr;
 }
 
 }  // namespace ui_test

@@ -1,6 +1,7 @@
-// Message boxes. Until the window layer shows real boxes, a box is recorded
-// (text, caption, style) and answered with the answer the test queued, or
-// the box's default (IDOK, or IDYES for Yes/No boxes).
+// Message boxes. Every box is recorded (text, caption, style). A queued
+// answer answers it without showing anything; otherwise it is a real modal
+// box when the UI runs on a display, and the box's default answer (IDOK, or
+// IDYES for Yes/No boxes) without one (no UI, Qt's offscreen platform).
 #pragma once
 
 #include "platform/wintypes.h"

@@ -26,5 +26,10 @@ void click_control(HWND dialog, int id);  // in the middle of the control
 void type_text(HWND hwnd, const std::string& text);
 void press_key(HWND hwnd, int virtual_key);
 LRESULT send_to_control(HWND dialog, int id, UINT msg, WPARAM w, LPARAM l);
+// Message boxes are real windows on the offscreen platform too while this
+// is on (a test then answers them itself: the box is the active window).
+void show_real_message_boxes(bool on);
+// The box being shown (the active message box window), or null.
+HWND active_message_box();
 
 }  // namespace ui_test

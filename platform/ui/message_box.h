@@ -1,0 +1,14 @@
+// Real message boxes over the window layer, used by MessageBoxA once the
+// UI is running on a display: a modal box with the caption, the text and
+// the buttons of its type. `shown` tells whether a box could be shown.
+#pragma once
+
+#include "platform/msgbox.h"
+
+namespace ui_detail {
+
+int show_message_box(HWND owner, const char* text, const char* caption, UINT type, bool* shown);
+// Tests that answer boxes themselves show real boxes on the offscreen platform too.
+void show_real_boxes_offscreen(bool on);
+
+}  // namespace ui_detail
