@@ -92,6 +92,8 @@ void expand(const float *y, float *v) {
     for (int i = 49; i < 64; ++i) v[i] = -y[i - 48];
 }
 
+
+
 }  // namespace
 
 int16_t synth_to_pcm(double sum) {
@@ -105,22 +107,18 @@ void synth_reset(synth_channel &ch) {
     ch.offset = 0;
 }
 
-// Four products at a time, each pair widened to double for the sums.
+// The window sums of one block: out[j] sums, over the 16 stored blocks a
+// (newest first), the window times V[j] of the even blocks and V[32 + j]
+// of the odd ones; products in single precision, sums in double.
 using float4 = float __attribute__((vector_size(16)));
 using double2 = double __attribute__((vector_size(16)));
 
-// Output j sums, over the 16 stored blocks a (newest first), the window
-// times V[j] of the even blocks and V[32 + j] of the odd ones.
-void synth_block(synth_channel &ch, const float *subbands, int16_t *out, int stride) {
-    const synth_tables &t = tables();
-    float y[32];
-    fast_dct<32>(subbands, y, t.dct);
-    expand(y, ch.ring[ch.offset]);
+void window_sums_sse2(const synth_channel &ch, const float *window, double *out) {
     for (int half = 0; half < 32; half += 16) {
         double2 sum[8] = {};
         for (int a = 0; a < 16; ++a) {
             const float *v = ch.ring[(ch.offset + a) & 15] + 32 * (a & 1) + half;
-            const float *w = t.window + 64 * (a >> 1) + 32 * (a & 1) + half;
+            const float *w = window + 64 * (a >> 1) + 32 * (a & 1) + half;
             for (int q = 0; q < 4; ++q) {
                 float4 vv, ww;
                 std::memcpy(&vv, v + 4 * q, sizeof vv);
@@ -130,11 +128,41 @@ void synth_block(synth_channel &ch, const float *subbands, int16_t *out, int str
                 sum[2 * q + 1] += __builtin_convertvector(__builtin_shufflevector(p, p, 2, 3), double2);
             }
         }
-        for (int q = 0; q < 8; ++q) {
-            out[(half + 2 * q) * stride] = synth_to_pcm(sum[q][0]);
-            out[(half + 2 * q + 1) * stride] = synth_to_pcm(sum[q][1]);
+        std::memcpy(out + half, sum, sizeof sum);
+    }
+}
+
+using float8 = float __attribute__((vector_size(32)));
+using double4 = double __attribute__((vector_size(32)));
+
+// The same sums eight products at a time, on processors with AVX2.
+__attribute__((target("avx2"))) void window_sums_avx2(const synth_channel &ch, const float *window,
+                                                     double *out) {
+    double4 sum[8] = {};
+    for (int a = 0; a < 16; ++a) {
+        const float *v = ch.ring[(ch.offset + a) & 15] + 32 * (a & 1);
+        const float *w = window + 64 * (a >> 1) + 32 * (a & 1);
+        for (int q = 0; q < 4; ++q) {
+            float8 vv, ww;
+            std::memcpy(&vv, v + 8 * q, sizeof vv);
+            std::memcpy(&ww, w + 8 * q, sizeof ww);
+            const float8 p = vv * ww;
+            sum[2 * q] += __builtin_convertvector(__builtin_shufflevector(p, p, 0, 1, 2, 3), double4);
+            sum[2 * q + 1] += __builtin_convertvector(__builtin_shufflevector(p, p, 4, 5, 6, 7), double4);
         }
     }
+    std::memcpy(out, sum, sizeof sum);
+}
+
+void synth_block(synth_channel &ch, const float *subbands, int16_t *out, int stride) {
+    static const auto window_sums = __builtin_cpu_supports("avx2") ? window_sums_avx2 : window_sums_sse2;
+    const synth_tables &t = tables();
+    float y[32];
+    fast_dct<32>(subbands, y, t.dct);
+    expand(y, ch.ring[ch.offset]);
+    double sum[32];
+    window_sums(ch, t.window, sum);
+    for (int j = 0; j < 32; ++j) out[j * stride] = synth_to_pcm(sum[j]);
     ch.offset = (ch.offset - 1) & 15;
 }
 

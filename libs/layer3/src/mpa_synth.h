@@ -8,6 +8,10 @@ namespace mpa_detail {
 void synth_reset(synth_channel &ch);
 // One block of one channel; the 32 samples go to out[0], out[stride], ...
 void synth_block(synth_channel &ch, const float *subbands, int16_t *out, int stride);
+// The 32 window sums of the block last stored: portable and AVX2 builds
+// of the same sums (synth_block picks one by the processor).
+void window_sums_sse2(const synth_channel &ch, const float *window, double *out);
+void window_sums_avx2(const synth_channel &ch, const float *window, double *out);
 // Truncates toward zero and saturates to the 16-bit range.
 int16_t synth_to_pcm(double sum);
 

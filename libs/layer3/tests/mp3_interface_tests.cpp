@@ -186,8 +186,7 @@ TEST_F(mp3_interface, instance_numbers_outside_the_table) {
     EXPECT_EQ(mp3_play(3, recs.data(), 1, pcm, 8), -1);
 }
 
-// Frames under 156 bytes are refused by the library's instances; a decoder
-// object without that minimum decodes them like the reference.
+// Frames under 156 bytes are refused by the library's instances.
 TEST_F(mp3_interface, frames_under_156_bytes) {
     const auto &file = mpeg2_mono_24k();
     auto frames = split_frames(file);
@@ -199,22 +198,26 @@ TEST_F(mp3_interface, frames_under_156_bytes) {
     std::vector<unsigned char> pcm(recs.size() * 1152 + 1);
     EXPECT_EQ(mp3_play(0, recs.data() + 1, int(recs.size()) - 1, pcm.data(), int(pcm.size())), 0);
 
-    std::unique_ptr<mpa_decoder, decltype(&mpa_decoder_destroy)> dec(mpa_decoder_create(), mpa_decoder_destroy);
-    ASSERT_EQ(mpa_decode_init(*dec, frames[0].data(), int(frames[0].size())), 1);
+    // A numbered instance of a host's own build, with the minimum lifted,
+    // decodes them like the reference.
+    mpa_decoder &dec = mpa_instance(7);
+    mpa_set_min_frame_bytes(dec, 0);
+    ASSERT_EQ(mpa_decode_init(7, frames[0].data(), int(frames[0].size())), 1);
     pcm_stream ours;
     std::vector<int16_t> out(576);
     for (size_t i = is_tag_frame(frames[0]) ? 1 : 0; i < frames.size(); ++i) {
         mpa_frame_facts f;
-        ASSERT_EQ(mpa_frame_info(*dec, frames[i].data(), int(frames[i].size()), &f, 1), 1);
+        ASSERT_EQ(mpa_frame_info(7, frames[i].data(), int(frames[i].size()), &f, 1), 1);
         mpa_decode_request req{};
         req.frame = frames[i].data();
         req.available = int(frames[i].size());
         req.frame_size = int(frames[i].size());
         req.pcm = out.data();
-        ASSERT_EQ(mpa_decode_frame(*dec, &req), 1);
+        ASSERT_EQ(mpa_decode_frame(7, &req), 1);
         EXPECT_EQ(req.pcm_bytes, 1152);
         ours.samples.insert(ours.samples.end(), out.begin(), out.end());
     }
+    mpa_set_min_frame_bytes(dec, MPA_MIN_FRAME_BYTES);
     const pcm_stream ref = reference_decode(file);
     const difference d = compare(ours, ref);
     EXPECT_GT(d.compared, 10000u);

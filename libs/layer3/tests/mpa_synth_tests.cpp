@@ -44,3 +44,20 @@ TEST(synthesis, full_scale_subband_input_saturates) {
     }
     EXPECT_TRUE(hit_top);
 }
+
+TEST(synthesis, vector_builds_of_the_window_sums_agree) {
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
+    synth_channel ch;
+    float window[512];
+    uint32_t seed = 12345;
+    auto next = [&] { return float(int32_t(seed = seed * 1664525u + 1013904223u) >> 8) / 1024.0f; };
+    for (auto &block : ch.ring)
+        for (float &v : block) v = next();
+    for (float &w : window) w = next() / 65536.0f;
+    for (ch.offset = 0; ch.offset < 16; ++ch.offset) {
+        double a[32], b[32];
+        window_sums_sse2(ch, window, a);
+        window_sums_avx2(ch, window, b);
+        for (int j = 0; j < 32; ++j) ASSERT_EQ(a[j], b[j]) << j;
+    }
+}
