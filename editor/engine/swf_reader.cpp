@@ -176,7 +176,7 @@ int swf_parser_append(swfparse_rec* c, const std::uint8_t* data, int length) {
 }
 
 int swf_parser_run(swfparse_rec* c) {
-  if (!c->next_pos) return SWF_NEED_DATA;
+  if (!c || !c->next_pos) return SWF_NEED_DATA;
   for (;;) {
     c->pos = c->next_pos;
     c->bit = 0;

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -22,6 +21,7 @@ namespace {
 
 constexpr int PROBE_ENTRY_CAPACITY = 180000;
 constexpr long long SIZE_PICTURE_BYTES = 1555200;  // 720 x 720 x 3
+constexpr long long MAX_PICTURE_BYTES = 4096LL * 4096 * 3;
 constexpr int AVC_CONFIG_TAG_LIMIT = 255;  // longer sequence headers are not taken
 constexpr int AAC_CONFIG_LIMIT = 1024;
 
@@ -87,10 +87,46 @@ struct flv_scan {
   bool h264_running = false;
 };
 
+// The decoders write whole pictures: the buffer holds 720 x 720 pictures, or
+// the larger size that the picture header announces. A header announcing
+// more than MAX_PICTURE_BYTES gives 0: such a picture is not decoded.
+std::size_t picture_buffer_bytes(long long header_width, long long header_height) {
+  const long long bytes = std::max(SIZE_PICTURE_BYTES, header_width * header_height * 3);
+  return bytes > MAX_PICTURE_BYTES ? 0 : static_cast<std::size_t>(bytes);
+}
+
+// Sorenson H.263: the size code behind the 17-bit start code, the version
+// and the temporal reference gives a standard size or an 8- or 16-bit
+// custom one.
+std::size_t h263_buffer_bytes(const std::vector<unsigned char>& d) {
+  if (d.size() < 9) return picture_buffer_bytes(0, 0);
+  const auto field = [&](int at, int n) {
+    long long v = 0;
+    for (int i = at; i < at + n; ++i) v = v << 1 | ((d[std::size_t(i / 8)] >> (7 - i % 8)) & 1);
+    return v;
+  };
+  static const int sizes[7][2] = {{0, 0}, {0, 0}, {352, 288}, {176, 144}, {128, 96}, {320, 240}, {160, 120}};
+  const int code = static_cast<int>(field(30, 3));
+  if (code == 0) return picture_buffer_bytes(field(33, 8), field(41, 8));
+  if (code == 1) return picture_buffer_bytes(field(33, 16), field(49, 16));
+  return picture_buffer_bytes(code < 7 ? sizes[code][0] : 0, code < 7 ? sizes[code][1] : 0);
+}
+
+// VP6 (behind the FLV crop byte): a key picture carries its macroblock rows
+// and columns, after a 2-byte offset when the coefficients are separated or
+// there is no filter header.
+std::size_t vp6_buffer_bytes(const std::vector<unsigned char>& d) {
+  if (d.size() < 3 || (d[1] & 0x80)) return picture_buffer_bytes(0, 0);
+  const std::size_t at = 1 + ((d[1] & 1) || !(d[2] & 6) ? 2 : 0);
+  if (d.size() < at + 4) return picture_buffer_bytes(0, 0);
+  return picture_buffer_bytes(16LL * d[at + 3], 16LL * d[at + 2]);
+}
+
 // Decodes the first Sorenson H.263 picture for its size.
 void h263_picture_size(const std::vector<unsigned char>& data, flv_scan& s) {
-  if (codec_load_sh263dec() < 0) return;
-  std::vector<unsigned char> picture(SIZE_PICTURE_BYTES);
+  const std::size_t bytes = h263_buffer_bytes(data);
+  if (bytes == 0 || codec_load_sh263dec() < 0) return;
+  std::vector<unsigned char> picture(bytes);
   sh263dec_binding.sh263de_init();
   if (sh263dec_binding.sh263de_frame(data.data(), static_cast<int>(data.size()), picture.data(),
                                      static_cast<int>(picture.size())) >= 0) {
@@ -102,8 +138,9 @@ void h263_picture_size(const std::vector<unsigned char>& data, flv_scan& s) {
 }
 
 void vp6_picture_size(const std::vector<unsigned char>& data, flv_scan& s) {
-  if (codec_load_zarvvpdecode() < 0) return;
-  std::vector<unsigned char> picture(SIZE_PICTURE_BYTES);
+  const std::size_t bytes = vp6_buffer_bytes(data);
+  if (bytes == 0 || codec_load_zarvvpdecode() < 0) return;
+  std::vector<unsigned char> picture(bytes);
   zarvvpdecode_binding.vpdecode_init();
   if (zarvvpdecode_binding.vpdecode_getvideo(data.data(), static_cast<int>(data.size()), picture.data(),
                                              static_cast<int>(picture.size())) > 0)
@@ -124,7 +161,7 @@ int h264_decode(const flv_scan& s, const unsigned char* data, int len) {
   const long long config = h264_stream_picture_bytes(s.avc_config.data(), static_cast<int>(s.avc_config.size()));
   if (own < 0 || config < 0) return -1;
   const long long bytes = std::max({SIZE_PICTURE_BYTES, own, config});
-  if (bytes > INT_MAX) return -1;
+  if (bytes > MAX_PICTURE_BYTES) return -1;
   std::vector<unsigned char> picture(static_cast<std::size_t>(bytes));
   return zarvx264decode_binding.zarv264decode_decode(data, len, picture.data());
 }

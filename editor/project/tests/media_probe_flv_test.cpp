@@ -356,6 +356,14 @@ TEST(HandBuiltFlv, CorruptFiles) {
     f.tag(9, {0x27, 1, 0, 0, 0, 0, 0, 0, 2, 0x41, 0}, 80);
     rows.push_back({"unreadable SPS", f.b, -1, 3});
   }
+  {
+    // A Sorenson picture header announcing 65535 x 65535 pixels.
+    bytes body{0x12, 0x00, 0x00, 0x80, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x80};
+    body.resize(40, 0);
+    flv_builder f;
+    f.tag(9, body, 0).tag(9, {0x22, 0, 0, 0x84, 0}, 40).tag(9, {0x22, 0, 0, 0x84, 0}, 80);
+    rows.push_back({"H.263 picture header of 65535 x 65535", f.b, -1, 3});
+  }
   for (const row& r : rows) {
     probed p;
     probe(write_file("corrupt.flv", r.data), p);
@@ -370,6 +378,22 @@ TEST(HandBuiltFlv, CorruptFiles) {
   probe(temp_path("absent.flv"), absent);
   EXPECT_EQ(absent.result, -3);
   expect_one_box("暂时不支持文件", "Quvel多媒体FLV转换器");
+}
+
+// Pictures above the 720 x 720 that the size detection's buffer holds by
+// default get a buffer of the size their headers announce.
+TEST(FfmpegFlvLarge, PicturesAbove720x720) {
+  REQUIRE_TOOL("ffmpeg");
+  for (const char* codec : {"-c:v flv", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p"}) {
+    const std::string path = ffmpeg_make("large.flv", std::string("-f lavfi -i testsrc=size=1024x576:rate=25 -t 0.2 ") +
+                                                          codec + " -an -f flv");
+    ASSERT_FALSE(path.empty());
+    probed p;
+    probe(path, p);
+    EXPECT_EQ(p.result, 0) << codec;
+    EXPECT_EQ(p.file.width, 1024) << codec;
+    EXPECT_EQ(p.file.height, 576) << codec;
+  }
 }
 
 TEST(MediaProbe, UnknownExtensionFillsOnlyPathAndSize) {
