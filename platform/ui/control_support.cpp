@@ -7,6 +7,8 @@ namespace ui_detail {
 LRESULT CALLBACK button_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK static_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK edit_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK trackbar_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK progress_proc(HWND, UINT, WPARAM, LPARAM);
 
 void notify_parent(HWND control, UINT code) {
   HWND parent = GetParent(control);
@@ -57,6 +59,8 @@ void register_standard_controls() {
   register_builtin_class("Button", button_proc, nullptr);
   register_builtin_class("Static", static_proc, nullptr);
   register_builtin_class("Edit", edit_proc, nullptr);
+  register_builtin_class(TRACKBAR_CLASS, trackbar_proc, nullptr);
+  register_builtin_class(PROGRESS_CLASS, progress_proc, nullptr);
 }
 
 }  // namespace ui_detail

@@ -24,7 +24,9 @@ std::atomic<HWND> capture_window{nullptr};
 void link_child(HWND parent, HWND child) {
   if (auto p = find_window(parent)) {
     std::lock_guard lock(p->mutex);
-    p->children.insert(p->children.begin(), child);
+    // A new child goes to the bottom of its siblings, so that GW_HWNDNEXT
+    // walks them in the order they were made (a dialog's tab order).
+    p->children.push_back(child);
   }
 }
 

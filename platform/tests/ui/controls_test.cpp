@@ -1,0 +1,201 @@
+#include "platform/commctrl.h"
+#include "platform/ui_test.h"
+#include "platform/wingdi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct event {
+  UINT msg;
+  int id;
+  UINT code;
+  int pos;
+};
+std::vector<event> events;
+std::vector<DWORD> draw_stages;
+bool skip_thumb = false;
+
+LRESULT CALLBACK parent_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  switch (m) {
+    case WM_COMMAND: events.push_back({m, LOWORD(w), HIWORD(w), 0}); return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL: events.push_back({m, GetDlgCtrlID(reinterpret_cast<HWND>(l)), LOWORD(w), HIWORD(w)}); return 0;
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(l);
+      if (hdr->code == NM_CUSTOMDRAW) {
+        auto* cd = reinterpret_cast<NMCUSTOMDRAW*>(l);
+        draw_stages.push_back(cd->dwDrawStage == CDDS_ITEMPREPAINT ? CDDS_ITEMPREPAINT + 100 * DWORD(cd->dwItemSpec)
+                                                                    : cd->dwDrawStage);
+        if (cd->dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+        if (cd->dwDrawStage == CDDS_ITEMPREPAINT && cd->dwItemSpec == TBCD_THUMB && skip_thumb) {
+          RECT r = cd->rc;
+          HBRUSH b = CreateSolidBrush(RGB(255, 0, 255));
+          FillRect(cd->hdc, &r, b);
+          DeleteObject(reinterpret_cast<HGDIOBJ>(b));
+          return CDRF_SKIPDEFAULT;
+        }
+        return CDRF_DODEFAULT;
+      }
+      events.push_back({m, int(hdr->idFrom), hdr->code, 0});
+      return 0;
+    }
+    default: return DefWindowProcA(h, m, w, l);
+  }
+}
+
+class Controls : public ::testing::Test {
+protected:
+  HWND parent = nullptr;
+  void SetUp() override {
+    static bool registered = [] {
+      WNDCLASSA wc;
+      wc.lpfnWndProc = parent_proc;
+      wc.lpszClassName = "zcontrolparent";
+      wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+      return RegisterClassA(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    parent = CreateWindowExA(0, "zcontrolparent", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                             nullptr, nullptr);
+    events.clear();
+    draw_stages.clear();
+    skip_thumb = false;
+  }
+  void TearDown() override { DestroyWindow(parent); }
+  HWND child(const char* cls, const char* text, DWORD style, int id, int x, int y, int cx, int cy) {
+    return CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, parent,
+                           reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
+  }
+  int count(UINT msg, int id, UINT code) const {
+    int n = 0;
+    for (auto& e : events) n += e.msg == msg && e.id == id && e.code == code;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(Controls, ButtonsClickCheckAndGroupRadios) {
+  HWND push = child("Button", "确定", BS_PUSHBUTTON, 10, 10, 10, 80, 24);
+  HWND check = child("Button", "静音", BS_AUTOCHECKBOX, 11, 10, 40, 80, 16);
+  HWND r1 = child("Button", "一", BS_AUTORADIOBUTTON | WS_GROUP, 12, 10, 60, 80, 16);
+  HWND r2 = child("Button", "二", BS_AUTORADIOBUTTON, 13, 10, 80, 80, 16);
+  ui_test::click(push, 5, 5);
+  EXPECT_EQ(count(WM_COMMAND, 10, BN_CLICKED), 1);
+  // Pressed, then released outside: no click.
+  SendMessageA(push, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(push, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 5));
+  SendMessageA(push, WM_LBUTTONUP, 0, MAKELPARAM(200, 5));
+  EXPECT_EQ(count(WM_COMMAND, 10, BN_CLICKED), 1);
+  EXPECT_EQ(GetCapture(), nullptr);
+  ui_test::click(check, 3, 3);
+  EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+  ui_test::click(check, 3, 3);
+  EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  ui_test::click(r2, 3, 3);
+  ui_test::click(r1, 3, 3);
+  EXPECT_EQ(SendMessageA(r1, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageA(r2, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessageA(push, BM_CLICK, 0, 0);
+  EXPECT_EQ(count(WM_COMMAND, 10, BN_CLICKED), 2);
+  EnableWindow(push, FALSE);
+  SendMessageA(push, BM_CLICK, 0, 0);
+  EXPECT_EQ(count(WM_COMMAND, 10, BN_CLICKED), 2);
+}
+
+TEST_F(Controls, StaticsReportClicksOnlyWithNotify) {
+  HWND plain = child("Static", "标签", SS_LEFT, 20, 10, 10, 80, 16);
+  HWND link = child("Static", "链接", SS_NOTIFY, 21, 10, 40, 80, 16);
+  ui_test::click(plain, 3, 3);
+  ui_test::click(link, 3, 3);
+  EXPECT_EQ(count(WM_COMMAND, 20, STN_CLICKED), 0);
+  EXPECT_EQ(count(WM_COMMAND, 21, STN_CLICKED), 1);
+  // The label's Chinese text is drawn.
+  int ink = 0;
+  for (int y = 10; y < 26; ++y)
+    for (int x = 10; x < 60; ++x) ink += ui_test::pixel_at(parent, x, y) != GetSysColor(COLOR_BTNFACE);
+  EXPECT_GT(ink, 20);
+}
+
+TEST_F(Controls, EditsTypeUtf8AndReportChanges) {
+  HWND edit = child("Edit", "", ES_AUTOHSCROLL | WS_BORDER, 30, 10, 10, 150, 20);
+  SetFocus(edit);
+  ui_test::type_text(edit, "片段A");
+  EXPECT_EQ(platform_window_text(edit), "片段A");
+  EXPECT_EQ(count(WM_COMMAND, 30, EN_CHANGE), 3);
+  ui_test::press_key(edit, VK_LEFT);
+  SendMessageA(edit, WM_CHAR, '\b', 1);  // removes the whole character before the caret
+  EXPECT_EQ(platform_window_text(edit), "片A");
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  SendMessageA(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("新"));
+  EXPECT_EQ(platform_window_text(edit), "新");
+  SendMessageA(edit, EM_LIMITTEXT, 4, 0);
+  ui_test::type_text(edit, "文字");  // the second character no longer fits
+  EXPECT_EQ(platform_window_text(edit), "新");
+  HWND number = child("Edit", "", ES_NUMBER, 31, 10, 40, 150, 20);
+  SetFocus(number);
+  ui_test::type_text(number, "1a2");
+  EXPECT_EQ(platform_window_text(number), "12");
+  SetWindowTextA(number, "99");
+  EXPECT_EQ(count(WM_COMMAND, 31, EN_CHANGE), 3);
+}
+
+TEST_F(Controls, TrackbarsScrollNotifyAndReportCustomDrawStages) {
+  HWND bar = child(TRACKBAR_CLASS, "", TBS_HORZ | TBS_NOTICKS, 40, 10, 10, 210, 30);
+  SendMessageA(bar, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+  SendMessageA(bar, TBM_SETPOS, TRUE, 150);
+  EXPECT_EQ(SendMessageA(bar, TBM_GETPOS, 0, 0), 100);  // clamped to the range
+  SendMessageA(bar, TBM_SETPOS, TRUE, 50);
+  SendMessageA(bar, TBM_SETPAGESIZE, 0, 10);
+  RECT thumb;
+  SendMessageA(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  // A click left of the thumb pages down by the page size.
+  ui_test::click(bar, thumb.left - 20, 15);
+  EXPECT_EQ(SendMessageA(bar, TBM_GETPOS, 0, 0), 40);
+  EXPECT_GE(count(WM_HSCROLL, 40, TB_PAGEUP), 1);
+  // Dragging the thumb to the right end.
+  SendMessageA(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  int mid_x = (thumb.left + thumb.right) / 2, mid_y = (thumb.top + thumb.bottom) / 2;
+  SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(mid_x, mid_y));
+  SendMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, mid_y));
+  SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(300, mid_y));
+  EXPECT_EQ(SendMessageA(bar, TBM_GETPOS, 0, 0), 100);
+  EXPECT_GE(count(WM_HSCROLL, 40, TB_THUMBTRACK), 1);
+  EXPECT_EQ(count(WM_HSCROLL, 40, TB_THUMBPOSITION), 1);
+  EXPECT_EQ(count(WM_NOTIFY, 40, NM_RELEASEDCAPTURE), 1);
+  // The owner paints the thumb itself: the stages come in order and its pixels stay.
+  skip_thumb = true;
+  draw_stages.clear();
+  SendMessageA(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  InvalidateRect(bar, nullptr, TRUE);
+  COLORREF px = ui_test::pixel_at(parent, 10 + (thumb.left + thumb.right) / 2, 10 + (thumb.top + thumb.bottom) / 2);
+  EXPECT_EQ(px, RGB(255, 0, 255));
+  std::vector<DWORD> expected{CDDS_PREPAINT, CDDS_ITEMPREPAINT + 100 * TBCD_TICS, CDDS_ITEMPREPAINT + 100 * TBCD_CHANNEL,
+                              CDDS_ITEMPREPAINT + 100 * TBCD_THUMB, CDDS_POSTPAINT};
+  EXPECT_EQ(draw_stages, expected);
+  RECT channel;
+  SendMessageA(bar, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  EXPECT_GT(channel.right - channel.left, channel.bottom - channel.top);
+}
+
+TEST_F(Controls, ProgressBarsKeepTheirPositionInRange) {
+  HWND bar = child(PROGRESS_CLASS, "", 0, 50, 10, 10, 100, 12);
+  SendMessageA(bar, PBM_SETRANGE, 0, MAKELPARAM(0, 200));
+  SendMessageA(bar, PBM_SETSTEP, 30, 0);
+  EXPECT_EQ(SendMessageA(bar, PBM_SETPOS, 100, 0), 0);  // the old position
+  EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 100);
+  SendMessageA(bar, PBM_SETPOS, 500, 0);
+  EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 200);
+  SendMessageA(bar, PBM_STEPIT, 0, 0);
+  EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 30);  // past the end it starts again
+  SendMessageA(bar, PBM_SETBARCOLOR, 0, RGB(255, 0, 0));
+  SendMessageA(bar, PBM_SETPOS, 100, 0);
+  EXPECT_EQ(ui_test::pixel_at(parent, 12, 15), RGB(255, 0, 0));
+  EXPECT_EQ(ui_test::pixel_at(parent, 100, 15), GetSysColor(COLOR_BTNFACE));
+  SendMessageA(bar, PBM_SETRANGE32, 0, 0);  // an empty range draws no bar and divides by nothing
+  EXPECT_EQ(ui_test::pixel_at(parent, 12, 15), GetSysColor(COLOR_BTNFACE));
+}
