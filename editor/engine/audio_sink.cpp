@@ -1,0 +1,369 @@
+#include "engine/audio_sink.h"
+
+#include "engine/avi_writer.h"
+#include "engine/output_globals.h"
+#include "project/codec_binding.h"
+#include "project/project_tables.h"
+#include "project/settings_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+unsigned char* g_pcm_block = nullptr;
+int g_pcm_block_len = 0;
+std::uint8_t g_audio_to_waveout = 0;
+std::uint8_t g_audio_to_encoder = 0;
+
+Czarvpcmchange g_resampler;
+unsigned char* g_resample_out = nullptr;
+int g_resample_block = 0;
+
+int g_enc_samples = 0;
+int g_enc_block_bytes = 0;
+unsigned char* g_enc_carry = nullptr;
+int g_enc_carry_len = 0;
+unsigned char* g_enc_out = nullptr;
+int g_enc_out_cap = 0;
+
+unsigned char g_amr_stage[AMR_STAGE_BYTES];
+int g_amr_stage_len = 0;
+
+swf_sound_slot g_swf_sound_queue[SWF_QUEUE_SLOTS];
+int g_swf_queue_in = 0, g_swf_queue_out = 0, g_swf_sound_bytes = 0;
+int g_swf_slot_capacity = 0;
+
+std::uint8_t g_output_write_error = 0;
+void (*g_wave_out_write)(const unsigned char* pcm, int bytes) = nullptr;
+
+namespace {
+
+constexpr int kSwfSlotBytes = 2000;
+
+// Bytes that went into the resampler and came out of it, and the two
+// formats' bytes per second: the resampler holds back its filter's
+// latency, which the end of the render takes out again.
+long long g_resampled_in = 0, g_resampled_out = 0;
+long long g_source_bps = 0, g_output_bps = 0;
+constexpr int kAmrArea = 2048;
+constexpr int kAmrFrameBytes = 320;  // 160 samples: the AMR frame
+
+bool is_mpeg_mode(int mode) { return mode >= OUTMODE_VCD && mode <= OUTMODE_MPEG2; }
+
+void put_be(unsigned char* p, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(v >> (8 * (bytes - 1 - i)));
+}
+
+void write_stream(std::FILE* stream, const void* data, std::size_t n) {
+  if (!stream || std::fwrite(data, 1, n, stream) != n) g_output_write_error = 1;
+}
+
+void write_flv_audio_tag(std::FILE* stream, const unsigned char* data, int n) {
+  std::vector<unsigned char> tag(16 + static_cast<std::size_t>(n));
+  const double pcm_per_second = static_cast<double>(g_out_rate) * g_out_channels * 2;
+  const auto ts = static_cast<std::uint32_t>(
+      g_audio_ts_base + static_cast<long long>(pcm_per_second > 0 ? g_audio_ts_bytes / pcm_per_second * 1000 : 0));
+  g_audio_ts_bytes += g_enc_block_bytes;
+  const int rate_code = g_out_rate == 44100 ? 3 : g_out_rate == 22050 ? 2 : g_out_rate == 11025 ? 1 : 0;
+  put_be(tag.data(), static_cast<std::uint32_t>(g_flv_prev_tag_size), 4);
+  tag[4] = 8;
+  put_be(tag.data() + 5, static_cast<std::uint32_t>(n + 1), 3);
+  put_be(tag.data() + 8, ts & 0xFFFFFF, 3);
+  tag[11] = static_cast<unsigned char>(ts >> 24);
+  tag[15] = static_cast<unsigned char>(0x22 + 4 * rate_code + (g_out_channels == 1 ? 0 : 1));
+  std::memcpy(tag.data() + 16, data, n);
+  write_stream(stream, tag.data(), tag.size());
+  g_flv_prev_tag_size = n + 12;
+}
+
+void queue_swf_block(const unsigned char* data, int n, int block_bytes) {
+  swf_sound_slot& slot = g_swf_sound_queue[g_swf_queue_in];
+  if (slot.filled || !slot.data || n > g_swf_slot_capacity) return;  // full queue: the block is dropped
+  std::memcpy(slot.data, data, n);
+  slot.length = n;
+  slot.block_bytes = block_bytes;
+  slot.running_count = g_swf_sound_bytes;
+  slot.filled = 1;
+  g_swf_queue_in = (g_swf_queue_in + 1) % SWF_QUEUE_SLOTS;
+}
+
+// Hands one encoded MP3 block (counted: the PCM bytes it encodes) to the
+// container of the output; output that is not whole MPEG audio frames is
+// dropped.
+void deliver_mp3(std::FILE* stream, const unsigned char* data, int n, int counted) {
+  if (n <= 0) return;
+  g_swf_sound_bytes += counted;
+  if (data[0] != 0xFF) return;
+  switch (g_output_mode) {
+    case OUTMODE_FLV: write_flv_audio_tag(stream, data, n); break;
+    case OUTMODE_AVI:
+      if (!g_avi_out || AVI_put_audio_chunk(g_avi_out, data, n, counted) != 0) g_output_write_error = 1;
+      break;
+    case OUTMODE_SWF: queue_swf_block(data, n, counted); break;
+    default:
+      if (is_mpeg_mode(g_output_mode)) write_stream(stream, data, n);
+      break;
+  }
+}
+
+void mp3_path(std::FILE* stream, const unsigned char* chunk, int len) {
+  std::vector<unsigned char> joined(static_cast<std::size_t>(g_enc_carry_len) + len);
+  std::memcpy(joined.data(), g_enc_carry, g_enc_carry_len);
+  std::memcpy(joined.data() + g_enc_carry_len, chunk, len);
+  std::size_t at = 0;
+  for (; joined.size() - at >= static_cast<std::size_t>(g_enc_block_bytes); at += g_enc_block_bytes) {
+    std::memcpy(g_enc_carry, joined.data() + at, g_enc_block_bytes);
+    const int n = wave_enmp3_binding.wave_enmp3code(reinterpret_cast<const short*>(g_enc_carry), g_enc_samples, g_enc_out);
+    deliver_mp3(stream, g_enc_out, n, g_enc_block_bytes);
+  }
+  g_enc_carry_len = static_cast<int>(joined.size() - at);
+  std::memcpy(g_enc_carry, joined.data() + at, g_enc_carry_len);
+}
+
+void aac_encode_block(const unsigned char* block) {
+  int duration = 0, frames = 0;
+  const int n = zarvaac_encode_binding.aacbuf_encode(reinterpret_cast<const short*>(block), g_enc_block_bytes,
+                                                     g_enc_out, g_enc_out_cap, &duration, &frames);
+  if (n > 0) zarvmp4encode_binding.mp4en_audio(1, g_enc_out, n, duration);
+}
+
+void aac_path(const unsigned char* chunk, int len) {
+  std::vector<unsigned char> joined(static_cast<std::size_t>(g_enc_carry_len) + len);
+  std::memcpy(joined.data(), g_enc_carry, g_enc_carry_len);
+  std::memcpy(joined.data() + g_enc_carry_len, chunk, len);
+  std::size_t at = 0;
+  for (; joined.size() - at > static_cast<std::size_t>(g_enc_block_bytes); at += g_enc_block_bytes) {
+    std::memcpy(g_enc_carry, joined.data() + at, g_enc_block_bytes);
+    aac_encode_block(g_enc_carry);
+  }
+  g_enc_carry_len = static_cast<int>(joined.size() - at);
+  std::memcpy(g_enc_carry, joined.data() + at, g_enc_carry_len);
+}
+
+void amr_encode_stage(int bytes) {
+  unsigned char area[kAmrArea];
+  int frames = 0;
+  const int n = zarvamr_encode_binding.amrbuf_encode(reinterpret_cast<const short*>(g_amr_stage), bytes, area,
+                                                     kAmrArea, &frames);
+  if (n > 0) zarvmp4encode_binding.mp4en_audio(1, area, n, bytes / 2);
+  g_amr_stage_len = 0;
+}
+
+void amr_path(const unsigned char* chunk, int len) {
+  if (g_amr_stage_len > 0 && g_amr_stage_len + len < AMR_STAGE_BYTES) {
+    std::memcpy(g_amr_stage + g_amr_stage_len, chunk, len);
+    g_amr_stage_len += len;
+    return;
+  }
+  int at = 0;
+  if (g_amr_stage_len > 0) {
+    at = AMR_STAGE_BYTES - g_amr_stage_len;
+    std::memcpy(g_amr_stage + g_amr_stage_len, chunk, at);
+    amr_encode_stage(AMR_STAGE_BYTES);
+  }
+  for (; len - at >= AMR_STAGE_BYTES; at += AMR_STAGE_BYTES) {
+    std::memcpy(g_amr_stage, chunk + at, AMR_STAGE_BYTES);
+    amr_encode_stage(AMR_STAGE_BYTES);
+  }
+  const int rest = len - at;
+  if (rest > 0) std::memcpy(g_amr_stage, chunk + at, static_cast<std::size_t>(rest));
+  g_amr_stage_len = rest > 0 ? rest : 0;
+}
+
+void to_encoder(std::FILE* stream, const unsigned char* chunk, int len) {
+  if (g_output_mode == OUTMODE_3GP) {
+    if (zarvamr_encode_binding.amrbuf_encode) amr_path(chunk, len);
+  } else if (g_output_mode == OUTMODE_MP4) {
+    if (zarvaac_encode_binding.aacbuf_encode && g_enc_carry) aac_path(chunk, len);
+  } else if (g_output_mode == OUTMODE_FLV || g_output_mode == OUTMODE_AVI || g_output_mode == OUTMODE_SWF ||
+             is_mpeg_mode(g_output_mode)) {
+    if (wave_enmp3_binding.wave_enmp3code && g_enc_carry) mp3_path(stream, chunk, len);
+  }
+}
+
+struct chunking {
+  int chunk, work;
+};
+chunking chunking_for(double speed) {
+  if (speed > 2) return {2000, 40000};
+  if (speed < 0.5) return {3072, 49152};
+  if (speed < 1) return {5120, 92160};
+  return {8192, 184320};
+}
+
+void free_staging() {
+  delete[] g_enc_carry;
+  delete[] g_enc_out;
+  g_enc_carry = g_enc_out = nullptr;
+  g_enc_carry_len = g_enc_out_cap = g_enc_samples = g_enc_block_bytes = 0;
+  g_amr_stage_len = 0;
+  for (auto& slot : g_swf_sound_queue) {
+    delete[] slot.data;
+    slot = swf_sound_slot{};
+  }
+  g_swf_queue_in = g_swf_queue_out = g_swf_sound_bytes = 0;
+}
+
+void alloc_staging(int samples, int out_capacity) {
+  g_enc_samples = samples;
+  g_enc_block_bytes = 2 * samples;
+  g_enc_carry = new unsigned char[g_enc_block_bytes];
+  g_enc_carry_len = 0;
+  g_enc_out_cap = out_capacity;
+  g_enc_out = new unsigned char[out_capacity];
+}
+
+int open_mp3() {
+  if (codec_load_wave_enmp3() < 0) return -1;
+  int samples = 0, capacity = 0, r;
+  auto& e = wave_enmp3_binding;
+  if (g_mp3_encode_type == 0)
+    r = e.wave_enmp3init_new(&samples, &capacity, g_out_rate, g_mp3_cbr_rate, g_out_channels, 0);
+  else if (g_mp3_encode_type == 1)
+    r = e.wave_enmp3init_vbr(&samples, &capacity, g_out_rate, g_mp3_cbr_rate, g_out_channels, 0, g_mp3_vbr_quality,
+                             g_mp3_vbr_min, g_mp3_vbr_max);
+  else
+    r = e.wave_enmp3init_abr(&samples, &capacity, g_out_rate, g_mp3_cbr_rate, g_out_channels, 0, g_mp3_abr_rate);
+  if (r < 0 || samples <= 0 || capacity <= 0) return -1;
+  alloc_staging(samples, capacity);
+  if (g_output_mode == OUTMODE_SWF) {
+    // A slot holds any block the encoder can give, not only 2000 bytes.
+    g_swf_slot_capacity = std::max(kSwfSlotBytes, capacity);
+    for (auto& slot : g_swf_sound_queue) slot = swf_sound_slot{new unsigned char[g_swf_slot_capacity], 0, 0, 0, 0};
+  }
+  return 0;
+}
+
+int open_aac() {
+  if (codec_load_zarvaac_encode() < 0) return -1;
+  unsigned char config[64];
+  int config_len = 0;
+  const int samples = zarvaac_encode_binding.aacbuf_init(g_out_rate, g_out_channels, g_aac_rate, 6, g_aac_type,
+                                                         "zarvcutter", config, &config_len);
+  if (samples <= 0) return -1;
+  alloc_staging(samples, 2 * samples);
+  zarvmp4encode_binding.mp4en_addaudio(2, g_out_rate, g_out_channels, samples);
+  if (config_len > 0) zarvmp4encode_binding.mp4en_setaudioinfo(config, config_len);
+  return 0;
+}
+
+int open_amr() {
+  if (codec_load_zarvamr_encode() < 0) return -1;
+  static constexpr int mode_values[8] = {475, 515, 59, 67, 74, 795, 102, 122};
+  void* handle = nullptr;
+  const int mode = g_amr_mode >= 0 && g_amr_mode < 8 ? mode_values[g_amr_mode] : 122;
+  if (zarvamr_encode_binding.amrbuf_init(mode, &handle) < 0) return -1;
+  g_amr_stage_len = 0;
+  zarvmp4encode_binding.mp4en_addaudio(1, 8000, 1, 8);
+  return 0;
+}
+
+}  // namespace
+
+int audio_sink_write(std::FILE* stream, double speed) {
+  const chunking c = chunking_for(speed);
+  std::vector<unsigned char> work(c.work);
+  for (int offset = 0; offset < g_pcm_block_len; offset += c.chunk) {
+    int len = std::min(c.chunk, g_pcm_block_len - offset);
+    std::memcpy(work.data(), g_pcm_block + offset, len);
+    if (g_resample_out) {
+      const int n = g_resampler.pcm_change(work.data(), len, g_resample_out, 8 * g_resample_block, true);
+      g_resampled_in += len;
+      if (n <= 0) continue;
+      g_resampled_out += n;
+      // A chunk that grew past the work buffer is split over several passes
+      // instead of overrunning it.
+      if (n > c.work) work.resize(n);
+      std::memcpy(work.data(), g_resample_out, n);
+      len = n;
+    }
+    if (g_audio_to_encoder == 1) to_encoder(stream, work.data(), len);
+    if (g_audio_to_waveout == 1 && g_wave_out_write) g_wave_out_write(work.data(), len);
+  }
+  return 0;
+}
+
+int audio_sink_set_source(int source_rate, int source_channels) {
+  delete[] g_resample_out;
+  g_resample_out = nullptr;
+  g_resample_block = 0;
+  g_resampled_in = g_resampled_out = 0;
+  g_source_bps = static_cast<long long>(source_rate) * source_channels * 2;
+  g_output_bps = static_cast<long long>(g_out_rate) * g_out_channels * 2;
+  if (source_rate <= 0 || source_channels <= 0 || !output_has_sound()) return 0;
+  if (source_rate == g_out_rate && source_channels == g_out_channels) return 0;
+  g_resample_block = g_resampler.pcm_init(static_cast<double>(g_out_rate) / source_rate, 0, source_channels, 16);
+  g_resampler.pcm_setch(g_out_channels);
+  g_resampler.pcm_setbit(16);
+  if (g_resample_block <= 0) return -1;
+  g_resample_out = new unsigned char[8 * static_cast<std::size_t>(g_resample_block)];
+  return 0;
+}
+
+int audio_encoder_open() {
+  free_staging();
+  if (!output_has_sound()) return 0;
+  switch (g_output_mode) {
+    case OUTMODE_3GP: return open_amr();
+    case OUTMODE_MP4: return open_aac();
+    case OUTMODE_GIF: return 0;
+    default: return open_mp3();
+  }
+}
+
+namespace {
+
+// Pushes silence through the resampler until the converted sound is as
+// long as the sound that went in, and encodes that tail.
+void drain_resampler(std::FILE* stream) {
+  if (!g_resample_out || g_source_bps <= 0 || !g_audio_to_encoder) return;
+  const int frame = g_out_channels * 2;
+  long long missing = g_resampled_in * g_output_bps / g_source_bps - g_resampled_out;
+  missing -= missing % frame;
+  std::vector<unsigned char> silence(8192, 0);
+  for (int round = 0; missing > 0 && round < 64; ++round) {
+    const int n = g_resampler.pcm_change(silence.data(), static_cast<int>(silence.size()), g_resample_out,
+                                         8 * g_resample_block, true);
+    if (n <= 0) continue;
+    const int take = static_cast<int>(std::min<long long>(n, missing));
+    g_resampled_out += take;
+    missing -= take;
+    std::vector<unsigned char> tail(g_resample_out, g_resample_out + take);
+    to_encoder(stream, tail.data(), take);
+  }
+}
+
+}  // namespace
+
+void audio_encoder_close(std::FILE* stream) {
+  drain_resampler(stream);
+  if (g_output_mode == OUTMODE_3GP && zarvamr_encode_binding.amrbuf_encode) {
+    if (g_amr_stage_len > 0) {
+      // Whole AMR frames only: the last one is filled with silence.
+      const int bytes = (g_amr_stage_len + kAmrFrameBytes - 1) / kAmrFrameBytes * kAmrFrameBytes;
+      std::memset(g_amr_stage + g_amr_stage_len, 0, bytes - g_amr_stage_len);
+      amr_encode_stage(bytes);
+    }
+    zarvamr_encode_binding.amrbuf_close();
+    codec_free_zarvamr_encode();
+  } else if (g_output_mode == OUTMODE_MP4 && g_enc_carry && zarvaac_encode_binding.aacbuf_encode) {
+    if (g_enc_carry_len > 0) {
+      std::memset(g_enc_carry + g_enc_carry_len, 0, g_enc_block_bytes - g_enc_carry_len);
+      aac_encode_block(g_enc_carry);
+    }
+    zarvaac_encode_binding.aacbuf_close();
+    codec_free_zarvaac_encode();
+  } else if (g_enc_carry && wave_enmp3_binding.wave_enmp3code) {
+    // The encoder takes a short last block as it is; then its delayed frames.
+    if (g_enc_carry_len >= 2) {
+      const int samples = g_enc_carry_len / 2;
+      const int n = wave_enmp3_binding.wave_enmp3code(reinterpret_cast<const short*>(g_enc_carry), samples, g_enc_out);
+      deliver_mp3(stream, g_enc_out, n, samples * 2);
+    }
+    const int n = wave_enmp3_binding.wave_enmp3end(g_enc_out);
+    deliver_mp3(stream, g_enc_out, n, 0);
+    codec_free_wave_enmp3();
+  }
+}
+
+void audio_encoder_release() { free_staging(); }

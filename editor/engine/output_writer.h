@@ -1,0 +1,99 @@
+// The output side of a render or a conversion: the openers that create the
+// output file of the chosen type and start its encoders, the video frame
+// writer that encodes each output picture into that container, and the end
+// steps that flush the encoders and finish the file. The main dialog owns
+// one Coutputwriter; the render threads drive it (see audio_sink.h for the
+// sound).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class Crgbimage;
+
+class Coutputwriter {
+ public:
+  Coutputwriter() = default;
+  ~Coutputwriter();
+  Coutputwriter(const Coutputwriter&) = delete;
+  Coutputwriter& operator=(const Coutputwriter&) = delete;
+
+  // ---- openers: (path, source) with source -1 for a project render (the
+  // first unit's picture size) or the input file's index for a conversion.
+  int open_flv_output(const char* path, int source);
+  int open_swf_output(const char* path, int source);
+  int open_gif_output(const char* path, int source);
+  int open_avi_output(const char* path, int source);
+  int open_mp4_output(const char* path, int source);
+  int open_3gp_output(const char* path);
+  // The MPEG streams out_file (video) and tmp_audio_file are opened by the
+  // job start-up; path is not used.
+  int open_mpeg_output(const char* path, int source);
+  void setup_mpeg_params();
+  void write_swf_header(int width, int height);
+
+  // Encodes one picture of enc_width x enc_height and writes it. time: the
+  // FLV timestamp, the MP4/3GP sample duration or the GIF frame delay (ms);
+  // screen_frame_type: 1 key, 2 inter, anything else: chosen by the key
+  // picture spacing; source_rate: frames per second of the source, 0 or
+  // less for a picture not taken from a source. Returns 0, or -1 when a
+  // write failed.
+  int write_video_frame(const Crgbimage& picture, int time, int screen_frame_type, std::FILE* stream,
+                        double source_rate);
+
+  // End steps of a render: flushes the encoders, finishes the container
+  // (SWF header patch, AVI index, MP4 box, MPEG multiplex, FLV metadata into
+  // final_path), closes everything. 0, or -1 when any write of the output
+  // failed; then no output file is left behind.
+  int finish_output(const char* final_path);
+
+  // ---- state read by the threads --------------------------------------------
+  std::FILE* out_file = nullptr;
+  std::FILE* tmp_audio_file = nullptr;
+  std::string work_name, tmp_video_name, tmp_audio_name;
+  std::string status_text;  // the status line the openers set
+  int enc_width = 0, enc_height = 0;
+  int sv_block_width = 32, sv_block_height = 32;
+  std::vector<int> yuv_frame;
+  std::vector<unsigned char> mpeg_yuv;
+  int mpeg_yuv_size = 0;
+  int frames_out = 0, frames_in = 0;
+  int fps_group = 0, fps_step = 0, fps_repeat = 0, fps_count = 0;
+  std::uint8_t h264_sps_done = 0, h264_pps_done = 0;
+  int h264_sps_len = 0, h264_pps_len = 0;
+  unsigned char h264_sps[1024] = {}, h264_pps[1024] = {};
+  int swf_length = 0, swf_frames = 0, swf_numframes_pos = 0, swf_char_id = 1, swf_depth = 1;
+  double out_frame_rate = 15.0;
+  int mpeg_vbv = 0, mpeg_pframes = 0, mpeg_bitrate = 0, mpeg_aspect_code = 0;
+  void* xvid_handle = nullptr;
+
+ private:
+  bool source_size(int source, int& width, int& height) const;
+  void output_size(int source);
+  void block_sizes();
+  bool key_picture() const;
+  int start_xvid();
+  void put(const void* data, std::size_t n);  // to out_file, counted in swf_length
+  void write_flv_h263(int time);
+  void write_flv_screen(const unsigned char* work, int stride, int time, int screen_frame_type);
+  void write_swf_h263();
+  void write_swf_jpeg(const unsigned char* work, int stride);
+  void write_swf_sound_block();
+  void write_gif_frame(const unsigned char* work, int stride, int time);
+  void write_h263_sample(int time);
+  void write_xvid_sample(const unsigned char* work, int stride, int time);
+  void write_h264_sample(const unsigned char* work, int stride, int time);
+  void write_mpeg_picture(double source_rate, std::FILE* stream);
+  int encode_jpeg_frame(const unsigned char* pixels, int stride, unsigned char* out, int capacity);
+  void finish_swf();
+  int finish_mpeg(const char* final_path);
+  void release_encoders();
+  bool video_encoders_open = false;
+};
+
+// Fills the MPEG encoder's 312-byte parameter block and starts it: 0, or -1.
+int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate, int mpeg1, int aspect);
+
+constexpr const char* EDITOR_CAPTION = "QuvelFLV编辑器";

@@ -1,0 +1,49 @@
+// Drives the output writers the way the render thread does: settings into
+// the globals, the opener of the type, per picture the FLV audio time base,
+// the frame writer and the sound of that picture through the audio sink,
+// then the end steps. Pictures and sound are generated here.
+#pragma once
+
+#include "effects/rgbimage.h"
+
+#include <string>
+#include <vector>
+
+struct harness_job {
+  int mode = 0;           // OUTMODE
+  int video_codec = 0;    // VCODEC
+  int swf_mode = 0;
+  int width = 320, height = 240;
+  double fps = 25.0;
+  int frames = 75;
+  int out_rate = 44100, out_channels = 2;  // 0 channels: no sound
+  int source_rate = 44100, source_channels = 2;
+  double tone_hz = 1000.0;
+  int keyframe_rate = 25;
+};
+
+// Picture k of the generated clip: colour bars with a white square moving
+// across, and a pure red picture at every 25th picture from 10 on.
+Crgbimage harness_picture(int width, int height, int k);
+bool harness_is_red(int k);
+// n interleaved 16-bit frames of the tone, starting at sample `first`.
+std::vector<short> harness_tone(int rate, int channels, double hz, long first, int n);
+
+struct harness_result {
+  int open_result = 0;
+  int finish_result = 0;
+  std::string path;       // the final output
+};
+
+// Writes the job into folder/name.<ext> (FLV: through a ".dat" work file
+// and the metadata injector).
+harness_result harness_render(const harness_job& job, const std::string& folder, const std::string& name);
+// The same into a given target (for failure tests).
+harness_result harness_render_to(const harness_job& job, const std::string& work, const std::string& final_path);
+
+// Makes the codec stand-ins and xvidcore loadable from the tests.
+void harness_bind_libraries();
+
+// Runs a shell command, returning its standard output (and its exit code).
+std::string run_command(const std::string& command, int* status = nullptr);
+std::string make_temp_folder();

@@ -1,0 +1,78 @@
+// A target that cannot take the output (a full device, a file-size limit)
+// is reported by the end steps and leaves no file that looks complete.
+#include "output_harness.h"
+
+#include "engine/flv_metadata.h"
+#include "project/project_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class WriteFailure : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = make_temp_folder(); }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  std::string folder;
+};
+
+TEST_F(WriteFailure, FullDeviceFailsTheFlvRender) {
+  harness_job job;
+  job.mode = OUTMODE_FLV;
+  job.frames = 25;
+  const std::string final_path = folder + "/out.flv";
+  const harness_result r = harness_render_to(job, "/dev/full", final_path);
+  ASSERT_EQ(r.open_result, 0);
+  EXPECT_EQ(r.finish_result, -1);
+  EXPECT_FALSE(std::filesystem::exists(final_path));
+}
+
+TEST_F(WriteFailure, InjectorReportsAFailedTarget) {
+  harness_job job;
+  job.mode = OUTMODE_FLV;
+  job.frames = 25;
+  const harness_result r = harness_render(job, folder, "good");
+  ASSERT_EQ(r.finish_result, 0);
+  EXPECT_EQ(flv_inject_metadata(r.path.c_str(), "/dev/full"), -7);
+}
+
+// Renders in a child process whose files may not grow past 8 KiB; the
+// child's exit code is the end steps' result (0 or 1 for -1).
+int render_under_size_limit(const harness_job& job, const std::string& folder) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{8 * 1024, 8 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const harness_result r = harness_render(job, folder, "limited");
+    ::_exit(r.open_result < 0 ? 2 : r.finish_result == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(WriteFailure, SizeLimitFailsEveryContainer) {
+  const int modes[] = {OUTMODE_FLV, OUTMODE_AVI, OUTMODE_SWF, OUTMODE_GIF, OUTMODE_MP4, OUTMODE_MPEG1};
+  for (int mode : modes) {
+    harness_job job;
+    job.mode = mode;
+    job.frames = 20;
+    job.width = 160;
+    job.height = 120;
+    job.keyframe_rate = mode == OUTMODE_GIF ? 1 : 25;
+    EXPECT_EQ(render_under_size_limit(job, folder), 1) << "mode " << mode;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      ADD_FAILURE() << "left behind: " << entry.path() << " (mode " << mode << ")";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,409 @@
+// The building blocks of the writers: colour conversion, bit writer, H.263
+// source formats, screen video, the AVI writer's layout, the audio sink's
+// chunking and tags, and the injector on hand-made FLV files.
+#include "output_harness.h"
+
+#include "engine/audio_sink.h"
+#include "engine/avi_writer.h"
+#include "engine/bit_writer.h"
+#include "engine/flv_metadata.h"
+#include "engine/h263_frontend.h"
+#include "engine/output_globals.h"
+#include "engine/screen_video.h"
+#include "engine/yuv_convert.h"
+#include "project/codec_binding.h"
+#include "project/project_tables.h"
+#include "project/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::vector<unsigned char> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void write_file(const std::string& path, const std::vector<unsigned char>& data) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+std::uint32_t le32(const std::vector<unsigned char>& d, std::size_t at) {
+  return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (static_cast<std::uint32_t>(d[at + 3]) << 24);
+}
+
+class TempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = make_temp_folder(); }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  std::string folder;
+};
+
+// ---- colour conversion ------------------------------------------------------------
+
+TEST(YuvConvert, StudioRangeOfBlackWhiteAndRedReadsBlueGreenRed) {
+  struct row {
+    unsigned char b, g, r;
+    int y, u, v;
+  };
+  // Pure red in blue, green, red byte order must come out red: high V.
+  const row rows[] = {{0, 0, 0, 16, 128, 128}, {255, 255, 255, 234, 128, 128}, {0, 0, 255, 81, 90, 239},
+                      {255, 0, 0, 40, 239, 109}};
+  for (const row& r : rows) {
+    unsigned char pixels[12];
+    for (int i = 0; i < 4; ++i) pixels[3 * i] = r.b, pixels[3 * i + 1] = r.g, pixels[3 * i + 2] = r.r;
+    int out[6] = {};
+    ASSERT_EQ(rgb24_to_yuv420_int(2, 2, pixels, out, 0), 1);
+    EXPECT_EQ(out[0], r.y);
+    EXPECT_EQ(out[4], r.u);
+    EXPECT_EQ(out[5], r.v);
+    ASSERT_EQ(rgb24_to_yuv420_int(2, 2, pixels, out, 1), 1);
+    EXPECT_EQ(out[4], r.v) << "V first";
+  }
+}
+
+TEST(YuvConvert, FloatConversionsOfBlackAndWhite) {
+  unsigned char black[12] = {}, white[12];
+  std::memset(white, 255, sizeof white);
+  unsigned char i420[6], yuy2[8];
+  ASSERT_EQ(rgb24_to_i420(2, 2, black, i420, 1), 0);
+  EXPECT_EQ(i420[0], 0);
+  EXPECT_EQ(i420[4], 128);
+  ASSERT_EQ(rgb24_to_yuy2(2, 2, white, yuy2, 1), 0);
+  EXPECT_EQ(yuy2[0], 254);
+  EXPECT_EQ(yuy2[1], 127);
+  EXPECT_EQ(rgb24_to_yuy2(3, 2, white, yuy2, 1), -1);
+}
+
+// ---- bit writer and H.263 ---------------------------------------------------------------
+
+TEST(BitWriter, PacksMostSignificantBitFirst) {
+  unsigned char buffer[8] = {};
+  g_bits_buffer = buffer;
+  g_bits_pos = 0;
+  bits_reset();
+  bits_put(5, 3);
+  bits_put(1, 5);
+  EXPECT_EQ(g_bits_pos, 1);
+  EXPECT_EQ(buffer[0], 0xA1);
+  bits_put(7, 0);
+  bits_flush();
+  EXPECT_EQ(g_bits_pos, 1) << "nothing pending, nothing stored";
+  bits_put(1, 1);
+  bits_flush();
+  EXPECT_EQ(g_bits_pos, 2);
+  EXPECT_EQ(buffer[1], 0x80);
+  g_bits_buffer = nullptr;
+}
+
+TEST(H263Frontend, SourceFormatsAndIntraPictures) {
+  EXPECT_EQ(h263_source_format(352, 288), 1);
+  EXPECT_EQ(h263_source_format(176, 144), 0);
+  EXPECT_EQ(h263_source_format(128, 96), 4);
+  EXPECT_EQ(h263_source_format(352, 240), 99);
+  ASSERT_EQ(h263_init(176, 144), 0);
+  std::vector<unsigned char> picture(176 * 144 * 3 / 2, 128), out(176 * 144 * 3);
+  for (int i = 0; i < 2; ++i) {
+    const int n = h263_encode(picture.data(), 1, out.data());
+    ASSERT_GT(n, 3);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], 0);
+    EXPECT_EQ(out[2] & 0xFC, 0x80) << "picture start code";
+  }
+  h263_close();
+}
+
+// ---- screen video ----------------------------------------------------------------------------
+
+TEST(ScreenVideo, HeaderUnchangedBlocksAndRefusals) {
+  harness_bind_libraries();
+  ASSERT_NE(zirezo_binding.compress, nullptr);
+  const int stride = 320 * 3;
+  std::vector<unsigned char> picture(static_cast<std::size_t>(stride) * 240, 0x40), out(400000);
+  int n = screenvideo_encode(picture.data(), stride, 320, 240, 32, 32, SCREEN_KEY_FRAME, out.data());
+  ASSERT_GT(n, 5);
+  const unsigned char header[5] = {0x13, 0x11, 0x40, 0x10, 0xF0};
+  EXPECT_EQ(std::memcmp(out.data(), header, 5), 0);
+  n = screenvideo_encode(picture.data(), stride, 320, 240, 32, 32, SCREEN_INTER_FRAME, out.data());
+  EXPECT_EQ(n, 5 + 2 * 80) << "every block unchanged";
+  EXPECT_EQ(out[0], 0x23);
+  n = screenvideo_encode(picture.data(), stride, 320, 240, 32, 32, SCREEN_KEY_FRAME, out.data());
+  EXPECT_GT(n, 5 + 2 * 80) << "a key frame has every block present";
+  EXPECT_EQ(screenvideo_encode(picture.data(), 48 * 3, 48, 40, 32, 32, 1, out.data()) > 0, true);
+  EXPECT_EQ(screenvideo_encode(picture.data(), stride, 16, 16, 32, 32, 1, out.data()), -2);
+  EXPECT_EQ(screenvideo_encode(picture.data(), stride, 320, 240, 24, 32, 1, out.data()), -3);
+  EXPECT_EQ(screenvideo_encode(picture.data(), stride, 320, 240, 32, 8, 1, out.data()), -4);
+  EXPECT_EQ(screenvideo_encode(picture.data(), stride, 256, 256, 16, 16, 1, out.data()), -6);
+}
+
+// ---- AVI writer -------------------------------------------------------------------------------
+
+TEST_F(TempFolder, AviWithoutSoundOddChunksAndIndex) {
+  const std::string path = folder + "/a.avi";
+  write_file(path, std::vector<unsigned char>(100000, 0xEE));  // a longer file of the same name
+  avi_writer_rec* avi = AVI_create_output(path.c_str());
+  ASSERT_NE(avi, nullptr);
+  AVI_describe_video(avi, 64, 48, 25.0, "h263");
+  const unsigned char data[3] = {1, 2, 3};
+  ASSERT_EQ(AVI_put_video_chunk(avi, data, 3, true), 0);
+  ASSERT_EQ(AVI_put_video_chunk(avi, data, 2, false), 0);
+  ASSERT_EQ(AVI_release(avi), 0);
+  const auto d = read_file(path);
+  ASSERT_EQ(d.size(), 2048u + 12 + 10 + 8 + 32) << "cut to the written data";
+  EXPECT_EQ(le32(d, 4), d.size() - 8);
+  EXPECT_EQ(le32(d, 16), 200u);
+  EXPECT_EQ(le32(d, 32), 40000u);
+  EXPECT_EQ(le32(d, 44), 0x10010u);
+  EXPECT_EQ(le32(d, 48), 2u);
+  EXPECT_EQ(le32(d, 56), 1u);
+  EXPECT_EQ(std::memcmp(&d[220], "JUNK", 4), 0);
+  EXPECT_EQ(le32(d, 224), 1808u);
+  EXPECT_EQ(std::memcmp(&d[2048], "00dc", 4), 0);
+  EXPECT_EQ(le32(d, 2052), 3u);
+  EXPECT_EQ(d[2059], 0) << "pad byte";
+  EXPECT_EQ(std::memcmp(&d[2060], "00dc", 4), 0) << "next chunk at an even offset";
+  const std::size_t idx = 2070;
+  EXPECT_EQ(std::memcmp(&d[idx], "idx1", 4), 0);
+  EXPECT_EQ(le32(d, idx + 12), 0x10u) << "key picture flagged";
+  EXPECT_EQ(le32(d, idx + 20), 3u);
+  EXPECT_EQ(le32(d, idx + 28), 0u) << "inter picture not flagged";
+}
+
+TEST_F(TempFolder, AviIndexGrowsAndTheSizeLimitRefuses) {
+  const std::string path = folder + "/b.avi";
+  avi_writer_rec* avi = AVI_create_output(path.c_str());
+  ASSERT_NE(avi, nullptr);
+  const unsigned char byte = 7;
+  for (int i = 0; i < 4097; ++i) ASSERT_EQ(AVI_put_audio_chunk(avi, &byte, 1, 2), 0);
+  EXPECT_EQ(avi->index.size(), 4097u);
+  EXPECT_GE(avi->index.capacity(), 8192u);
+  EXPECT_EQ(avi->index[4096].offset, 2048u + 4096u * 10u);
+  const long long saved = avi->position;
+  avi->position = AVI_SIZE_LIMIT - 100;  // as if nearly 2 GB were written
+  EXPECT_EQ(AVI_put_video_chunk(avi, &byte, 1), -1);
+  EXPECT_EQ(avi->index.size(), 4097u);
+  avi->position = saved;
+  AVI_describe_audio(avi, 2, 44100, 16, 0x55, 128);
+  EXPECT_EQ(AVI_release(avi), 0);
+}
+
+// ---- audio sink ------------------------------------------------------------------------------------
+
+std::vector<int> g_ring_chunks;
+void record_chunk(const unsigned char*, int bytes) { g_ring_chunks.push_back(bytes); }
+
+TEST(AudioSink, PreviewChunksReachTheRing) {
+  std::vector<unsigned char> block(20000, 1);
+  g_pcm_block = block.data();
+  g_pcm_block_len = 20000;
+  g_audio_to_waveout = 1;
+  g_audio_to_encoder = 0;
+  g_wave_out_write = record_chunk;
+  g_ring_chunks.clear();
+  audio_sink_write(nullptr, 1.0);
+  EXPECT_EQ(g_ring_chunks, (std::vector<int>{8192, 8192, 3616}));
+  g_wave_out_write = nullptr;
+  g_audio_to_waveout = 0;
+  g_pcm_block = nullptr;
+  g_pcm_block_len = 0;
+}
+
+// Feeds one MP3 block through the FLV path and returns the tag's sound byte.
+struct flv_tag_case {
+  int rate, channels;
+  unsigned char sound_byte;
+};
+
+TEST(AudioSink, FlvAudioTagsCarryRateAndChannelsAndThePreviousTagSize) {
+  harness_bind_libraries();
+  const flv_tag_case cases[] = {{22050, 2, 0x2B}, {44100, 1, 0x2E}, {44100, 2, 0x2F}};
+  for (const auto& c : cases) {
+    g_output_mode = OUTMODE_FLV;
+    g_out_rate = c.rate;
+    g_out_channels = c.channels;
+    g_mp3_encode_type = 0;
+    g_mp3_cbr_rate = 64;
+    ASSERT_EQ(audio_encoder_open(), 0);
+    std::FILE* f = std::tmpfile();
+    g_flv_prev_tag_size = 0;
+    g_audio_ts_base = 0;
+    g_audio_ts_bytes = 0;
+    const auto pcm = harness_tone(c.rate, c.channels, 440, 0, c.rate);
+    std::vector<unsigned char> block(reinterpret_cast<const unsigned char*>(pcm.data()),
+                                     reinterpret_cast<const unsigned char*>(pcm.data() + pcm.size()));
+    g_pcm_block = block.data();
+    g_pcm_block_len = static_cast<int>(block.size());
+    g_audio_to_encoder = 1;
+    // 1000 bytes already waiting: an 8192-byte chunk makes 9192 bytes.
+    if (c.channels == 2) {
+      g_pcm_block_len = 8192;
+      g_enc_carry_len = 1000;
+      audio_sink_write(f, 1.0);
+      EXPECT_EQ(g_enc_carry_len, 9192 - 4608);
+      g_pcm_block_len = static_cast<int>(block.size());
+    }
+    audio_sink_write(f, 1.0);
+    audio_encoder_close(f);
+    audio_encoder_release();
+    g_audio_to_encoder = 0;
+    std::rewind(f);
+    std::vector<unsigned char> d(1 << 20);
+    d.resize(std::fread(d.data(), 1, d.size(), f));
+    std::fclose(f);
+    ASSERT_GT(d.size(), 16u);
+    EXPECT_EQ(le32(d, 0), 0u) << "the first tag follows no tag";
+    EXPECT_EQ(d[4], 8);
+    EXPECT_EQ(d[15], c.sound_byte);
+    const std::uint32_t first_size = ((d[5] << 16) | (d[6] << 8) | d[7]) + 11;
+    EXPECT_EQ(d[first_size + 4], 0) << "big-endian size of the tag before";
+    EXPECT_EQ((d[first_size + 6] << 8) | d[first_size + 7], static_cast<int>(first_size));
+  }
+  g_pcm_block = nullptr;
+  g_pcm_block_len = 0;
+}
+
+TEST(AudioSink, FullSwfQueueDropsTheBlock) {
+  harness_bind_libraries();
+  g_output_mode = OUTMODE_SWF;
+  g_out_rate = 44100;
+  g_out_channels = 2;
+  g_mp3_cbr_rate = 128;
+  ASSERT_EQ(audio_encoder_open(), 0);
+  g_audio_to_encoder = 1;
+  const auto pcm = harness_tone(44100, 2, 440, 0, 44100);  // about 38 blocks
+  std::vector<unsigned char> block(reinterpret_cast<const unsigned char*>(pcm.data()),
+                                   reinterpret_cast<const unsigned char*>(pcm.data() + pcm.size()));
+  g_pcm_block = block.data();
+  for (std::size_t at = 0; at < block.size(); at += 8192) {
+    g_pcm_block_len = static_cast<int>(std::min<std::size_t>(8192, block.size() - at));
+    g_pcm_block = block.data() + at;
+    audio_sink_write(nullptr, 1.0);
+  }
+  int filled = 0;
+  for (const auto& slot : g_swf_sound_queue) filled += slot.filled;
+  EXPECT_EQ(filled, SWF_QUEUE_SLOTS);
+  EXPECT_EQ(g_swf_queue_in, g_swf_queue_out) << "the queue wrapped and stopped";
+  audio_encoder_close(nullptr);
+  audio_encoder_release();
+  g_audio_to_encoder = 0;
+  g_pcm_block = nullptr;
+  g_pcm_block_len = 0;
+}
+
+// ---- metadata injector on hand-made files ---------------------------------------------------
+
+struct flv_builder {
+  std::vector<unsigned char> d;
+  explicit flv_builder(int flags = 5, std::uint32_t data_offset = 9) {
+    d = {'F', 'L', 'V', 1, static_cast<unsigned char>(flags), 0, 0, 0, static_cast<unsigned char>(data_offset)};
+    d.resize(data_offset, 0);
+    d.insert(d.end(), 4, 0);
+  }
+  void tag(int type, int ms, std::vector<unsigned char> data) {
+    const auto n = static_cast<std::uint32_t>(data.size());
+    const unsigned char h[11] = {static_cast<unsigned char>(type), static_cast<unsigned char>(n >> 16),
+                                 static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n),
+                                 static_cast<unsigned char>(ms >> 16), static_cast<unsigned char>(ms >> 8),
+                                 static_cast<unsigned char>(ms), static_cast<unsigned char>(ms >> 24), 0, 0, 0};
+    d.insert(d.end(), h, h + 11);
+    d.insert(d.end(), data.begin(), data.end());
+    const std::uint32_t t = n + 11;
+    const unsigned char s[4] = {static_cast<unsigned char>(t >> 24), static_cast<unsigned char>(t >> 16),
+                                static_cast<unsigned char>(t >> 8), static_cast<unsigned char>(t)};
+    d.insert(d.end(), s, s + 4);
+  }
+  // A Sorenson H.263 picture header with a size code.
+  void video(int ms, bool key, int size_code) {
+    std::vector<unsigned char> p = {static_cast<unsigned char>(key ? 0x12 : 0x22), 0, 0, 0x84, 0, 0, 0, 0, 0, 0, 0};
+    p[4] = static_cast<unsigned char>(size_code >> 1);
+    p[5] = static_cast<unsigned char>((size_code & 1) << 7);  // size code in payload bytes 3 and 4
+    tag(9, ms, p);
+  }
+};
+
+TEST_F(TempFolder, InjectorRefusesWhatIsNotFlv) {
+  const std::string src = folder + "/x.flv", dst = folder + "/y.flv";
+  write_file(src, {'N', 'O', 'T', 'F', 'L', 'V', 0, 0, 0, 9, 1, 2, 3});
+  EXPECT_EQ(flv_inject_metadata(src.c_str(), dst.c_str()), -5);
+  EXPECT_TRUE(std::filesystem::exists(dst));
+  EXPECT_EQ(std::filesystem::file_size(dst), 0u);
+  write_file(src, {'F', 'L', 'V'});
+  EXPECT_EQ(flv_inject_metadata(src.c_str(), dst.c_str()), -5) << "shorter than its header";
+  EXPECT_EQ(flv_inject_metadata((folder + "/none.flv").c_str(), dst.c_str()), -11);
+}
+
+TEST_F(TempFolder, InjectorDropsTruncatedAndScriptTags) {
+  flv_builder b(5, 13);  // a header longer than 9 bytes
+  b.tag(18, 0, {2, 0, 3, 'o', 'l', 'd'});
+  for (int i = 0; i < 10; ++i) {
+    b.video(i * 400, i % 5 == 0, 5);
+    b.tag(8, i * 400, {0x2F, 0xFF, 0xFB});
+  }
+  b.tag(9, 4000, {0x22, 0, 0, 0, 0, 0});
+  b.d.resize(b.d.size() - 5);  // the last tag cut short
+  const std::string src = folder + "/s.flv", dst = folder + "/t.flv";
+  write_file(src, b.d);
+  ASSERT_EQ(flv_inject_metadata(src.c_str(), dst.c_str()), 0);
+  const auto& m = g_flvmeta;
+  EXPECT_EQ(m.keyframe_count, 2u);
+  EXPECT_DOUBLE_EQ(m.duration, 3.6);
+  EXPECT_DOUBLE_EQ(m.width, 320);
+  EXPECT_DOUBLE_EQ(m.height, 240);
+  EXPECT_DOUBLE_EQ(m.audio_sample_rate, 44100);
+  EXPECT_EQ(m.stereo, 1);
+  const auto out = read_file(dst);
+  EXPECT_EQ(static_cast<double>(out.size()), m.file_size);
+  EXPECT_EQ(out[8], 9) << "the target's header is 9 bytes";
+  EXPECT_NE(m.onlastsecond_point, 0u);
+  for (double p : m.keyframe_positions) {
+    ASSERT_LT(static_cast<std::size_t>(p), out.size());
+    EXPECT_EQ(out[static_cast<std::size_t>(p)], 9);
+    EXPECT_EQ(out[static_cast<std::size_t>(p) + 11], 0x12);
+  }
+  int status = -1;
+  run_command("flvmeta --check '" + dst + "' > /dev/null 2>&1", &status);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(TempFolder, InjectorAudioOnlyAndShortVideo) {
+  flv_builder audio(4);
+  for (int i = 0; i < 5; ++i) audio.tag(8, i * 26, {0x2A, 0xFF, 0xFB});
+  write_file(folder + "/a.flv", audio.d);
+  ASSERT_EQ(flv_inject_metadata((folder + "/a.flv").c_str(), (folder + "/b.flv").c_str()), 0);
+  auto out = read_file(folder + "/b.flv");
+  EXPECT_EQ(out[4], 0x04);
+  EXPECT_EQ(g_flvmeta.has_keyframes, 0);
+  EXPECT_EQ(g_flvmeta.onlastsecond_point, 0u);
+  EXPECT_DOUBLE_EQ(g_flvmeta.audio_sample_rate, 22000);
+  EXPECT_EQ(static_cast<double>(out.size()), g_flvmeta.file_size);
+
+  flv_builder shortv(1);
+  for (int i = 0; i < 5; ++i) shortv.video(i * 500, i == 0, 3);  // 2 s: no onLastSecond
+  write_file(folder + "/c.flv", shortv.d);
+  ASSERT_EQ(flv_inject_metadata((folder + "/c.flv").c_str(), (folder + "/d.flv").c_str()), 0);
+  out = read_file(folder + "/d.flv");
+  EXPECT_EQ(g_flvmeta.onlastsecond_point, 0u);
+  EXPECT_DOUBLE_EQ(g_flvmeta.width, 176);
+  EXPECT_EQ(static_cast<double>(out.size()), g_flvmeta.file_size);
+}
+
+TEST(InjectorPictureSize, SorensonSizeCodes) {
+  const int sizes[5][2] = {{352, 288}, {176, 144}, {128, 96}, {320, 240}, {160, 120}};
+  for (int code = 2; code <= 6; ++code) {
+    unsigned char p[9] = {0, 0, 0x84, static_cast<unsigned char>(code >> 1), static_cast<unsigned char>((code & 1) << 7)};
+    double w = 0, h = 0;
+    ASSERT_TRUE(flvmeta_picture_size_h263(p, sizeof p, w, h));
+    EXPECT_EQ(w, sizes[code - 2][0]);
+    EXPECT_EQ(h, sizes[code - 2][1]);
+  }
+  unsigned char seven[9] = {0, 0, 0x84, 0x03, 0x80};
+  double w = 0, h = 0;
+  EXPECT_FALSE(flvmeta_picture_size_h263(seven, sizeof seven, w, h));
+  unsigned char no_start[9] = {0, 1, 0x84};
+  EXPECT_FALSE(flvmeta_picture_size_h263(no_start, sizeof no_start, w, h));
+  EXPECT_FALSE(flvmeta_picture_size_h263(no_start, 3, w, h)) << "too short to read";
+}
+
+}  // namespace
