@@ -30,6 +30,8 @@ struct compare_case {
     bool clips = false;   // the decoded signal overshoots the 16-bit range
 };
 
+void PrintTo(const compare_case &c, std::ostream *os) { *os << c.name; }
+
 std::string expand(std::string cmd, const std::string &in, const std::string &out) {
     for (auto [key, value] : {std::pair<std::string, std::string>{"{in}", in}, {"{out}", out}}) {
         for (size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), value);

@@ -98,6 +98,8 @@ struct layer1_case {
     bool mpeg2 = false;
 };
 
+void PrintTo(const layer1_case &c, std::ostream *os) { *os << c.name; }
+
 class layer1_against_reference : public testing::TestWithParam<layer1_case> {};
 
 TEST_P(layer1_against_reference, matches_libmpg123) {
