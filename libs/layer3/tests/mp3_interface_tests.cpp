@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -330,6 +332,26 @@ TEST_F(mp3_interface, damaged_streams_give_bounded_results) {
             mp3_close(inst);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The library is found by name at run time: the four entry points are its
+// only exports, so the decoder core inside it cannot clash with another
+// copy of the core in the same process.
+TEST(zarvlayer3_library, exports_only_the_entry_points) {
+    Dl_info self{};
+    ASSERT_NE(dladdr(reinterpret_cast<void *>(&mp3_play), &self), 0);
+    void *lib = dlopen(self.dli_fname, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    for (const char *name : {"mp3_init", "mp3_close", "mp3_open", "mp3_play"})
+        EXPECT_NE(dlsym(lib, name), nullptr) << name;
+    for (const char *name : {"_Z12mpa_instancei", "_Z16mpa_decode_frameiP18mpa_decode_request",
+                             "_Z16mpa_header_parsePKhP15mpa_frame_facts"})
+        EXPECT_EQ(dlsym(lib, name), nullptr) << name;
+    dlclose(lib);
 }
 
 }  // namespace
