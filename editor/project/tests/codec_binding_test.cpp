@@ -180,18 +180,21 @@ TEST_P(CodecBinding, EachMissingEntryGivesItsMessageAndResult) {
   }
 }
 
-TEST_P(CodecBinding, ReleasingAnUnboundLibraryDoesNothing) {
-  const binding_row& row = GetParam();
-  if (!row.free) GTEST_SKIP() << "no release";
-  ASSERT_EQ(row.module(), nullptr);
-  row.free();
-  row.free();
-  EXPECT_EQ(row.module(), nullptr);
-  EXPECT_TRUE(msgbox_record::shown().empty());
-}
-
 INSTANTIATE_TEST_SUITE_P(Table, CodecBinding, ::testing::ValuesIn(rows()),
                          [](const auto& info) { return std::string(info.param.library); });
+
+TEST(CodecBindingRelease, ReleasingAnUnboundLibraryDoesNothing) {
+  msgbox_record::clear();
+  for (const binding_row& row : rows()) {
+    if (!row.free) continue;  // bound for the whole run: no release to call
+    SCOPED_TRACE(row.library);
+    ASSERT_EQ(row.module(), nullptr);
+    row.free();
+    row.free();
+    EXPECT_EQ(row.module(), nullptr);
+  }
+  EXPECT_TRUE(msgbox_record::shown().empty());
+}
 
 namespace {
 
