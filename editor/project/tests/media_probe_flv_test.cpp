@@ -275,6 +275,24 @@ TEST(HandBuiltFlv, ScreenVideoTagsAreNotIndexed) {
   expect_one_box("暂时不支持文件", "Quvel多媒体FLV转换器");
 }
 
+TEST(HandBuiltFlv, EntriesBeyondTheCapacityAreNeitherIndexedNorCounted) {
+  constexpr int kCapacity = 180000;
+  flv_builder f = vp6_stream({0});
+  f.b.reserve(std::size_t(kCapacity + 10) * 2 * 19);
+  for (int i = 1; i <= kCapacity + 5; ++i) {
+    f.tag(9, {0x24, 0x00}, std::uint32_t(i) * 40);
+    f.tag(8, {0x2E, 0x00}, std::uint32_t(i) * 40);  // MP3, 44 kHz, 16-bit, mono
+  }
+  probed p;
+  probe(write_file(".F4v", f.b), p);  // F4V is probed as FLV, whatever its case
+  EXPECT_EQ(p.result, 0);
+  EXPECT_STREQ(p.file.format_name, "FLV");
+  EXPECT_EQ(p.video.entries.size(), std::size_t(kCapacity));
+  EXPECT_EQ(p.audio.entries.size(), std::size_t(kCapacity));
+  EXPECT_EQ(p.file.frame_count, kCapacity + 1);
+  EXPECT_EQ(p.file.duration_s, (kCapacity + 5) * 40 / 1000);  // the last tag read, indexed or not
+}
+
 TEST(HandBuiltFlv, EightBitSoundIsRefusedAfterTheIndexWasWritten) {
   flv_builder f = vp6_stream({0, 40, 80});
   f.tag(8, {0x2C, 1, 2, 3}, 0);  // MP3, 44 kHz, 8-bit, mono
