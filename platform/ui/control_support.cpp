@@ -9,6 +9,7 @@ LRESULT CALLBACK static_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK edit_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK trackbar_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK progress_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK combobox_proc(HWND, UINT, WPARAM, LPARAM);
 
 void notify_parent(HWND control, UINT code) {
   HWND parent = GetParent(control);
@@ -61,6 +62,7 @@ void register_standard_controls() {
   register_builtin_class("Edit", edit_proc, nullptr);
   register_builtin_class(TRACKBAR_CLASS, trackbar_proc, nullptr);
   register_builtin_class(PROGRESS_CLASS, progress_proc, nullptr);
+  register_builtin_class("ComboBox", combobox_proc, nullptr);
 }
 
 }  // namespace ui_detail

@@ -30,7 +30,9 @@ target_sources(zarvplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/control_static.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_edit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_trackbar.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/control_progress.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/control_progress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_combobox.cpp)
 target_link_libraries(zarvplatform PUBLIC Qt6::Widgets)
 
 # The main of the window tests: zarv_add_test(... LIBS zarv_ui_test_main zarvplatform).

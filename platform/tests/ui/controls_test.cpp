@@ -199,3 +199,83 @@ TEST_F(Controls, ProgressBarsKeepTheirPositionInRange) {
   SendMessageA(bar, PBM_SETRANGE32, 0, 0);  // an empty range draws no bar and divides by nothing
   EXPECT_EQ(ui_test::pixel_at(parent, 12, 15), GetSysColor(COLOR_BTNFACE));
 }
+
+namespace {
+std::vector<UINT> drawn_states;
+int measured = 0;
+LRESULT CALLBACK owner_parent_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_MEASUREITEM) {
+    ++measured;
+    reinterpret_cast<MEASUREITEMSTRUCT*>(l)->itemHeight = 20;
+    return TRUE;
+  }
+  if (m == WM_DRAWITEM) {
+    auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+    drawn_states.push_back(d->itemState);
+    HBRUSH b = CreateSolidBrush(COLORREF(d->itemData));
+    FillRect(d->hDC, &d->rcItem, b);
+    DeleteObject(reinterpret_cast<HGDIOBJ>(b));
+    return TRUE;
+  }
+  return parent_proc(h, m, w, l);
+}
+}  // namespace
+
+TEST_F(Controls, ComboBoxesSelectFromTheirDropDownList) {
+  HWND combo = child("ComboBox", "", CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, 60, 10, 10, 120, 150);
+  for (const char* s : {"MP4", "FLV", "AVI"}) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  RECT r;
+  GetWindowRect(combo, &r);
+  EXPECT_EQ(r.bottom - r.top, 22);  // the field only; the list drops below it
+  char text[8];
+  SendMessageA(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, "AVI");
+  EXPECT_EQ(SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("flv")), 1);
+  EXPECT_EQ(SendMessageA(combo, CB_SETCURSEL, 2, 0), 2);
+  EXPECT_EQ(count(WM_COMMAND, 60, CBN_SELCHANGE), 0);  // the program's choice is not notified
+  EXPECT_EQ(platform_window_text(combo), "MP4");
+  // The user opens the list and picks its first entry.
+  ui_test::click(combo, 5, 5);
+  ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(count(WM_COMMAND, 60, CBN_DROPDOWN), 1);
+  HWND popup = GetCapture();
+  ASSERT_NE(popup, nullptr);
+  SendMessageA(popup, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  SendMessageA(popup, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(count(WM_COMMAND, 60, CBN_SELCHANGE), 1);
+  EXPECT_EQ(count(WM_COMMAND, 60, CBN_CLOSEUP), 1);
+  SetFocus(combo);
+  ui_test::press_key(combo, VK_DOWN);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(count(WM_COMMAND, 60, CBN_SELCHANGE), 2);
+  EXPECT_EQ(SendMessageA(combo, CB_DELETESTRING, 1, 0), 2);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+}
+
+TEST_F(Controls, OwnerDrawnComboBoxesAskTheirParentToMeasureAndDraw) {
+  static bool registered = [] {
+    WNDCLASSA wc;
+    wc.lpfnWndProc = owner_parent_proc;
+    wc.lpszClassName = "zownerparent";
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    return RegisterClassA(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  HWND owner = CreateWindowExA(0, "zownerparent", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  measured = 0;
+  drawn_states.clear();
+  HWND combo = CreateWindowExA(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 10, 10,
+                               120, 150, owner, reinterpret_cast<HMENU>(61), nullptr, nullptr);
+  EXPECT_GE(measured, 1);
+  EXPECT_EQ(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0), 20);
+  // Without CBS_HASSTRINGS an item is its data: here the colour it is drawn in.
+  SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(RGB(0, 0, 255)));
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, 0, 0), LRESULT(RGB(0, 0, 255)));
+  EXPECT_EQ(ui_test::pixel_at(owner, 20, 20), RGB(0, 0, 255));
+  ASSERT_FALSE(drawn_states.empty());
+  EXPECT_NE(drawn_states.back() & ODS_COMBOBOXEDIT, 0u);
+  DestroyWindow(owner);
+}
