@@ -108,7 +108,8 @@ long long sps_picture_bytes(const std::uint8_t* nal, int len) {
   const std::uint32_t mb_cols = r.ue() + 1;
   const std::uint32_t map_rows = r.ue() + 1;
   const std::uint32_t frame_mbs_only = r.bit();
-  if (r.failed()) return -1;
+  // Sizes beyond 16-bit macroblock counts are no stream a decoder takes.
+  if (r.failed() || mb_cols > 0xFFFF || map_rows > 0xFFFF) return -1;
   const long long width = 16LL * mb_cols;
   const long long height = 16LL * map_rows * (2 - frame_mbs_only);
   return width * height * 3;
