@@ -10,6 +10,8 @@ LRESULT CALLBACK edit_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK trackbar_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK progress_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK combobox_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK listbox_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK tab_proc(HWND, UINT, WPARAM, LPARAM);
 
 void notify_parent(HWND control, UINT code) {
   HWND parent = GetParent(control);
@@ -63,6 +65,8 @@ void register_standard_controls() {
   register_builtin_class(TRACKBAR_CLASS, trackbar_proc, nullptr);
   register_builtin_class(PROGRESS_CLASS, progress_proc, nullptr);
   register_builtin_class("ComboBox", combobox_proc, nullptr);
+  register_builtin_class("ListBox", listbox_proc, nullptr);
+  register_builtin_class(WC_TABCONTROL, tab_proc, nullptr);
 }
 
 }  // namespace ui_detail

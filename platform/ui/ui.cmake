@@ -32,7 +32,10 @@ target_sources(zarvplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/control_trackbar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_list.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/control_combobox.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/control_combobox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_listbox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_tab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/image_list.cpp)
 target_link_libraries(zarvplatform PUBLIC Qt6::Widgets)
 
 # The main of the window tests: zarv_add_test(... LIBS zarv_ui_test_main zarvplatform).

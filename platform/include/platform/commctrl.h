@@ -344,3 +344,79 @@ using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
 #define PBM_GETPOS (WM_USER + 8)
 #define PBM_SETBARCOLOR (WM_USER + 9)
 #define PBM_SETBKCOLOR 0x2001
+
+// ---- image lists ---------------------------------------------------------------------------
+struct HIMAGELIST__;
+using HIMAGELIST = HIMAGELIST__*;
+#define ILC_MASK 0x0001u
+#define ILC_COLOR 0x0000u
+#define ILC_COLOR8 0x0008u
+#define ILC_COLOR16 0x0010u
+#define ILC_COLOR24 0x0018u
+#define ILC_COLOR32 0x0020u
+#define ILD_NORMAL 0x0000u
+#define ILD_TRANSPARENT 0x0001u
+#define CLR_NONE 0xFFFFFFFFu
+#define CLR_DEFAULT 0xFF000000u
+HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
+BOOL ImageList_Destroy(HIMAGELIST list);
+int ImageList_GetImageCount(HIMAGELIST list);
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
+// A strip of images of the list's width; with a mask, its set pixels are transparent. -1 on failure.
+int ImageList_Add(HIMAGELIST list, HBITMAP images, HBITMAP mask);
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP images, COLORREF key);
+int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);  // index -1 adds
+inline int ImageList_AddIcon(HIMAGELIST list, HICON icon) { return ImageList_ReplaceIcon(list, -1, icon); }
+BOOL ImageList_Remove(HIMAGELIST list, int index);  // -1 removes all
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
+HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT flags);
+
+// ---- tab controls ----------------------------------------------------------------------------
+#define WC_TABCONTROL "SysTabControl32"
+#define TCS_BOTTOM 0x0002u
+#define TCS_RIGHT 0x0002u
+#define TCS_MULTILINE 0x0200u
+#define TCS_VERTICAL 0x0080u
+#define TCS_BUTTONS 0x0100u
+#define TCS_FIXEDWIDTH 0x0400u
+#define TCS_FOCUSNEVER 0x8000u
+#define TCS_OWNERDRAWFIXED 0x2000u
+#define TCS_TOOLTIPS 0x4000u
+#define TCIF_TEXT 0x0001u
+#define TCIF_IMAGE 0x0002u
+#define TCIF_PARAM 0x0008u
+#define TCIF_STATE 0x0010u
+struct TCITEMA {
+  UINT mask = 0;
+  DWORD dwState = 0, dwStateMask = 0;
+  LPSTR pszText = nullptr;
+  int cchTextMax = 0;
+  int iImage = -1;
+  LPARAM lParam = 0;
+};
+using TCITEM = TCITEMA;
+using TC_ITEM = TCITEMA;
+struct TCHITTESTINFO {
+  POINT pt;
+  UINT flags = 0;
+};
+#define TCM_FIRST 0x1300
+#define TCM_GETIMAGELIST (TCM_FIRST + 2)
+#define TCM_SETIMAGELIST (TCM_FIRST + 3)
+#define TCM_GETITEMCOUNT (TCM_FIRST + 4)
+#define TCM_GETITEM (TCM_FIRST + 5)
+#define TCM_SETITEM (TCM_FIRST + 6)
+#define TCM_INSERTITEM (TCM_FIRST + 7)
+#define TCM_DELETEITEM (TCM_FIRST + 8)
+#define TCM_DELETEALLITEMS (TCM_FIRST + 9)
+#define TCM_GETITEMRECT (TCM_FIRST + 10)
+#define TCM_GETCURSEL (TCM_FIRST + 11)
+#define TCM_SETCURSEL (TCM_FIRST + 12)
+#define TCM_HITTEST (TCM_FIRST + 13)
+#define TCM_ADJUSTRECT (TCM_FIRST + 40)
+#define TCM_SETITEMSIZE (TCM_FIRST + 41)
+#define TCM_GETCURFOCUS (TCM_FIRST + 47)
+#define TCM_SETCURFOCUS (TCM_FIRST + 48)
+#define TCN_FIRST (0u - 550u)
+#define TCN_SELCHANGE (TCN_FIRST - 1)
+#define TCN_SELCHANGING (TCN_FIRST - 2)

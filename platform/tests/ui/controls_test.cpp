@@ -279,3 +279,78 @@ TEST_F(Controls, OwnerDrawnComboBoxesAskTheirParentToMeasureAndDraw) {
   EXPECT_NE(drawn_states.back() & ODS_COMBOBOXEDIT, 0u);
   DestroyWindow(owner);
 }
+
+TEST_F(Controls, ListBoxesSelectScrollAndNotify) {
+  HWND list = child("ListBox", "", LBS_NOTIFY | WS_BORDER, 70, 10, 10, 100, 50);  // three rows fit
+  for (int i = 0; i < 10; ++i) {
+    std::string s = "文件" + std::to_string(i);
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+  }
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 10);
+  ui_test::click(list, 5, 20);  // the second row
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(count(WM_COMMAND, 70, LBN_SELCHANGE), 1);
+  SetFocus(list);
+  ui_test::press_key(list, VK_END);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 9);
+  EXPECT_GT(SendMessageA(list, LB_GETTOPINDEX, 0, 0), 5);  // scrolled to show it
+  SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(count(WM_COMMAND, 70, LBN_DBLCLK), 1);
+  char text[16];
+  SendMessageA(list, LB_GETTEXT, 9, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, "文件9");
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXT, 10, reinterpret_cast<LPARAM>(text)), LB_ERR);
+}
+
+TEST_F(Controls, TabsSwitchOnClickAndLetTheOwnerRefuse) {
+  HWND tab = child(WC_TABCONTROL, "", 0, 80, 10, 10, 300, 120);
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 1);
+  HBITMAP strip = CreateCompatibleBitmap(nullptr, 32, 16);
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, reinterpret_cast<HGDIOBJ>(strip));
+  RECT all{0, 0, 32, 16};
+  HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+  FillRect(dc, &all, green);
+  SetPixel(dc, 0, 0, RGB(255, 0, 255));
+  DeleteDC(dc);
+  EXPECT_EQ(ImageList_AddMasked(images, strip, RGB(255, 0, 255)), 0);
+  EXPECT_EQ(ImageList_GetImageCount(images), 2);
+  SendMessageA(tab, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  const char* names[] = {"效果", "均衡器", "关于"};
+  for (int i = 0; i < 3; ++i) {
+    TCITEMA item;
+    item.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
+    item.pszText = const_cast<char*>(names[i]);
+    item.iImage = i == 0 ? 1 : -1;
+    item.lParam = 100 + i;
+    EXPECT_EQ(SendMessageA(tab, TCM_INSERTITEM, i, reinterpret_cast<LPARAM>(&item)), i);
+  }
+  EXPECT_EQ(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessageA(tab, TCM_GETCURSEL, 0, 0), 0);
+  RECT second;
+  ASSERT_TRUE(SendMessageA(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second)));
+  ui_test::click(tab, second.left + 4, second.top + 4);
+  EXPECT_EQ(SendMessageA(tab, TCM_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(count(WM_NOTIFY, 80, TCN_SELCHANGING), 1);
+  EXPECT_EQ(count(WM_NOTIFY, 80, TCN_SELCHANGE), 1);
+  SendMessageA(tab, TCM_SETCURSEL, 2, 0);  // the program's choice is not notified
+  EXPECT_EQ(count(WM_NOTIFY, 80, TCN_SELCHANGE), 1);
+  char text[16];
+  TCITEMA got;
+  got.mask = TCIF_TEXT | TCIF_PARAM;
+  got.pszText = text;
+  got.cchTextMax = sizeof text;
+  ASSERT_TRUE(SendMessageA(tab, TCM_GETITEM, 1, reinterpret_cast<LPARAM>(&got)));
+  EXPECT_STREQ(text, "均衡器");
+  EXPECT_EQ(got.lParam, 101);
+  // The first tab shows its image (green, the keyed corner left out).
+  RECT first;
+  SendMessageA(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  int green_px = 0;
+  for (int y = first.top; y < first.bottom; ++y)
+    for (int x = first.left; x < first.right; ++x) green_px += ui_test::pixel_at(parent, 10 + x, 10 + y) == RGB(0, 160, 0);
+  EXPECT_EQ(green_px, 256);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(green));
+  DeleteObject(reinterpret_cast<HGDIOBJ>(strip));
+  ImageList_Destroy(images);
+}
