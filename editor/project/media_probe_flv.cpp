@@ -301,6 +301,12 @@ bool scan_tags(window_reader& in, flv_scan& s) {
   if (!in.read(0, head, 4) || std::memcmp(head, "FLV\x01", 4) != 0) return false;
   if (!in.read(4, head + 4, 5)) return true;  // no data offset: nothing to scan
   long long pos = (std::uint32_t(head[5]) << 24) | be24(head + 6);
+  // The entry arrays are allocated once: for as many tags as the file can
+  // hold (a tag takes at least 16 bytes with its size field), at most the
+  // capacity.
+  const auto most_tags = static_cast<std::size_t>(std::min<long long>(PROBE_ENTRY_CAPACITY, in.size() / 16));
+  s.video.reserve(most_tags);
+  s.audio.reserve(most_tags);
   // Offsets are stored as int32: the scan stays below 2 GiB.
   while (pos <= INT32_MAX && in.read(pos, head, 15)) {
     const int type = head[4];
