@@ -1,0 +1,52 @@
+// The MPEG-4 bit reader: most significant bit first over one compressed
+// frame. Reads past the end of the frame see zero bits (never the memory
+// behind it); overrun() tells the caller that the frame ran out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace m4v {
+
+class bit_reader {
+ public:
+  bit_reader(const std::uint8_t* data, std::size_t len) : data_(data), len_(len) {}
+
+  // The next n bits (1..32) without consuming them.
+  std::uint32_t peek(int n) const {
+    const std::uint64_t word = window() << (pos_ & 7);
+    return static_cast<std::uint32_t>(word >> (64 - n));
+  }
+  std::uint32_t get(int n) {
+    const std::uint32_t v = peek(n);
+    pos_ += static_cast<std::size_t>(n);
+    return v;
+  }
+  bool get_bit() { return get(1) != 0; }
+  void skip(int n) { pos_ += static_cast<std::size_t>(n); }
+
+  void align() { pos_ = (pos_ + 7) & ~std::size_t{7}; }
+  bool aligned() const { return (pos_ & 7) == 0; }
+  std::size_t bit_pos() const { return pos_; }
+  std::size_t bits_left() const { return pos_ >= len_ * 8 ? 0 : len_ * 8 - pos_; }
+  bool overrun() const { return pos_ > len_ * 8; }
+
+ private:
+  // Eight bytes from the current byte on, big-endian, zero past the end.
+  std::uint64_t window() const {
+    const std::size_t byte = pos_ >> 3;
+    std::uint64_t w = 0;
+    if (byte + 8 <= len_) {
+      for (int i = 0; i < 8; ++i) w = (w << 8) | data_[byte + i];
+    } else {
+      for (std::size_t i = 0; i < 8; ++i) w = (w << 8) | (byte + i < len_ ? data_[byte + i] : 0u);
+    }
+    return w;
+  }
+
+  const std::uint8_t* data_;
+  std::size_t len_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace m4v

@@ -1,0 +1,94 @@
+// The decoder's state block, its tables block and the picture geometry: all
+// of it lives in the memory the caller hands over at initialisation.
+#pragma once
+
+#include <cstdint>
+
+#include "m4v/mpeg4dec.h"
+#include "mpeg4_bits.h"
+
+namespace m4v {
+
+constexpr int max_mb_cols = MPEG4DEC_MAX_WIDTH / 16;
+constexpr int max_mb_rows = MPEG4DEC_MAX_HEIGHT / 16;
+// Per-block stores keep one border column on each side and a border row on
+// top: neighbours outside the picture read the border's defaults.
+constexpr int blk_stride = 2 * max_mb_cols + 2;
+constexpr int blk_store = (2 * max_mb_rows + 1) * blk_stride;
+constexpr int mbs_stride = max_mb_cols + 2;
+constexpr int mbs_store = (max_mb_rows + 1) * mbs_stride;
+constexpr int luma_margin = 32;
+constexpr int chroma_margin = 16;
+constexpr int dc_default = 1024;
+
+struct plane {
+  std::uint8_t* origin;  // top-left pixel of the picture inside the margins
+  int pitch;
+};
+struct picture {
+  plane y, cb, cr;
+};
+
+struct ac_store {
+  std::int16_t row[7];  // first row, coefficients 1..7
+  std::int16_t col[7];  // first column, coefficients 8, 16, ..., 56
+};
+
+struct decoder_tables {
+  std::int32_t zigzag[64];
+  std::int32_t alternate_vertical[64];
+  std::int32_t alternate_horizontal[64];
+  std::int32_t intra_matrix[64];
+  std::int32_t nonintra_matrix[64];
+};
+static_assert(sizeof(decoder_tables) <= MPEG4DEC_TABLES_BYTES);
+
+struct decoder_state {
+  mpeg4_header_rec hdr;  // must stay first: the record is the state's head
+  int width, height;     // the picture size given at initialisation
+  int mb_cols, mb_rows;  // rounded up to whole macroblocks
+  int vol_unsupported;   // the last VOL uses tools this decoder lacks
+  int have_reference;
+  int current;           // which picture block (0 or 1) holds the current picture
+  int output_format;
+  int pp_filters;        // post-processing filter set; 0 = off
+  std::int16_t mv[blk_store][2];
+  std::int16_t dc_luma[blk_store];
+  std::int16_t dc_chroma[2][mbs_store];
+  ac_store ac_luma[blk_store];
+  ac_store ac_chroma[2][mbs_store];
+  std::int8_t mb_mode[mbs_store];
+  std::uint8_t qscale[max_mb_rows * max_mb_cols];
+};
+static_assert(sizeof(decoder_state) <= MPEG4DEC_STATE_BYTES);
+
+// The geometry of an edged picture block for a picture of w x h.
+struct picture_layout {
+  int coded_w, coded_h;
+  int luma_pitch, luma_rows;
+  int chroma_pitch, chroma_rows;
+  std::uint32_t bytes() const {
+    return static_cast<std::uint32_t>(luma_pitch * luma_rows + 2 * chroma_pitch * chroma_rows);
+  }
+};
+picture_layout layout_for(int width, int height);
+picture picture_in(std::uint8_t* block, const picture_layout& l);
+
+// Header parsing (VOL, GOV, VOP). parse_headers returns MPEG4DEC_OK with the
+// reader at the first macroblock, or MPEG4DEC_NO_VOP.
+int parse_headers(bit_reader& br, decoder_state& st, decoder_tables* tables);
+void default_tables(decoder_tables& t);
+
+// Decodes every macroblock of the VOP whose header was just parsed.
+int decode_vop(bit_reader& br, decoder_state& st, const decoder_tables& t, const picture& cur, const picture& ref);
+void extend_borders(const picture& pic, const decoder_state& st);
+void clear_picture(std::uint8_t* block, const picture_layout& l);
+
+// rkdivx_gethdr's stand-alone probe of one frame's headers; 0 or -1.
+int probe_headers(const void* bytes, int len, mpeg4_header_rec& rec);
+
+// Post-processing and output conversion of a decoded picture.
+int filters_for_level(int level);
+void render_picture(const picture& pic, decoder_state& st, std::uint8_t* pp_block, void* out, int stride);
+
+}  // namespace m4v
