@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kCreator = "zarvcutter FLV metadata injector";
 constexpr std::size_t kTagHeader = 11;
-constexpr std::size_t kWindowBytes = 64u << 20;  // bytes of the source mapped at a time
+constexpr std::size_t kWindowBytes = 16u << 20;  // bytes of the source mapped at a time
 constexpr std::size_t kTargetBuffer = 1u << 20;
 
 // ---- the source, seen through read-only windows of its mapping -------------

@@ -76,6 +76,12 @@ int open_output(Coutputwriter& out, const harness_job& job, const std::string& w
 
 }  // namespace
 
+int harness_open(Coutputwriter& out, const harness_job& job, const std::string& work) {
+  harness_bind_libraries();
+  apply_settings(job);
+  return open_output(out, job, work);
+}
+
 bool harness_is_red(int k) { return k % 25 == 10; }
 
 Crgbimage harness_picture(int width, int height, int k) {
@@ -125,12 +131,10 @@ harness_result harness_render(const harness_job& job, const std::string& folder,
 }
 
 harness_result harness_render_to(const harness_job& job, const std::string& work, const std::string& final_path) {
-  harness_bind_libraries();
-  apply_settings(job);
   harness_result result;
   result.path = final_path;
   Coutputwriter out;
-  result.open_result = open_output(out, job, work);
+  result.open_result = harness_open(out, job, work);
   if (result.open_result < 0) return result;
 
   const bool sound = job.out_channels > 0 && job.mode != OUTMODE_GIF;

@@ -41,6 +41,11 @@ harness_result harness_render(const harness_job& job, const std::string& folder,
 // The same into a given target (for failure tests).
 harness_result harness_render_to(const harness_job& job, const std::string& work, const std::string& final_path);
 
+// The settings of a job into the globals, and its opener (MPEG: with the
+// two elementary streams next to work). The opener's result.
+class Coutputwriter;
+int harness_open(Coutputwriter& out, const harness_job& job, const std::string& work);
+
 // Makes the codec stand-ins and xvidcore loadable from the tests.
 void harness_bind_libraries();
 
