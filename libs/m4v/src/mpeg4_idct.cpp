@@ -52,16 +52,18 @@ void idct_row(std::int16_t* row) {
 // The column pass: out[i] gets the i-th output sample of column col (before
 // the final shift is applied by the caller).
 void idct_col(const std::int16_t* col, int out[8]) {
-  int a0 = W4 * (col[0] + ((1 << (col_shift - 1)) / W4));
-  int a1 = a0, a2 = a0, a3 = a0;
+  // 64-bit sums: corrupt streams can drive the row results to the 16-bit
+  // limits, beyond what 32 bits hold here.
+  std::int64_t a0 = std::int64_t{W4} * (col[0] + ((1 << (col_shift - 1)) / W4));
+  std::int64_t a1 = a0, a2 = a0, a3 = a0;
   a0 += W2 * col[16];
   a1 += W6 * col[16];
   a2 -= W6 * col[16];
   a3 -= W2 * col[16];
-  int b0 = W1 * col[8] + W3 * col[24];
-  int b1 = W3 * col[8] - W7 * col[24];
-  int b2 = W5 * col[8] - W1 * col[24];
-  int b3 = W7 * col[8] - W5 * col[24];
+  std::int64_t b0 = std::int64_t{W1} * col[8] + W3 * col[24];
+  std::int64_t b1 = std::int64_t{W3} * col[8] - W7 * col[24];
+  std::int64_t b2 = std::int64_t{W5} * col[8] - W1 * col[24];
+  std::int64_t b3 = std::int64_t{W7} * col[8] - W5 * col[24];
   if (col[32]) {
     a0 += W4 * col[32];
     a1 -= W4 * col[32];
@@ -86,14 +88,14 @@ void idct_col(const std::int16_t* col, int out[8]) {
     b2 += W3 * col[56];
     b3 -= W1 * col[56];
   }
-  out[0] = (a0 + b0) >> col_shift;
-  out[1] = (a1 + b1) >> col_shift;
-  out[2] = (a2 + b2) >> col_shift;
-  out[3] = (a3 + b3) >> col_shift;
-  out[4] = (a3 - b3) >> col_shift;
-  out[5] = (a2 - b2) >> col_shift;
-  out[6] = (a1 - b1) >> col_shift;
-  out[7] = (a0 - b0) >> col_shift;
+  out[0] = static_cast<int>((a0 + b0) >> col_shift);
+  out[1] = static_cast<int>((a1 + b1) >> col_shift);
+  out[2] = static_cast<int>((a2 + b2) >> col_shift);
+  out[3] = static_cast<int>((a3 + b3) >> col_shift);
+  out[4] = static_cast<int>((a3 - b3) >> col_shift);
+  out[5] = static_cast<int>((a2 - b2) >> col_shift);
+  out[6] = static_cast<int>((a1 - b1) >> col_shift);
+  out[7] = static_cast<int>((a0 - b0) >> col_shift);
 }
 
 std::uint8_t clip_pixel(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
