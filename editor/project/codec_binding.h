@@ -60,7 +60,7 @@ struct zarvpmp_binding_rec {
   int (*amv_getaudio)(int* sample_rate, int* channels, int* bits) = nullptr;
   int (*amv_getdata)(int index, unsigned char* sound, int sound_cap, unsigned char* picture,
                      int* picture_len) = nullptr;
-  void (*amv_close)() = nullptr;
+  int (*amv_close)() = nullptr;
 };
 
 // xvidcore's published entry points: (handle, operation, record, record).
