@@ -186,10 +186,8 @@ int Coutputwriter::start_xvid() {
   create.max_key_interval = 250;
   create.bquant_ratio = 150;
   create.bquant_offset = 100;
-  // The frame rate is the output's, so that the stream's time base matches
-  // the container's.
-  create.fincr = 1000;
-  create.fbase = static_cast<int>(out_frame_rate * 1000 + 0.5);
+  create.fincr = 0;  // the library's own time base: the container keeps the times
+  create.fbase = 0;
   if (xvidcore_binding.xvid_encore(nullptr, XVID_ENC_CREATE, &create, nullptr) < 0) return -1;
   xvid_handle = create.handle;
   return 0;
