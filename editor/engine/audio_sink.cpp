@@ -271,8 +271,8 @@ int audio_sink_write(std::FILE* stream, double speed) {
       g_resampled_in += len;
       if (n <= 0) continue;
       g_resampled_out += n;
-      // A chunk that grew past the work buffer is split over several passes
-      // instead of overrunning it.
+      // A chunk that grew past the work buffer enlarges it rather than
+      // overrunning it.
       if (n > c.work) work.resize(n);
       std::memcpy(work.data(), g_resample_out, n);
       len = n;
