@@ -12,6 +12,8 @@ LRESULT CALLBACK progress_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK combobox_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK listbox_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK tab_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK header_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK listview_proc(HWND, UINT, WPARAM, LPARAM);
 
 void notify_parent(HWND control, UINT code) {
   HWND parent = GetParent(control);
@@ -67,6 +69,8 @@ void register_standard_controls() {
   register_builtin_class("ComboBox", combobox_proc, nullptr);
   register_builtin_class("ListBox", listbox_proc, nullptr);
   register_builtin_class(WC_TABCONTROL, tab_proc, nullptr);
+  register_builtin_class(WC_HEADER, header_proc, nullptr);
+  register_builtin_class(WC_LISTVIEW, listview_proc, nullptr);
 }
 
 }  // namespace ui_detail

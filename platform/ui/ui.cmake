@@ -35,6 +35,8 @@ target_sources(zarvplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/control_combobox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_listbox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_tab.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_header.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_listview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image_list.cpp)
 target_link_libraries(zarvplatform PUBLIC Qt6::Widgets)
 

@@ -354,3 +354,118 @@ TEST_F(Controls, TabsSwitchOnClickAndLetTheOwnerRefuse) {
   DeleteObject(reinterpret_cast<HGDIOBJ>(strip));
   ImageList_Destroy(images);
 }
+
+namespace {
+std::vector<std::pair<DWORD, int>> lv_stages;  // stage, sub-item
+struct lv_event {
+  UINT code;
+  int item, sub;
+};
+std::vector<lv_event> lv_events;
+LRESULT CALLBACK list_parent_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_NOTIFY) {
+    auto* hdr = reinterpret_cast<NMHDR*>(l);
+    if (hdr->code == NM_CUSTOMDRAW) {
+      auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(l);
+      lv_stages.emplace_back(cd->nmcd.dwDrawStage, cd->iSubItem);
+      if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+      if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) return CDRF_NOTIFYSUBITEMDRAW;
+      if (cd->nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM) && cd->iSubItem == 1) {
+        cd->clrTextBk = RGB(0, 0, 200);  // the second column's cells in blue
+      }
+      return CDRF_DODEFAULT;
+    }
+    auto* n = reinterpret_cast<NMLISTVIEW*>(l);
+    lv_events.push_back({hdr->code, n->iItem, n->iSubItem});
+    return 0;
+  }
+  return DefWindowProcA(h, m, w, l);
+}
+int by_param_descending(LPARAM a, LPARAM b, LPARAM) { return int(b - a); }
+}  // namespace
+
+TEST_F(Controls, ReportListsKeepItemsChecksAndNotifyTheirOwner) {
+  static bool registered = [] {
+    WNDCLASSA wc;
+    wc.lpfnWndProc = list_parent_proc;
+    wc.lpszClassName = "zlistparent";
+    return RegisterClassA(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  HWND owner = CreateWindowExA(0, "zlistparent", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND list = CreateWindowExA(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 150, owner,
+                              reinterpret_cast<HMENU>(90), nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  const char* headings[] = {"文件名", "时长"};
+  for (int c = 0; c < 2; ++c) {
+    LVCOLUMNA col;
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.pszText = const_cast<char*>(headings[c]);
+    col.cx = 100;
+    EXPECT_EQ(SendMessageA(list, LVM_INSERTCOLUMN, c, reinterpret_cast<LPARAM>(&col)), c);
+  }
+  HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  EXPECT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 2);
+  for (int i = 0; i < 3; ++i) {
+    std::string name = "片段" + std::to_string(i);
+    LVITEMA item;
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = i;
+    item.pszText = const_cast<char*>(name.c_str());
+    item.lParam = 10 + i;
+    EXPECT_EQ(SendMessageA(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item)), i);
+    LVITEMA sub;
+    sub.iSubItem = 1;
+    sub.pszText = const_cast<char*>("00:10");
+    SendMessageA(list, LVM_SETITEMTEXT, i, reinterpret_cast<LPARAM>(&sub));
+  }
+  char text[32];
+  LVITEMA get;
+  get.iSubItem = 1;
+  get.pszText = text;
+  get.cchTextMax = sizeof text;
+  SendMessageA(list, LVM_GETITEMTEXT, 2, reinterpret_cast<LPARAM>(&get));
+  EXPECT_STREQ(text, "00:10");
+  // A click on the second row selects it; a click on its check box checks it.
+  RECT row;
+  SendMessageA(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+  ui_test::click(list, 150, (row.top + row.bottom) / 2);
+  EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED), 1);
+  EXPECT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  ui_test::click(list, 6, (row.top + row.bottom) / 2);
+  EXPECT_EQ((SendMessageA(list, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK) >> 12) - 1, 1);
+  bool clicked_row = false, changed = false;
+  for (auto& e : lv_events) {
+    clicked_row |= e.code == NM_CLICK && e.item == 1;
+    changed |= e.code == LVN_ITEMCHANGED && e.item == 1;
+  }
+  EXPECT_TRUE(clicked_row);
+  EXPECT_TRUE(changed);
+  // A click on the second heading is a column click.
+  RECT heading;
+  SendMessageA(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&heading));
+  ui_test::click(header, heading.left + 5, 5);
+  ASSERT_FALSE(lv_events.empty());
+  EXPECT_EQ(lv_events.back().code, LVN_COLUMNCLICK);
+  EXPECT_EQ(lv_events.back().sub, 1);
+  // Custom draw: every stage down to the sub-items, and the owner's colours are used.
+  lv_stages.clear();
+  SendMessageA(list, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&get));  // no state bits: nothing changes
+  InvalidateRect(list, nullptr, TRUE);
+  EXPECT_EQ(ui_test::pixel_at(owner, 150, (row.top + row.bottom) / 2 + 17), RGB(0, 0, 200));
+  ASSERT_GE(lv_stages.size(), 1u + 3 * 3);
+  EXPECT_EQ(lv_stages[0].first, CDDS_PREPAINT);
+  EXPECT_EQ(lv_stages[1].first, CDDS_ITEMPREPAINT);
+  EXPECT_EQ(lv_stages[2], std::make_pair(DWORD(CDDS_ITEMPREPAINT | CDDS_SUBITEM), 0));
+  EXPECT_EQ(lv_stages[3], std::make_pair(DWORD(CDDS_ITEMPREPAINT | CDDS_SUBITEM), 1));
+  // Sorting by item data, then deleting.
+  SendMessageA(list, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(by_param_descending));
+  get.iSubItem = 0;
+  SendMessageA(list, LVM_GETITEMTEXT, 0, reinterpret_cast<LPARAM>(&get));
+  EXPECT_STREQ(text, "片段2");
+  EXPECT_TRUE(SendMessageA(list, LVM_DELETEITEM, 0, 0));
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_FALSE(SendMessageA(list, LVM_DELETEITEM, 5, 0));
+  DestroyWindow(owner);
+}
