@@ -56,6 +56,8 @@ const type_case kCases[] = {
     {"mpeg1", job_of(OUTMODE_MPEG1), "mpeg1video", "mp3", 320, 240, 24},
     {"mpeg2", job_of(OUTMODE_MPEG2), "mpeg2video", "mp3", 320, 240, 24},
     {"vcd", job_of(OUTMODE_VCD), "mpeg1video", "mp3", 352, 288, 24},
+    {"svcd", job_of(OUTMODE_SVCD), "mpeg2video", "mp3", 480, 576, 24},
+    {"dvd", job_of(OUTMODE_DVD), "mpeg2video", "mp3", 720, 576, 24},
 };
 
 void PrintTo(const type_case& c, std::ostream* os) { *os << c.name; }
@@ -77,6 +79,20 @@ TEST_P(OutputTypes, ToolsReadBackPicturesAndSound) {
   ASSERT_EQ(r.open_result, 0);
   ASSERT_EQ(r.finish_result, 0);
   ASSERT_TRUE(std::filesystem::exists(r.path));
+
+  // The format's own checkers.
+  int status = -1;
+  if (c.job.mode == OUTMODE_FLV) {
+    const std::string check = run_command("flvmeta --check '" + r.path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << check;
+    EXPECT_NE(check.find("0 error(s)"), std::string::npos) << check;
+  }
+  if (c.job.mode == OUTMODE_GIF) {
+    const std::string info = run_command("gifsicle --info '" + r.path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << info;
+    EXPECT_NE(info.find("15 images"), std::string::npos) << info;
+    EXPECT_NE(info.find("logical screen 160x120"), std::string::npos) << info;
+  }
 
   const probe_stream v = probe(r.path, "v");
   ASSERT_TRUE(v.found) << r.path;
