@@ -1,0 +1,47 @@
+// The programs' bitmap resources: packed device-independent bitmaps (header,
+// colour table, pixels) registered under a module and a numeric id, as the
+// resource section of a Windows program would hold them.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <cstdint>
+#include <vector>
+
+// The resource type of bitmaps (RT_BITMAP).
+inline const LPCSTR SKIN_RT_BITMAP = reinterpret_cast<LPCSTR>(std::uintptr_t(2));
+
+// Registers (or replaces) a resource; module null is the program's own.
+void skin_register_resource(HINSTANCE module, LPCSTR type, UINT id, std::vector<BYTE> data);
+// The bytes of a resource, or null when there is none.
+const std::vector<BYTE>* skin_find_resource(HINSTANCE module, LPCSTR type, UINT id);
+
+// Resource ids of the skin pictures the library brings along.
+enum SKIN_PICTURE_ID : UINT {
+  IDB_SKIN_SCROLL_LEFT = 129,
+  IDB_SKIN_SCROLL_RIGHT = 130,
+  IDB_SKIN_SCROLL_HTRACK = 131,
+  IDB_SKIN_SCROLL_HTHUMB = 132,
+  IDB_SKIN_SCROLL_BOTTOM_CAP = 133,
+  IDB_SKIN_SCROLL_DOWN = 134,
+  IDB_SKIN_SCROLL_VTRACK = 135,
+  IDB_SKIN_SCROLL_VTHUMB = 136,
+  IDB_SKIN_SCROLL_TOP_CAP = 137,
+  IDB_SKIN_SCROLL_UP = 138,
+  IDB_SKIN_HEADER_EDGE = 139,
+  IDB_SKIN_HEADER_MIDDLE = 140,
+  IDB_SKIN_BACKGROUND = 142,
+  IDB_SKIN_LEFT_EDGE = 144,
+  IDB_SKIN_RIGHT_EDGE = 145,
+  IDB_SKIN_BOTTOM_EDGE = 146,
+  IDB_SKIN_BUTTON_CLOSE = 147,
+  IDB_SKIN_BUTTON_MINIMISE = 148,
+  IDB_SKIN_BUTTON_MAXIMISE = 149,
+  IDB_SKIN_BUTTON_RESTORE = 150,
+  IDB_SKIN_CAPTION = 151,
+  IDB_SKIN_BUTTON_COLOUR = 284,
+};
+
+// Registers the library's own skin pictures as the program's resources
+// (once; later calls do nothing).
+void skin_register_pictures();

@@ -1,0 +1,83 @@
+// The editor's window skin: the pictures of the caption, the three other
+// edges and five caption buttons, loaded once per process, and the
+// routines that paint them over a dialog's system frame and answer the
+// mouse on the caption buttons.
+#pragma once
+
+#include "controls/picture_bitmap.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+enum SKIN_BUTTON : int {
+  SKIN_BUTTON_CLOSE = 0,
+  SKIN_BUTTON_MINIMISE = 1,
+  SKIN_BUTTON_RESTORE = 2,
+  SKIN_BUTTON_MAXIMISE = 3,
+  SKIN_BUTTON_COLOUR = 4,
+};
+inline constexpr int SKIN_BUTTON_COUNT = 5;
+
+struct skin_tile_range {
+  int start = 0, end = 0;
+};
+
+struct skin_state {
+  BYTE skin_enabled = 0;
+  Cskinbitmap caption, left, right, bottom;
+  std::array<Cskinbitmap, SKIN_BUTTON_COUNT> buttons;
+  int skin_caption_height = 0, skin_left_width = 0, skin_right_width = 0, skin_bottom_height = 0;
+  int skin_caption_text_x = 0, skin_caption_text_y = 0;
+  skin_tile_range caption_tiles, left_tiles, right_tiles, bottom_tiles;
+  // Per button: distance of its left edge from the window's right edge, top, bottom.
+  std::array<std::array<int, 3>, SKIN_BUTTON_COUNT> anchors{};
+  COLORREF skin_key_colour = 0x000000;
+  // Row background and row text colours of the colour scheme.
+  std::array<COLORREF, 2> skin_scheme_colours{0x606060, 0xFFFFFF};
+};
+
+// The process's skin (empty until skin_load).
+skin_state& skin();
+// Loads (or reloads) the skin pictures; 0.
+int skin_load();
+// Releases the skin's bitmaps (at exit); skin_enabled stays as it was.
+void skin_release();
+void skin_set_colour_scheme(int kind);
+
+// The button's rectangle in window coordinates; empty when its picture is
+// missing or the code is not 0-4.
+RECT* skin_caption_button_rect(RECT* out, HWND window, int button);
+int skin_draw_caption_button(HWND window, CDC* dc, int button, int cell);
+int skin_draw_top_edge(CDC* dc, int x, int y, int length);
+int skin_draw_left_edge(CDC* dc, int x, int y, int length);
+int skin_draw_right_edge(CDC* dc, int x, int y, int length);
+int skin_draw_bottom_edge(CDC* dc, int x, int y, int length);
+int skin_draw_frame(CDC* dc, int x, int y, int cx, int cy);
+
+// What a skinned dialog shows on its caption and does with its buttons.
+struct skin_button_set {
+  struct drawn_button {
+    int button;
+    int cell;
+  };
+  std::vector<drawn_button> drawn;  // in drawing order
+  // The buttons the mouse reaches; the close button is tested first.
+  bool hit_close = true, hit_minimise = false, hit_maximise = false, hit_colour = false;
+  // The maximise place shows the restore button while the window is maximised.
+  bool maximised = false;
+  std::function<void()> on_close;
+  std::function<void(bool maximised)> on_layout;  // after the maximise toggle
+  std::function<void()> on_colour;
+
+  // The sets of the skinned dialogs.
+  static skin_button_set most_dialogs();     // minimise 1, maximise 1, close 0; close only
+  static skin_button_set dimmed_close();     // minimise 1, maximise 1, close 1; close only
+  static skin_button_set resizable();        // minimise, restore or maximise, close; close and maximise
+  static skin_button_set main_window();      // colour, minimise, restore or maximise, close; all five
+};
+
+// Run by a skinned dialog for every message after its default processing:
+// paints the skin over the frame, hit-tests and runs the caption buttons.
+// Returns what the window procedure returns.
+LRESULT skin_caption_proc(HWND window, UINT msg, WPARAM w, LPARAM l, LRESULT default_result, skin_button_set& set);

@@ -1,0 +1,334 @@
+// The skin's pictures, drawn here pixel by pixel and registered as the
+// program's bitmap resources: a steel-blue window frame (active) and a grey
+// one (inactive), caption buttons, the dialog background texture, the list
+// header and the scroll bar parts. Black (the skin's key colour) marks the
+// pixels that the caption region cuts away; no visible pixel is pure black.
+#include "controls/resources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+struct rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+rgb mix(rgb a, rgb b, double t) {
+  auto m = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
+  return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
+}
+rgb shade(rgb c, int amount) {
+  auto s = [amount](int x) { return std::clamp(x + amount, 1, 255); };
+  return {s(c.r), s(c.g), s(c.b)};
+}
+
+const rgb key{0, 0, 0};
+
+class canvas {
+public:
+  canvas(int w, int h, rgb fill = key) : w_(w), h_(h), px_(std::size_t(w) * h, fill) {}
+  int width() const { return w_; }
+  int height() const { return h_; }
+  void set(int x, int y, rgb c) {
+    if (x >= 0 && y >= 0 && x < w_ && y < h_) px_[std::size_t(y) * w_ + x] = c;
+  }
+  rgb get(int x, int y) const { return px_[std::size_t(y) * w_ + x]; }
+  void fill(int l, int t, int r, int b, rgb c) {
+    for (int y = t; y < b; ++y)
+      for (int x = l; x < r; ++x) set(x, y, c);
+  }
+  void each(int l, int t, int r, int b, const std::function<rgb(int, int)>& f) {
+    for (int y = t; y < b; ++y)
+      for (int x = l; x < r; ++x) set(x, y, f(x - l, y - t));
+  }
+  // A packed 24-bit bottom-up DIB, as a bitmap resource holds it.
+  std::vector<BYTE> dib() const {
+    const int stride = (w_ * 3 + 3) & ~3;
+    std::vector<BYTE> out(40 + std::size_t(stride) * h_, 0);
+    auto put32 = [&out](std::size_t at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) out[at + i] = BYTE(v >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, std::uint32_t(w_));
+    put32(8, std::uint32_t(h_));
+    out[12] = 1;
+    out[14] = 24;
+    put32(20, std::uint32_t(stride * h_));
+    for (int y = 0; y < h_; ++y) {
+      BYTE* row = out.data() + 40 + std::size_t(h_ - 1 - y) * stride;
+      for (int x = 0; x < w_; ++x) {
+        rgb c = get(x, y);
+        row[x * 3] = BYTE(c.b);
+        row[x * 3 + 1] = BYTE(c.g);
+        row[x * 3 + 2] = BYTE(c.r);
+      }
+    }
+    return out;
+  }
+
+private:
+  int w_, h_;
+  std::vector<rgb> px_;
+};
+
+// ---- the window frame ------------------------------------------------------
+
+struct frame_palette {
+  rgb outline, highlight, light, base, dark, inner;
+};
+const frame_palette active{{16, 30, 58}, {150, 196, 240}, {92, 150, 214}, {38, 82, 148}, {24, 54, 104}, {14, 26, 50}};
+const frame_palette inactive{{52, 56, 62}, {200, 204, 210}, {160, 166, 174}, {112, 118, 126}, {84, 88, 96}, {48, 50, 56}};
+
+constexpr int caption_strip = 33;  // the caption's height
+
+// The caption strip's colour at row y: an outline, a highlight, a light to
+// dark sweep, then the dark line above the client area.
+rgb caption_row(const frame_palette& p, int y) {
+  if (y == 0) return p.outline;
+  if (y == 1) return p.highlight;
+  if (y >= caption_strip - 1) return p.inner;
+  if (y == caption_strip - 2) return p.dark;
+  return mix(p.light, p.base, double(y - 2) / (caption_strip - 5));
+}
+
+// An edge thickness t pixels deep at distance d from the window's outside.
+rgb edge_depth(const frame_palette& p, int d, int t) {
+  if (d <= 0) return p.outline;
+  if (d == 1) return p.highlight;
+  if (d >= t - 1) return p.inner;
+  if (d == t - 2) return p.dark;
+  return mix(p.light, p.base, double(d - 2) / std::max(1, t - 4));
+}
+
+// Is (x, y) outside a corner rounded with radius r at the origin?
+bool outside_corner(int x, int y, int r) {
+  if (x >= r || y >= r) return false;
+  double dx = r - x - 0.5, dy = r - y - 0.5;
+  return dx * dx + dy * dy > double(r) * r;
+}
+
+canvas make_caption() {
+  canvas c(179, 2 * caption_strip);
+  for (int v = 0; v < 2; ++v) {
+    const frame_palette& p = v == 0 ? active : inactive;
+    const int top = v * caption_strip;
+    c.each(0, top, 179, top + caption_strip, [&](int x, int y) {
+      rgb col = caption_row(p, y);
+      // The icon well of the left cap and a groove before the buttons of the right cap.
+      if (y > 2 && y < caption_strip - 4 && x >= 4 && x < 26) col = shade(col, x == 4 || y == 3 ? -18 : 10);
+      if (x == 95 || x == 96) col = shade(col, x == 95 ? -22 : 22);
+      return col;
+    });
+  }
+  return c;
+}
+
+// The left (right = false) or right edge: two versions side by side, the
+// caption continued in the top cap with a rounded outer corner, the edge
+// body below and the corner into the bottom edge in the last rows.
+canvas make_side(bool right, int version_width, int height) {
+  const int tail = height - 13;
+  canvas c(2 * version_width, height);
+  for (int v = 0; v < 2; ++v) {
+    const frame_palette& p = v == 0 ? active : inactive;
+    c.each(v * version_width, 0, (v + 1) * version_width, height, [&](int x, int y) {
+      const int d = right ? version_width - 1 - x : x;
+      if (y < caption_strip) {
+        if (outside_corner(d, y, 5)) return key;
+        rgb col = caption_row(p, y);
+        if (d == 0 && y > 0) col = p.outline;
+        if (d == 1 && y > 1 && y < caption_strip - 1) col = p.highlight;
+        return col;
+      }
+      const int to_bottom = y >= tail ? (height - 2) - y : 99;
+      return to_bottom < d ? edge_depth(p, to_bottom, 13) : edge_depth(p, d, version_width);
+    });
+  }
+  return c;
+}
+
+canvas make_bottom() {
+  canvas c(57, 26);
+  for (int v = 0; v < 2; ++v) {
+    const frame_palette& p = v == 0 ? active : inactive;
+    c.each(0, v * 13, 57, (v + 1) * 13, [&](int, int y) { return edge_depth(p, 12 - y, 13); });
+  }
+  return c;
+}
+
+// ---- caption buttons -------------------------------------------------------
+
+using glyph = std::function<void(canvas&, int /*cell left*/, rgb /*ink*/)>;
+
+canvas make_caption_button(rgb face, const glyph& draw_glyph) {
+  canvas c(63, 21);
+  const rgb looks[3] = {face, mix(face, rgb{128, 132, 140}, 0.55), mix(face, rgb{255, 255, 255}, 0.35)};
+  for (int cell = 0; cell < 3; ++cell) {
+    const rgb f = looks[cell];
+    const int l = cell * 21;
+    c.each(l, 0, l + 21, 21, [&](int x, int y) {
+      const int cx = std::min(x, 20 - x), cy = std::min(y, 20 - y);
+      if (outside_corner(cx, cy, 4)) return key;
+      if (cx == 0 || cy == 0) return shade(f, -90);
+      if (y == 1 || x == 1) return shade(f, 70);
+      return shade(mix(shade(f, 40), shade(f, -30), double(y) / 20), 0);
+    });
+    draw_glyph(c, l, cell == 1 ? rgb{220, 222, 226} : rgb{255, 255, 255});
+  }
+  return c;
+}
+
+void glyph_cross(canvas& c, int l, rgb ink) {
+  for (int i = 6; i <= 14; ++i) {
+    c.set(l + i, i, ink);
+    c.set(l + i + 1, i, ink);
+    c.set(l + 20 - i, i, ink);
+    c.set(l + 19 - i, i, ink);
+  }
+}
+void glyph_bar(canvas& c, int l, rgb ink) { c.fill(l + 6, 13, l + 15, 15, ink); }
+void frame_box(canvas& c, int l, int t, int r, int b, rgb ink) {
+  c.fill(l, t, r, t + 2, ink);
+  c.fill(l, b - 1, r, b, ink);
+  c.fill(l, t, l + 1, b, ink);
+  c.fill(r - 1, t, r, b, ink);
+}
+void glyph_window(canvas& c, int l, rgb ink) { frame_box(c, l + 5, 5, l + 16, 16, ink); }
+void glyph_two_windows(canvas& c, int l, rgb ink) {
+  frame_box(c, l + 8, 4, l + 16, 12, ink);
+  frame_box(c, l + 5, 8, l + 13, 16, ink);
+}
+void glyph_colours(canvas& c, int l, rgb) {
+  c.fill(l + 5, 5, l + 10, 10, {230, 60, 50});
+  c.fill(l + 11, 5, l + 16, 10, {60, 200, 70});
+  c.fill(l + 5, 11, l + 10, 16, {60, 110, 235});
+  c.fill(l + 11, 11, l + 16, 16, {250, 210, 40});
+}
+
+// ---- dialog background, list header and scroll bars --------------------------
+
+canvas make_background() {
+  canvas c(150, 150);
+  std::uint32_t seed = 12345;
+  c.each(0, 0, 150, 150, [&](int x, int y) {
+    seed = seed * 1103515245u + 12345u;
+    const int noise = int((seed >> 16) % 9) - 4;
+    const int weave = ((x + y) % 6 == 0 || (x - y + 150) % 6 == 0) ? -4 : 0;
+    return shade(rgb{204, 207, 212}, noise + weave);
+  });
+  return c;
+}
+
+rgb header_row(int y) {
+  if (y >= 15) return {104, 118, 146};
+  return mix(rgb{238, 242, 250}, rgb{168, 184, 212}, y / 14.0);
+}
+canvas make_header_middle() {
+  canvas c(1, 23);
+  c.each(0, 0, 1, 23, [](int, int y) { return header_row(y); });
+  return c;
+}
+canvas make_header_edge() {
+  canvas c(4, 23);
+  c.each(0, 0, 4, 23, [](int x, int y) {
+    if (x == 0) return rgb{96, 108, 134};
+    if (x == 1) return rgb{250, 252, 255};
+    return header_row(y);
+  });
+  return c;
+}
+
+const rgb bar_face{120, 140, 190};
+
+// A capsule across the bar: raised face, shaded along `across` of `length`.
+rgb capsule(int along, int across, int length, int thickness, rgb face) {
+  const int ca = std::min(along, length - 1 - along), cb = std::min(across, thickness - 1 - across);
+  if (outside_corner(ca, cb, 3)) return {76, 85, 118};
+  if (ca == 0 || cb == 0) return shade(face, -70);
+  if (across == 1) return shade(face, 60);
+  return mix(shade(face, 30), shade(face, -35), double(across) / thickness);
+}
+
+void triangle(canvas& c, int cx, int cy, int dx, int dy, rgb ink) {
+  // Pointing along (dx, dy), four pixels deep.
+  for (int k = 0; k < 4; ++k)
+    for (int s = -k; s <= k; ++s) {
+      const int along = 2 - k;
+      if (dx != 0) c.set(cx + along * dx, cy + s, ink);
+      else c.set(cx + s, cy + along * dy, ink);
+    }
+}
+
+canvas make_harrow(bool right) {
+  canvas c(26, 12);
+  c.each(0, 0, 26, 12, [](int x, int y) { return capsule(x, y, 26, 12, bar_face); });
+  triangle(c, 13, 5, right ? 1 : -1, 0, {250, 250, 255});
+  return c;
+}
+canvas make_htrack() {
+  canvas c(1, 12);
+  c.each(0, 0, 1, 12, [](int, int y) { return y < 2 || y > 9 ? rgb{76, 85, 118} : mix(rgb{58, 66, 96}, rgb{96, 108, 146}, y / 11.0); });
+  return c;
+}
+canvas make_hthumb() {
+  canvas c(26, 12);
+  c.each(0, 0, 26, 12, [](int x, int y) { return capsule(x, y, 26, 12, rgb{170, 190, 236}); });
+  for (int x : {10, 13, 16}) c.fill(x, 3, x + 1, 9, {90, 104, 150});
+  return c;
+}
+canvas make_varrow(bool down) {
+  canvas c(12, 26);
+  c.each(0, 0, 12, 26, [](int x, int y) { return capsule(y, x, 26, 12, bar_face); });
+  triangle(c, 5, 13, 0, down ? 1 : -1, {250, 250, 255});
+  return c;
+}
+canvas make_vtrack() {
+  canvas c(12, 1);
+  c.each(0, 0, 12, 1, [](int x, int) { return x < 2 || x > 9 ? rgb{74, 82, 107} : mix(rgb{56, 62, 90}, rgb{94, 104, 140}, x / 11.0); });
+  return c;
+}
+canvas make_vthumb() {
+  canvas c(12, 26);
+  c.each(0, 0, 12, 26, [](int x, int y) { return capsule(y, x, 26, 12, rgb{170, 190, 236}); });
+  for (int y : {10, 13, 16}) c.fill(3, y, 9, y + 1, {90, 104, 150});
+  return c;
+}
+canvas make_vcap(int w, int h) {
+  canvas c(w, h);
+  c.each(0, 0, w, h, [&](int x, int y) { return capsule(y, x, h, w, rgb{96, 110, 150}); });
+  return c;
+}
+
+}  // namespace
+
+void skin_register_pictures() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto add = [](UINT id, const canvas& c) { skin_register_resource(nullptr, SKIN_RT_BITMAP, id, c.dib()); };
+  add(IDB_SKIN_CAPTION, make_caption());
+  add(IDB_SKIN_LEFT_EDGE, make_side(false, 10, 58));
+  add(IDB_SKIN_RIGHT_EDGE, make_side(true, 12, 56));
+  add(IDB_SKIN_BOTTOM_EDGE, make_bottom());
+  add(IDB_SKIN_BUTTON_CLOSE, make_caption_button({196, 58, 48}, glyph_cross));
+  add(IDB_SKIN_BUTTON_MINIMISE, make_caption_button({58, 104, 178}, glyph_bar));
+  add(IDB_SKIN_BUTTON_RESTORE, make_caption_button({58, 104, 178}, glyph_two_windows));
+  add(IDB_SKIN_BUTTON_MAXIMISE, make_caption_button({58, 104, 178}, glyph_window));
+  add(IDB_SKIN_BUTTON_COLOUR, make_caption_button({70, 86, 120}, glyph_colours));
+  add(IDB_SKIN_BACKGROUND, make_background());
+  add(IDB_SKIN_HEADER_EDGE, make_header_edge());
+  add(IDB_SKIN_HEADER_MIDDLE, make_header_middle());
+  add(IDB_SKIN_SCROLL_LEFT, make_harrow(false));
+  add(IDB_SKIN_SCROLL_RIGHT, make_harrow(true));
+  add(IDB_SKIN_SCROLL_HTRACK, make_htrack());
+  add(IDB_SKIN_SCROLL_HTHUMB, make_hthumb());
+  add(IDB_SKIN_SCROLL_TOP_CAP, make_vcap(12, 23));
+  add(IDB_SKIN_SCROLL_UP, make_varrow(false));
+  add(IDB_SKIN_SCROLL_VTRACK, make_vtrack());
+  add(IDB_SKIN_SCROLL_DOWN, make_varrow(true));
+  add(IDB_SKIN_SCROLL_BOTTOM_CAP, make_vcap(11, 11));
+  add(IDB_SKIN_SCROLL_VTHUMB, make_vthumb());
+}
