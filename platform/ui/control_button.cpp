@@ -61,7 +61,8 @@ void paint(HWND h, HDC dc, const button_state& s) {
   }
   bool push = k == BS_PUSHBUTTON || k == BS_DEFPUSHBUTTON || ((style & BS_PUSHLIKE) != 0);
   HBRUSH back = parent_colours(h, dc, push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
-  if (back != nullptr) FillRect(dc, &client, back);
+  // A group box is a frame over its siblings: only its frame and caption are painted.
+  if (back != nullptr && k != BS_GROUPBOX) FillRect(dc, &client, back);
   select_window_font(h, dc);
   SetBkMode(dc, TRANSPARENT);
   if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
@@ -141,6 +142,10 @@ void clicked(HWND h) {
 
 LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
+    case WM_CREATE:
+      if (kind(h) == BS_GROUPBOX)
+        SetWindowLongA(h, GWL_EXSTYLE, GetWindowLongA(h, GWL_EXSTYLE) | static_cast<LONG_PTR>(WS_EX_TRANSPARENT));
+      return 0;
     case WM_NCDESTROY: states.drop(h); return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;

@@ -51,8 +51,10 @@ bool remove_dc(HDC dc) {
 void fit_surface(window& w) {
   QSize size(std::max<LONG>(w.rect.right - w.rect.left, 1), std::max<LONG>(w.rect.bottom - w.rect.top, 1));
   if (w.surface.size() == size) return;
-  QImage next(size, QImage::Format_RGB32);
-  next.fill(Qt::white);
+  // A transparent window shows what lies under it where it paints nothing.
+  bool transparent = (w.ex_style & WS_EX_TRANSPARENT) != 0;
+  QImage next(size, transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  next.fill(transparent ? Qt::transparent : Qt::white);
   if (!w.surface.isNull()) {
     QPainter p(&next);
     p.drawImage(0, 0, w.surface);

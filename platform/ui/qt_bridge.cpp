@@ -71,8 +71,10 @@ int virtual_key(int qt_key) {
 
 class host_widget : public QWidget {
 public:
-  host_widget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+  host_widget(HWND hwnd, QWidget* parent, bool transparent) : QWidget(parent), hwnd_(hwnd) {
+    // A transparent window lets the mouse and the picture through to what is under it.
+    if (transparent) setAttribute(Qt::WA_TransparentForMouseEvents);
+    else setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
   }
@@ -186,7 +188,7 @@ void sync_now(HWND hwnd) {
       // The parent is shown first; it creates its children's widgets then.
       return;
     }
-    auto* widget = new host_widget(hwnd, parent);
+    auto* widget = new host_widget(hwnd, parent, (w->ex_style & WS_EX_TRANSPARENT) != 0);
     if (parent == nullptr) widget->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     it = widgets.insert_or_assign(hwnd, QPointer<host_widget>(widget)).first;
   }

@@ -108,13 +108,20 @@ void pump() {
 void click(HWND hwnd, int x, int y) {
   POINT screen{x, y};
   ClientToScreen(hwnd, &screen);
-  // The mouse lands on the deepest visible child under the point ...
-  for (HWND child = hwnd;;) {
-    POINT p = screen;
-    ScreenToClient(child, &p);
-    HWND next = ChildWindowFromPoint(child, p);
-    if (next == nullptr || next == child) break;
-    hwnd = child = next;
+  // The mouse lands on the deepest visible child under the point that is
+  // not transparent to it ...
+  for (bool deeper = true; deeper;) {
+    deeper = false;
+    for (HWND c = GetWindow(hwnd, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(c) || (GetWindowLongA(c, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0) continue;
+      RECT r;
+      GetWindowRect(c, &r);
+      if (PtInRect(&r, screen)) {
+        hwnd = c;
+        deeper = true;
+        break;
+      }
+    }
   }
   LPARAM screen_lp = MAKELPARAM(screen.x, screen.y);
   LRESULT hit = SendMessageA(hwnd, WM_NCHITTEST, 0, screen_lp);

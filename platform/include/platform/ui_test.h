@@ -32,4 +32,12 @@ void show_real_message_boxes(bool on);
 // The box being shown (the active message box window), or null.
 HWND active_message_box();
 
+// The demo dialog: one of every standard control, filled with sample
+// content, modeless (DestroyWindow ends it). Its controls' ids:
+enum demo_control {
+  demo_button = 100, demo_check, demo_radio, demo_group, demo_label, demo_edit, demo_combo, demo_list,
+  demo_slider, demo_progress, demo_tabs, demo_report
+};
+HWND create_demo_dialog(HWND parent = nullptr);
+
 }  // namespace ui_test
