@@ -1,0 +1,238 @@
+#include "audio_split.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "audio_out.h"
+#include "layer3/mpa_decoder.h"
+#include "psvideo_state.h"
+
+namespace {
+
+audio_frame_tap_fn g_tap = nullptr;
+
+// What differs between the splitters in the common scheme.
+struct splitter_kind {
+  bool mpeg_audio;
+  int first_jump;     // fixed first jump (AC-3)
+  int boundary_jump;  // fixed jump after a boundary (AC-3 elementary stream)
+  int search_tail;    // the sync word is searched at 0..len - search_tail
+  int end_tail;       // boundaries are looked for below len - end_tail
+  bool measures;      // the first boundary measures the frame length
+};
+
+constexpr splitter_kind kMpa{true, 0, 0, 1, 3, true};
+constexpr splitter_kind kAc3Es{false, 500, 501, 5, 2, false};
+constexpr splitter_kind kAc3Pes{false, 300, 0, 5, 2, true};
+
+bool is_sync(const splitter_kind &k, const uint8_t *p) {
+  return k.mpeg_audio ? (p[0] == 0xFF && (p[1] & 0xF0) == 0xF0) : (p[0] == 0x0B && p[1] == 0x77);
+}
+
+bool matches_pattern(const splitter_kind &k, const psvideo_state_rec &s, const uint8_t *p) {
+  if (k.mpeg_audio) return p[0] == s.pattern[0] && p[1] == s.pattern[1] && (p[2] >> 4) == (s.pattern[2] >> 4);
+  return p[4] == s.pattern[0] && p[5] == s.pattern[1] && p[6] == s.pattern[2];
+}
+
+// Frame bytes carried from the previous call plus data..p, bounded by the
+// carry's room; false when the frame does not fit (it is then dropped).
+bool append_carry(psvideo_state_rec &s, const uint8_t *from, const uint8_t *to) {
+  const int n = static_cast<int>(to - from);
+  if (s.carry_len + n > SPLIT_CARRY_BYTES) return false;
+  std::memcpy(s.carry + s.carry_len, from, static_cast<size_t>(n));
+  s.carry_len += n;
+  return true;
+}
+
+void decode_ac3(const uint8_t *frame, int len) {
+  psvideo_state_rec &s = psv();
+  if (g_tap) g_tap(frame, len);
+  if (s.ac3buf_readdata == nullptr) return;
+  std::vector<uint8_t> copy(frame, frame + len);
+  std::vector<uint8_t> pcm(50000);
+  int pcm_len = 0;
+  s.ac3buf_readdata(copy.data(), len, pcm.data(), static_cast<int>(pcm.size()), &pcm_len);
+  if (pcm_len > 0) audio_out_capture(pcm.data(), std::min(pcm_len, static_cast<int>(pcm.size())));
+}
+
+void store_slot(psvideo_state_rec &s, const uint8_t *frame, int len) {
+  // Frames beyond the last free slot wait for nothing: they are dropped.
+  if (s.mpa_batch >= MPA_SLOTS) return;
+  if (g_tap) g_tap(frame, len);
+  mpa_slot_rec &slot = s.mpa_slots[s.mpa_batch++];
+  std::memcpy(slot.frame, frame, static_cast<size_t>(len));
+  slot.length = len;
+  // A call with more frames than one batch decodes each full batch at once
+  // instead of letting the slots overflow.
+  if (s.mpa_out_ok && s.mpa_batch == MPA_BATCH_MAX) {
+    audio_out_decode(s.mpa_slots, s.mpa_batch);
+    s.mpa_batch = 0;
+  }
+}
+
+// A whole frame found at a boundary. first: the frame is the carry plus
+// data..p; otherwise it is frame_start..p of the data.
+void pass_frame(const splitter_kind &k, psvideo_state_rec &s, bool first, const uint8_t *frame_start,
+                const uint8_t *p) {
+  if (k.mpeg_audio) {
+    const int len = (first ? s.carry_len : 0) + static_cast<int>(p - frame_start);
+    if (len >= MPA_SLOT_BYTES) return;  // larger than any legal frame
+    const uint8_t *frame = frame_start;
+    if (first) {
+      if (!append_carry(s, frame_start, p)) return;
+      frame = s.carry;
+    }
+    if (!s.mpa_out_opened) {
+      audio_out_setup(frame, len);
+      s.mpa_out_opened = 1;
+      s.mpa_out_ok = s.audio_available;
+    }
+    store_slot(s, frame, len);
+    return;
+  }
+  if (first) {
+    const int len = s.carry_len + static_cast<int>(p - frame_start);
+    if (len >= 2000 || !append_carry(s, frame_start, p)) return;
+    decode_ac3(s.carry, len);
+  } else {
+    decode_ac3(frame_start, static_cast<int>(p - frame_start));
+  }
+}
+
+int mpa_first_jump(psvideo_state_rec &s, const uint8_t *header) {
+  const int estimate = mpa_header_frame_length(header);
+  if (estimate >= 11 && estimate <= 999) {
+    s.sync_state = estimate;
+    return estimate - 4;
+  }
+  return 200;
+}
+
+int jump_after_boundary(const splitter_kind &k, const psvideo_state_rec &s) {
+  const int len = s.sync_state;
+  if (k.mpeg_audio) return len >= 101 && len <= 999 ? len - 2 : 201;
+  if (k.boundary_jump) return k.boundary_jump;
+  return len != 1 ? len - 4 : 301;
+}
+
+void split(const splitter_kind &k, const uint8_t *data, int len) {
+  psvideo_state_rec &s = psv();
+  int pos = 0;
+  int frame_start = 0;
+  if (s.sync_state == 0) {
+    int i = 0;
+    while (i <= len - k.search_tail - (k.mpeg_audio ? 1 : 0) && !is_sync(k, data + i)) ++i;
+    // The pattern needs the header's bytes (4 for MPEG audio, 7 for AC-3).
+    if (i > len - (k.mpeg_audio ? 4 : 7)) {
+      s.carry_len = 0;
+      return;
+    }
+    s.sync_state = 1;
+    if (k.mpeg_audio) {
+      std::memcpy(s.pattern, data + i, 4);
+    } else {
+      std::memcpy(s.pattern, data + i + 4, 3);
+    }
+    frame_start = i;
+    s.carry_len = 0;
+    pos = i + (k.mpeg_audio ? mpa_first_jump(s, data + i) : k.first_jump);
+  }
+  bool first = true;
+  for (; pos < len - k.end_tail; ++pos) {
+    const uint8_t *p = data + pos;
+    if (!is_sync(k, p)) continue;
+    if (!k.mpeg_audio && pos + 7 > len) continue;
+    if (!matches_pattern(k, s, p)) continue;
+    if (k.measures && first && s.sync_state == 1) s.sync_state = s.carry_len + pos - frame_start;
+    pass_frame(k, s, first, data + frame_start, p);
+    first = false;
+    s.carry_len = 0;
+    frame_start = pos;
+    pos += jump_after_boundary(k, s) - 1;  // the loop steps one further
+  }
+  if (k.mpeg_audio && s.sync_state == 0) {
+    s.mpa_batch = 0;
+    s.carry_len = 0;
+    return;
+  }
+  // The bytes of the unfinished frame wait for the next call; a frame that
+  // spans several calls grows in the carry. A run longer than the carry
+  // holds no frame a splitter takes: the carry is left full, so that the
+  // frame it ends is dropped as too long.
+  const int rest = len - frame_start;
+  if (s.carry_len + rest <= SPLIT_CARRY_BYTES) {
+    std::memcpy(s.carry + s.carry_len, data + frame_start, static_cast<size_t>(rest));
+    s.carry_len += rest;
+  } else {
+    s.carry_len = SPLIT_CARRY_BYTES;
+  }
+}
+
+}  // namespace
+
+int mpa_header_frame_length(const uint8_t *header) {
+  mpa_frame_facts f{};
+  if (!mpa_header_parse(header, &f)) return 0;
+  const int bit_rate = mpa_header_bitrate(f);
+  const int rate = mpa_header_samplerate(f);
+  if (bit_rate <= 0 || rate <= 0) return 0;
+  if (f.layer == 1) return 12 * bit_rate / rate * 4;
+  const int factor = (f.layer == 3 && f.version != 1) ? 72 : 144;
+  return static_cast<int>(static_cast<long long>(factor) * bit_rate / rate);
+}
+
+int mpa_frame_split(const uint8_t *data, int len) {
+  psvideo_state_rec &s = psv();
+  split(kMpa, data, len);
+  if (s.mpa_out_ok && s.mpa_batch > 0) {
+    audio_out_decode(s.mpa_slots, s.mpa_batch);
+    s.mpa_batch = 0;
+  }
+  return 0;
+}
+
+int ac3_es_split(const uint8_t *data, int len) {
+  split(kAc3Es, data, len);
+  return 0;
+}
+
+int ac3_pes_split(const uint8_t *pes, int len) {
+  psvideo_state_rec &s = psv();
+  if (len >= 6 && pes[0] == 0 && pes[1] == 0 && pes[2] == 1 && pes[3] == 0xBD) {
+    const int total = ((pes[4] << 8) | pes[5]) + 6;
+    const int keep = std::min(len, AC3_PES_BYTES);
+    std::memcpy(s.ac3_pes_buf, pes, static_cast<size_t>(keep));
+    if (len < total) {
+      s.ac3_pending = keep;
+      return len;
+    }
+    s.ac3_pending = keep;
+  } else {
+    if (s.ac3_pending == 0) return 0;
+    const int room = AC3_PES_BYTES - s.ac3_pending;
+    const int take = std::min(len, room);
+    std::memcpy(s.ac3_pes_buf + s.ac3_pending, pes, static_cast<size_t>(std::max(take, 0)));
+    s.ac3_pending += std::max(take, 0);
+  }
+  const int gathered = s.ac3_pending;
+  s.ac3_pending = 0;
+  if (gathered < 9) return len;
+  const int h = s.ac3_pes_buf[8];
+  const int data_at = 13 + h;
+  if (9 + h >= gathered || s.ac3_pes_buf[9 + h] != 0x80 || data_at > gathered) return len;
+  split(kAc3Pes, s.ac3_pes_buf + data_at, gathered - data_at);
+  return len;
+}
+
+void audio_split_set_tap(audio_frame_tap_fn tap) { g_tap = tap; }
+
+void audio_split_forget_sync() { psv().sync_state = 0; }
+
+void audio_split_clear() {
+  psvideo_state_rec &s = psv();
+  s.sync_state = 0;
+  s.carry_len = 0;
+  s.mpa_batch = 0;
+  s.ac3_pending = 0;
+}

@@ -1,0 +1,252 @@
+// The demultiplexer and the audio splitters on hand-made packets and on
+// audio elementary streams made by ffmpeg.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "audio_split.h"
+#include "platform/msgbox.h"
+#include "psvideo_state.h"
+#include "stream_fixtures.h"
+#include "zarvpsvideo.h"
+
+namespace {
+
+using packet = std::array<uint8_t, 188>;
+
+packet ts_packet(int pid, bool start) {
+  packet p;
+  p.fill(0xFF);
+  p[0] = 0x47;
+  p[1] = static_cast<uint8_t>((start ? 0x40 : 0) | (pid >> 8));
+  p[2] = static_cast<uint8_t>(pid);
+  p[3] = 0x10;
+  return p;
+}
+
+// A PAT listing the PMT PIDs, programs numbered from 1.
+packet pat(std::initializer_list<int> pmt_pids) {
+  packet p = ts_packet(0, true);
+  p[4] = 0;  // pointer field
+  const int n = static_cast<int>(pmt_pids.size());
+  const int section_length = 9 + 4 * n;
+  p[5] = 0;
+  p[6] = static_cast<uint8_t>(0xB0 | (section_length >> 8));
+  p[7] = static_cast<uint8_t>(section_length);
+  int at = 13, number = 1;
+  for (int pid : pmt_pids) {
+    p[at] = 0;
+    p[at + 1] = static_cast<uint8_t>(number++);
+    p[at + 2] = static_cast<uint8_t>(0xE0 | (pid >> 8));
+    p[at + 3] = static_cast<uint8_t>(pid);
+    at += 4;
+  }
+  return p;
+}
+
+// A PMT with (stream_type, pid) entries.
+packet pmt(int pid, std::initializer_list<std::pair<int, int>> streams, int section_length = -1) {
+  packet p = ts_packet(pid, true);
+  p[4] = 0;
+  p[5] = 2;
+  const int n = static_cast<int>(streams.size());
+  if (section_length < 0) section_length = 13 + 5 * n;
+  p[6] = static_cast<uint8_t>(0xB0 | (section_length >> 8));
+  p[7] = static_cast<uint8_t>(section_length);
+  p[15] = 0xF0;
+  p[16] = 0;  // program_info_length
+  int at = 17;
+  for (auto [type, es] : streams) {
+    p[at] = static_cast<uint8_t>(type);
+    p[at + 1] = static_cast<uint8_t>(0xE0 | (es >> 8));
+    p[at + 2] = static_cast<uint8_t>(es);
+    p[at + 3] = 0xF0;
+    p[at + 4] = 0;
+    at += 5;
+  }
+  return p;
+}
+
+bytes join(std::initializer_list<packet> packets) {
+  bytes out;
+  for (const packet &p : packets) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+struct Demux : ::testing::Test {
+  void SetUp() override {
+    ASSERT_EQ(open_session(1), 0);
+    psvideo_state_rec &s = psv();
+    s.pmt_pid = s.video_pid = 0;
+    s.program_count = 0;
+    msgbox_record::clear();
+  }
+  void TearDown() override { mpeg_close(); }
+};
+
+TEST_F(Demux, ProgramsAreTriedInTableOrderUntilOneHasVideo) {
+  psvideo_state_rec &s = psv();
+  mpeg_setstreammode(PSVIDEO_TS_FIND_PAT);
+  const bytes first = join({pat({0x100, 0x200, 0x300}), pmt(0x100, {{3, 0x101}})});
+  ASSERT_EQ(mpeg_readdata(first.data(), static_cast<int>(first.size())), 0);
+  EXPECT_EQ(s.pmt_pid, 0x200);
+  EXPECT_EQ(s.audio_pid, 0x101);
+  const bytes second = join({pmt(0x200, {{4, 0x201}}), pmt(0x300, {{2, 0x301}, {3, 0x302}, {1, 0x303}})});
+  ASSERT_EQ(mpeg_readdata(second.data(), static_cast<int>(second.size())), 0);
+  EXPECT_EQ(s.stream_mode, PSVIDEO_TS_KNOWN_PIDS);
+  EXPECT_EQ(s.video_pid, 0x303);  // the last video entry wins
+  EXPECT_EQ(s.audio_pid, 0x302);
+}
+
+TEST_F(Demux, APmtLoopStaysInsideItsPacket) {
+  psvideo_state_rec &s = psv();
+  mpeg_setstreammode(PSVIDEO_TS_FIND_PAT);
+  // A section length far beyond the packet: the loop reads only what the
+  // packet holds.
+  const bytes chunk = join({pat({0x100}), pmt(0x100, {{3, 0x101}}, 1021)});
+  ASSERT_EQ(mpeg_readdata(chunk.data(), static_cast<int>(chunk.size())), 0);
+  EXPECT_EQ(s.stream_mode, PSVIDEO_TS_FIND_PAT);
+  // A PAT claiming 44 programs in a packet that holds 43 of them.
+  packet big = pat({});
+  big[6] = 0xB0;
+  big[7] = 9 + 4 * 44;
+  for (int i = 13; i + 3 < 188; i += 4) big[i + 1] = 1;
+  const bytes pat_chunk(big.begin(), big.end());
+  s.pmt_pid = 0;
+  ASSERT_EQ(mpeg_readdata(pat_chunk.data(), 188), 0);
+  EXPECT_EQ(s.program_count, 43);
+}
+
+TEST_F(Demux, TransportChunksKeepWholePacketsAndNeedTheSyncByte) {
+  mpeg_setvideopid(0x44);
+  mpeg_setstreammode(PSVIDEO_TS_KNOWN_PIDS);
+  bytes chunk(3800, 0);
+  for (int i = 0; i < 20; ++i) {
+    const packet p = ts_packet(0x55, false);
+    std::copy(p.begin(), p.end(), chunk.begin() + i * 188);
+  }
+  EXPECT_EQ(mpeg_readdata(chunk.data(), 3800), 0);  // the last 40 bytes are dropped
+  chunk[5 * 188] = 0x46;
+  EXPECT_EQ(mpeg_readdata(chunk.data(), 3760), -2);
+}
+
+TEST_F(Demux, UnknownPackHeaderStopsTheStream) {
+  mpeg_setstreammode(PSVIDEO_PROGRAM);
+  const uint8_t bad[16] = {0, 0, 1, 0xBA, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  EXPECT_EQ(mpeg_readdata(bad, sizeof bad), 0);
+  ASSERT_EQ(msgbox_record::shown().size(), 1u);
+  EXPECT_EQ(msgbox_record::shown()[0].text, "AC3分析错误，应用退出");
+  EXPECT_EQ(msgbox_record::shown()[0].caption, "");
+  EXPECT_EQ(mpeg_readdata(bad, sizeof bad), -1);
+}
+
+TEST_F(Demux, ForeignStreamIdInATransportStreamStopsTheStream) {
+  mpeg_setvideopid(0x44);
+  mpeg_setstreammode(PSVIDEO_TS_KNOWN_PIDS);
+  packet p = ts_packet(0x44, true);
+  const uint8_t padding_pes[] = {0, 0, 1, 0xBE, 0, 20};
+  std::memcpy(p.data() + 4, padding_pes, sizeof padding_pes);
+  EXPECT_EQ(mpeg_readdata(p.data(), 188), 0);
+  ASSERT_EQ(msgbox_record::shown().size(), 1u);
+  EXPECT_EQ(msgbox_record::shown()[0].text, "MPEG2 TS流分析错误，应用退出");
+}
+
+TEST_F(Demux, VideoPayloadOwedByAPacketIsPassedFirstInTheNextChunk) {
+  psvideo_state_rec &s = psv();
+  mpeg_setstreammode(PSVIDEO_PES);
+  // MPEG-1 PES of video with 100 payload bytes, cut after 40 of them.
+  bytes pes = {0, 0, 1, 0xE0, 0, 101, 0x0F};
+  pes.resize(7 + 100, 0x11);
+  ASSERT_EQ(mpeg_readdata(pes.data(), 47), 0);
+  EXPECT_EQ(s.pes_state, PES_VIDEO_DATA);
+  EXPECT_EQ(s.pending_bytes, 60);
+  const uint8_t end_code[4] = {0, 0, 1, 0xB9};
+  bytes rest(pes.begin() + 47, pes.end());
+  rest.insert(rest.end(), end_code, end_code + 4);
+  ASSERT_EQ(mpeg_readdata(rest.data(), static_cast<int>(rest.size())), 0);
+  EXPECT_EQ(s.pending_bytes, 0);
+
+  // A header cut after 5 bytes is completed from the next chunk.
+  const uint8_t head[5] = {0, 0, 1, 0xE0, 0};
+  ASSERT_EQ(mpeg_readdata(head, 5), 0);
+  EXPECT_EQ(s.pes_state, PES_HEADER);
+  EXPECT_EQ(s.pending_bytes, 5);
+  const uint8_t tail[5] = {3, 0x0F, 0x22, 0x22, 0};
+  ASSERT_EQ(mpeg_readdata(tail, 4), 0);
+  EXPECT_EQ(s.pes_state, PES_HEADER);
+  EXPECT_EQ(s.pending_bytes, 0);
+}
+
+TEST_F(Demux, PrivateStreamOfAnotherSubStreamIsDiscarded) {
+  psvideo_state_rec &s = psv();
+  mpeg_setstreammode(PSVIDEO_PROGRAM_AC3);
+  bytes pes = {0, 0, 1, 0xBD, 0, 40, 0x81, 0x80, 0, 0x81, 1, 0, 1};
+  pes.resize(46, 0x0B);
+  ASSERT_EQ(mpeg_readdata(pes.data(), static_cast<int>(pes.size())), 0);
+  EXPECT_EQ(s.sync_state, 0);
+}
+
+bytes g_frames;
+void collect(const uint8_t *f, int n) { g_frames.insert(g_frames.end(), f, f + n); }
+
+struct Splitters : Demux {
+  void SetUp() override {
+    if (!have_ffmpeg()) GTEST_SKIP();
+    Demux::SetUp();
+    g_frames.clear();
+    audio_split_set_tap(collect);
+  }
+  void TearDown() override {
+    audio_split_set_tap(nullptr);
+    Demux::TearDown();
+  }
+  static bytes make_audio(const std::string &name, const std::string &args) {
+    if (!ffmpeg("-f lavfi -i sine=frequency=300:sample_rate=48000:duration=1 " + args + " " + name)) return {};
+    return read_file(fixture_dir() + "/" + name);
+  }
+};
+
+struct audio_case {
+  const char *name, *args;
+  int mode, chunk;
+};
+
+TEST_F(Splitters, ElementaryStreamsAreSplitIntoTheirFrames) {
+  const audio_case cases[] = {
+      // 320 kbit/s Layer III frames (1044/1045 bytes) fit the slots.
+      {"l3_320.mp3", "-ar 44100 -c:a libmp3lame -b:a 320k -write_xing 0 -id3v2_version 0 -f mp3", PSVIDEO_MPA_ES, 4096},
+      {"l2_128.mp2", "-ar 44100 -c:a mp2 -b:a 128k -f mp2", PSVIDEO_MPA_ES, 1000},
+      // MPEG-2 Layer III at 22.05 kHz: frame lengths from its own tables.
+      {"l3_lsf.mp3", "-ar 22050 -ac 1 -c:a libmp3lame -b:a 32k -write_xing 0 -id3v2_version 0 -f mp3", PSVIDEO_MPA_ES, 4096},
+      {"ac3_448.ac3", "-c:a ac3 -b:a 448k -f ac3", PSVIDEO_AC3_ES, 3900},
+  };
+  for (const audio_case &c : cases) {
+    const bytes es = make_audio(c.name, c.args);
+    ASSERT_FALSE(es.empty()) << c.name;
+    g_frames.clear();
+    audio_split_clear();
+    mpeg_setstreammode(c.mode);
+    ASSERT_EQ(feed(es, c.chunk), 0);
+    ASSERT_LE(g_frames.size(), es.size()) << c.name;
+    EXPECT_TRUE(std::equal(g_frames.begin(), g_frames.end(), es.begin())) << c.name;
+    EXPECT_LT(es.size() - g_frames.size(), 1800u) << c.name;  // only the last frame waits
+  }
+}
+
+TEST_F(Splitters, ResetAudioResynchronisesInTheMiddleOfAFrame) {
+  const bytes es = make_audio("l2_mid.mp2", "-ar 44100 -c:a mp2 -b:a 128k -f mp2");
+  ASSERT_FALSE(es.empty());
+  mpeg_setstreammode(PSVIDEO_MPA_ES);
+  ASSERT_EQ(feed(bytes(es.begin(), es.begin() + 4000), 4096), 0);
+  reset_audio();
+  g_frames.clear();
+  const bytes rest(es.begin() + 5000, es.end());
+  ASSERT_EQ(feed(rest, 4096), 0);
+  ASSERT_FALSE(g_frames.empty());
+  // What is passed on after the reset is a run of whole frames of the stream.
+  const auto at = std::search(es.begin(), es.end(), g_frames.begin(), g_frames.end());
+  EXPECT_NE(at, es.end());
+}
+
+}  // namespace
