@@ -80,6 +80,17 @@ bool render_to_png(HWND hwnd, const std::string& png_path) {
   return !image.isNull() && image.save(QString::fromStdString(png_path), "PNG");
 }
 
+picture capture(HWND hwnd) {
+  QImage image = composed(hwnd);
+  picture out;
+  out.width = image.width();
+  out.height = image.height();
+  out.pixels.reserve(std::size_t(out.width) * out.height);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) out.pixels.push_back(from_qrgb(image.pixel(x, y)));
+  return out;
+}
+
 COLORREF pixel_at(HWND hwnd, int x, int y) {
   QImage image = composed(hwnd);
   if (!image.rect().contains(x, y)) return 0xFFFFFFFFu;

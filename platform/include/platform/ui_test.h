@@ -6,6 +6,7 @@
 #include "platform/winuser.h"
 
 #include <string>
+#include <vector>
 
 namespace ui_test {
 
@@ -15,6 +16,15 @@ bool render_to_png(HWND hwnd, const std::string& png_path);
 // The composed window's pixel at window coordinates (x, y), as COLORREF;
 // 0xFFFFFFFF outside.
 COLORREF pixel_at(HWND hwnd, int x, int y);
+// The whole composed window at once, for tests that read many pixels.
+struct picture {
+  int width = 0, height = 0;
+  std::vector<COLORREF> pixels;  // rows top to bottom
+  COLORREF at(int x, int y) const {
+    return x < 0 || y < 0 || x >= width || y >= height ? 0xFFFFFFFFu : pixels[std::size_t(y) * width + x];
+  }
+};
+picture capture(HWND hwnd);
 // Handles everything that is waiting for this thread's windows: sent and
 // posted messages, timers that are due, paints.
 void pump();

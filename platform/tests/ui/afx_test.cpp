@@ -308,10 +308,10 @@ TEST(Dialogs, RendersWithReadableChineseText) {
   RECT lr, wr;
   ::GetWindowRect(label, &lr);
   ::GetWindowRect(dlg.m_hWnd, &wr);
+  ui_test::picture shown = ui_test::capture(dlg.m_hWnd);
   int ink = 0;
   for (int y = lr.top; y < lr.bottom; ++y)
-    for (int x = lr.left; x < lr.right; ++x)
-      ink += ui_test::pixel_at(dlg.m_hWnd, x - wr.left, y - wr.top) == RGB(0, 0, 0);
+    for (int x = lr.left; x < lr.right; ++x) ink += shown.at(x - wr.left, y - wr.top) == RGB(0, 0, 0);
   EXPECT_GT(ink, 40);
   dlg.DestroyWindow();
 }

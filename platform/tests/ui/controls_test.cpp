@@ -115,9 +115,10 @@ TEST_F(Controls, StaticsReportClicksOnlyWithNotify) {
   EXPECT_EQ(count(WM_COMMAND, 20, STN_CLICKED), 0);
   EXPECT_EQ(count(WM_COMMAND, 21, STN_CLICKED), 1);
   // The label's Chinese text is drawn.
+  ui_test::picture shown = ui_test::capture(parent);
   int ink = 0;
   for (int y = 10; y < 26; ++y)
-    for (int x = 10; x < 60; ++x) ink += ui_test::pixel_at(parent, x, y) != GetSysColor(COLOR_BTNFACE);
+    for (int x = 10; x < 60; ++x) ink += shown.at(x, y) != GetSysColor(COLOR_BTNFACE);
   EXPECT_GT(ink, 20);
 }
 
@@ -346,9 +347,10 @@ TEST_F(Controls, TabsSwitchOnClickAndLetTheOwnerRefuse) {
   // The first tab shows its image (green, the keyed corner left out).
   RECT first;
   SendMessageA(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  ui_test::picture shown = ui_test::capture(parent);
   int green_px = 0;
   for (int y = first.top; y < first.bottom; ++y)
-    for (int x = first.left; x < first.right; ++x) green_px += ui_test::pixel_at(parent, 10 + x, 10 + y) == RGB(0, 160, 0);
+    for (int x = first.left; x < first.right; ++x) green_px += shown.at(10 + x, 10 + y) == RGB(0, 160, 0);
   EXPECT_EQ(green_px, 256);
   DeleteObject(reinterpret_cast<HGDIOBJ>(green));
   DeleteObject(reinterpret_cast<HGDIOBJ>(strip));

@@ -12,6 +12,7 @@ TEST(DemoDialog, RendersEveryControlWithReadableChineseText) {
   ASSERT_TRUE(ui_test::render_to_png(demo, png));
   RECT window;
   GetWindowRect(demo, &window);
+  ui_test::picture shown = ui_test::capture(demo);
   for (int id = ui_test::demo_button; id <= ui_test::demo_report; ++id) {
     HWND control = GetDlgItem(demo, id);
     ASSERT_NE(control, nullptr) << id;
@@ -22,7 +23,7 @@ TEST(DemoDialog, RendersEveryControlWithReadableChineseText) {
     // Visible: the control's area shows more than one colour (its text, frame or parts).
     std::set<COLORREF> colours;
     for (int y = r.top; y < r.bottom; y += 2)
-      for (int x = r.left; x < r.right; x += 2) colours.insert(ui_test::pixel_at(demo, x - window.left, y - window.top));
+      for (int x = r.left; x < r.right; x += 2) colours.insert(shown.at(x - window.left, y - window.top));
     EXPECT_GE(colours.size(), 2u) << id;
   }
   // The label's Chinese text is drawn in ink.
@@ -31,7 +32,7 @@ TEST(DemoDialog, RendersEveryControlWithReadableChineseText) {
   GetWindowRect(label, &lr);
   int ink = 0;
   for (int y = lr.top; y < lr.bottom; ++y)
-    for (int x = lr.left; x < lr.right; ++x) ink += ui_test::pixel_at(demo, x - window.left, y - window.top) == RGB(0, 0, 0);
+    for (int x = lr.left; x < lr.right; ++x) ink += shown.at(x - window.left, y - window.top) == RGB(0, 0, 0);
   EXPECT_GT(ink, 60);
   DestroyWindow(demo);
   EXPECT_FALSE(IsWindow(demo));
