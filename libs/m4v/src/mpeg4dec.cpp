@@ -160,7 +160,7 @@ int probe_headers(const void* bytes, int len, mpeg4_header_rec& rec) {
 
 using namespace m4v;
 
-ZARV_EXPORT int mpeg4dec_entry(int handle, unsigned op, void* in, void* out) {
+extern "C" int mpeg4dec_entry(int handle, unsigned op, void* in, void* out) {
   if (handle == 0) return MPEG4DEC_BAD_ARGUMENT;
   switch (op) {
     case MPEG4DEC_OP_LOAD_HEADER:

@@ -150,4 +150,5 @@ constexpr std::uint32_t MPEG4DEC_STATE_BYTES = 703488;
 constexpr std::uint32_t MPEG4DEC_TABLES_BYTES = 11332;
 constexpr std::uint32_t MPEG4DEC_STREAM_BYTES = 2216;
 
-ZARV_EXPORT int mpeg4dec_entry(int handle, unsigned op, void* in, void* out);
+// Linked into zarvm4v and its tests; not an export of the library.
+extern "C" int mpeg4dec_entry(int handle, unsigned op, void* in, void* out);
