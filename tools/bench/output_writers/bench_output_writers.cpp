@@ -69,11 +69,12 @@ void write_wav(const std::string& path, int seconds) {
   out.write(reinterpret_cast<const char*>(pcm.data()), bytes);
 }
 
-// ffmpeg reading the generated pictures from a pipe and the sound from a file.
+// ffmpeg reading the generated pictures from a pipe and the sound from a
+// file, its encoders on one thread each like the libraries the editor loads.
 int ffmpeg_encode(const bench_type& t, int frames, const std::string& wav, const std::string& out) {
   char command[1024];
   std::snprintf(command, sizeof command,
-                "ffmpeg -v error -y -f rawvideo -pix_fmt bgr24 -s %dx%d -r 25 -i - -i '%s' %s '%s'", t.width,
+                "ffmpeg -v error -y -f rawvideo -pix_fmt bgr24 -s %dx%d -r 25 -i - -i '%s' -threads 1 %s '%s'", t.width,
                 t.height, wav.c_str(), t.ffmpeg_args, out.c_str());
   std::FILE* pipe = ::popen(command, "w");
   if (!pipe) return 1;
@@ -131,9 +132,9 @@ int main(int argc, char** argv) {
       {"AVI H.263 + MP3", OUTMODE_AVI, 0, 704, 576, "-c:v h263 -q:v 8 -c:a libmp3lame -b:a 128k", ".avi"},
       {"AVI MPEG-4 + MP3", OUTMODE_AVI, 1, 640, 360, "-c:v libxvid -c:a libmp3lame -b:a 128k", ".avi"},
       {"AVI H.264 + MP3", OUTMODE_AVI, 2, 640, 360,
-       "-c:v libx264 -preset veryfast -tune zerolatency -crf 20 -threads 1 -c:a libmp3lame -b:a 128k", ".avi"},
+       "-c:v libx264 -preset veryfast -tune zerolatency -crf 20 -c:a libmp3lame -b:a 128k", ".avi"},
       {"MP4 H.264 + AAC", OUTMODE_MP4, 2, 640, 360,
-       "-c:v libx264 -preset veryfast -tune zerolatency -crf 20 -threads 1 -c:a aac -b:a 96k", ".mp4"},
+       "-c:v libx264 -preset veryfast -tune zerolatency -crf 20 -c:a aac -b:a 96k", ".mp4"},
       {"SWF Sorenson H.263 + MP3", OUTMODE_SWF, 0, 640, 360, "-c:v flv -q:v 4 -c:a libmp3lame -b:a 128k -ar 44100", ".swf"},
       {"MPEG-2 + MP3", OUTMODE_MPEG2, 0, 640, 360, "-c:v mpeg2video -b:v 2M -c:a libmp3lame -b:a 128k -f vob", ".mpg"},
   };
