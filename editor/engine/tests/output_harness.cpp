@@ -7,6 +7,7 @@
 #include "project/project_tables.h"
 #include "project/settings_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -88,21 +89,18 @@ Crgbimage harness_picture(int width, int height, int k) {
   Crgbimage picture(width, height);
   static constexpr unsigned char bars[8][3] = {{255, 255, 255}, {0, 255, 255}, {255, 255, 0}, {0, 255, 0},
                                                {255, 0, 255},   {0, 0, 255},   {255, 0, 0},   {0, 0, 0}};
+  // One row of the picture, copied down, then the square drawn over it.
+  std::vector<unsigned char> row(3 * static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) {
+    const unsigned char* c = harness_is_red(k) ? bars[5] : bars[x * 8 / width];  // bars[5]: pure red
+    std::memcpy(&row[3 * static_cast<std::size_t>(x)], c, 3);
+  }
+  for (int y = 0; y < height; ++y) std::memcpy(picture.row(y), row.data(), row.size());
+  if (harness_is_red(k)) return picture;
   const int side = height / 4;
   const int sx = (k * 4) % (width > side ? width - side : 1), sy = height / 3;
-  for (int y = 0; y < height; ++y) {
-    unsigned char* row = picture.row(y);
-    for (int x = 0; x < width; ++x) {
-      unsigned char* p = row + 3 * x;
-      if (harness_is_red(k)) {
-        p[0] = 0, p[1] = 0, p[2] = 255;  // blue, green, red
-        continue;
-      }
-      const auto& bar = bars[x * 8 / width];
-      p[0] = bar[0], p[1] = bar[1], p[2] = bar[2];
-      if (x >= sx && x < sx + side && y >= sy && y < sy + side) p[0] = p[1] = p[2] = 235;
-    }
-  }
+  for (int y = sy; y < sy + side && y < height; ++y)
+    std::memset(picture.row(y) + 3 * sx, 235, 3 * static_cast<std::size_t>(std::min(side, width - sx)));
   return picture;
 }
 
