@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -92,6 +93,22 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* e) override { mouse(e, 2); }
   void mouseReleaseEvent(QMouseEvent* e) override { mouse(e, 1); }
   void mouseMoveEvent(QMouseEvent* e) override { mouse(e, 3); }
+
+  // The user moved a top-level window (a caption drag): the window's
+  // rectangle follows, with WM_MOVE to its procedure.
+  void moveEvent(QMoveEvent*) override {
+    if (parentWidget() != nullptr) return;
+    auto w = find_window(hwnd_);
+    if (w == nullptr) return;
+    RECT r;
+    {
+      std::lock_guard lock(w->mutex);
+      r = w->rect;
+    }
+    QPoint at = pos();
+    if (at.x() == r.left && at.y() == r.top) return;
+    SetWindowPos(hwnd_, nullptr, at.x(), at.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 
   void leaveEvent(QEvent*) override {
     auto w = find_window(hwnd_);

@@ -9,6 +9,11 @@
 #include "message_box.h"
 #include "message_queue.h"
 
+namespace ui_detail {
+HWND active_menu_window();
+int active_menu_hot_row(HWND popup);
+}  // namespace ui_detail
+
 #include <QImage>
 #include <QPainter>
 
@@ -184,6 +189,23 @@ LRESULT send_to_control(HWND dialog, int id, UINT msg, WPARAM w, LPARAM l) {
 }
 
 void show_real_message_boxes(bool on) { show_real_boxes_offscreen(on); }
+
+HWND active_menu() { return ui_detail::active_menu_window(); }
+
+void click_menu_item(int index) {
+  HWND menu = active_menu();
+  if (menu == nullptr) return;
+  // Rows are found by moving down the popup until the hot row is the one asked for.
+  RECT c;
+  GetClientRect(menu, &c);
+  for (int y = 2; y < c.bottom; ++y) {
+    SendMessageA(menu, WM_MOUSEMOVE, 0, MAKELPARAM(c.right / 2, y));
+    if (ui_detail::active_menu_hot_row(menu) == index) {
+      SendMessageA(menu, WM_LBUTTONUP, 0, MAKELPARAM(c.right / 2, y));
+      return;
+    }
+  }
+}
 
 HWND active_message_box() {
   HWND h = GetActiveWindow();

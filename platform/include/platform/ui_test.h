@@ -41,6 +41,10 @@ LRESULT send_to_control(HWND dialog, int id, UINT msg, WPARAM w, LPARAM l);
 void show_real_message_boxes(bool on);
 // The box being shown (the active message box window), or null.
 HWND active_message_box();
+// The innermost popup window of the menu being tracked, or null; clicking
+// its item at `index` chooses it (or opens its submenu).
+HWND active_menu();
+void click_menu_item(int index);
 
 // The demo dialog: one of every standard control, filled with sample
 // content, modeless (DestroyWindow ends it). Its controls' ids:

@@ -534,3 +534,62 @@ constexpr WPARAM MAKEWPARAM(int lo, int hi) { return static_cast<WPARAM>(MAKELON
 // UI thread are served by Qt's event loop and the layer's own loops.
 void platform_ui_start(int argc, char** argv);
 BOOL platform_is_ui_thread();
+
+// ---- menus ------------------------------------------------------------------------------
+#define MF_STRING 0x0000u
+#define MF_ENABLED 0x0000u
+#define MF_UNCHECKED 0x0000u
+#define MF_BYCOMMAND 0x0000u
+#define MF_GRAYED 0x0001u
+#define MF_DISABLED 0x0002u
+#define MF_BITMAP 0x0004u
+#define MF_CHECKED 0x0008u
+#define MF_POPUP 0x0010u
+#define MF_OWNERDRAW 0x0100u
+#define MF_BYPOSITION 0x0400u
+#define MF_SEPARATOR 0x0800u
+#define TPM_LEFTALIGN 0x0000u
+#define TPM_TOPALIGN 0x0000u
+#define TPM_LEFTBUTTON 0x0000u
+#define TPM_RIGHTBUTTON 0x0002u
+#define TPM_CENTERALIGN 0x0004u
+#define TPM_RIGHTALIGN 0x0008u
+#define TPM_VCENTERALIGN 0x0010u
+#define TPM_BOTTOMALIGN 0x0020u
+#define TPM_NONOTIFY 0x0080u
+#define TPM_RETURNCMD 0x0100u
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+BOOL DestroyMenu(HMENU menu);  // with its submenus
+BOOL IsMenu(HMENU menu);
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id_or_popup, LPCSTR text);
+BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id_or_popup, LPCSTR text);
+BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id_or_popup, LPCSTR text);
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);  // a submenu stays
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);  // a submenu is destroyed
+int GetMenuItemCount(HMENU menu);
+UINT GetMenuItemID(HMENU menu, int position);  // 0xFFFFFFFF for a submenu or out of range
+HMENU GetSubMenu(HMENU menu, int position);
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);  // the former check state, or 0xFFFFFFFF
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);   // the former state, or -1
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags);
+// 16 x 16 pictures beside an item (the checked one while it is checked).
+BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, void* unchecked, void* checked);
+// Shows the popup at a screen point and runs its modal loop until the user
+// chooses or cancels. With TPM_RETURNCMD: the chosen command or 0;
+// otherwise WM_COMMAND goes to the owner and the result is TRUE.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* unused);
+// The window's system menu (made on first use, with the close entry).
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
+// Menu resources by number: a program registers how to build each one.
+using platform_menu_builder = HMENU (*)();
+void platform_register_menu(UINT id, platform_menu_builder build);
+HMENU LoadMenuA(HINSTANCE instance, LPCSTR name_or_id);
+inline LPCSTR MAKEINTRESOURCEA(UINT id) { return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id)); }
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+#define AppendMenu AppendMenuA
+#define InsertMenu InsertMenuA
+#define ModifyMenu ModifyMenuA
+#define GetMenuString GetMenuStringA
+#define LoadMenu LoadMenuA

@@ -1,0 +1,560 @@
+// Menus: popup menus with items, separators, check marks, pictures and
+// submenus, tracked in a modal loop of their own; the system menu; menu
+// resources by number.
+#include "gdi.h"
+#include "message_queue.h"
+
+#include "platform/commctrl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace ui_detail {
+namespace {
+
+struct menu_item {
+  UINT flags = 0;
+  UINT_PTR id = 0;  // or the submenu
+  std::string text;
+  HBITMAP unchecked = nullptr, checked = nullptr;
+};
+
+struct menu_object {
+  std::vector<menu_item> items;
+};
+
+struct menu_table {
+  std::mutex mutex;
+  std::unordered_map<HMENU, std::shared_ptr<menu_object>> menus;
+  std::unordered_map<HWND, HMENU> system_menus;
+  std::map<UINT, platform_menu_builder> resources;
+  std::uintptr_t next = 0x90000;
+};
+
+menu_table& table() {
+  static auto* t = new menu_table;
+  return *t;
+}
+
+std::shared_ptr<menu_object> find_menu(HMENU h) {
+  menu_table& t = table();
+  std::lock_guard lock(t.mutex);
+  auto it = t.menus.find(h);
+  return it == t.menus.end() ? nullptr : it->second;
+}
+
+HMENU make_menu() {
+  menu_table& t = table();
+  std::lock_guard lock(t.mutex);
+  HMENU h = reinterpret_cast<HMENU>(t.next);
+  t.next += 4;
+  t.menus.emplace(h, std::make_shared<menu_object>());
+  return h;
+}
+
+// The item an operation names, by command (searching submenus) or position.
+menu_item* locate(HMENU h, UINT item, UINT flags, HMENU* owner = nullptr) {
+  auto m = find_menu(h);
+  if (m == nullptr) return nullptr;
+  if ((flags & MF_BYPOSITION) != 0) {
+    if (item >= m->items.size()) return nullptr;
+    if (owner != nullptr) *owner = h;
+    return &m->items[item];
+  }
+  for (auto& it : m->items) {
+    if ((it.flags & MF_POPUP) != 0) {
+      if (menu_item* deeper = locate(reinterpret_cast<HMENU>(it.id), item, flags, owner)) return deeper;
+    } else if (it.id == item && (it.flags & MF_SEPARATOR) == 0) {
+      if (owner != nullptr) *owner = h;
+      return &it;
+    }
+  }
+  return nullptr;
+}
+
+menu_item make_item(UINT flags, UINT_PTR id, LPCSTR text) {
+  menu_item item;
+  item.flags = flags & ~MF_BYPOSITION;
+  item.id = id;
+  if ((flags & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) == 0 && text != nullptr) item.text = text;
+  if ((flags & MF_OWNERDRAW) != 0) item.text.clear();
+  return item;
+}
+
+// ---- the popup window of a tracked menu ----------------------------------------
+
+constexpr int item_height = 20, separator_height = 8, picture_width = 22;
+
+struct tracking {
+  HWND owner = nullptr;
+  UINT flags = 0;
+  UINT_PTR chosen = 0;
+  bool done = false;
+  std::vector<HWND> levels;  // open popup windows, the first the root
+};
+tracking* active = nullptr;  // UI thread: the menu being tracked
+
+struct popup_info {
+  HMENU menu;
+  int hot = -1;
+  int level = 0;
+};
+std::unordered_map<HWND, popup_info> popups;
+
+int row_height(HWND owner, const menu_item& it, int index) {
+  if ((it.flags & MF_SEPARATOR) != 0) return separator_height;
+  if ((it.flags & MF_OWNERDRAW) != 0 && owner != nullptr) {
+    MEASUREITEMSTRUCT m;
+    m.CtlType = ODT_MENU;
+    m.itemID = static_cast<UINT>(it.id);
+    m.itemHeight = item_height;
+    m.itemData = static_cast<ULONG_PTR>(index);
+    SendMessageA(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&m));
+    return static_cast<int>(m.itemHeight);
+  }
+  return item_height;
+}
+
+std::vector<RECT> rows_of(HWND popup) {
+  std::vector<RECT> out;
+  auto it = popups.find(popup);
+  if (it == popups.end()) return out;
+  auto m = find_menu(it->second.menu);
+  RECT c;
+  GetClientRect(popup, &c);
+  int y = 2;
+  for (std::size_t i = 0; i < (m == nullptr ? 0 : m->items.size()); ++i) {
+    int h = row_height(active == nullptr ? nullptr : active->owner, m->items[i], static_cast<int>(i));
+    out.push_back(RECT{2, y, c.right - 2, y + h});
+    y += h;
+  }
+  return out;
+}
+
+void paint_popup(HWND popup) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(popup, &ps);
+  RECT c;
+  GetClientRect(popup, &c);
+  FillRect(dc, &c, GetSysColorBrush(COLOR_MENU));
+  RECT edge = c;
+  DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
+  auto info = popups[popup];
+  auto m = find_menu(info.menu);
+  auto rows = rows_of(popup);
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  for (std::size_t i = 0; m != nullptr && i < m->items.size(); ++i) {
+    const menu_item& it = m->items[i];
+    RECT r = rows[i];
+    if ((it.flags & MF_SEPARATOR) != 0) {
+      RECT line{r.left + 1, (r.top + r.bottom) / 2 - 1, r.right - 1, (r.top + r.bottom) / 2 + 1};
+      DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+      continue;
+    }
+    bool hot = static_cast<int>(i) == info.hot;
+    bool grey = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+    if ((it.flags & MF_OWNERDRAW) != 0) {
+      DRAWITEMSTRUCT d;
+      d.CtlType = ODT_MENU;
+      d.itemID = static_cast<UINT>(it.id);
+      d.itemAction = ODA_DRAWENTIRE;
+      d.itemState = (hot ? ODS_SELECTED : 0) | (grey ? ODS_GRAYED : 0) | ((it.flags & MF_CHECKED) != 0 ? ODS_CHECKED : 0);
+      d.hwndItem = reinterpret_cast<HWND>(info.menu);
+      d.hDC = dc;
+      d.rcItem = r;
+      d.itemData = static_cast<ULONG_PTR>(i);
+      if (active != nullptr) SendMessageA(active->owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&d));
+      continue;
+    }
+    if (hot) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(grey ? COLOR_GRAYTEXT : (hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT)));
+    HBITMAP picture = (it.flags & MF_CHECKED) != 0 && it.checked != nullptr ? it.checked : it.unchecked;
+    if (picture != nullptr) {
+      HDC mem = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(mem, reinterpret_cast<HGDIOBJ>(picture));
+      BITMAP bm;
+      GetObjectA(reinterpret_cast<HGDIOBJ>(picture), sizeof bm, &bm);
+      BitBlt(dc, r.left + 3, (r.top + r.bottom - bm.bmHeight) / 2, std::min<LONG>(bm.bmWidth, 16), std::min<LONG>(bm.bmHeight, 16), mem, 0, 0, SRCCOPY);
+      SelectObject(mem, old);
+      DeleteDC(mem);
+    } else if ((it.flags & MF_CHECKED) != 0) {
+      RECT box{r.left + 4, (r.top + r.bottom) / 2 - 6, r.left + 17, (r.top + r.bottom) / 2 + 7};
+      DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
+    }
+    RECT text = r;
+    text.left += picture_width;
+    std::string label = it.text;
+    std::string shortcut;
+    if (auto tab = label.find('\t'); tab != std::string::npos) {
+      shortcut = label.substr(tab + 1);
+      label.resize(tab);
+    }
+    DrawTextA(dc, label.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    text.right -= 14;
+    if (!shortcut.empty()) DrawTextA(dc, shortcut.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    if ((it.flags & MF_POPUP) != 0) {
+      int cx = r.right - 8, cy = (r.top + r.bottom) / 2;
+      for (int k = 0; k < 4; ++k) {
+        RECT line{cx - 3 + k, cy - 3 + k, cx - 2 + k, cy + 4 - k};
+        FillRect(dc, &line, GetSysColorBrush(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+      }
+    }
+  }
+  EndPaint(popup, &ps);
+}
+
+HWND open_popup(HMENU menu, int x, int y, UINT flags, int level);
+
+void close_levels_from(std::size_t level) {
+  if (active == nullptr) return;
+  while (active->levels.size() > level) {
+    HWND p = active->levels.back();
+    active->levels.pop_back();
+    popups.erase(p);
+    DestroyWindow(p);
+  }
+  if (!active->levels.empty()) SetCapture(active->levels.back());
+}
+
+// What lies under a screen point: the popup and its row, or null.
+HWND popup_at(POINT screen, int* row) {
+  if (active == nullptr) return nullptr;
+  for (auto it = active->levels.rbegin(); it != active->levels.rend(); ++it) {
+    RECT wr;
+    GetWindowRect(*it, &wr);
+    if (!PtInRect(&wr, screen)) continue;
+    POINT p = screen;
+    ScreenToClient(*it, &p);
+    auto rows = rows_of(*it);
+    *row = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (PtInRect(&rows[i], p)) *row = static_cast<int>(i);
+    return *it;
+  }
+  return nullptr;
+}
+
+void hover(HWND popup, int row) {
+  auto& info = popups[popup];
+  if (info.hot == row) return;
+  info.hot = row;
+  InvalidateRect(popup, nullptr, FALSE);
+  close_levels_from(static_cast<std::size_t>(info.level) + 1);
+  auto m = find_menu(info.menu);
+  if (m == nullptr || row < 0 || row >= static_cast<int>(m->items.size())) return;
+  const menu_item& it = m->items[row];
+  if ((it.flags & MF_POPUP) != 0 && (it.flags & (MF_GRAYED | MF_DISABLED)) == 0) {
+    RECT r = rows_of(popup)[row];
+    POINT at{r.right, r.top};
+    ClientToScreen(popup, &at);
+    open_popup(reinterpret_cast<HMENU>(it.id), at.x, at.y - 2, TPM_LEFTALIGN, info.level + 1);
+  }
+}
+
+void choose(HWND popup, int row) {
+  auto m = find_menu(popups[popup].menu);
+  if (active == nullptr || m == nullptr || row < 0 || row >= static_cast<int>(m->items.size())) return;
+  const menu_item& it = m->items[row];
+  if ((it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_POPUP)) != 0) return;
+  active->chosen = it.id;
+  active->done = true;
+}
+
+LRESULT CALLBACK popup_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  switch (msg) {
+    case WM_PAINT: paint_popup(h); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+      if (active == nullptr) return 0;
+      POINT screen{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+      ClientToScreen(h, &screen);
+      int row = -1;
+      HWND under = popup_at(screen, &row);
+      if (under == nullptr) {
+        if (msg == WM_LBUTTONDOWN) active->done = true;  // a click outside cancels
+        return 0;
+      }
+      hover(under, row);
+      bool release = msg == WM_LBUTTONUP || (msg == WM_RBUTTONUP && (active->flags & TPM_RIGHTBUTTON) != 0);
+      if (release) choose(under, row);
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      if (active == nullptr || active->levels.empty()) return 0;
+      HWND top = active->levels.back();
+      auto& info = popups[top];
+      auto m = find_menu(info.menu);
+      int n = m == nullptr ? 0 : static_cast<int>(m->items.size());
+      auto step = [&](int d) {
+        for (int k = 1; k <= n; ++k) {
+          int i = ((info.hot < 0 ? (d > 0 ? -1 : 0) : info.hot) + d * k + n * 2) % std::max(n, 1);
+          if ((m->items[i].flags & MF_SEPARATOR) == 0) {
+            hover(top, i);
+            return;
+          }
+        }
+      };
+      if (w == VK_ESCAPE) {
+        if (active->levels.size() > 1) close_levels_from(active->levels.size() - 1);
+        else active->done = true;
+      } else if (w == VK_DOWN && n > 0) {
+        step(1);
+      } else if (w == VK_UP && n > 0) {
+        step(-1);
+      } else if (w == VK_RETURN) {
+        choose(top, info.hot);
+      }
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      return 0;
+    default: return DefWindowProcA(h, msg, w, l);
+  }
+}
+
+const char* popup_class() {
+  static const bool registered = [] {
+    WNDCLASSA wc;
+    wc.lpfnWndProc = popup_proc;
+    wc.lpszClassName = "#32768";
+    return RegisterClassA(&wc) != 0;
+  }();
+  (void)registered;
+  return "#32768";
+}
+
+HWND open_popup(HMENU menu, int x, int y, UINT flags, int level) {
+  auto m = find_menu(menu);
+  if (m == nullptr || active == nullptr) return nullptr;
+  HDC measure = CreateCompatibleDC(nullptr);
+  SelectObject(measure, GetStockObject(DEFAULT_GUI_FONT));
+  int width = 80, height = 4;
+  for (std::size_t i = 0; i < m->items.size(); ++i) {
+    const menu_item& it = m->items[i];
+    height += row_height(active->owner, it, static_cast<int>(i));
+    SIZE s{0, 0};
+    GetTextExtentPoint32A(measure, it.text.c_str(), static_cast<int>(it.text.size()), &s);
+    width = std::max<int>(width, s.cx + picture_width + 40);
+  }
+  DeleteDC(measure);
+  if ((flags & TPM_CENTERALIGN) != 0) x -= width / 2;
+  else if ((flags & TPM_RIGHTALIGN) != 0) x -= width;
+  if ((flags & TPM_BOTTOMALIGN) != 0) y -= height;
+  else if ((flags & TPM_VCENTERALIGN) != 0) y -= height / 2;
+  HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, popup_class(), "", WS_POPUP, x, y, width, height,
+                               active->owner, nullptr, nullptr, nullptr);
+  popups[popup] = popup_info{menu, -1, level};
+  active->levels.push_back(popup);
+  ShowWindow(popup, SW_SHOWNA);
+  SetCapture(popup);
+  return popup;
+}
+
+}  // namespace
+
+HWND active_menu_window() { return active == nullptr || active->levels.empty() ? nullptr : active->levels.back(); }
+
+int active_menu_hot_row(HWND popup) {
+  auto it = popups.find(popup);
+  return it == popups.end() ? -1 : it->second.hot;
+}
+
+}  // namespace ui_detail
+
+using namespace ui_detail;
+
+HMENU CreateMenu() { return make_menu(); }
+HMENU CreatePopupMenu() { return make_menu(); }
+BOOL IsMenu(HMENU menu) { return find_menu(menu) != nullptr ? TRUE : FALSE; }
+
+BOOL DestroyMenu(HMENU menu) {
+  auto m = find_menu(menu);
+  if (m == nullptr) return FALSE;
+  for (auto& it : m->items)
+    if ((it.flags & MF_POPUP) != 0) DestroyMenu(reinterpret_cast<HMENU>(it.id));
+  menu_table& t = table();
+  std::lock_guard lock(t.mutex);
+  t.menus.erase(menu);
+  return TRUE;
+}
+
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR text) {
+  auto m = find_menu(menu);
+  if (m == nullptr) return FALSE;
+  m->items.push_back(make_item(flags, id, text));
+  return TRUE;
+}
+
+BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text) {
+  auto m = find_menu(menu);
+  if (m == nullptr) return FALSE;
+  std::size_t at = m->items.size();
+  if ((flags & MF_BYPOSITION) != 0) {
+    at = std::min<std::size_t>(position, m->items.size());
+  } else {
+    for (std::size_t i = 0; i < m->items.size(); ++i)
+      if (m->items[i].id == position && (m->items[i].flags & MF_POPUP) == 0) at = i;
+  }
+  m->items.insert(m->items.begin() + static_cast<std::ptrdiff_t>(at), make_item(flags, id, text));
+  return TRUE;
+}
+
+BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR text) {
+  menu_item* it = locate(menu, position, flags);
+  if (it == nullptr) return FALSE;
+  menu_item next = make_item(flags, id, text);
+  next.checked = it->checked;
+  next.unchecked = it->unchecked;
+  *it = next;
+  return TRUE;
+}
+
+namespace {
+BOOL remove_item(HMENU menu, UINT position, UINT flags, bool destroy) {
+  HMENU owner = nullptr;
+  menu_item* it = locate(menu, position, flags, &owner);
+  if (it == nullptr) return FALSE;
+  auto m = find_menu(owner);
+  if (destroy && (it->flags & MF_POPUP) != 0) DestroyMenu(reinterpret_cast<HMENU>(it->id));
+  m->items.erase(m->items.begin() + (it - m->items.data()));
+  return TRUE;
+}
+}  // namespace
+
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return remove_item(menu, position, flags, false); }
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return remove_item(menu, position, flags, true); }
+
+int GetMenuItemCount(HMENU menu) {
+  auto m = find_menu(menu);
+  return m == nullptr ? -1 : static_cast<int>(m->items.size());
+}
+
+UINT GetMenuItemID(HMENU menu, int position) {
+  auto m = find_menu(menu);
+  if (m == nullptr || position < 0 || position >= static_cast<int>(m->items.size())) return 0xFFFFFFFFu;
+  const menu_item& it = m->items[position];
+  return (it.flags & MF_POPUP) != 0 ? 0xFFFFFFFFu : static_cast<UINT>(it.id);
+}
+
+HMENU GetSubMenu(HMENU menu, int position) {
+  auto m = find_menu(menu);
+  if (m == nullptr || position < 0 || position >= static_cast<int>(m->items.size())) return nullptr;
+  const menu_item& it = m->items[position];
+  return (it.flags & MF_POPUP) != 0 ? reinterpret_cast<HMENU>(it.id) : nullptr;
+}
+
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
+  menu_item* it = locate(menu, item, flags);
+  if (it == nullptr) return 0xFFFFFFFFu;
+  DWORD old = it->flags & MF_CHECKED;
+  it->flags = (it->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
+  return old;
+}
+
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
+  menu_item* it = locate(menu, item, flags);
+  if (it == nullptr) return -1;
+  BOOL old = static_cast<BOOL>(it->flags & (MF_GRAYED | MF_DISABLED));
+  it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+  return old;
+}
+
+UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
+  menu_item* it = locate(menu, item, flags);
+  return it == nullptr ? 0xFFFFFFFFu : it->flags;
+}
+
+int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags) {
+  menu_item* it = locate(menu, item, flags);
+  if (it == nullptr) return 0;
+  if (buffer == nullptr || size <= 0) return static_cast<int>(it->text.size());
+  int n = std::min<int>(size - 1, static_cast<int>(it->text.size()));
+  std::memcpy(buffer, it->text.data(), n);
+  buffer[n] = 0;
+  return n;
+}
+
+BOOL SetMenuItemBitmaps(HMENU menu, UINT position, UINT flags, void* unchecked, void* checked) {
+  menu_item* it = locate(menu, position, flags);
+  if (it == nullptr) return FALSE;
+  it->unchecked = static_cast<HBITMAP>(unchecked);
+  it->checked = static_cast<HBITMAP>(checked);
+  return TRUE;
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+  if (find_menu(menu) == nullptr || active != nullptr) return FALSE;
+  tracking t;
+  t.owner = owner;
+  t.flags = flags;
+  active = &t;
+  if (owner != nullptr && (flags & TPM_NONOTIFY) == 0) SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+  HWND previous_capture = GetCapture();
+  open_popup(menu, x, y, flags, 0);
+  MSG m;
+  while (!t.done && !t.levels.empty()) {
+    if (!GetMessageA(&m, nullptr, 0, 0)) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      break;
+    }
+    // Keys go to the menu while it is open.
+    if ((m.message == WM_KEYDOWN || m.message == WM_CHAR) && !t.levels.empty()) m.hwnd = t.levels.back();
+    DispatchMessageA(&m);
+  }
+  close_levels_from(0);
+  ReleaseCapture();
+  if (previous_capture != nullptr && IsWindow(previous_capture)) SetCapture(previous_capture);
+  active = nullptr;
+  if ((flags & TPM_RETURNCMD) != 0) return static_cast<BOOL>(t.chosen);
+  if (t.chosen != 0 && owner != nullptr) PostMessageA(owner, WM_COMMAND, MAKEWPARAM(static_cast<int>(t.chosen), 0), 0);
+  return TRUE;
+}
+
+HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+  if (!IsWindow(hwnd)) return nullptr;
+  menu_table& t = table();
+  HMENU existing = nullptr;
+  {
+    std::lock_guard lock(t.mutex);
+    auto it = t.system_menus.find(hwnd);
+    if (it != t.system_menus.end()) existing = it->second;
+  }
+  if (revert) {
+    if (existing != nullptr) DestroyMenu(existing);
+    std::lock_guard lock(t.mutex);
+    t.system_menus.erase(hwnd);
+    return nullptr;
+  }
+  if (existing != nullptr && IsMenu(existing)) return existing;
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, SC_CLOSE, "关闭(&C)\tAlt+F4");
+  std::lock_guard lock(t.mutex);
+  t.system_menus[hwnd] = menu;
+  return menu;
+}
+
+void platform_register_menu(UINT id, platform_menu_builder build) {
+  menu_table& t = table();
+  std::lock_guard lock(t.mutex);
+  t.resources[id] = build;
+}
+
+HMENU LoadMenuA(HINSTANCE, LPCSTR name) {
+  auto id = reinterpret_cast<std::uintptr_t>(name);
+  if (id > 0xFFFF) return nullptr;  // menus are known by number only
+  platform_menu_builder build = nullptr;
+  {
+    menu_table& t = table();
+    std::lock_guard lock(t.mutex);
+    auto it = t.resources.find(static_cast<UINT>(id));
+    if (it != t.resources.end()) build = it->second;
+  }
+  return build == nullptr ? nullptr : build();
+}
