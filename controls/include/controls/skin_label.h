@@ -1,0 +1,85 @@
+// The static text of every skinned dialog: paints its own background
+// (solid, bevelled bar, gradient, framed panel or tiled bitmap) and its
+// text in a font of its own, optionally blinking, embossed, outlined or
+// rotated; a link label tells its parent of a click.
+#pragma once
+
+#include "platform/afxwin.h"
+
+#include <string>
+
+// WM_NOTIFY code of a click on a link label.
+inline constexpr UINT SKINLABEL_CLICKED = 0x8200;
+
+class Cskinlabel : public CStatic {
+public:
+  Cskinlabel();
+  ~Cskinlabel() override;
+
+  Cskinlabel& set_back_colour(COLORREF colour);
+  Cskinlabel& set_text_colour(COLORREF colour);
+  Cskinlabel& set_text(const std::string& text);
+  Cskinlabel& set_font_bold(BOOL bold);
+  Cskinlabel& set_font_name(const std::string& face);
+  Cskinlabel& set_font_underline(BOOL on);
+  Cskinlabel& set_font_italic(BOOL on);
+  Cskinlabel& set_font_size(int size);
+  Cskinlabel& set_sunken(BOOL on);
+  Cskinlabel& set_border(BOOL on);
+  Cskinlabel& set_transparent(BOOL on);
+  Cskinlabel& flash_text(BOOL on);
+  Cskinlabel& flash_background(BOOL on);
+  Cskinlabel& set_link(BOOL link, BOOL open_page);
+  Cskinlabel& set_font_3d(BOOL on, int kind);
+  Cskinlabel& set_rotation_angle(int degrees, BOOL rotate);
+  BOOL set_background_bitmap(UINT bitmap_id);
+  BOOL set_background_handle(HBITMAP bitmap);
+
+  int fill_style = 0;
+  COLORREF back_colour;
+  BYTE use_format = 0;
+  UINT text_format = 0;
+  BYTE gradient_shadow = 0;
+
+  COLORREF text_colour() const { return text_colour_; }
+  int blink_phase() const { return blink_phase_; }
+  int blink_mode() const { return blink_mode_; }
+  const LOGFONTA& font_description() const { return font_description_; }
+  // The DrawText format the paint uses for the current text and style.
+  UINT paint_format() const;
+
+  static constexpr UINT_PTR TIMER_BLINK = 1;
+
+protected:
+  LRESULT on_paint(WPARAM w, LPARAM l);
+  LRESULT on_timer(WPARAM w, LPARAM l);
+  LRESULT on_lbutton_down(WPARAM w, LPARAM l);
+  LRESULT on_sys_colour_change(WPARAM w, LPARAM l);
+  DECLARE_MESSAGE_MAP()
+
+private:
+  void rebuild_font();
+  void redraw();
+  void draw_background(CDC* dc, const RECT& r);
+  void draw_gradient(CDC* dc, RECT r);
+  void draw_panel(CDC* dc, const RECT& r);
+  void draw_text(CDC* dc, const RECT& r, const std::string& text);
+
+  COLORREF text_colour_;
+  HBRUSH default_brush_ = nullptr;
+  HBRUSH back_brush_ = nullptr;
+  COLORREF back_brush_colour_ = 0x000000;
+  LOGFONTA font_description_{};
+  HFONT font_ = nullptr;
+  int blink_phase_ = 0;
+  int blink_timer_ = 0;
+  BOOL transparent_ = FALSE;
+  int blink_mode_ = 0;
+  int kind_3d_ = 0;
+  BOOL on_3d_ = FALSE;
+  BOOL link_ = FALSE;
+  BOOL open_page_ = FALSE;
+  BOOL rotate_ = FALSE;
+  HBITMAP background_ = nullptr;
+  int background_width_ = 0, background_height_ = 0;
+};

@@ -1,0 +1,87 @@
+#include "controls/skin_dialog.h"
+
+#include "controls/picture_bitmap.h"
+#include "controls/resources.h"
+
+BEGIN_MESSAGE_MAP(Cskindialog, CDialog)
+  ON_MESSAGE(WM_LBUTTONDOWN, on_lbutton_down)
+  ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
+  ON_MESSAGE(WM_SIZE, on_size)
+END_MESSAGE_MAP()
+
+void skin_tile_bitmap(HDC dc, HBITMAP bitmap, int width, int height, const RECT& client) {
+  if (bitmap == nullptr || width <= 0 || height <= 0) return;
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, reinterpret_cast<HGDIOBJ>(bitmap));
+  const int cw = client.right - client.left, ch = client.bottom - client.top;
+  for (int i = 0; i <= cw / width; ++i)
+    for (int j = 0; j <= ch / height; ++j) BitBlt(dc, i * width, j * height, width, height, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
+Cskindialog::Cskindialog(UINT template_id, CWnd* parent) : CDialog(template_id, parent) {}
+
+Cskindialog::~Cskindialog() { free_background(); }
+
+BOOL Cskindialog::set_background_bitmap(UINT bitmap_id) {
+  skin_register_pictures();
+  Cpicturebitmap picture;
+  const bool loaded = picture.load_resource_picture(bitmap_id, SKIN_RT_BITMAP, nullptr, PICTURE_NO_FILL);
+  return set_background_handle(loaded ? reinterpret_cast<HBITMAP>(picture.Detach()) : nullptr);
+}
+
+BOOL Cskindialog::set_background_handle(HBITMAP bitmap) {
+  free_background();
+  if (bitmap != nullptr) {
+    BITMAP b;
+    if (GetObjectA(reinterpret_cast<HGDIOBJ>(bitmap), sizeof b, &b) == 0) {
+      DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap));
+      return FALSE;
+    }
+    background_ = bitmap;
+    background_width_ = b.bmWidth;
+    background_height_ = b.bmHeight;
+  }
+  if (::IsWindow(m_hWnd)) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  return TRUE;
+}
+
+void Cskindialog::free_background() {
+  if (background_ != nullptr) DeleteObject(reinterpret_cast<HGDIOBJ>(background_));
+  background_ = nullptr;
+}
+
+BOOL Cskindialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  return TRUE;
+}
+
+LRESULT Cskindialog::DefWindowProc(UINT msg, WPARAM w, LPARAM l) {
+  const LRESULT result = CDialog::DefWindowProc(msg, w, l);
+  skin_button_set* set = skin_buttons();
+  if (set == nullptr) return result;
+  return skin_caption_proc(m_hWnd, msg, w, l, result, *set);
+}
+
+LRESULT Cskindialog::on_lbutton_down(WPARAM, LPARAM l) {
+  // The system moves the window while the button is held, as a caption drag.
+  if (drag_by_client_) PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, l);
+  return Default();
+}
+
+LRESULT Cskindialog::on_erase_bkgnd(WPARAM w, LPARAM) {
+  const LRESULT result = Default();
+  if (background_ != nullptr) {
+    RECT client;
+    GetClientRect(&client);
+    skin_tile_bitmap(reinterpret_cast<HDC>(w), background_, background_width_, background_height_, client);
+  }
+  return result;
+}
+
+LRESULT Cskindialog::on_size(WPARAM, LPARAM) {
+  const LRESULT result = Default();
+  if (background_ != nullptr) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  return result;
+}

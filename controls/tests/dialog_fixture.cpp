@@ -1,0 +1,102 @@
+#include "dialog_fixture.h"
+
+#include "controls/resources.h"
+
+void register_test_dialog() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  DIALOG_TEMPLATE t;
+  t.id = IDD_CONTROLS_TEST;
+  t.caption = "皮肤控件演示";
+  t.cx = 300;
+  t.cy = 200;
+  t.controls = {
+      {"Button", "确认", IDC_PLAIN, BS_PUSHBUTTON | WS_TABSTOP, 10, 30, 50, 16},
+      {"Button", "播放", IDC_GRADIENT, BS_PUSHBUTTON | WS_TABSTOP, 65, 30, 50, 16},
+      {"Button", "静音", IDC_CHECK, BS_AUTOCHECKBOX | WS_TABSTOP, 120, 30, 50, 16},
+      {"Button", "停止", IDC_DISABLED, BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 175, 30, 50, 16},
+      {"Static", "普通标签", IDC_LABEL_PLAIN, SS_LEFT, 10, 55, 60, 12},
+      {"Static", "斜面标签", IDC_LABEL_BAR, SS_CENTERIMAGE, 75, 55, 60, 12},
+      {"Static", "渐变标签", IDC_LABEL_GRADIENT, SS_CENTERIMAGE, 140, 55, 60, 12},
+      {"Static", "面板", IDC_LABEL_PANEL, SS_CENTERIMAGE, 205, 55, 80, 40},
+      {"Static", "链接标签", IDC_LABEL_LINK, SS_LEFT, 10, 75, 60, 12},
+      {PROGRESS_CLASS, "", IDC_PROGRESS_RED, 0, 10, 100, 180, 10},
+      {PROGRESS_CLASS, "", IDC_PROGRESS_BLUE, 0, 10, 115, 180, 10},
+  };
+  platform_register_dialog_template(t);
+}
+
+void Ctestskindialog::DoDataExchange(CDataExchange* dx) {
+  DDX_Control(dx, IDC_PLAIN, plain);
+  DDX_Control(dx, IDC_GRADIENT, gradient);
+  DDX_Control(dx, IDC_CHECK, check);
+  DDX_Control(dx, IDC_DISABLED, disabled);
+  DDX_Control(dx, IDC_LABEL_PLAIN, label_plain);
+  DDX_Control(dx, IDC_LABEL_BAR, label_bar);
+  DDX_Control(dx, IDC_LABEL_GRADIENT, label_gradient);
+  DDX_Control(dx, IDC_LABEL_PANEL, label_panel);
+  DDX_Control(dx, IDC_LABEL_LINK, label_link);
+  DDX_Control(dx, IDC_PROGRESS_RED, progress_red);
+  DDX_Control(dx, IDC_PROGRESS_BLUE, progress_blue);
+}
+
+BOOL Ctestskindialog::OnInitDialog() {
+  Cskindialog::OnInitDialog();
+  set_drag_by_client(FALSE);
+  set_background_bitmap(IDB_SKIN_BACKGROUND);
+  gradient.normal_fill_style = 21;
+  gradient.hot_fill_style = 22;
+  gradient.normal_fill_colour = 0xC48010;
+  gradient.fill_shadow = 1;
+  gradient.text_effect = SKINBTN_TEXT_LIGHT_OUTLINE;
+  gradient.set_colour(SKINBTN_COLOUR_NORMAL_TEXT, 0x402000, FALSE);
+  check.normal_fill_style = 7;
+  check.hot_fill_style = 8;
+  disabled.normal_fill_style = 21;
+  label_bar.fill_style = 3;
+  label_bar.set_back_colour(0xA06020);
+  label_gradient.fill_style = 9;
+  label_gradient.set_back_colour(0x806040);
+  label_panel.fill_style = 188;
+  label_panel.set_back_colour(0x604020);
+  label_panel.set_text_colour(0xFFFFFF);
+  label_link.set_link(TRUE, FALSE);
+  label_link.set_text_colour(0xEE0000);
+  progress_red.set_bar_colour(0x0000FF);
+  progress_blue.set_bar_colour(0xFF0000);
+  progress_red.SetRange32(0, 100);
+  progress_blue.SetRange32(0, 100);
+  progress_red.SetPos(60);
+  progress_blue.SetPos(100);
+  return TRUE;
+}
+
+POINT screen_point(HWND control, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(control, &p);
+  return p;
+}
+
+void move_mouse(HWND window, int x, int y) {
+  const POINT p = screen_point(window, x, y);
+  SetCursorPos(p.x, p.y);
+  SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+}
+
+bool pump_until(const std::function<bool()>& done, int milliseconds) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > DWORD(milliseconds)) return false;
+    ui_test::pump();
+    Sleep(5);
+  }
+  return true;
+}
+
+COLORREF control_pixel(HWND dialog, HWND control, int x, int y) {
+  RECT w;
+  GetWindowRect(dialog, &w);
+  const POINT p = screen_point(control, x, y);
+  return ui_test::pixel_at(dialog, p.x - w.left, p.y - w.top);
+}

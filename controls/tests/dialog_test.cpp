@@ -1,0 +1,245 @@
+#include "dialog_fixture.h"
+
+#include "controls/resources.h"
+#include "controls/skin_colour.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SkinnedDialog : public ::testing::Test {
+protected:
+  void SetUp() override {
+    skin_load();
+    register_test_dialog();
+    ASSERT_TRUE(dlg.Create(IDD_CONTROLS_TEST));
+    dlg.SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    ui_test::pump();
+  }
+  void TearDown() override { dlg.DestroyWindow(); }
+  // The window's pixel at window coordinates.
+  COLORREF window_pixel(int x, int y) { return ui_test::pixel_at(dlg.m_hWnd, x, y); }
+  int window_width() {
+    RECT r;
+    dlg.GetWindowRect(&r);
+    return r.right - r.left;
+  }
+  LRESULT hit(int x, int y) {
+    RECT r;
+    dlg.GetWindowRect(&r);
+    return dlg.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(r.left + x, r.top + y));
+  }
+  Ctestskindialog dlg;
+};
+
+TEST_F(SkinnedDialog, PaintsTheSkinCaptionWithItsButtonsAndText) {
+  const int W = window_width();
+  // The close button's face is red, the glyph of the others on blue faces.
+  const COLORREF close_face = window_pixel(W - 23 + 4, 4 + 12);
+  EXPECT_GT(GetRValue(close_face), GetGValue(close_face) + 40);
+  const COLORREF colour_face = window_pixel(W - 116 + 3, 4 + 8);
+  EXPECT_GT(GetBValue(colour_face), GetRValue(colour_face));
+  // The caption text in the UI colour.
+  int ink = 0;
+  for (int y = 0; y < 33; ++y)
+    for (int x = 68; x < W - 120; ++x) ink += window_pixel(x, y) == skin_ui_colour();
+  EXPECT_GT(ink, 15);
+  // The frame's outline runs down the left side.
+  EXPECT_EQ(window_pixel(0, 100), window_pixel(0, 200));
+}
+
+TEST_F(SkinnedDialog, CaptionButtonsAnswerTheMouse) {
+  const int W = window_width();
+  EXPECT_EQ(hit(W - 23 + 10, 10), HTCLOSE);
+  EXPECT_EQ(hit(W - 45 + 10, 10), HTMAXBUTTON);
+  EXPECT_EQ(hit(W - 67 + 10, 10), HTMINBUTTON);
+  EXPECT_EQ(hit(W - 116 + 10, 10), HTMENU);
+  EXPECT_NE(hit(150, 10), HTCLOSE);
+
+  dlg.SendMessage(WM_NCLBUTTONDOWN, HTMAXBUTTON, 0);
+  EXPECT_TRUE(dlg.buttons().maximised);
+  EXPECT_EQ(dlg.layouts, std::vector<bool>{true});
+  dlg.SendMessage(WM_NCLBUTTONDOWN, HTMAXBUTTON, 0);
+  EXPECT_FALSE(dlg.buttons().maximised);
+  EXPECT_EQ(dlg.layouts, (std::vector<bool>{true, false}));
+
+  dlg.SendMessage(WM_NCLBUTTONDOWN, HTMENU, 0);
+  EXPECT_EQ(dlg.colour_clicks, 0);  // the colour button answers its release
+  dlg.SendMessage(WM_NCLBUTTONUP, HTMENU, 0);
+  EXPECT_EQ(dlg.colour_clicks, 1);
+  dlg.SendMessage(WM_NCLBUTTONDOWN, HTCLOSE, 0);
+  dlg.SendMessage(WM_NCLBUTTONUP, HTCLOSE, 0);
+  EXPECT_EQ(dlg.closes, 1);
+}
+
+TEST_F(SkinnedDialog, DialogsWithTheCloseButtonOnlyIgnoreTheOthers) {
+  dlg.buttons() = skin_button_set::most_dialogs();
+  const int W = window_width();
+  EXPECT_EQ(hit(W - 23 + 10, 10), HTCLOSE);
+  EXPECT_NE(hit(W - 45 + 10, 10), HTMAXBUTTON);
+  dlg.SendMessage(WM_NCLBUTTONDOWN, HTMAXBUTTON, 0);
+  EXPECT_FALSE(dlg.buttons().maximised);
+}
+
+TEST_F(SkinnedDialog, TilesTheBackgroundFromTheTopLeftCorner) {
+  Cskinbitmap texture;
+  ASSERT_TRUE(texture.load_resource_picture(IDB_SKIN_BACKGROUND, SKIN_RT_BITMAP, nullptr, 0));
+  CDC probe;
+  probe.CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(probe, texture.m_hObject);
+  EXPECT_EQ(control_pixel(dlg, dlg, 160, 230), probe.GetPixel(10, 80));
+  EXPECT_EQ(control_pixel(dlg, dlg, 310, 160), probe.GetPixel(10, 10));
+  SelectObject(probe, old);
+  EXPECT_TRUE(dlg.set_background_handle(nullptr));
+  EXPECT_EQ(dlg.background(), nullptr);
+}
+
+TEST_F(SkinnedDialog, ButtonLightsUpUnderTheMouseAndGoesBackWhenItLeaves) {
+  // The first button has the focus and its focus look; give it to another.
+  EXPECT_EQ(control_pixel(dlg, dlg.plain, 3, 3), GetSysColor(COLOR_BTNFACE));
+  dlg.check.SetFocus();
+  ui_test::pump();
+  EXPECT_EQ(control_pixel(dlg, dlg.plain, 3, 3), 0x969600u);
+  move_mouse(dlg.plain, 5, 5);
+  EXPECT_TRUE(dlg.plain.hot());
+  ui_test::pump();
+  EXPECT_EQ(control_pixel(dlg, dlg.plain, 3, 3), GetSysColor(COLOR_BTNFACE));
+  dlg.plain.SendMessage(WM_MOUSELEAVE);
+  EXPECT_FALSE(dlg.plain.hot());
+  ui_test::pump();
+  EXPECT_EQ(control_pixel(dlg, dlg.plain, 3, 3), 0x969600u);
+}
+
+TEST_F(SkinnedDialog, ClicksReachTheDialogAndToggleCheckBoxButtons) {
+  ui_test::click_control(dlg, IDC_PLAIN);
+  EXPECT_EQ(dlg.clicked, std::vector<UINT>{IDC_PLAIN});
+  EXPECT_TRUE(dlg.check.check_box_mode());
+  ui_test::click_control(dlg, IDC_CHECK);
+  EXPECT_TRUE(dlg.check.get_check());
+  ui_test::click_control(dlg, IDC_CHECK);
+  EXPECT_FALSE(dlg.check.get_check());
+  dlg.check.SendMessage(BM_SETCHECK, BST_INDETERMINATE);
+  EXPECT_EQ(dlg.check.SendMessage(BM_GETCHECK), 1);
+  EXPECT_EQ(dlg.plain.get_check(), FALSE);
+  dlg.plain.SendMessage(BM_SETCHECK, BST_CHECKED);
+  EXPECT_EQ(dlg.plain.get_check(), FALSE);  // only in check-box mode
+  EXPECT_EQ(dlg.plain.GetStyle() & 0x1F, UINT(BS_OWNERDRAW));
+}
+
+TEST(SkinButton, ColourSlotsShiftAllChannelsAlike) {
+  Cskinbutton b;
+  EXPECT_EQ(b.set_colour(6, 0, FALSE), SKINBTN_BAD_INDEX);
+  b.set_colour(0, RGB(250, 10, 10), FALSE);
+  EXPECT_EQ(b.offset_colour(0, 10, FALSE), SKINBTN_OK);
+  EXPECT_EQ(b.colour(0), RGB(255, 15, 15));
+  b.set_colour(0, RGB(250, 10, 10), FALSE);
+  b.offset_colour(0, -20, FALSE);
+  EXPECT_EQ(b.colour(0), RGB(240, 0, 0));
+  EXPECT_EQ(b.offset_colour(0, 256, FALSE), SKINBTN_BAD_PARAM);
+  EXPECT_EQ(b.offset_colour(9, 1, FALSE), SKINBTN_BAD_INDEX);
+  EXPECT_EQ(b.colour(2), 0x969600u);
+  std::string long_url(300, 'u');
+  b.set_url(long_url.c_str());
+  EXPECT_EQ(std::string(b.url()).size(), 259u);
+}
+
+TEST_F(SkinnedDialog, TooltipShowsAfterTheHoverTimeAndHidesWhenTheMouseMoves) {
+  dlg.gradient.set_tooltip_text("播放选中的单元", TRUE);
+  Cballoontip& tip = dlg.gradient.tooltip();
+  ASSERT_TRUE(::IsWindow(tip.m_hWnd));
+  move_mouse(dlg.gradient, 10, 8);
+  MSG m{dlg.gradient.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, 8)};
+  dlg.gradient.PreTranslateMessage(&m);
+  const DWORD start = GetTickCount();
+  ASSERT_TRUE(pump_until([&] { return tip.IsWindowVisible() != FALSE; }, 2000));
+  EXPECT_GE(GetTickCount() - start, 450u);
+  EXPECT_EQ(tip.text(), "播放选中的单元");
+  // The pointer's tip is at the cursor.
+  RECT r;
+  tip.GetWindowRect(&r);
+  const POINT cursor = screen_point(dlg.gradient, 10, 8);
+  EXPECT_EQ(r.right - 12, cursor.x);
+  EXPECT_EQ(r.bottom - 10, cursor.y);
+  std::string png = "controls_balloon.png";
+  ui_test::render_to_png(tip.m_hWnd, png);
+  // The mouse moves on: the next check hides it.
+  SetCursorPos(cursor.x + 30, cursor.y + 30);
+  EXPECT_TRUE(pump_until([&] { return tip.IsWindowVisible() == FALSE; }, 1000));
+  EXPECT_EQ(tip.shown, 0);
+}
+
+TEST_F(SkinnedDialog, ButtonPressHidesTheBalloonUntilTheMouseComesBack) {
+  dlg.gradient.set_tooltip_text("帮助", TRUE);
+  Cballoontip& tip = dlg.gradient.tooltip();
+  tip.delay_ms = 50;
+  move_mouse(dlg.gradient, 10, 8);
+  MSG m{dlg.gradient.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(10, 8)};
+  dlg.gradient.PreTranslateMessage(&m);
+  ASSERT_TRUE(pump_until([&] { return tip.IsWindowVisible() != FALSE; }, 1000));
+  MSG press{dlg.gradient.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 8)};
+  dlg.gradient.PreTranslateMessage(&press);
+  EXPECT_FALSE(tip.IsWindowVisible());
+  EXPECT_EQ(tip.suppressed, 1);
+  // The same position again changes nothing.
+  dlg.gradient.PreTranslateMessage(&m);
+  EXPECT_EQ(tip.suppressed, 1);
+}
+
+TEST_F(SkinnedDialog, LabelsPaintTheirBackgroundsAndNotifyClicks) {
+  RECT r;
+  dlg.label_plain.GetClientRect(&r);
+  EXPECT_EQ(control_pixel(dlg, dlg.label_plain, r.right - 2, r.bottom - 2), GetSysColor(COLOR_BTNFACE));
+  dlg.label_plain.set_back_colour(0x3080C0);
+  dlg.label_plain.Invalidate();
+  ui_test::pump();
+  EXPECT_EQ(control_pixel(dlg, dlg.label_plain, r.right - 2, r.bottom - 2), 0x3080C0u);
+  EXPECT_EQ(control_pixel(dlg, dlg.label_bar, 3, 4), colour_lighten(0xA06020, 54));
+  dlg.label_gradient.GetClientRect(&r);
+  EXPECT_EQ(control_pixel(dlg, dlg.label_gradient, r.right - 1, 1), colour_lighten(0x806040, 102));
+  EXPECT_EQ(dlg.label_bar.paint_format(), UINT(DT_CENTER | DT_VCENTER | DT_SINGLELINE));
+  dlg.label_bar.set_text("两行\r\n文字");
+  EXPECT_EQ(dlg.label_bar.paint_format(), UINT(DT_CENTER));
+  ui_test::click_control(dlg, IDC_LABEL_LINK);
+  ASSERT_FALSE(dlg.notified.empty());
+  EXPECT_EQ(dlg.notified.back(), SKINLABEL_CLICKED);
+}
+
+TEST_F(SkinnedDialog, BlinkingLabelTogglesEveryHalfSecond) {
+  dlg.label_link.flash_text(TRUE);
+  EXPECT_EQ(dlg.label_link.blink_phase(), 0);
+  const DWORD start = GetTickCount();
+  ASSERT_TRUE(pump_until([&] { return dlg.label_link.blink_phase() == 1; }, 1500));
+  EXPECT_GE(GetTickCount() - start, 450u);
+  dlg.label_link.flash_text(FALSE);
+  EXPECT_EQ(dlg.label_link.blink_mode(), 0);
+  const int phase = dlg.label_link.blink_phase();
+  Sleep(600);
+  ui_test::pump();
+  EXPECT_EQ(dlg.label_link.blink_phase(), phase);
+}
+
+TEST_F(SkinnedDialog, ProgressBarsFillTheirShareInShadesOfTheirColour) {
+  RECT r;
+  dlg.progress_red.GetClientRect(&r);
+  const int at = r.right * 60 / 100;
+  EXPECT_EQ(control_pixel(dlg, dlg.progress_red, at - 6, r.bottom / 2 - 1), dlg.progress_red.top_shade());
+  EXPECT_EQ(control_pixel(dlg, dlg.progress_red, at + 4, r.bottom / 2), GetSysColor(COLOR_BTNFACE));
+  EXPECT_NE(control_pixel(dlg, dlg.progress_blue, r.right - 3, r.bottom / 2), GetSysColor(COLOR_BTNFACE));
+  // The red bar keeps its full red channel in every light shade.
+  EXPECT_EQ(GetRValue(dlg.progress_red.shades().light2), 255);
+  EXPECT_EQ(dlg.progress_red.shades().light1, RGB(255, 51, 51));
+  dlg.progress_red.SetPos(0);
+  ui_test::pump();
+  for (int x = 0; x < r.right; x += 7)
+    EXPECT_EQ(control_pixel(dlg, dlg.progress_red, x, r.bottom / 2), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(SkinnedDialog, ScreenshotOfEveryControlInItsStates) {
+  move_mouse(dlg.gradient, 5, 5);  // hover
+  ui_test::click_control(dlg, IDC_CHECK);  // pressed (checked)
+  ui_test::pump();
+  EXPECT_TRUE(ui_test::render_to_png(dlg.m_hWnd, "controls_screenshot.png"));
+}
+
+}  // namespace
