@@ -10,7 +10,7 @@ namespace m4v {
 
 class bit_reader {
  public:
-  bit_reader(const std::uint8_t* data, std::size_t len) : data_(data), len_(len) {}
+  bit_reader(const std::uint8_t* data, std::size_t len) : data_(data), len_(data ? len : 0) {}
 
   // The next n bits (1..32) without consuming them.
   std::uint32_t peek(int n) const {

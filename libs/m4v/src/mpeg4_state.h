@@ -87,8 +87,7 @@ void clear_picture(std::uint8_t* block, const picture_layout& l);
 // rkdivx_gethdr's stand-alone probe of one frame's headers; 0 or -1.
 int probe_headers(const void* bytes, int len, mpeg4_header_rec& rec);
 
-// Post-processing and output conversion of a decoded picture.
-int filters_for_level(int level);
+// Post-processing (when on) and output conversion of a decoded picture.
 void render_picture(const picture& pic, decoder_state& st, std::uint8_t* pp_block, void* out, int stride);
 
 }  // namespace m4v

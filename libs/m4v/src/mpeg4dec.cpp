@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "mpeg4_postproc.h"
 #include "mpeg4_state.h"
 
 namespace m4v {
@@ -118,7 +119,7 @@ int init(const mpeg4dec_param& p) {
 }
 
 int decode(const mpeg4dec_frame& f, void* out) {
-  if (!g_blocks.state || !f.bitstream || f.length < 0) return MPEG4DEC_BAD_ARGUMENT;
+  if (!g_blocks.state || f.length < 0 || (!f.bitstream && f.length > 0)) return MPEG4DEC_BAD_ARGUMENT;
   decoder_state& st = *g_blocks.state;
   bit_reader br(static_cast<const std::uint8_t*>(f.bitstream), static_cast<std::size_t>(f.length));
   int result = parse_headers(br, st, g_blocks.tables);

@@ -305,11 +305,7 @@ ZARV_EXPORT int rkdivx_play(const void* frame, unsigned len, int show) {
       mpeg4_header_rec out{};
       if (len != 0 && mpeg4dec_entry(mpeg4_handle, MPEG4DEC_OP_DECODE, &f, &out) != 0) return -10;
       if (show == 0) return 0;
-      if (len == 0) {
-        // Show the last picture again: render it without decoding.
-        f.length = 0;
-      }
-      break;
+      break;  // len 0 shows the picture decoded before once more
     }
     case RKDIVX_KIND_RLE8:
       if (!rle8_frame(e, bytes, len)) return -1;

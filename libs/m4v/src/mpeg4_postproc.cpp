@@ -1,0 +1,111 @@
+// The deblocking filters of the post-processing pass: across vertical and
+// horizontal block edges, in the default mode or the DC-offset mode that
+// flat areas take.
+#include "mpeg4_postproc.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace m4v {
+
+// One segment s0..s9 across a block edge between s4 and s5, reached through
+// a step (1 across vertical edges, the pitch across horizontal ones).
+void filter_segment(std::uint8_t* s, std::ptrdiff_t step, bool dc_mode, int qp) {
+  auto at = [&](int n) -> int { return s[(n - 1) * step]; };  // at(1) is s1
+  if (dc_mode) {
+    if (std::abs(at(1) - at(8)) >= 2 * qp) return;
+    int p[10];
+    for (int n = 0; n < 10; ++n) p[n] = at(n);
+    const int left = std::abs(p[0] - p[1]) < qp ? p[0] : p[1];
+    const int right = std::abs(p[8] - p[9]) < qp ? p[9] : p[8];
+    static constexpr int weight[9] = {1, 1, 2, 2, 4, 2, 2, 1, 1};
+    for (int n = 1; n <= 8; ++n) {
+      int sum = 0;
+      for (int k = -4; k <= 4; ++k) {
+        const int m = n + k;
+        sum += weight[k + 4] * (m < 1 ? left : m > 8 ? right : p[m]);
+      }
+      s[(n - 1) * step] = static_cast<std::uint8_t>((sum + 8) >> 4);
+    }
+    return;
+  }
+  const int h = (at(4) - at(5)) / 2;
+  if (h == 0) return;
+  const int a0 = 2 * (at(3) - at(6)) - 5 * (at(4) - at(5));
+  if (std::abs(a0) >= 8 * qp) return;
+  const int a1 = 2 * at(1) - 5 * at(2) + 5 * at(3) - 2 * at(4);
+  const int a2 = 2 * at(5) - 5 * at(6) + 5 * at(7) - 2 * at(8);
+  const int diff = std::abs(a0) - std::min(std::abs(a1), std::abs(a2));
+  if (diff <= 0) return;
+  const int d = (5 * diff + 32) >> 6;
+  if (d <= 0) return;
+  int dd;
+  if (h > 0 && a0 < 0) {
+    dd = std::min(d, h);
+  } else if (h < 0 && a0 > 0) {
+    dd = std::max(-d, h);
+  } else {
+    return;
+  }
+  s[3 * step] = static_cast<std::uint8_t>(at(4) - dd);
+  s[4 * step] = static_cast<std::uint8_t>(at(5) + dd);
+}
+
+namespace {
+
+int flat_pairs(const std::uint8_t* s, std::ptrdiff_t step) {
+  int count = 0;
+  for (int n = 0; n < 7; ++n) count += std::abs(s[n * step] - s[(n + 1) * step]) <= 1;
+  return count;
+}
+
+// The vertical block edges of a strip of 4 rows starting at `row`.
+void filter_vertical_edges(std::uint8_t* plane, int pitch, int w, int row, int mb_shift, const decoder_state& st) {
+  for (int x = 8; x + 4 < w; x += 8) {  // s0 and s9 must lie inside the plane
+    int flat = 0;
+    for (int r = 0; r < 4; ++r) flat += flat_pairs(plane + (row + r) * pitch + x - 4, 1);
+    const int qp = st.qscale[(row >> mb_shift) * max_mb_cols + (x >> mb_shift)];
+    for (int r = 0; r < 4; ++r) filter_segment(plane + (row + r) * pitch + x - 4, 1, flat >= 16, qp);
+  }
+}
+
+// The horizontal edge at `edge` (rows edge - 4 .. edge + 3 exist).
+void filter_horizontal_edge(std::uint8_t* plane, int pitch, int w, int edge, int strip_row, int mb_shift,
+                            const decoder_state& st) {
+  for (int x = 0; x + 8 <= w; x += 8) {
+    int flat = 0;
+    for (int c = 0; c < 8; ++c) flat += flat_pairs(plane + (edge - 4) * pitch + x + c, pitch);
+    const int qp = st.qscale[(strip_row >> mb_shift) * max_mb_cols + (x >> mb_shift)];
+    for (int c = 0; c < 8; ++c) filter_segment(plane + (edge - 4) * pitch + x + c, pitch, flat >= 33, qp);
+  }
+}
+
+}  // namespace
+
+void deblock_plane(const std::uint8_t* src, int src_pitch, std::uint8_t* dst, int w, int h, bool vertical,
+                   bool horizontal, int mb_shift, const decoder_state& st) {
+  for (int row = 0; row < h; row += 4) {
+    const int rows = std::min(4, h - row);
+    for (int r = 0; r < rows; ++r)
+      std::memcpy(dst + (row + r) * w, src + (row + r) * src_pitch, static_cast<std::size_t>(w));
+    if (rows < 4) break;
+    if (vertical && w > 8) filter_vertical_edges(dst, w, w, row, mb_shift, st);
+    // The first strip of a lower block has now been copied: filter its top edge.
+    if (horizontal && row % 8 == 4 && row > 9) filter_horizontal_edge(dst, w, w, row - 4, row, mb_shift, st);
+  }
+}
+
+
+int filters_for_level(int level) {
+  if (level <= 0) return 0;
+  if (level < 10) return 1;
+  if (level < 20) return 3;
+  if (level < 30) return 19;
+  if (level < 40) return 23;
+  if (level < 50) return 31;
+  return 63;
+}
+
+
+}  // namespace m4v
