@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display_driver.h"
+#include "dx_drivers.h"
 #include "memory_driver.h"
 
 namespace {
@@ -120,6 +121,8 @@ std::string g_chosen = "dxrgb";
 }  // namespace
 
 const display_driver_entry display_driver_table[] = {
+    {"dxrgb", dxrgb_open},
+    {"dx", dx_open},
     {"null", null_open},
     {"nullslice", nullslice_open},
     {"nullrgb16", nullrgb16_open},

@@ -1,0 +1,123 @@
+// The "dxrgb" and "dx" drivers: pictures reach the video window, and the
+// window answers clicks with its size and border cycles.
+#include <gtest/gtest.h>
+
+#include "display_driver.h"
+#include "platform/msgbox.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
+#include "psvideo_state.h"
+#include "stream_fixtures.h"
+#include "zarvpsvideo.h"
+
+namespace {
+
+bytes video_es(const std::string &name, const std::string &size) {
+  if (!ffmpeg("-f lavfi -i testsrc=size=" + size + ":rate=25:duration=0.4 -c:v mpeg2video -g 5 -f mpeg2video " + name))
+    return {};
+  return read_file(fixture_dir() + "/" + name);
+}
+
+struct Window : ::testing::Test {
+  void SetUp() override {
+    if (!have_ffmpeg()) GTEST_SKIP();
+    stream = video_es("w176.m2v", "176x144");
+    ASSERT_FALSE(stream.empty());
+    msgbox_record::clear();
+  }
+  void TearDown() override { mpeg_close(); }
+
+  // Opens the library with the named driver and shows the stream in the
+  // library's own window, in window mode `mode`.
+  HWND play(const char *driver, int mode) {
+    display_driver_choose(driver);
+    EXPECT_EQ(mpeg_init(0, 1), 0);
+    mpeg_setdisp(10, 10, 176, 144);
+    mpeg_setdispmode(mode);
+    mpeg_setstreammode(PSVIDEO_VIDEO_ES);
+    EXPECT_EQ(feed(stream, 4096), 0);
+    ui_test::pump();
+    return psv().driver->get_window();
+  }
+  static SIZE size_of(HWND wnd) {
+    RECT r{};
+    GetWindowRect(wnd, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  }
+  bytes stream;
+};
+
+TEST_F(Window, RgbPicturesAreBlittedIntoTheWindow) {
+  HWND wnd = play("dxrgb", 0);
+  ASSERT_NE(wnd, nullptr);
+  EXPECT_EQ(mpeg_getpicnum(), static_cast<int>(libmpeg2_decode(stream).size()));
+  EXPECT_TRUE(msgbox_record::shown().empty());
+  // The test picture's colour bars show in the client area (not the
+  // black background of the class).
+  const ui_test::picture shot = ui_test::capture(wnd);
+  ASSERT_GT(shot.width, 0);
+  int coloured = 0;
+  for (int x = 0; x < shot.width; x += 4)
+    for (int y = 0; y < shot.height; y += 4)
+      if ((shot.at(x, y) & 0xFFFFFF) != 0) ++coloured;
+  EXPECT_GT(coloured, 100);
+}
+
+TEST_F(Window, LeftClicksCycleThroughTheSizes) {
+  HWND wnd = play("dxrgb", 0);
+  ASSERT_NE(wnd, nullptr);
+  const SIZE want[] = {{176, 144}, {88, 72}, {176, 144},
+                       {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, {176, 144}};
+  for (const SIZE &s : want) {
+    SendMessageA(wnd, WM_LBUTTONDOWN, 0, 0);
+    ui_test::pump();
+    const SIZE got = size_of(wnd);
+    EXPECT_EQ(got.cx, s.cx);
+    EXPECT_EQ(got.cy, s.cy);
+  }
+}
+
+TEST_F(Window, RightClicksCycleThroughTheBorders) {
+  HWND wnd = play("dxrgb", 0);
+  ASSERT_NE(wnd, nullptr);
+  const LONG_PTR style = GetWindowLongPtrA(wnd, GWL_STYLE);
+  SendMessageA(wnd, WM_RBUTTONDOWN, 0, 0);
+  EXPECT_EQ(GetWindowLongPtrA(wnd, GWL_STYLE) & WS_CAPTION, 0);
+  const SIZE before = size_of(wnd);
+  SendMessageA(wnd, WM_RBUTTONDOWN, 0, 0);
+  EXPECT_EQ(size_of(wnd).cx, before.cx + 4);
+  SendMessageA(wnd, WM_RBUTTONDOWN, 0, 0);
+  EXPECT_EQ(GetWindowLongPtrA(wnd, GWL_STYLE), style);
+}
+
+TEST_F(Window, ModeThreeGoesBackToTheDisplayRectangle) {
+  HWND wnd = play("dxrgb", 3);
+  ASSERT_NE(wnd, nullptr);
+  EXPECT_EQ(mpeg_setwindispmode(0, 3), 0);
+  SendMessageA(wnd, WM_LBUTTONDOWN, 0, 0);
+  RECT r{};
+  GetWindowRect(wnd, &r);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 10);
+  EXPECT_EQ(r.right - r.left, 176);
+}
+
+TEST_F(Window, ANewSequenceInTheOwnWindowIsShownToo) {
+  const bytes other = video_es("w64.m2v", "64x48");
+  ASSERT_FALSE(other.empty());
+  HWND wnd = play("dxrgb", 0);
+  ASSERT_NE(wnd, nullptr);
+  ASSERT_EQ(feed(other, 4096), 0);
+  EXPECT_TRUE(msgbox_record::shown().empty());
+  EXPECT_EQ(mpeg_getpicnum(), static_cast<int>(libmpeg2_decode(other).size()));  // since the second set-up
+  EXPECT_EQ(psv().driver->get_window(), wnd);
+}
+
+TEST_F(Window, OverlayDriverShowsEveryPicture) {
+  HWND wnd = play("dx", 0);
+  ASSERT_NE(wnd, nullptr);
+  EXPECT_EQ(mpeg_getpicnum(), static_cast<int>(libmpeg2_decode(stream).size()));
+  EXPECT_TRUE(msgbox_record::shown().empty());
+}
+
+}  // namespace
