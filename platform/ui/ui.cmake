@@ -27,6 +27,7 @@ target_sources(zarvplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/afx_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/afx_ddx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/afx_app.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/afx_more.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_static.cpp

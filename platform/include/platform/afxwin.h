@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/afx.h"
+#include "platform/kernel.h"
 #include "platform/afxstr.h"
 #include "platform/commctrl.h"
 #include "platform/msgbox.h"
@@ -11,6 +12,7 @@
 #include "platform/winuser.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class CWnd;
@@ -397,6 +399,7 @@ private:
 #define ON_WM_WINDOWPOSCHANGED() ZARV_MSG_ENTRY(WM_WINDOWPOSCHANGED, 0, 0, 0, ZARV_SELF->OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam)); return 0;)
 
 class CScrollBar;
+class CMenu;
 
 // ---- windows ------------------------------------------------------------------------
 class ZARV_CLASS_EXPORT CWnd : public CObject {
@@ -513,6 +516,7 @@ public:
   int SetWindowRgn(HRGN region, BOOL redraw) { return ::SetWindowRgn(m_hWnd, region, redraw); }
   void CenterWindow(CWnd* alternate = nullptr);
   int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK) { return ::MessageBoxA(m_hWnd, text, caption, type); }
+  CMenu* GetSystemMenu(BOOL revert) const;
   BOOL IsChild(const CWnd* w) const { return w != nullptr && ::IsChild(m_hWnd, w->m_hWnd); }
   BOOL IsWindow() const { return ::IsWindow(m_hWnd); }
 
@@ -817,6 +821,216 @@ public:
 };
 
 class ZARV_CLASS_EXPORT CScrollBar : public CWnd {};
+
+class ZARV_CLASS_EXPORT CTabCtrl : public CWnd {
+public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create(WC_TABCONTROL, "", style, rect, parent, id); }
+  LONG InsertItem(int index, LPCSTR text, int image = -1) {
+    TCITEMA item;
+    item.mask = TCIF_TEXT | (image >= 0 ? TCIF_IMAGE : 0u);
+    item.pszText = const_cast<LPSTR>(text);
+    item.iImage = image;
+    return LONG(SendMessage(TCM_INSERTITEM, WPARAM(index), reinterpret_cast<LPARAM>(&item)));
+  }
+  BOOL GetItem(int index, TCITEMA* item) const { return BOOL(SendMessage(TCM_GETITEM, WPARAM(index), reinterpret_cast<LPARAM>(item))); }
+  BOOL SetItem(int index, TCITEMA* item) { return BOOL(SendMessage(TCM_SETITEM, WPARAM(index), reinterpret_cast<LPARAM>(item))); }
+  BOOL DeleteItem(int index) { return BOOL(SendMessage(TCM_DELETEITEM, WPARAM(index))); }
+  BOOL DeleteAllItems() { return BOOL(SendMessage(TCM_DELETEALLITEMS)); }
+  int GetItemCount() const { return int(SendMessage(TCM_GETITEMCOUNT)); }
+  int GetCurSel() const { return int(SendMessage(TCM_GETCURSEL)); }
+  int SetCurSel(int index) { return int(SendMessage(TCM_SETCURSEL, WPARAM(index))); }
+  void SetCurFocus(int index) { SendMessage(TCM_SETCURFOCUS, WPARAM(index)); }
+  BOOL GetItemRect(int index, LPRECT r) const { return BOOL(SendMessage(TCM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(r))); }
+  void AdjustRect(BOOL larger, LPRECT r) { SendMessage(TCM_ADJUSTRECT, WPARAM(larger), reinterpret_cast<LPARAM>(r)); }
+  HIMAGELIST SetImageList(HIMAGELIST list) { return reinterpret_cast<HIMAGELIST>(SendMessage(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list))); }
+  virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+  BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
+};
+
+class ZARV_CLASS_EXPORT CHeaderCtrl : public CWnd {
+public:
+  int GetItemCount() const { return int(SendMessage(HDM_GETITEMCOUNT)); }
+  BOOL GetItem(int index, HDITEMA* item) const { return BOOL(SendMessage(HDM_GETITEM, WPARAM(index), reinterpret_cast<LPARAM>(item))); }
+  BOOL SetItem(int index, HDITEMA* item) { return BOOL(SendMessage(HDM_SETITEM, WPARAM(index), reinterpret_cast<LPARAM>(item))); }
+  BOOL GetItemRect(int index, LPRECT r) const { return BOOL(SendMessage(HDM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(r))); }
+  virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+  BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
+};
+
+class ZARV_CLASS_EXPORT CListCtrl : public CWnd {
+public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create(WC_LISTVIEW, "", style, rect, parent, id); }
+  int InsertColumn(int index, LPCSTR heading, int format = LVCFMT_LEFT, int width = -1, int = -1) {
+    LVCOLUMNA col;
+    col.mask = LVCF_TEXT | LVCF_FMT | (width >= 0 ? LVCF_WIDTH : 0u);
+    col.pszText = const_cast<LPSTR>(heading);
+    col.fmt = format;
+    col.cx = width;
+    return int(SendMessage(LVM_INSERTCOLUMN, WPARAM(index), reinterpret_cast<LPARAM>(&col)));
+  }
+  BOOL DeleteColumn(int index) { return BOOL(SendMessage(LVM_DELETECOLUMN, WPARAM(index))); }
+  int GetColumnWidth(int index) const { return int(SendMessage(LVM_GETCOLUMNWIDTH, WPARAM(index))); }
+  BOOL SetColumnWidth(int index, int width) { return BOOL(SendMessage(LVM_SETCOLUMNWIDTH, WPARAM(index), MAKELPARAM(width, 0))); }
+  int InsertItem(const LVITEMA* item) { return int(SendMessage(LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(item))); }
+  int InsertItem(int index, LPCSTR text) {
+    LVITEMA item;
+    item.mask = LVIF_TEXT;
+    item.iItem = index;
+    item.pszText = const_cast<LPSTR>(text);
+    return InsertItem(&item);
+  }
+  BOOL SetItem(const LVITEMA* item) { return BOOL(SendMessage(LVM_SETITEM, 0, reinterpret_cast<LPARAM>(item))); }
+  BOOL GetItem(LVITEMA* item) const { return BOOL(SendMessage(LVM_GETITEM, 0, reinterpret_cast<LPARAM>(item))); }
+  BOOL SetItemText(int index, int sub, LPCSTR text) {
+    LVITEMA item;
+    item.iSubItem = sub;
+    item.pszText = const_cast<LPSTR>(text);
+    return BOOL(SendMessage(LVM_SETITEMTEXT, WPARAM(index), reinterpret_cast<LPARAM>(&item)));
+  }
+  CString GetItemText(int index, int sub) const;
+  BOOL SetItemData(int index, DWORD_PTR data) {
+    LVITEMA item;
+    item.mask = LVIF_PARAM;
+    item.iItem = index;
+    item.lParam = LPARAM(data);
+    return SetItem(&item);
+  }
+  DWORD_PTR GetItemData(int index) const {
+    LVITEMA item;
+    item.mask = LVIF_PARAM;
+    item.iItem = index;
+    return GetItem(&item) ? DWORD_PTR(item.lParam) : 0;
+  }
+  BOOL SetItemState(int index, UINT state, UINT mask) {
+    LVITEMA item;
+    item.state = state;
+    item.stateMask = mask;
+    return BOOL(SendMessage(LVM_SETITEMSTATE, WPARAM(index), reinterpret_cast<LPARAM>(&item)));
+  }
+  UINT GetItemState(int index, UINT mask) const { return UINT(SendMessage(LVM_GETITEMSTATE, WPARAM(index), LPARAM(mask))); }
+  BOOL GetCheck(int index) const { return ((GetItemState(index, LVIS_STATEIMAGEMASK) >> 12) - 1) > 0; }
+  BOOL SetCheck(int index, BOOL check = TRUE) { return SetItemState(index, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK); }
+  BOOL DeleteItem(int index) { return BOOL(SendMessage(LVM_DELETEITEM, WPARAM(index))); }
+  BOOL DeleteAllItems() { return BOOL(SendMessage(LVM_DELETEALLITEMS)); }
+  int GetItemCount() const { return int(SendMessage(LVM_GETITEMCOUNT)); }
+  int GetNextItem(int after, int flags) const { return int(SendMessage(LVM_GETNEXTITEM, WPARAM(after), LPARAM(flags))); }
+  UINT GetSelectedCount() const { return UINT(SendMessage(LVM_GETSELECTEDCOUNT)); }
+  DWORD SetExtendedStyle(DWORD style) { return DWORD(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LPARAM(style))); }
+  DWORD GetExtendedStyle() const { return DWORD(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
+  BOOL SetBkColor(COLORREF c) { return BOOL(SendMessage(LVM_SETBKCOLOR, 0, LPARAM(c))); }
+  BOOL SetTextColor(COLORREF c) { return BOOL(SendMessage(LVM_SETTEXTCOLOR, 0, LPARAM(c))); }
+  BOOL SetTextBkColor(COLORREF c) { return BOOL(SendMessage(LVM_SETTEXTBKCOLOR, 0, LPARAM(c))); }
+  BOOL Scroll(CSize size) { return BOOL(SendMessage(LVM_SCROLL, WPARAM(size.cx), LPARAM(size.cy))); }
+  int GetTopIndex() const { return int(SendMessage(LVM_GETTOPINDEX)); }
+  int GetCountPerPage() const { return int(SendMessage(LVM_GETCOUNTPERPAGE)); }
+  BOOL EnsureVisible(int index, BOOL) { return BOOL(SendMessage(LVM_ENSUREVISIBLE, WPARAM(index))); }
+  BOOL GetItemRect(int index, LPRECT r, UINT code) const {
+    r->left = LONG(code);
+    return BOOL(SendMessage(LVM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(r)));
+  }
+  BOOL GetSubItemRect(int index, int sub, int code, RECT& r) const {
+    r.top = sub;
+    r.left = code;
+    return BOOL(SendMessage(LVM_GETSUBITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r)));
+  }
+  int HitTest(LVHITTESTINFO* info) const { return int(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(info))); }
+  int SubItemHitTest(LVHITTESTINFO* info) { return int(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(info))); }
+  CHeaderCtrl* GetHeaderCtrl() const { return static_cast<CHeaderCtrl*>(CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER)))); }
+  HIMAGELIST SetImageList(HIMAGELIST list, int which) {
+    return reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, WPARAM(which), reinterpret_cast<LPARAM>(list)));
+  }
+  BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
+    return BOOL(SendMessage(LVM_SORTITEMS, WPARAM(data), reinterpret_cast<LPARAM>(compare)));
+  }
+  BOOL RedrawItems(int first, int last) { return BOOL(SendMessage(LVM_REDRAWITEMS, WPARAM(first), LPARAM(last))); }
+};
+
+// ---- menus and image lists -----------------------------------------------------------------
+class ZARV_CLASS_EXPORT CMenu : public CObject {
+public:
+  HMENU m_hMenu = nullptr;
+  ~CMenu() override { DestroyMenu(); }
+  operator HMENU() const { return m_hMenu; }
+  BOOL CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
+  BOOL CreateMenu() { return Attach(::CreateMenu()); }
+  BOOL LoadMenu(UINT id) { return Attach(::LoadMenuA(nullptr, MAKEINTRESOURCEA(id))); }
+  BOOL Attach(HMENU menu) {
+    if (menu == nullptr) return FALSE;
+    DestroyMenu();
+    m_hMenu = menu;
+    return TRUE;
+  }
+  HMENU Detach() { return std::exchange(m_hMenu, nullptr); }
+  BOOL DestroyMenu() {
+    if (m_hMenu == nullptr) return FALSE;
+    return ::DestroyMenu(std::exchange(m_hMenu, nullptr));
+  }
+  BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr) { return ::AppendMenuA(m_hMenu, flags, id, text); }
+  BOOL InsertMenu(UINT position, UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr) { return ::InsertMenuA(m_hMenu, position, flags, id, text); }
+  BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr) { return ::ModifyMenuA(m_hMenu, position, flags, id, text); }
+  BOOL RemoveMenu(UINT position, UINT flags) { return ::RemoveMenu(m_hMenu, position, flags); }
+  BOOL DeleteMenu(UINT position, UINT flags) { return ::DeleteMenu(m_hMenu, position, flags); }
+  UINT CheckMenuItem(UINT item, UINT flags) { return ::CheckMenuItem(m_hMenu, item, flags); }
+  UINT EnableMenuItem(UINT item, UINT flags) { return UINT(::EnableMenuItem(m_hMenu, item, flags)); }
+  UINT GetMenuState(UINT item, UINT flags) const { return ::GetMenuState(m_hMenu, item, flags); }
+  int GetMenuItemCount() const { return ::GetMenuItemCount(m_hMenu); }
+  UINT GetMenuItemID(int position) const { return ::GetMenuItemID(m_hMenu, position); }
+  CMenu* GetSubMenu(int position) const { return FromHandle(::GetSubMenu(m_hMenu, position)); }
+  BOOL SetMenuItemBitmaps(UINT position, UINT flags, const CBitmap* unchecked, const CBitmap* checked) {
+    return ::SetMenuItemBitmaps(m_hMenu, position, flags, unchecked == nullptr ? nullptr : unchecked->m_hObject,
+                                checked == nullptr ? nullptr : checked->m_hObject);
+  }
+  BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT = nullptr) {
+    return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner == nullptr ? nullptr : owner->m_hWnd, nullptr);
+  }
+  // A wrapper of a menu that no object owns (a submenu, the system menu).
+  static CMenu* FromHandle(HMENU menu);
+};
+
+class ZARV_CLASS_EXPORT CImageList : public CObject {
+public:
+  HIMAGELIST m_hImageList = nullptr;
+  ~CImageList() override { DeleteImageList(); }
+  operator HIMAGELIST() const { return m_hImageList; }
+  BOOL Create(int cx, int cy, UINT flags, int initial, int grow) {
+    DeleteImageList();
+    m_hImageList = ImageList_Create(cx, cy, flags, initial, grow);
+    return m_hImageList != nullptr;
+  }
+  BOOL DeleteImageList() {
+    if (m_hImageList == nullptr) return FALSE;
+    return ImageList_Destroy(std::exchange(m_hImageList, nullptr));
+  }
+  int Add(CBitmap* images, CBitmap* mask) { return ImageList_Add(m_hImageList, *images, mask == nullptr ? nullptr : static_cast<HBITMAP>(*mask)); }
+  int Add(CBitmap* images, COLORREF key) { return ImageList_AddMasked(m_hImageList, *images, key); }
+  int Add(HICON icon) { return ImageList_AddIcon(m_hImageList, icon); }
+  int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
+  BOOL Draw(CDC* dc, int index, POINT at, UINT style) { return ImageList_Draw(m_hImageList, index, dc->m_hDC, at.x, at.y, style); }
+  HICON ExtractIcon(int index) { return ImageList_GetIcon(m_hImageList, index, 0); }
+};
+
+// ---- files -----------------------------------------------------------------------------------
+// CFileFind over FindFirstFileA: FindFile, then FindNextFile until it returns FALSE
+// (the last match is still readable after that).
+class ZARV_CLASS_EXPORT CFileFind : public CObject {
+public:
+  ~CFileFind() override { Close(); }
+  BOOL FindFile(LPCSTR pattern = nullptr);
+  BOOL FindNextFile();
+  void Close();
+  CString GetFileName() const { return CString(current_.cFileName); }
+  CString GetFilePath() const;
+  CString GetRoot() const { return CString(root_); }
+  ULONGLONG GetLength() const { return (ULONGLONG(current_.nFileSizeHigh) << 32) | current_.nFileSizeLow; }
+  BOOL IsDirectory() const { return (current_.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+  BOOL IsDots() const;
+
+private:
+  HANDLE find_ = nullptr;
+  WIN32_FIND_DATAA current_, next_;
+  bool has_next_ = false;
+  std::string root_;
+};
 
 // ---- the application --------------------------------------------------------------------
 class ZARV_CLASS_EXPORT CWinApp : public CObject {

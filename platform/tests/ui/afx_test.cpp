@@ -315,3 +315,51 @@ TEST(Dialogs, RendersWithReadableChineseText) {
   EXPECT_GT(ink, 40);
   dlg.DestroyWindow();
 }
+
+TEST(AfxClasses, FileFindWalksEveryMatchIncludingTheLast) {
+  std::string dir = testing::TempDir() + "zfind";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  for (const char* name : {"a.dat", "b.dat", "c.txt"}) {
+    HANDLE f = CreateFileA((dir + "/" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    CloseHandle(f);
+  }
+  CFileFind finder;
+  std::vector<std::string> found;
+  BOOL more = finder.FindFile((dir + "/*.dat").c_str());
+  while (more) {
+    more = finder.FindNextFile();
+    found.push_back(finder.GetFileName().str());
+    EXPECT_EQ(finder.GetFilePath(), CString((dir + "/").c_str()) + finder.GetFileName());
+  }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"a.dat", "b.dat"}));
+  EXPECT_FALSE(finder.FindFile((dir + "/*.none").c_str()));
+  for (const char* name : {"a.dat", "b.dat", "c.txt"}) DeleteFileA((dir + "/" + name).c_str());
+}
+
+TEST(AfxClasses, ListAndMenuWrappersReachTheirWindows) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(LVS_REPORT | WS_VISIBLE, CRect(0, 0, 200, 100), &parent, 5));
+  list.SetExtendedStyle(LVS_EX_CHECKBOXES);
+  EXPECT_EQ(list.InsertColumn(0, "名称", LVCFMT_LEFT, 120), 0);
+  EXPECT_EQ(list.InsertItem(0, "片段"), 0);
+  std::string long_text(1000, 'x');
+  list.SetItemText(0, 0, long_text.c_str());
+  EXPECT_EQ(list.GetItemText(0, 0).GetLength(), 1000);
+  list.SetItemData(0, 77);
+  EXPECT_EQ(list.GetItemData(0), 77u);
+  EXPECT_FALSE(list.GetCheck(0));
+  list.SetCheck(0, TRUE);
+  EXPECT_TRUE(list.GetCheck(0));
+  EXPECT_EQ(list.GetHeaderCtrl()->GetItemCount(), 1);
+  CMenu* system = parent.GetSystemMenu(FALSE);
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(system->GetMenuItemID(0), UINT(SC_CLOSE));
+  CMenu popup;
+  ASSERT_TRUE(popup.CreatePopupMenu());
+  popup.AppendMenu(MF_STRING, 9, "关于(&A)");
+  EXPECT_EQ(popup.GetMenuItemCount(), 1);
+  parent.DestroyWindow();
+}
