@@ -44,6 +44,14 @@ BOOL CHeaderCtrl::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
   return TRUE;
 }
 
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
+  HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
+  if (header == nullptr) return nullptr;
+  if (auto* own = dynamic_cast<CHeaderCtrl*>(CWnd::FromHandlePermanent(header))) return own;
+  header_wrapper_.m_hWnd = header;
+  return &header_wrapper_;
+}
+
 CString CListCtrl::GetItemText(int index, int sub) const {
   // Long texts: grow until the text fits.
   for (int size = 256;; size *= 4) {

@@ -25,7 +25,7 @@ window_maps& maps() {
 }
 
 // A wrapper for a window no object is attached to; it never destroys it.
-struct temporary_wnd : CWnd {
+struct temporary_wnd : CScrollBar {
   ~temporary_wnd() override { m_hWnd = nullptr; }
 };
 
@@ -136,6 +136,19 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
     slot->m_hWnd = hwnd;
   }
   return slot.get();
+}
+
+CScrollBar* CWnd::scroll_bar_of(HWND hwnd) {
+  if (hwnd == nullptr || !::IsWindow(hwnd)) return nullptr;
+  if (auto* own = dynamic_cast<CScrollBar*>(FromHandlePermanent(hwnd))) return own;
+  window_maps& m = maps();
+  std::lock_guard lock(m.mutex);
+  auto& slot = m.temporary[hwnd];
+  if (!slot) {
+    slot = std::make_unique<temporary_wnd>();
+    slot->m_hWnd = hwnd;
+  }
+  return static_cast<temporary_wnd*>(slot.get());
 }
 
 BOOL CWnd::Attach(HWND hwnd) {

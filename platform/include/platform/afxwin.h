@@ -356,9 +356,9 @@ private:
 #define ON_WM_KEYUP() ZARV_MSG_ENTRY(WM_KEYUP, 0, 0, 0, ZARV_SELF->OnKeyUp(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;)
 #define ON_WM_CHAR() ZARV_MSG_ENTRY(WM_CHAR, 0, 0, 0, ZARV_SELF->OnChar(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;)
 #define ON_WM_HSCROLL() \
-  ZARV_MSG_ENTRY(WM_HSCROLL, 0, 0, 0, ZARV_SELF->OnHScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(lParam)))); return 0;)
+  ZARV_MSG_ENTRY(WM_HSCROLL, 0, 0, 0, ZARV_SELF->OnHScroll(LOWORD(wParam), HIWORD(wParam), CWnd::scroll_bar_of(reinterpret_cast<HWND>(lParam))); return 0;)
 #define ON_WM_VSCROLL() \
-  ZARV_MSG_ENTRY(WM_VSCROLL, 0, 0, 0, ZARV_SELF->OnVScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(lParam)))); return 0;)
+  ZARV_MSG_ENTRY(WM_VSCROLL, 0, 0, 0, ZARV_SELF->OnVScroll(LOWORD(wParam), HIWORD(wParam), CWnd::scroll_bar_of(reinterpret_cast<HWND>(lParam))); return 0;)
 #define ON_WM_HSCROLL_REFLECT() ZARV_MSG_ENTRY(WM_REFLECT_BASE + WM_HSCROLL, 0, 0, 0, ZARV_SELF->HScroll(LOWORD(wParam), HIWORD(wParam)); return 0;)
 #define ON_WM_VSCROLL_REFLECT() ZARV_MSG_ENTRY(WM_REFLECT_BASE + WM_VSCROLL, 0, 0, 0, ZARV_SELF->VScroll(LOWORD(wParam), HIWORD(wParam)); return 0;)
 // WM_CTLCOLOR stands for the seven WM_CTLCOLOR* messages; nCtlColor is CTLCOLOR_*.
@@ -413,6 +413,9 @@ public:
   // The object attached to a window, or a wrapper that lives as long as the window.
   static CWnd* FromHandle(HWND hwnd);
   static CWnd* FromHandlePermanent(HWND hwnd);
+  // The scroll-bar argument of OnHScroll/OnVScroll: the control's own object
+  // when it is a CScrollBar, else a wrapper that is one.
+  static CScrollBar* scroll_bar_of(HWND hwnd);
   BOOL Attach(HWND hwnd);
   HWND Detach();
   // Routes the window's messages through this object (and its map) first;
@@ -935,7 +938,9 @@ public:
   }
   int HitTest(LVHITTESTINFO* info) const { return int(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(info))); }
   int SubItemHitTest(LVHITTESTINFO* info) { return int(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(info))); }
-  CHeaderCtrl* GetHeaderCtrl() const { return static_cast<CHeaderCtrl*>(CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER)))); }
+  // The header's own object when it has one (a subclassed header), else a wrapper.
+  CHeaderCtrl* GetHeaderCtrl() const;
+  ~CListCtrl() override { header_wrapper_.m_hWnd = nullptr; }
   HIMAGELIST SetImageList(HIMAGELIST list, int which) {
     return reinterpret_cast<HIMAGELIST>(SendMessage(LVM_SETIMAGELIST, WPARAM(which), reinterpret_cast<LPARAM>(list)));
   }
@@ -943,6 +948,9 @@ public:
     return BOOL(SendMessage(LVM_SORTITEMS, WPARAM(data), reinterpret_cast<LPARAM>(compare)));
   }
   BOOL RedrawItems(int first, int last) { return BOOL(SendMessage(LVM_REDRAWITEMS, WPARAM(first), LPARAM(last))); }
+
+private:
+  mutable CHeaderCtrl header_wrapper_;
 };
 
 // ---- menus and image lists -----------------------------------------------------------------
