@@ -3,7 +3,9 @@
 #include "zarvpsvideo.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "audio_out.h"
 #include "audio_split.h"
@@ -103,7 +105,11 @@ int mpeg_init(int, int capture) {
   s.capture_cap = 0;
   s.capture_fill = 0;
   if (capture) {
-    s.capture_buf.assign(PSVIDEO_CAPTURE_BYTES, 0);
+    try {
+      s.capture_buf.assign(PSVIDEO_CAPTURE_BYTES, 0);
+    } catch (const std::bad_alloc &) {
+      return -1;
+    }
     s.capture_cap = PSVIDEO_CAPTURE_BYTES;
   }
   if (const int r = bind_libraries(s); r != 0) return r;
@@ -175,7 +181,15 @@ int mpeg_setvideopid(int pid) {
 
 int mpeg_readdata(const unsigned char *data, int len) {
   if (len > 0 && data == nullptr) return -1;
-  return demux_chunk(data, len);
+  try {
+    return demux_chunk(data, len);
+  } catch (const std::bad_alloc &) {
+    // Out of memory ends this stream, not the host.
+    std::fputs("Memory allocation error\n", stderr);
+    psvideo_error_box("内存分配错误，应用退出");
+    psv().stream_failed = true;
+    return -1;
+  }
 }
 
 int mpeg_setdisp(int x, int y, int w, int h) {
