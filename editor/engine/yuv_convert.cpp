@@ -1,7 +1,6 @@
 #include "engine/yuv_convert.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace {
 
@@ -88,27 +87,31 @@ int rgb24_to_yuv420_int(int width, int height, const unsigned char* pixels, int*
   if (!pixels || !output || width <= 0 || height <= 0 || (width | height) & 1) return 0;
   if (!int_ready) yuv_int_tables_init();
   if (stride <= 0) stride = 3 * width;
-  const int cw = width / 2, ch = height / 2;
-  int* y_plane = output;
-  int* u_plane = output + static_cast<std::size_t>(width) * height + (v_first ? static_cast<std::size_t>(cw) * ch : 0);
-  int* v_plane = output + static_cast<std::size_t>(width) * height + (v_first ? 0 : static_cast<std::size_t>(cw) * ch);
-  std::vector<int> u_row(static_cast<std::size_t>(width) * 2), v_row(static_cast<std::size_t>(width) * 2);
-  for (int y = 0; y < height; ++y) {
-    const unsigned char* p = pixels + static_cast<std::size_t>(y) * stride;
-    for (int x = 0; x < width; ++x, p += 3) {
-      // The picture's bytes are blue, green, red.
-      const int b = p[0], g = p[1], r = p[2];
-      y_plane[static_cast<std::size_t>(y) * width + x] = (t_ry[r] + t_gy[g] + t_by[b] + 16 * 65536) >> 16;
-      u_row[(y & 1) * width + x] = (t_b112[b] - t_gu[g] - t_ru[r] + 128 * 65536) >> 16;
-      v_row[(y & 1) * width + x] = (t_b112[r] - t_gv[g] - t_bv[b] + 128 * 65536) >> 16;
-    }
-    if (y & 1) {
-      for (int cx = 0; cx < cw; ++cx) {
-        const int i = 2 * cx, j = width + 2 * cx;
-        const std::size_t at = static_cast<std::size_t>(y / 2) * cw + cx;
-        u_plane[at] = (u_row[i] + u_row[i + 1] + u_row[j] + u_row[j + 1]) >> 2;
-        v_plane[at] = (v_row[i] + v_row[i + 1] + v_row[j] + v_row[j + 1]) >> 2;
+  const std::size_t luma = static_cast<std::size_t>(width) * height, chroma = luma / 4;
+  int* u_plane = output + luma + (v_first ? chroma : 0);
+  int* v_plane = output + luma + (v_first ? 0 : chroma);
+  // Two rows at a time: the four pixels of each 2 x 2 block give their Y
+  // values and the block's averaged U and V. The picture's bytes are blue,
+  // green, red.
+  for (int y = 0; y < height; y += 2) {
+    const unsigned char* rows[2] = {pixels + static_cast<std::size_t>(y) * stride,
+                                    pixels + static_cast<std::size_t>(y + 1) * stride};
+    int* y_rows[2] = {output + static_cast<std::size_t>(y) * width, output + static_cast<std::size_t>(y + 1) * width};
+    int* u_out = u_plane + static_cast<std::size_t>(y / 2) * (width / 2);
+    int* v_out = v_plane + static_cast<std::size_t>(y / 2) * (width / 2);
+    for (int x = 0; x < width; x += 2) {
+      int u_sum = 0, v_sum = 0;
+      for (int r = 0; r < 2; ++r) {
+        for (int dx = 0; dx < 2; ++dx) {
+          const unsigned char* p = rows[r] + 3 * (x + dx);
+          const int b = p[0], g = p[1], red = p[2];
+          y_rows[r][x + dx] = (t_ry[red] + t_gy[g] + t_by[b] + 16 * 65536) >> 16;
+          u_sum += (t_b112[b] - t_gu[g] - t_ru[red] + 128 * 65536) >> 16;
+          v_sum += (t_b112[red] - t_gv[g] - t_bv[b] + 128 * 65536) >> 16;
+        }
       }
+      u_out[x / 2] = u_sum >> 2;
+      v_out[x / 2] = v_sum >> 2;
     }
   }
   return 1;
