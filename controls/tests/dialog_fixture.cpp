@@ -23,8 +23,20 @@ void register_test_dialog() {
       {"Static", "链接标签", IDC_LABEL_LINK, SS_LEFT, 10, 75, 60, 12},
       {PROGRESS_CLASS, "", IDC_PROGRESS_RED, 0, 10, 100, 180, 10},
       {PROGRESS_CLASS, "", IDC_PROGRESS_BLUE, 0, 10, 115, 180, 10},
+      {"ComboBox", "", IDC_COMBO, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_TABSTOP, 10, 135, 90, 60},
+      {TRACKBAR_CLASS, "", IDC_SLIDER, TBS_AUTOTICKS | WS_TABSTOP, 110, 133, 90, 18},
+      {WC_TABCONTROL, "", IDC_TABS, WS_TABSTOP, 205, 100, 90, 95},
   };
   platform_register_dialog_template(t);
+  for (UINT id : {UINT(IDD_PAGE_ONE), UINT(IDD_PAGE_TWO)}) {
+    DIALOG_TEMPLATE page;
+    page.id = id;
+    page.style = WS_CHILD;
+    page.cx = 80;
+    page.cy = 60;
+    page.controls = {{"Static", id == IDD_PAGE_ONE ? "第一页" : "第二页", 100, SS_LEFT, 5, 5, 60, 10}};
+    platform_register_dialog_template(page);
+  }
 }
 
 void Ctestskindialog::DoDataExchange(CDataExchange* dx) {
@@ -39,6 +51,9 @@ void Ctestskindialog::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, IDC_LABEL_LINK, label_link);
   DDX_Control(dx, IDC_PROGRESS_RED, progress_red);
   DDX_Control(dx, IDC_PROGRESS_BLUE, progress_blue);
+  DDX_Control(dx, IDC_COMBO, combo);
+  DDX_Control(dx, IDC_SLIDER, slider);
+  DDX_Control(dx, IDC_TABS, tabs);
 }
 
 BOOL Ctestskindialog::OnInitDialog() {
@@ -58,6 +73,7 @@ BOOL Ctestskindialog::OnInitDialog() {
   label_bar.set_back_colour(0xA06020);
   label_gradient.fill_style = 9;
   label_gradient.set_back_colour(0x806040);
+  label_gradient.set_text_colour(0xFFFFFF);
   label_panel.fill_style = 188;
   label_panel.set_back_colour(0x604020);
   label_panel.set_text_colour(0xFFFFFF);
@@ -69,6 +85,21 @@ BOOL Ctestskindialog::OnInitDialog() {
   progress_blue.SetRange32(0, 100);
   progress_red.SetPos(60);
   progress_blue.SetPos(100);
+  for (const char* item : {"FLV 视频", "MP4 视频", "GIF 动画"}) combo.add_item(item);
+  combo.SetCurSel(1);
+  combo.fill_style = 22;
+  combo.set_back_colour(0x806040);
+  combo.text_style = 1;
+  slider.SetRange(0, 100);
+  slider.SetPos(40);
+  slider.SetTicFreq(10);
+  slider.set_thumb_colour(0xC08040);
+  tabs.compact_tabs = 1;
+  tabs.tab_fill_style = 21;
+  tabs.text_effect = 2;
+  tabs.text_colour = 0xFFFFFF;
+  tabs.add_page("视频", &page_one, IDD_PAGE_ONE, -1, 0, 0);
+  tabs.add_page("音频", &page_two, IDD_PAGE_TWO, -1, 0, 0);
   return TRUE;
 }
 

@@ -3,9 +3,12 @@
 #pragma once
 
 #include "controls/skin_button.h"
+#include "controls/skin_combo.h"
 #include "controls/skin_dialog.h"
 #include "controls/skin_label.h"
 #include "controls/skin_progress.h"
+#include "controls/skin_slider.h"
+#include "controls/tab_control.h"
 
 #include "platform/kernel.h"
 #include "platform/ui_test.h"
@@ -26,6 +29,11 @@ enum : UINT {
   IDC_LABEL_LINK,
   IDC_PROGRESS_RED,
   IDC_PROGRESS_BLUE,
+  IDC_COMBO,
+  IDC_SLIDER,
+  IDC_TABS,
+  IDD_PAGE_ONE = 9602,
+  IDD_PAGE_TWO = 9603,
 };
 
 class Ctestskindialog : public Cskindialog {
@@ -39,6 +47,10 @@ public:
   Cskinbutton plain, gradient, check, disabled;
   Cskinlabel label_plain, label_bar, label_gradient, label_panel, label_link;
   Cskinprogress progress_red, progress_blue;
+  Cskincombo combo;
+  Cskinslider slider;
+  CBaseTabCtrl tabs;
+  CDialog page_one{IDD_PAGE_ONE, nullptr}, page_two{IDD_PAGE_TWO, nullptr};
   std::vector<UINT> clicked;
   std::vector<UINT> notified;
   int closes = 0, colour_clicks = 0;

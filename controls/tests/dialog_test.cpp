@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class SkinnedDialog : public ::testing::Test {
@@ -243,3 +245,100 @@ TEST_F(SkinnedDialog, ScreenshotOfEveryControlInItsStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// A combo item drawn on a memory surface, as the list asks for it.
+class ComboItem : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dc_.CreateCompatibleDC(nullptr);
+    bitmap_.CreateCompatibleBitmap(&dc_, 60, 20);
+    old_ = SelectObject(dc_, bitmap_.m_hObject);
+    dc_.FillSolidRect(0, 0, 60, 20, RGB(9, 9, 9));
+  }
+  void TearDown() override { SelectObject(dc_, old_); }
+  void draw(int item, UINT state) {
+    DRAWITEMSTRUCT d;
+    d.CtlType = ODT_COMBOBOX;
+    d.itemID = UINT(item);
+    d.itemState = state;
+    d.hDC = dc_;
+    d.rcItem = RECT{0, 0, 60, 20};
+    combo_.DrawItem(&d);
+  }
+  Cskincombo combo_;
+  CDC dc_;
+  CBitmap bitmap_;
+  HGDIOBJ old_ = nullptr;
+};
+
+TEST_F(ComboItem, SelectedItemGetsTheGradientInTheSelectionColour) {
+  draw(-1, ODS_SELECTED);
+  EXPECT_EQ(dc_.GetPixel(0, 0), 0x000000u);                  // the frame
+  EXPECT_EQ(dc_.GetPixel(55, 18), RGB(40, 40, 40));          // style 8: the band ending at row 19
+  EXPECT_EQ(dc_.GetPixel(55, 9), RGB(0xC0, 0xC0, 0xC0));     // light in the middle
+  dc_.FillSolidRect(0, 0, 60, 20, RGB(9, 9, 9));
+  draw(-1, 0);
+  EXPECT_EQ(dc_.GetPixel(30, 10), 0xFFFFFFu);  // no selection: the white back colour only
+  EXPECT_EQ(dc_.GetPixel(59, 19), 0x000000u);
+  EXPECT_EQ(colour_invert(combo_.text_colour()), 0xFFFFFFu);
+}
+
+TEST_F(ComboItem, TextsLiveInTheControl) {
+  EXPECT_EQ(combo_.get_item_text(0), "");
+  EXPECT_EQ(combo_.get_item_text(-1), "");
+}
+
+}  // namespace
+
+TEST_F(SkinnedDialog, ComboShowsTheStoredTextsOfItsEntries) {
+  EXPECT_EQ(dlg.combo.GetCount(), 3);
+  EXPECT_EQ(dlg.combo.get_item_text(2), "GIF 动画");
+  EXPECT_EQ(dlg.combo.GetCurSel(), 1);
+  dlg.combo.clear_items();
+  EXPECT_EQ(dlg.combo.get_item_text(2), "");
+}
+
+TEST_F(SkinnedDialog, PressedSliderThumbIsDarker) {
+  ui_test::pump();
+  EXPECT_EQ(dlg.slider.drawn_thumb_colour(), 0xC08040u);
+  RECT thumb;
+  dlg.slider.GetThumbRect(&thumb);
+  const int x = (thumb.left + thumb.right) / 2, y = (thumb.top + thumb.bottom) / 2;
+  dlg.slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  dlg.slider.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ui_test::pump();
+  EXPECT_EQ(dlg.slider.drawn_thumb_colour(), colour_darken_keep(0xC08040, 51));
+  dlg.slider.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  dlg.slider.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ui_test::pump();
+  EXPECT_EQ(dlg.slider.drawn_thumb_colour(), 0xC08040u);
+}
+
+TEST_F(SkinnedDialog, TabSelectionShowsOnlyItsPage) {
+  ui_test::pump();
+  EXPECT_EQ(dlg.tabs.page_count(), 2);
+  EXPECT_TRUE(dlg.page_one.IsWindowVisible());
+  EXPECT_FALSE(dlg.page_two.IsWindowVisible());
+  dlg.tabs.SendMessage(TCM_SETCURSEL, 1);
+  dlg.tabs.Invalidate();
+  ui_test::pump();
+  EXPECT_FALSE(dlg.page_one.IsWindowVisible());
+  EXPECT_TRUE(dlg.page_two.IsWindowVisible());
+  EXPECT_TRUE(dlg.tabs.set_active_page(0));
+  EXPECT_FALSE(dlg.tabs.set_active_page(2));
+}
+
+TEST_F(SkinnedDialog, TabControlTakesSixteenPagesAtMost) {
+  std::vector<std::unique_ptr<CDialog>> pages;
+  for (int i = dlg.tabs.page_count(); i < CBaseTabCtrl::MAX_PAGES; ++i) {
+    pages.push_back(std::make_unique<CDialog>(IDD_PAGE_ONE, nullptr));
+    EXPECT_TRUE(dlg.tabs.add_page("页", pages.back().get(), IDD_PAGE_ONE, -1, 0, 0));
+  }
+  CDialog extra(IDD_PAGE_ONE, nullptr);
+  EXPECT_FALSE(dlg.tabs.add_page("多余", &extra, IDD_PAGE_ONE, -1, 0, 0));
+  EXPECT_EQ(dlg.tabs.page_count(), 16);
+  EXPECT_EQ(dlg.tabs.SendMessage(TCM_GETITEMCOUNT), 16);
+  for (auto& p : pages) p->DestroyWindow();
+}

@@ -1,0 +1,55 @@
+// The owner-painted tab control hosting up to 16 child dialogs as pages:
+// it paints its background and every tab itself and shows the page of the
+// selected tab whenever it paints.
+#pragma once
+
+#include "platform/afxwin.h"
+
+#include <array>
+
+class CBaseTabCtrl : public CWnd {
+public:
+  static constexpr int MAX_PAGES = 16;
+  CBaseTabCtrl();
+  ~CBaseTabCtrl() override;
+
+  BOOL set_background_bitmap(UINT bitmap_id);
+  BOOL set_background_handle(HBITMAP bitmap);
+  BOOL add_page(const char* title, CDialog* page, UINT template_id, int image, UINT normal_bitmap,
+                UINT selected_bitmap);
+  void fit_page(int index);
+  BOOL set_image_list(HIMAGELIST images);
+  BOOL set_active_page(int index);
+  int page_count() const { return page_count_; }
+  int active_page() const { return active_page_; }
+
+  int back_fill_style = 21;
+  COLORREF back_colour = 0xC04020;
+  int compact_tabs = 0;
+  int tab_fill_style = 10;
+  COLORREF selected_tab_colour = 0x006262;
+  COLORREF tab_colour = 0xC04020;
+  int text_effect = 0;
+  COLORREF text_colour = 0xFF0000;
+  int text_top = 3;
+  int text_left = 3;
+
+protected:
+  void PreSubclassWindow() override;
+  LRESULT on_paint(WPARAM w, LPARAM l);
+  LRESULT on_erase_bkgnd(WPARAM w, LPARAM l);
+  DECLARE_MESSAGE_MAP()
+
+private:
+  void draw_tab_face(CDC* dc, int item, bool selected, RECT t);
+  void draw_tab_text(CDC* dc, bool selected, RECT t, const char* text);
+
+  int page_count_ = 0;
+  int active_page_ = 0;
+  std::array<UINT, MAX_PAGES> templates_{};
+  std::array<std::array<UINT, 2>, MAX_PAGES> bitmaps_{};
+  std::array<CDialog*, MAX_PAGES> pages_{};
+  HBITMAP background_ = nullptr;
+  int background_width_ = 0, background_height_ = 0;
+  CFont font_;
+};

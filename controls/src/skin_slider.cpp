@@ -1,0 +1,309 @@
+#include "controls/skin_slider.h"
+
+#include "controls/skin_colour.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+BEGIN_MESSAGE_MAP(Cskinslider, CSliderCtrl)
+  ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, on_custom_draw)
+  ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
+  ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+namespace {
+
+void line(CDC* dc, COLORREF colour, std::initializer_list<POINT> points) {
+  CPen pen(PS_SOLID, 1, colour);
+  HGDIOBJ old = SelectObject(*dc, pen.m_hObject);
+  auto p = points.begin();
+  dc->MoveTo(p->x, p->y);
+  for (++p; p != points.end(); ++p) dc->LineTo(p->x, p->y);
+  SelectObject(*dc, old);
+}
+
+BITMAPINFO top_down(int w, int h) {
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biBitCount = 32;
+  return info;
+}
+
+}  // namespace
+
+Cskinslider::Cskinslider()
+    : thumb_colour_(GetSysColor(COLOR_BTNFACE)),
+      channel_colour_(GetSysColor(COLOR_WINDOW)),
+      selection_colour_(GetSysColor(COLOR_HIGHLIGHT)) {}
+
+Cskinslider::~Cskinslider() {
+  if (cache_dc_ != nullptr) {
+    SelectObject(cache_dc_, cache_old_);
+    DeleteDC(cache_dc_);
+  }
+  if (cache_bitmap_ != nullptr) DeleteObject(reinterpret_cast<HGDIOBJ>(cache_bitmap_));
+}
+
+Cskinslider::shades Cskinslider::make_shades(COLORREF t) const {
+  const COLORREF t1 = colour_lighten_keep(t, 51), t3 = colour_darken_keep(t, 51);
+  return {t,
+          t1,
+          colour_lighten_keep(t1, 51),
+          t3,
+          colour_darken_keep(t3, 51),
+          colour_midpoint(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_3DDKSHADOW)),
+          colour_midpoint(GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNSHADOW)),
+          GetSysColor(COLOR_BTNHIGHLIGHT)};
+}
+
+void Cskinslider::set_channel_colour(COLORREF colour) { channel_colour_ = colour; }
+
+void Cskinslider::set_thumb_colour(COLORREF colour) {
+  thumb_colour_ = colour;
+  if (::IsWindow(m_hWnd)) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void Cskinslider::set_selection_colour(COLORREF colour) {
+  selection_colour_ = colour;
+  if (::IsWindow(m_hWnd)) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+LRESULT Cskinslider::on_erase_bkgnd(WPARAM, LPARAM) { return 0; }
+
+// The control's own erase in the dialog face colour, as dialogs answer it,
+// so that the channel stage can put the parent's pixels in its place.
+HBRUSH Cskinslider::CtlColor(CDC*, UINT) { return GetSysColorBrush(COLOR_BTNFACE); }
+
+void Cskinslider::draw_background(CDC* dc) {
+  RECT c;
+  GetClientRect(&c);
+  const int w = c.right, h = c.bottom;
+  if (w <= 0 || h <= 0) return;
+  if (cache_dc_ == nullptr) {
+    // The parent's pixels under the slider, taken once.
+    HWND parent = ::GetParent(m_hWnd);
+    RECT mine;
+    GetWindowRect(&mine);
+    POINT at{mine.left, mine.top};
+    ::ScreenToClient(parent, &at);
+    HDC parent_dc = ::GetDC(parent);
+    cache_dc_ = CreateCompatibleDC(parent_dc);
+    cache_bitmap_ = CreateCompatibleBitmap(parent_dc, w, h);
+    cache_old_ = SelectObject(cache_dc_, reinterpret_cast<HGDIOBJ>(cache_bitmap_));
+    BitBlt(cache_dc_, 0, 0, w, h, parent_dc, at.x, at.y, SRCCOPY);
+    ::ReleaseDC(parent, parent_dc);
+  }
+  // Every pixel takes the parent's, except the pure white ones of the
+  // control's current image (the platform's tick marks and highlights).
+  HDC image_dc = CreateCompatibleDC(*dc);
+  HBITMAP image = CreateCompatibleBitmap(*dc, w, h);
+  HGDIOBJ old = SelectObject(image_dc, reinterpret_cast<HGDIOBJ>(image));
+  BitBlt(image_dc, 0, 0, w, h, *dc, 0, 0, SRCCOPY);
+  BITMAPINFO info = top_down(w, h);
+  std::vector<DWORD> now(std::size_t(w) * h), parent(now.size());
+  GetDIBits(image_dc, image, 0, UINT(h), now.data(), &info, DIB_RGB_COLORS);
+  GetDIBits(cache_dc_, cache_bitmap_, 0, UINT(h), parent.data(), &info, DIB_RGB_COLORS);
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if ((now[i] & 0xFFFFFF) != 0xFFFFFF) now[i] = parent[i];
+  SetDIBits(image_dc, image, 0, UINT(h), now.data(), &info, DIB_RGB_COLORS);
+  BitBlt(*dc, 0, 0, w, h, image_dc, 0, 0, SRCCOPY);
+  SelectObject(image_dc, old);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(image));
+  DeleteDC(image_dc);
+}
+
+void Cskinslider::draw_channel(CDC* dc, RECT r) {
+  const shades s = make_shades(thumb_colour_);
+  const COLORREF channel = IsWindowEnabled() ? channel_colour_ : GetSysColor(COLOR_BTNFACE);
+  RECT reported;
+  GetChannelRect(&reported);
+  const bool tall = (reported.right - reported.left) < (reported.bottom - reported.top);
+  const RECT full = r;
+  int lo = 0, hi = 0;
+  GetRange(lo, hi);
+  if (lo != 0 || hi != 0) {
+    r.top += 1;
+    r.bottom -= 1;
+  }
+  if (!tall) {
+    r.top += 1;
+    r.bottom -= 1;
+  } else {
+    r.left += 1;
+    r.right -= 1;
+    r.bottom += 1;
+  }
+  dc->Draw3dRect(&r, channel, s.ms);
+  if ((tall ? r.bottom - r.top : r.right - r.left) > 3) {
+    CPen pen(PS_SOLID, 1, s.ms);
+    CBrush brush(channel);
+    HGDIOBJ old_pen = SelectObject(*dc, pen.m_hObject), old_brush = SelectObject(*dc, brush.m_hObject);
+    dc->RoundRect(&r, POINT{2, 2});
+    SelectObject(*dc, old_pen);
+    SelectObject(*dc, old_brush);
+  }
+  r.left -= 1;
+  r.top -= 1;
+  r.right += 1;
+  line(dc, s.mf, {{r.left, r.bottom - 2}, {r.left, r.top + 2}, {r.left + 2, r.top}, {r.right - 2, r.top}});
+  line(dc, s.h,
+       {{r.left + 1, r.bottom - 1}, {r.left + 2, r.bottom}, {r.right - 2, r.bottom}, {r.right - 2, r.bottom - 1},
+        {r.right - 1, r.bottom - 1}, {r.right - 1, r.top + 2}, {r.right - 3, r.top}});
+  const int start = int(SendMessage(TBM_GETSELSTART)), end = int(SendMessage(TBM_GETSELEND));
+  if (start < end && hi > lo) {
+    RECT sel = full;
+    const int length = tall ? full.right - full.left : full.bottom - full.top;
+    const int a = (start - lo) * length / (hi - lo), b = (end - lo) * length / (hi - lo);
+    if (tall) {
+      sel.left = full.left + a + 2;
+      sel.right = full.left + b - 2;
+      sel.top += 2;
+      sel.bottom -= 1;
+    } else {
+      sel.top = full.top + a + 2;
+      sel.bottom = full.top + b - 2;
+      sel.left += 1;
+      sel.right -= 1;
+    }
+    if (sel.left < sel.right && sel.top < sel.bottom) dc->FillSolidRect(&sel, selection_colour_);
+  }
+  if (notch_style == 0) {
+    const int step = (r.bottom - r.top) / 7;
+    for (int k = 1; k <= 6 && step > 0; ++k) line(dc, s.h, {{r.left, r.top + k * step}, {r.right, r.top + k * step}});
+  }
+}
+
+void Cskinslider::draw_grip(CDC* dc, const RECT& r, const shades& s, bool vertical_lines) {
+  const int shortest = vertical_lines ? r.right - r.left : r.bottom - r.top;
+  if (!IsWindowEnabled() || shortest <= 5) return;
+  auto grip = [&](int offset, COLORREF c, bool head) {
+    if (vertical_lines) {
+      const int x = r.left + offset, y = (r.top + r.bottom) / 2 - 2;
+      line(dc, c, {{x, y}, {x, y + 5}});
+      if (head) dc->SetPixel(x, y, s.t2);
+    } else {
+      const int y = r.top + offset, x = (r.left + r.right) / 2 - 2;
+      line(dc, c, {{x, y}, {x + 5, y}});
+      if (head) dc->SetPixel(x, y, s.t2);
+    }
+  };
+  grip(1, s.t1, true);
+  grip(3, s.t1, true);
+  grip(2, s.t4, false);
+  grip(4, s.t4, false);
+  if (shortest > 9) {
+    grip(5, s.t1, true);
+    grip(7, s.t1, true);
+    grip(6, s.t4, false);
+  }
+}
+
+// A horizontal slider's thumb: narrower than high, pointed up or down.
+void Cskinslider::draw_thumb_tall(CDC* dc, const RECT& r, const shades& s) {
+  const DWORD style = GetStyle();
+  const int l = r.left, t = r.top, rr = r.right - 1, b = r.bottom - 1, w = r.right - r.left, e = w / 2;
+  CPen frame(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
+  CBrush face(s.t);
+  HGDIOBJ old_pen = SelectObject(*dc, frame.m_hObject), old_brush = SelectObject(*dc, face.m_hObject);
+  if ((style & TBS_BOTH) != 0) {
+    dc->RoundRect(&r, POINT{2, 2});
+    RECT inner = r;
+    InflateRect(&inner, -1, -1);
+    dc->Draw3dRect(&inner, s.t1, s.t3);
+    dc->SetPixel(inner.left, inner.top, s.t2);
+    dc->SetPixel(inner.right - 1, inner.top, s.t);
+    dc->SetPixel(inner.left, inner.bottom - 1, s.t);
+    dc->SetPixel(inner.right - 1, inner.bottom - 1, s.t4);
+  } else if ((style & TBS_TOP) != 0) {
+    const POINT shape[5] = {{l, t + e}, {l + e, t}, {rr, t + e}, {rr, b}, {l, b}};
+    dc->Polygon(shape, 5);
+    if (w > 5) {
+      line(dc, s.t1, {{l + 1, b - 1}, {l + 1, t + e}});
+      line(dc, s.t2, {{l + 1, t + e}, {l + e, t + 1}});
+      line(dc, s.t3, {{rr - 1, t + e}, {rr - 1, b}});
+      line(dc, s.t4, {{l + 1, b - 1}, {rr, b - 1}});
+    }
+  } else {
+    const POINT shape[5] = {{l, t}, {rr, t}, {rr, b - e}, {l + e, b}, {l, b - e}};
+    dc->Polygon(shape, 5);
+    if (w > 5) {
+      line(dc, s.t1, {{l + 1, b - e}, {l + 1, t + 1}});
+      line(dc, s.t2, {{l + 1, t + 1}, {rr, t + 1}});
+      line(dc, s.t3, {{rr - 1, t + 1}, {rr - 1, b - e}});
+      line(dc, s.t4, {{rr - 1, b - e}, {l + e, b - 1}});
+    }
+  }
+  SelectObject(*dc, old_pen);
+  SelectObject(*dc, old_brush);
+  draw_grip(dc, r, s, true);
+}
+
+// A vertical slider's thumb: wider than high, pointed left or right.
+void Cskinslider::draw_thumb_wide(CDC* dc, const RECT& r, const shades& s) {
+  const DWORD style = GetStyle();
+  const int l = r.left, t = r.top, rr = r.right - 1, b = r.bottom - 1, h = r.bottom - r.top, e = h / 2;
+  CPen frame(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
+  CBrush face(s.t);
+  HGDIOBJ old_pen = SelectObject(*dc, frame.m_hObject), old_brush = SelectObject(*dc, face.m_hObject);
+  if ((style & TBS_BOTH) != 0) {
+    dc->RoundRect(&r, POINT{2, 2});
+    RECT inner = r;
+    InflateRect(&inner, -1, -1);
+    dc->Draw3dRect(&inner, s.t1, s.t3);
+  } else if ((style & TBS_LEFT) != 0) {
+    const POINT shape[5] = {{l + e, t}, {rr, t}, {rr, b}, {l + e, b}, {l, t + e}};
+    dc->Polygon(shape, 5);
+    if (h > 5) {
+      line(dc, s.t1, {{l + e, t + 1}, {rr, t + 1}});
+      line(dc, s.t3, {{rr - 1, t + 1}, {rr - 1, b}});
+    }
+  } else {
+    const POINT shape[5] = {{l, t}, {rr - e, t}, {rr, t + e}, {rr - e, b}, {l, b}};
+    dc->Polygon(shape, 5);
+    if (h > 5) {
+      line(dc, s.t1, {{l + 1, b - 1}, {l + 1, t + 1}, {rr - e, t + 1}});
+      line(dc, s.t3, {{l + 1, b - 1}, {rr - e, b - 1}});
+    }
+  }
+  SelectObject(*dc, old_pen);
+  SelectObject(*dc, old_brush);
+  draw_grip(dc, r, s, false);
+}
+
+void Cskinslider::on_custom_draw(NMHDR* header, LRESULT* result) {
+  auto* cd = reinterpret_cast<NMCUSTOMDRAW*>(header);
+  if (cd->dwDrawStage == CDDS_PREPAINT) {
+    *result = CDRF_NOTIFYITEMDRAW;
+    return;
+  }
+  if (cd->dwDrawStage != CDDS_ITEMPREPAINT) {
+    *result = CDRF_DODEFAULT;
+    return;
+  }
+  CDC* dc = CDC::FromHandle(cd->hdc);
+  switch (cd->dwItemSpec) {
+    case TBCD_THUMB: {
+      const int saved = dc->SaveDC();
+      const COLORREF colour = (cd->uItemState & CDIS_SELECTED) != 0 ? colour_darken_keep(thumb_colour_, 51) : thumb_colour_;
+      drawn_thumb_ = colour;
+      const shades s = make_shades(colour);
+      const RECT& r = cd->rc;
+      if (r.right - r.left < r.bottom - r.top) draw_thumb_tall(dc, r, s);
+      else draw_thumb_wide(dc, r, s);
+      dc->RestoreDC(saved);
+      *result = CDRF_SKIPDEFAULT;
+      return;
+    }
+    case TBCD_CHANNEL: {
+      const int saved = dc->SaveDC();
+      draw_background(dc);
+      draw_channel(dc, cd->rc);
+      dc->RestoreDC(saved);
+      *result = CDRF_SKIPDEFAULT;
+      return;
+    }
+    default: *result = CDRF_DODEFAULT; return;
+  }
+}
