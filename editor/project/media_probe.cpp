@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,7 +95,8 @@ int probe_pmp(const char* path, infile_rec* file, const pmp_calls& calls) {
   file->duration_s = static_cast<std::int32_t>(duration);
   file->sample_rate = rate;
   file->channels = channels;
-  file->bit_rate = audio_value + video_rate;
+  const std::int64_t bit_rate = std::int64_t(audio_value) + video_rate;  // figures of a damaged file may be huge
+  file->bit_rate = static_cast<std::int32_t>(std::clamp<std::int64_t>(bit_rate, INT32_MIN, INT32_MAX));
   calls.close();
   codec_free_zarvpmp();
   return 0;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -254,7 +255,11 @@ bool scan_video_tag(window_reader& in, long long body, std::uint32_t size, std::
     h264_stop(s);
   }
   if (n == 1) s.second_time = static_cast<std::int32_t>(time);
-  if (n == 2) s.time_step = static_cast<std::int32_t>(time) - s.second_time;
+  if (n == 2) {
+    // Time stamps come from the file: take their difference in 64 bits.
+    const std::int64_t step = std::int64_t(static_cast<std::int32_t>(time)) - s.second_time;
+    s.time_step = step > 0 && step <= INT32_MAX ? static_cast<std::int32_t>(step) : 0;
+  }
   if ((codec == FLVCODEC_H263 || codec == FLVCODEC_VP6 || codec == FLVCODEC_H264) && n < PROBE_ENTRY_CAPACITY) {
     vidx_entry_rec e{};
     e.frame_type = static_cast<std::uint8_t>(frame_type);

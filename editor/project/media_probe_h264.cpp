@@ -66,7 +66,8 @@ std::vector<std::uint8_t> unescape(const std::uint8_t* nal, int len) {
 void skip_scaling_list(rbsp_reader& r, int size) {
   int last = 8, next = 8;
   for (int j = 0; j < size && !r.failed(); ++j) {
-    if (next != 0) next = (last + r.se() + 256) % 256;
+    // delta_scale is -128..127 in a valid stream; a damaged one may hold anything.
+    if (next != 0) next = static_cast<int>(((std::int64_t(last) + r.se() + 256) % 256 + 256) % 256);
     last = next == 0 ? last : next;
   }
 }

@@ -224,13 +224,30 @@ int audio_index_entries(const char* path) {
   return static_cast<int>(head[16] | (head[17] << 8) | (head[18] << 16) | (std::uint32_t(head[19]) << 24));
 }
 
-// Ranges that no editor could have written: the file is damaged.
+// Video ranges that no editor could have written: the file is damaged. The
+// audio range is not judged here: a unit cut from a source without sound
+// keeps whatever its record held.
 bool unit_ranges_consistent(const unit_rec& u) {
   if (u.sound_kind > AUDIOSRC_MP3) return false;
   if (u.video_start < 0 || u.video_start > u.video_end) return false;
   if (u.key_start < -1 || u.key_start > u.video_start) return false;
-  if (u.audio_start < 0 || u.audio_start > u.audio_end) return false;
   return true;
+}
+
+// The unit's sound becomes silence of the video's length, as when its MP3
+// file cannot be had: its audio effects go with the sound.
+void make_silent(unit_rec& u) {
+  u.sound_kind = AUDIOSRC_SILENCE;
+  u.mp3_path[0] = '\0';
+  const std::int32_t duration = u.video_end_ms - u.video_start_ms;
+  u.audio_start = 0;
+  u.audio_start_ms = 0;
+  u.audio_end = duration / 30;
+  u.audio_end_ms = duration;
+  for (int i = 0; i < u.aeffect_count; ++i) std::free(u.aeffects[i].extra);
+  std::free(u.aeffects);
+  u.aeffects = nullptr;
+  u.aeffect_count = 0;
 }
 
 // Effect ranges must lie inside the source's frames.
@@ -250,7 +267,7 @@ bool judge_unit(staged_unit& s) {
   const int i = infile_find(u.source_path);
   if (i < 0) return true;
   const infile_rec& file = g_infile_table[i];
-  if (u.sound_kind == AUDIOSRC_MP3 && infile_find(u.mp3_path) < 0) return true;
+  if (u.sound_kind == AUDIOSRC_MP3 && infile_find(u.mp3_path) < 0) make_silent(u);
   if (!unit_index_file_check(file.video_index_path, file.audio_index_path, u.video_end, u.sound_kind,
                              u.audio_end))
     return true;
@@ -382,9 +399,10 @@ bool unit_index_file_check(const char* video_index_path, const char* audio_index
   if (frames < 0 || video_end < 1 || video_end > frames - 1) return false;
   const int entries = audio_index_entries(audio_index_path);
   if (entries < 0) return false;
-  // The source's own sound ranges over entries of its audio index; for
-  // silence audio_end counts 30 ms steps and has nothing to match.
-  if (sound_kind == AUDIOSRC_SOURCE && audio_end > entries - 1) return false;
+  // The source's own sound ranges over entries of its audio index (a source
+  // without sound has none, and its units no range); for silence audio_end
+  // counts 30 ms steps and has nothing to match.
+  if (sound_kind == AUDIOSRC_SOURCE && entries > 0 && audio_end > entries - 1) return false;
   return true;
 }
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <cstring>
@@ -254,11 +257,58 @@ TEST_F(ProjectFile, FailedSaveIsReportedAndLeavesTheOldFileWhole) {
   EXPECT_EQ(project_write(at("no/such/folder/x.ZRJ").c_str()), PROJECT_CANNOT_OPEN);
   ASSERT_EQ(msgbox_record::shown().size(), 1u);
   EXPECT_EQ(msgbox_record::shown()[0].text, "保存FLV编辑工程文件失败");
-  EXPECT_EQ(read_file(path), before);
+
+  // The disk fills up half-way through saving over the same file.
+  unit_rec& u = g_unit_table[0];
+  u.veffects[1].extra = std::realloc(u.veffects[1].extra, 1 << 20);
+  u.veffects[1].extra_len = 1 << 20;
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int result = project_write(path.c_str());
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  EXPECT_EQ(result, PROJECT_CANNOT_OPEN);
+  EXPECT_EQ(msgbox_record::shown().size(), 2u);
+  EXPECT_EQ(read_file(path), before) << "the old project is still there, whole";
   std::size_t leftovers = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir_))
     if (entry.path().filename().string().find(".zrj") != std::string::npos) ++leftovers;
   EXPECT_EQ(leftovers, 0u) << "no temporary file is left behind";
+}
+
+TEST_F(ProjectFile, UnitOfASourceWithoutSoundIsKept) {
+  project_reset();
+  g_infile_count = 0;
+  add_clip("/clips/片段.flv", FRAMES, 0);  // no audio tags: an empty audio index
+  unit_rec& u = add_unit(0);
+  u.audio_start = u.audio_end = 0;
+  const std::string path = at("silent_source.ZRJ");
+  ASSERT_EQ(project_write(path.c_str()), PROJECT_OK);
+  ASSERT_EQ(project_read(path.c_str()), PROJECT_OK);
+  EXPECT_EQ(g_unit_count, 1);
+}
+
+TEST_F(ProjectFile, UnitWhoseMp3IsGoneKeepsItsPicturesInSilence) {
+  unit_rec& u = g_unit_table[0];
+  u.sound_kind = AUDIOSRC_MP3;
+  std::strcpy(u.mp3_path, "/clips/removed.mp3");
+  u.video_start_ms = 400;
+  u.video_end_ms = 2500;
+  const std::string path = at("lost_mp3.ZRJ");
+  ASSERT_EQ(project_write(path.c_str()), PROJECT_OK);
+  ASSERT_EQ(project_read(path.c_str()), PROJECT_OK);
+  ASSERT_EQ(g_unit_count, 2);
+  const unit_rec& back = g_unit_table[0];
+  EXPECT_EQ(back.sound_kind, AUDIOSRC_SILENCE);
+  EXPECT_STREQ(back.mp3_path, "");
+  EXPECT_EQ(back.audio_start, 0);
+  EXPECT_EQ(back.audio_end, 2100 / 30);
+  EXPECT_EQ(back.audio_end_ms, 2100);
+  EXPECT_EQ(back.aeffect_count, 0) << "the sound's effects go with it";
+  EXPECT_EQ(back.veffect_count, 4) << "the pictures keep theirs";
 }
 
 TEST_F(ProjectFile, ReleaseNeverTouchesThePointerOfAnEmptyArray) {
