@@ -178,6 +178,23 @@ TEST_F(Demux, VideoPayloadOwedByAPacketIsPassedFirstInTheNextChunk) {
   EXPECT_EQ(s.pending_bytes, 0);
 }
 
+TEST_F(Demux, TooMuchStuffingEndsTheHeaderAfterItsTwentyFourthByte) {
+  psvideo_state_rec &s = psv();
+  mpeg_setstreammode(PSVIDEO_PES);
+  // An MPEG-1 video PES of 100 bytes after its length field, with 20
+  // stuffing bytes: the header is cut at 24 bytes, so the payload owed is
+  // 6 + 100 - 24 = 82 bytes, 8 of them in this chunk.
+  bytes pes = {0, 0, 1, 0xE0, 0, 100};
+  pes.insert(pes.end(), 20, 0xFF);
+  pes.push_back(0x0F);
+  pes.resize(32, 0x33);
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(mpeg_readdata(pes.data(), static_cast<int>(pes.size())), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "too much stuffing\n");
+  EXPECT_EQ(s.pes_state, PES_VIDEO_DATA);
+  EXPECT_EQ(s.pending_bytes, 74);
+}
+
 TEST_F(Demux, PrivateStreamOfAnotherSubStreamIsDiscarded) {
   psvideo_state_rec &s = psv();
   mpeg_setstreammode(PSVIDEO_PROGRAM_AC3);

@@ -111,6 +111,12 @@ TEST_F(Session, AGrabWithNoRoomIsRefusedAtOnce) {
   EXPECT_EQ(mpeg_getpicdata(dst, 0), -2);
 }
 
+TEST_F(Session, AGrabWithoutPicturesGivesUpAfterAboutASecond) {
+  unsigned char dst[4];
+  EXPECT_EQ(mpeg_getpicdata(dst, sizeof dst), -1);
+  EXPECT_EQ(psv().grab_request.load(), 0u);  // a late picture is not copied for a caller that left
+}
+
 TEST(SessionInit, StatusWindowIsClearedByInit) {
   mpeg_setmsghandle(reinterpret_cast<HWND>(0x1234), 5);
   ASSERT_EQ(open_session(0), 0);

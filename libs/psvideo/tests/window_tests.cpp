@@ -120,4 +120,29 @@ TEST_F(Window, OverlayDriverShowsEveryPicture) {
   EXPECT_TRUE(msgbox_record::shown().empty());
 }
 
+std::vector<LPARAM> g_statuses;
+LRESULT CALLBACK status_proc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == PSVIDEO_STATUS_MESSAGE) g_statuses.push_back(l);
+  return DefWindowProcA(wnd, msg, w, l);
+}
+
+TEST(StatusWindow, FatalStreamErrorsAreReportedToTheStatusWindow) {
+  WNDCLASSA wc;
+  wc.lpfnWndProc = status_proc;
+  wc.lpszClassName = "psvideo_status_test";
+  ASSERT_TRUE(RegisterClassA(&wc));
+  HWND wnd = CreateWindowExA(0, "psvideo_status_test", "", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
+                             nullptr, nullptr);
+  ASSERT_NE(wnd, nullptr);
+  display_driver_choose("memory");
+  ASSERT_EQ(mpeg_init(0, 1), 0);
+  mpeg_setmsghandle(wnd, 77);
+  mpeg_setstreammode(PSVIDEO_PROGRAM);
+  const uint8_t bad_pack[16] = {0, 0, 1, 0xBA, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  mpeg_readdata(bad_pack, sizeof bad_pack);
+  mpeg_close();
+  DestroyWindow(wnd);
+  EXPECT_EQ(g_statuses, std::vector<LPARAM>{PSVIDEO_STATUS_PACK_HEADER});
+}
+
 }  // namespace
