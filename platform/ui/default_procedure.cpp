@@ -7,6 +7,12 @@
 
 using namespace ui_detail;
 
+namespace ui_detail {
+void paint_scroll_bars(const window_ptr& w, HDC dc);
+LRESULT scroll_bar_hit(const window_ptr& w, POINT local);
+void scroll_bar_click(const window_ptr& w, int bar, POINT local);
+}  // namespace ui_detail
+
 namespace {
 
 void erase_background(const window_ptr& w, HDC dc) {
@@ -23,8 +29,12 @@ void paint_frame(const window_ptr& w) {
   RECT client = client_area(*w);
   if (client.left == 0 && client.top == 0 && client.right == whole.right && client.bottom == whole.bottom) return;
   HDC dc = GetWindowDC(w->handle);
+  paint_scroll_bars(w, dc);
   HRGN outside = CreateRectRgn(whole.left, whole.top, whole.right, whole.bottom);
-  HRGN inside = CreateRectRgnIndirect(&client);
+  RECT kept = client;  // the client area and the scroll bars keep their pixels
+  if (scroll_bar_shown(*w, 1)) kept.right += scroll_bar_size;
+  if (scroll_bar_shown(*w, 0)) kept.bottom += scroll_bar_size;
+  HRGN inside = CreateRectRgnIndirect(&kept);
   CombineRgn(outside, outside, inside, RGN_DIFF);
   FillRgn(dc, outside, GetSysColorBrush(COLOR_BTNFACE));
   DWORD style = w->style, ex = w->ex_style;
@@ -67,6 +77,7 @@ LRESULT hit_test(const window_ptr& w, LPARAM lp) {
   POINT local{p.x - wr.left, p.y - wr.top};
   RECT client = client_area(*w);
   if (PtInRect(&client, local)) return HTCLIENT;
+  if (LRESULT bar = scroll_bar_hit(w, local); bar != HTNOWHERE) return bar;
   if ((w->style & WS_CAPTION) == WS_CAPTION && local.y < client.top && local.x >= client.left && local.x < client.right)
     return HTCAPTION;
   return HTBORDER;
@@ -94,7 +105,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCACTIVATE: paint_frame(w); return TRUE;
     case WM_NCHITTEST: return hit_test(w, lp);
     case WM_NCLBUTTONDOWN:
-      if (wp == HTCAPTION) bridge_start_move(hwnd);
+      if (wp == HTHSCROLL || wp == HTVSCROLL) {
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        scroll_bar_click(w, wp == HTVSCROLL ? 1 : 0, POINT{GET_X_LPARAM(lp) - wr.left, GET_Y_LPARAM(lp) - wr.top});
+      } else if (wp == HTCAPTION) bridge_start_move(hwnd);
       else if (wp == HTCLOSE) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
       return 0;
     case WM_NCLBUTTONDBLCLK:

@@ -19,6 +19,7 @@ target_sources(zarvplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scroll_bars.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_test_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/afx_string.cpp
@@ -28,6 +29,7 @@ target_sources(zarvplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/afx_ddx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/afx_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/afx_more.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/afx_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_static.cpp

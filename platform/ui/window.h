@@ -53,6 +53,11 @@ struct window {
   bool nc_pending = false;
   std::vector<std::pair<int, LONG_PTR>> extra;  // other SetWindowLong fields
   RECT normal_rect;  // while maximised: the rectangle to restore
+  struct scroll_bar {
+    int min = 0, max = 0, page = 0, pos = 0, track = 0;
+    bool hidden = false;  // ShowScrollBar(FALSE)
+  };
+  scroll_bar bars[2];  // SB_HORZ, SB_VERT
 };
 
 using window_ptr = std::shared_ptr<window>;
@@ -66,6 +71,9 @@ bool is_child_style(DWORD style);
 // The client area inside the window rectangle, in window coordinates: the
 // frame and caption that the window's style asks for are the non-client area.
 RECT client_area(const window& w);
+// Whether a window's SB_HORZ (0) or SB_VERT (1) bar takes room now.
+bool scroll_bar_shown(const window& w, int bar);
+constexpr int scroll_bar_size = 16;
 RECT window_rect_local(const window& w);  // (0, 0, width, height)
 // Top-left corner of the window in screen coordinates.
 POINT window_origin_on_screen(const window& w);

@@ -1,5 +1,6 @@
 #include "window.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace ui_detail {
@@ -79,10 +80,20 @@ RECT window_rect_local(const window& w) {
   return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
 }
 
+bool scroll_bar_shown(const window& w, int bar) {
+  DWORD style = w.style.load();
+  if ((style & (bar == 0 ? WS_HSCROLL : WS_VSCROLL)) == 0) return false;
+  std::lock_guard lock(w.mutex);
+  const auto& b = w.bars[bar];
+  return !b.hidden && b.max - b.min + 1 > std::max(b.page, 1) && b.max > b.min;
+}
+
 RECT client_area(const window& w) {
   RECT r = window_rect_local(w);
   frame_sizes f = frame_of(w.style.load(), w.ex_style.load());
   RECT c{r.left + f.border, r.top + f.border + f.caption, r.right - f.border, r.bottom - f.border};
+  if (scroll_bar_shown(w, 1)) c.right -= scroll_bar_size;
+  if (scroll_bar_shown(w, 0)) c.bottom -= scroll_bar_size;
   if (c.right < c.left) c.right = c.left;
   if (c.bottom < c.top) c.bottom = c.top;
   return c;

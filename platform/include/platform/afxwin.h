@@ -953,6 +953,55 @@ private:
   mutable CHeaderCtrl header_wrapper_;
 };
 
+// ---- views ------------------------------------------------------------------------------------
+#define MM_TEXT 1
+#define WM_INITIALUPDATE 0x0364
+// A child window that paints through OnDraw; it deletes itself once its
+// window is gone, as MFC's views do (make views with new).
+class ZARV_CLASS_EXPORT CView : public CWnd {
+public:
+  BOOL Create(LPCSTR class_name, LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+              void* context = nullptr) override;
+  virtual void OnDraw(CDC* dc) = 0;
+  virtual void OnInitialUpdate() { Invalidate(); }
+  virtual void OnPrepareDC(CDC*) {}
+
+protected:
+  void PostNcDestroy() override { delete this; }
+  void OnPaint();
+  LRESULT HandleInitialUpdate(WPARAM, LPARAM) {
+    OnInitialUpdate();
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+// A view whose content is larger than its window: the scroll bars move the
+// content, and OnDraw draws in content coordinates (the DC's origin follows).
+class ZARV_CLASS_EXPORT CScrollView : public CView {
+public:
+  static const SIZE sizeDefault;
+  void SetScrollSizes(int map_mode, SIZE total, const SIZE& page = sizeDefault, const SIZE& line = sizeDefault);
+  CPoint GetScrollPosition() const;
+  void ScrollToPosition(POINT position);
+  CSize GetTotalSize() const { return total_; }
+  void OnPrepareDC(CDC* dc) override;
+  // One scroll request: code's low byte the horizontal SB_* code, its high
+  // byte the vertical one (0xFF: none); with do_scroll FALSE only asks.
+  virtual BOOL OnScroll(UINT code, UINT pos, BOOL do_scroll = TRUE);
+  virtual BOOL OnScrollBy(CSize by, BOOL do_scroll = TRUE);
+
+protected:
+  void OnHScroll(UINT code, UINT pos, CScrollBar*) { OnScroll(MAKEWORD(BYTE(code), 0xFF), pos); }
+  void OnVScroll(UINT code, UINT pos, CScrollBar*) { OnScroll(MAKEWORD(0xFF, BYTE(code)), pos); }
+  void OnSize(UINT, int, int) { update_bars(); }
+  BOOL OnMouseWheel(UINT, short delta, CPoint);
+  void update_bars();
+  DECLARE_MESSAGE_MAP()
+
+  CSize total_{0, 0}, page_{0, 0}, line_{0, 0};
+};
+
 // ---- menus and image lists -----------------------------------------------------------------
 class ZARV_CLASS_EXPORT CMenu : public CObject {
 public:

@@ -593,3 +593,29 @@ inline LPCSTR MAKEINTRESOURCEA(UINT id) { return reinterpret_cast<LPCSTR>(static
 #define ModifyMenu ModifyMenuA
 #define GetMenuString GetMenuStringA
 #define LoadMenu LoadMenuA
+
+// ---- window scroll bars -----------------------------------------------------------------
+// SB_HORZ / SB_VERT bars of windows with WS_HSCROLL / WS_VSCROLL: part of the
+// non-client area, shown while the range exceeds the page; clicks on them
+// send WM_HSCROLL / WM_VSCROLL with the SB_* codes of platform/commctrl.h.
+#define SIF_RANGE 0x0001u
+#define SIF_PAGE 0x0002u
+#define SIF_POS 0x0004u
+#define SIF_DISABLENOSCROLL 0x0008u
+#define SIF_TRACKPOS 0x0010u
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+struct SCROLLINFO {
+  UINT cbSize = sizeof(SCROLLINFO);
+  UINT fMask = 0;
+  int nMin = 0, nMax = 0;
+  UINT nPage = 0;
+  int nPos = 0, nTrackPos = 0;
+};
+using LPSCROLLINFO = SCROLLINFO*;
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND hwnd, int bar);
+BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
+BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max);
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);

@@ -363,3 +363,44 @@ TEST(AfxClasses, ListAndMenuWrappersReachTheirWindows) {
   EXPECT_EQ(popup.GetMenuItemCount(), 1);
   parent.DestroyWindow();
 }
+
+namespace {
+
+int views_alive = 0;
+class CMarkView : public CScrollView {
+public:
+  CMarkView() { ++views_alive; }
+  ~CMarkView() override { --views_alive; }
+  int scrolls = 0;
+  void OnDraw(CDC* dc) override { dc->FillSolidRect(150, 10, 5, 5, RGB(255, 0, 0)); }
+  BOOL OnScroll(UINT code, UINT pos, BOOL do_scroll) override {
+    ++scrolls;
+    return CScrollView::OnScroll(code, pos, do_scroll);
+  }
+};
+
+}  // namespace
+
+TEST(AfxClasses, ScrollViewsDrawTheirContentAtTheScrollPosition) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  auto* view = new CMarkView;
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, CRect(10, 10, 110, 90), &parent, 7));
+  view->SetScrollSizes(MM_TEXT, CSize(400, 40));
+  RECT client;
+  view->GetClientRect(&client);
+  EXPECT_EQ(client.bottom, 80 - 16);  // the horizontal bar is shown, the vertical one is not needed
+  EXPECT_EQ(client.right, 100);
+  view->ScrollToPosition(CPoint(100, 0));
+  EXPECT_EQ(view->GetScrollPosition(), CPoint(100, 0));
+  // Content x 150 is at client x 50 now.
+  EXPECT_EQ(ui_test::pixel_at(view->m_hWnd, 52, 12), RGB(255, 0, 0));
+  // The bar's right arrow scrolls by a line.
+  ui_test::click(view->m_hWnd, client.right - 4, client.bottom + 8);
+  EXPECT_GT(view->GetScrollPosition().x, 100);
+  EXPECT_GE(view->scrolls, 1);
+  view->ScrollToPosition(CPoint(1000, 0));
+  EXPECT_EQ(view->GetScrollPosition().x, 300);  // no further than the content's end
+  parent.DestroyWindow();
+  EXPECT_EQ(views_alive, 0);  // the view deleted itself with its window
+}

@@ -1,0 +1,109 @@
+// CView and CScrollView.
+#include "platform/afxwin.h"
+
+#include <algorithm>
+
+BEGIN_MESSAGE_MAP(CView, CWnd)
+  ON_WM_PAINT()
+  ON_MESSAGE(WM_INITIALUPDATE, HandleInitialUpdate)
+END_MESSAGE_MAP()
+
+BOOL CView::Create(LPCSTR class_name, LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id, void* context) {
+  return CWnd::Create(class_name, text, style, rect, parent, id, context);
+}
+
+void CView::OnPaint() {
+  CPaintDC dc(this);
+  OnPrepareDC(&dc);
+  OnDraw(&dc);
+}
+
+const SIZE CScrollView::sizeDefault{0, 0};
+
+BEGIN_MESSAGE_MAP(CScrollView, CView)
+  ON_WM_HSCROLL()
+  ON_WM_VSCROLL()
+  ON_WM_SIZE()
+  ON_WM_MOUSEWHEEL()
+END_MESSAGE_MAP()
+
+void CScrollView::SetScrollSizes(int, SIZE total, const SIZE& page, const SIZE& line) {
+  total_ = CSize(std::max<LONG>(total.cx, 0), std::max<LONG>(total.cy, 0));
+  page_ = page;
+  line_ = line;
+  if (m_hWnd != nullptr) update_bars();
+}
+
+void CScrollView::update_bars() {
+  if (m_hWnd == nullptr) return;
+  // Twice: one bar taking room may make the other necessary.
+  for (int pass = 0; pass < 2; ++pass) {
+    RECT c;
+    GetClientRect(&c);
+    for (int bar : {SB_HORZ, SB_VERT}) {
+      SCROLLINFO info;
+      info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      info.nMin = 0;
+      info.nMax = (bar == SB_HORZ ? total_.cx : total_.cy) - 1;
+      info.nPage = static_cast<UINT>(bar == SB_HORZ ? c.right : c.bottom);
+      info.nPos = ::GetScrollPos(m_hWnd, bar);
+      ::SetScrollInfo(m_hWnd, bar, &info, TRUE);
+    }
+  }
+  Invalidate();
+}
+
+CPoint CScrollView::GetScrollPosition() const {
+  return CPoint(::GetScrollPos(m_hWnd, SB_HORZ), ::GetScrollPos(m_hWnd, SB_VERT));
+}
+
+void CScrollView::ScrollToPosition(POINT position) {
+  CPoint now = GetScrollPosition();
+  OnScrollBy(CSize(position.x - now.x, position.y - now.y), TRUE);
+}
+
+void CScrollView::OnPrepareDC(CDC* dc) {
+  CPoint p = GetScrollPosition();
+  dc->SetViewportOrg(-p.x, -p.y);
+}
+
+BOOL CScrollView::OnScroll(UINT code, UINT pos, BOOL do_scroll) {
+  RECT c;
+  GetClientRect(&c);
+  auto step = [&](int sb, int bar, int page, int line, int size) {
+    int now = ::GetScrollPos(m_hWnd, bar);
+    int p = page > 0 ? page : size / 10 * 9, l = line > 0 ? line : std::max(size / 10, 1);
+    switch (sb) {
+      case SB_TOP: return -now;
+      case SB_BOTTOM: return 1 << 28;
+      case SB_LINEUP: return -l;
+      case SB_LINEDOWN: return l;
+      case SB_PAGEUP: return -p;
+      case SB_PAGEDOWN: return p;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: return static_cast<int>(pos) - now;
+      default: return 0;
+    }
+  };
+  int dx = LOBYTE(code) == 0xFF ? 0 : step(LOBYTE(code), SB_HORZ, page_.cx, line_.cx, c.right);
+  int dy = HIBYTE(code) == 0xFF ? 0 : step(HIBYTE(code), SB_VERT, page_.cy, line_.cy, c.bottom);
+  return OnScrollBy(CSize(dx, dy), do_scroll);
+}
+
+BOOL CScrollView::OnScrollBy(CSize by, BOOL do_scroll) {
+  CPoint from = GetScrollPosition();
+  RECT c;
+  GetClientRect(&c);
+  int x = std::clamp<int>(from.x + by.cx, 0, std::max<int>(0, total_.cx - c.right));
+  int y = std::clamp<int>(from.y + by.cy, 0, std::max<int>(0, total_.cy - c.bottom));
+  if (x == from.x && y == from.y) return FALSE;
+  if (!do_scroll) return TRUE;
+  ::SetScrollPos(m_hWnd, SB_HORZ, x, TRUE);
+  ::SetScrollPos(m_hWnd, SB_VERT, y, TRUE);
+  Invalidate();
+  return TRUE;
+}
+
+BOOL CScrollView::OnMouseWheel(UINT, short delta, CPoint) {
+  return OnScroll(MAKEWORD(0xFF, delta > 0 ? SB_LINEUP : SB_LINEDOWN), 0);
+}

@@ -1,0 +1,201 @@
+// The scroll bars of windows (WS_HSCROLL / WS_VSCROLL): their ranges and
+// positions, their drawing in the non-client area and their clicks.
+#include "gdi.h"
+#include "message_queue.h"
+
+#include "platform/commctrl.h"
+
+#include <algorithm>
+
+namespace ui_detail {
+
+// The bar's rectangle in window coordinates (empty when not shown).
+RECT scroll_bar_rect(const window& w, int bar) {
+  if (!scroll_bar_shown(w, bar)) return RECT{};
+  RECT c = client_area(w);
+  if (bar == 1) return RECT{c.right, c.top, c.right + scroll_bar_size, c.bottom};
+  return RECT{c.left, c.bottom, c.right, c.bottom + scroll_bar_size};
+}
+
+namespace {
+
+struct bar_parts {
+  RECT less, more, thumb, track;
+};
+
+bar_parts parts_of(const window& w, int bar) {
+  RECT r = scroll_bar_rect(w, bar);
+  window::scroll_bar b;
+  {
+    std::lock_guard lock(w.mutex);
+    b = w.bars[bar];
+  }
+  bar_parts p;
+  bool vertical = bar == 1;
+  int length = vertical ? r.bottom - r.top : r.right - r.left;
+  int arrow = std::min(scroll_bar_size, length / 2);
+  if (vertical) {
+    p.less = RECT{r.left, r.top, r.right, r.top + arrow};
+    p.more = RECT{r.left, r.bottom - arrow, r.right, r.bottom};
+    p.track = RECT{r.left, r.top + arrow, r.right, r.bottom - arrow};
+  } else {
+    p.less = RECT{r.left, r.top, r.left + arrow, r.bottom};
+    p.more = RECT{r.right - arrow, r.top, r.right, r.bottom};
+    p.track = RECT{r.left + arrow, r.top, r.right - arrow, r.bottom};
+  }
+  int track = vertical ? p.track.bottom - p.track.top : p.track.right - p.track.left;
+  int range = std::max(b.max - b.min + 1, 1);
+  int page = b.page > 0 ? b.page : std::max(range / 10, 1);
+  int thumb = std::clamp(track * page / range, 8, std::max(track, 8));
+  int span = std::max(range - std::max(b.page, 1), 1);
+  int offset = (track - thumb) * std::clamp(b.pos - b.min, 0, span) / span;
+  if (vertical) p.thumb = RECT{r.left, p.track.top + offset, r.right, p.track.top + offset + thumb};
+  else p.thumb = RECT{p.track.left + offset, r.top, p.track.left + offset + thumb, r.bottom};
+  return p;
+}
+
+window::scroll_bar* bar_of(const window_ptr& w, int bar) { return bar == SB_HORZ || bar == SB_VERT ? &w->bars[bar] : nullptr; }
+
+int clamp_pos(const window::scroll_bar& b, int pos) {
+  int most = b.max - std::max(b.page - 1, 0);
+  return std::clamp(pos, b.min, std::max(b.min, most));
+}
+
+void changed_layout(HWND hwnd, bool shown_before, bool shown_now) {
+  if (shown_before != shown_now) {
+    RECT c;
+    GetClientRect(hwnd, &c);
+    SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right, c.bottom));
+  }
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+}
+
+}  // namespace
+
+void paint_scroll_bars(const window_ptr& w, HDC dc) {
+  for (int bar = 0; bar < 2; ++bar) {
+    if (!scroll_bar_shown(*w, bar)) continue;
+    bar_parts p = parts_of(*w, bar);
+    RECT track = p.track;
+    FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
+    for (RECT r : {p.less, p.more, p.thumb}) {
+      FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+      DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+    }
+  }
+  if (scroll_bar_shown(*w, 0) && scroll_bar_shown(*w, 1)) {
+    RECT h = scroll_bar_rect(*w, 0), v = scroll_bar_rect(*w, 1);
+    RECT corner{v.left, h.top, v.right, h.bottom};
+    FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+  }
+}
+
+LRESULT scroll_bar_hit(const window_ptr& w, POINT local) {
+  RECT h = scroll_bar_rect(*w, 0), v = scroll_bar_rect(*w, 1);
+  if (PtInRect(&v, local)) return HTVSCROLL;
+  if (PtInRect(&h, local)) return HTHSCROLL;
+  return HTNOWHERE;
+}
+
+// A click on a bar: the SB_* code for the part under the point.
+void scroll_bar_click(const window_ptr& w, int bar, POINT local) {
+  bar_parts p = parts_of(*w, bar);
+  int code;
+  if (PtInRect(&p.less, local)) code = SB_LINEUP;
+  else if (PtInRect(&p.more, local)) code = SB_LINEDOWN;
+  else if (PtInRect(&p.thumb, local)) return;
+  else if (bar == 1 ? local.y < p.thumb.top : local.x < p.thumb.left) code = SB_PAGEUP;
+  else code = SB_PAGEDOWN;
+  UINT msg = bar == 1 ? WM_VSCROLL : WM_HSCROLL;
+  SendMessageA(w->handle, msg, MAKEWPARAM(code, 0), 0);
+  SendMessageA(w->handle, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+}
+
+}  // namespace ui_detail
+
+using namespace ui_detail;
+
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
+  auto w = find_window(hwnd);
+  if (w == nullptr || info == nullptr) return 0;
+  bool before = bar == SB_BOTH ? false : scroll_bar_shown(*w, bar);
+  int pos;
+  {
+    std::lock_guard lock(w->mutex);
+    auto* b = bar_of(w, bar);
+    if (b == nullptr) return 0;
+    if ((info->fMask & SIF_RANGE) != 0) {
+      b->min = info->nMin;
+      b->max = info->nMax;
+    }
+    if ((info->fMask & SIF_PAGE) != 0) b->page = static_cast<int>(info->nPage);
+    if ((info->fMask & SIF_POS) != 0) b->pos = info->nPos;
+    b->pos = clamp_pos(*b, b->pos);
+    pos = b->pos;
+  }
+  if (redraw) changed_layout(hwnd, before, scroll_bar_shown(*w, bar));
+  return pos;
+}
+
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
+  auto w = find_window(hwnd);
+  if (w == nullptr || info == nullptr) return FALSE;
+  std::lock_guard lock(w->mutex);
+  auto* b = bar_of(w, bar);
+  if (b == nullptr) return FALSE;
+  if ((info->fMask & SIF_RANGE) != 0) {
+    info->nMin = b->min;
+    info->nMax = b->max;
+  }
+  if ((info->fMask & SIF_PAGE) != 0) info->nPage = static_cast<UINT>(b->page);
+  if ((info->fMask & SIF_POS) != 0) info->nPos = b->pos;
+  if ((info->fMask & SIF_TRACKPOS) != 0) info->nTrackPos = b->track;
+  return TRUE;
+}
+
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
+  SCROLLINFO before;
+  before.fMask = SIF_POS;
+  if (!GetScrollInfo(hwnd, bar, &before)) return 0;
+  SCROLLINFO info;
+  info.fMask = SIF_POS;
+  info.nPos = pos;
+  SetScrollInfo(hwnd, bar, &info, redraw);
+  return before.nPos;
+}
+
+int GetScrollPos(HWND hwnd, int bar) {
+  SCROLLINFO info;
+  info.fMask = SIF_POS;
+  return GetScrollInfo(hwnd, bar, &info) ? info.nPos : 0;
+}
+
+BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw) {
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE;
+  info.nMin = min;
+  info.nMax = max;
+  return IsWindow(hwnd) && (SetScrollInfo(hwnd, bar, &info, redraw), TRUE);
+}
+
+BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max) {
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE;
+  if (!GetScrollInfo(hwnd, bar, &info)) return FALSE;
+  if (min != nullptr) *min = info.nMin;
+  if (max != nullptr) *max = info.nMax;
+  return TRUE;
+}
+
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
+  auto w = find_window(hwnd);
+  if (w == nullptr) return FALSE;
+  bool before_h = scroll_bar_shown(*w, 0), before_v = scroll_bar_shown(*w, 1);
+  {
+    std::lock_guard lock(w->mutex);
+    if (bar == SB_HORZ || bar == SB_BOTH) w->bars[0].hidden = !show;
+    if (bar == SB_VERT || bar == SB_BOTH) w->bars[1].hidden = !show;
+  }
+  changed_layout(hwnd, before_h || before_v, scroll_bar_shown(*w, 0) || scroll_bar_shown(*w, 1));
+  return TRUE;
+}
