@@ -225,8 +225,10 @@ int video_window_setup(display_driver_rec *self, const display_setup_args &a) {
   if (g_win.ov_font) DeleteObject(reinterpret_cast<HGDIOBJ>(g_win.ov_font));
   g_win.ov_font = CreateFontA(20, 10, 0, 10, 900, 1, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "SimHei");
 
-  // A window this library made for an earlier sequence is used again.
-  const bool reuse_own = g_win.own_window && d.wnd && IsWindow(d.wnd) && !a.host_wnd;
+  // A window this library made for an earlier sequence is used again, also
+  // when reset_video handed it back as the host's window: it stays the
+  // library's to destroy when the stream closes.
+  const bool reuse_own = g_win.own_window && d.wnd && IsWindow(d.wnd) && (!a.host_wnd || a.host_wnd == d.wnd);
   release_directdraw(d);
   if (a.host_wnd || reuse_own) {
     HWND wnd = reuse_own ? d.wnd : a.host_wnd;

@@ -113,6 +113,40 @@ TEST_F(Window, ANewSequenceInTheOwnWindowIsShownToo) {
   EXPECT_EQ(psv().driver->get_window(), wnd);
 }
 
+TEST_F(Window, AfterResetVideoTheOwnWindowIsKeptAndDestroyedAtClose) {
+  HWND wnd = play("dxrgb", 0);
+  ASSERT_NE(wnd, nullptr);
+  reset_video();
+  EXPECT_EQ(psv().host_wnd, wnd);
+  ASSERT_EQ(feed(stream, 4096), 0);
+  EXPECT_TRUE(msgbox_record::shown().empty());
+  EXPECT_EQ(psv().driver->get_window(), wnd);
+  mpeg_close();
+  EXPECT_FALSE(IsWindow(wnd));
+}
+
+TEST_F(Window, ALentWindowAnswersClicksWithTheSizeCycle) {
+  WNDCLASSA wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "psvideo_host_window";
+  RegisterClassA(&wc);
+  HWND host = CreateWindowExA(0, "psvideo_host_window", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 30, 300, 200,
+                              nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(host, nullptr);
+  display_driver_choose("dxrgb");
+  ASSERT_EQ(mpeg_init(0, 1), 0);
+  mpeg_setdisp(10, 10, 176, 144);
+  mpeg_setwinhandle(host);
+  mpeg_setstreammode(PSVIDEO_VIDEO_ES);
+  ASSERT_EQ(feed(stream, 4096), 0);
+  SendMessageA(host, WM_LBUTTONDOWN, 0, 0);
+  SendMessageA(host, WM_LBUTTONDOWN, 0, 0);
+  EXPECT_EQ(size_of(host).cx, 88);
+  mpeg_close();
+  EXPECT_TRUE(IsWindow(host));  // the host's window stays the host's
+  DestroyWindow(host);
+}
+
 TEST_F(Window, OverlayDriverShowsEveryPicture) {
   HWND wnd = play("dx", 0);
   ASSERT_NE(wnd, nullptr);
