@@ -1,0 +1,41 @@
+// Outside programs that make and check fixtures: ffmpeg, ffprobe, and any
+// other command run through the shell.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zarvtest {
+
+// Whether the program is on PATH (or, for a path, is there).
+bool have_tool(const char* name);
+
+// Runs a shell command; true when it exits with 0.
+bool run(const std::string& command);
+// The same with its output and errors thrown away.
+bool run_quiet(const std::string& command);
+// What a shell command writes to its standard output, however it ends.
+std::string capture(const std::string& command);
+// Its standard output, or nothing when the command does not exit with 0.
+std::optional<std::string> capture_if_ok(const std::string& command);
+
+// Runs ffmpeg quietly, overwriting, never reading the terminal; true on
+// success.
+bool run_ffmpeg(const std::string& args);
+// Makes temp_path(name) with ffmpeg (args come before the output); returns
+// its path, or "" when ffmpeg failed.
+std::string ffmpeg_make(const std::string& name, const std::string& args);
+// ffprobe's csv rows about the file (one vector of fields per line).
+std::vector<std::vector<std::string>> ffprobe_rows(const std::string& path, const std::string& args);
+
+}  // namespace zarvtest
+
+// Skips the test where ffmpeg or ffprobe is not installed.
+#define ZARVTEST_REQUIRE_FFMPEG()                                               \
+  do {                                                                          \
+    if (!zarvtest::have_tool("ffmpeg") || !zarvtest::have_tool("ffprobe"))      \
+      GTEST_SKIP() << "ffmpeg/ffprobe not installed";                           \
+  } while (0)
