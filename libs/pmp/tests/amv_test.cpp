@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "pmp/pmp.h"
-#include "test_files.h"
+#include "zarvtest/bytes.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
-using namespace test_files;
+using namespace zarvtest;
 
 namespace {
 
@@ -32,7 +34,7 @@ void ffprobe_packets(const std::string& path, std::vector<packet>& video, std::v
 }  // namespace
 
 TEST(AmvReader, MatchesFfprobe) {
-  REQUIRE_FFMPEG();
+  ZARVTEST_REQUIRE_FFMPEG();
   const std::string path = make_amv();
   ASSERT_FALSE(path.empty());
   const bytes file = read_file(path);
@@ -89,7 +91,7 @@ TEST(AmvReader, MatchesFfprobe) {
 }
 
 TEST(AmvReader, OversizedChunksAreNotRead) {
-  REQUIRE_FFMPEG();
+  ZARVTEST_REQUIRE_FFMPEG();
   const std::string path = make_amv();
   ASSERT_FALSE(path.empty());
   bytes file = read_file(path);
@@ -102,7 +104,7 @@ TEST(AmvReader, OversizedChunksAreNotRead) {
   bytes big = file;
   const std::size_t huge_picture = 160 * 120 * 6 + 2;
   put_le32(big, video[1].pos - 4, std::uint32_t(huge_picture));
-  ASSERT_EQ(amv_init(write_file("big.amv", big).c_str()), 0);
+  ASSERT_EQ(amv_init(write_temp_file("big.amv", big).c_str()), 0);
   bytes sound(15360), picture(160 * 120 * 6);
   int picture_len = -1;
   amv_getdata(1, sound.data(), 15360, picture.data(), &picture_len);
@@ -111,13 +113,13 @@ TEST(AmvReader, OversizedChunksAreNotRead) {
 
   bytes lying = file;
   put_le32(lying, video.back().pos - 4, 0x7FFFFFF0);
-  ASSERT_EQ(amv_init(write_file("lying.amv", lying).c_str()), 0);
+  ASSERT_EQ(amv_init(write_temp_file("lying.amv", lying).c_str()), 0);
   EXPECT_EQ(amv_getvideo(nullptr, nullptr, nullptr, nullptr, nullptr), int(video.size()) - 1);
   amv_close();
 }
 
 TEST(AmvReader, Refusals) {
-  REQUIRE_FFMPEG();
+  ZARVTEST_REQUIRE_FFMPEG();
   const std::string path = make_amv();
   ASSERT_FALSE(path.empty());
   const bytes file = read_file(path);
@@ -133,16 +135,16 @@ TEST(AmvReader, Refusals) {
     SCOPED_TRACE(r.what);
     bytes bad = file;
     std::memcpy(bad.data() + r.at, r.text, 4);
-    EXPECT_EQ(amv_init(write_file("bad.amv", bad).c_str()), -1);
+    EXPECT_EQ(amv_init(write_temp_file("bad.amv", bad).c_str()), -1);
     EXPECT_EQ(amv_getvideo(nullptr, nullptr, nullptr, nullptr, nullptr), -1);
   }
   bytes no_time = file;
   std::memset(no_time.data() + 32 + 52, 0, 4);  // 0 s long: no frames expected
-  EXPECT_EQ(amv_init(write_file("zero.amv", no_time).c_str()), -1);
+  EXPECT_EQ(amv_init(write_temp_file("zero.amv", no_time).c_str()), -1);
   for (std::size_t cut : {std::size_t(0), std::size_t(11), std::size_t(30), std::size_t(200)})
-    EXPECT_EQ(amv_init(write_file("cut.amv", bytes(file.begin(), file.begin() + long(cut))).c_str()), -1) << cut;
+    EXPECT_EQ(amv_init(write_temp_file("cut.amv", bytes(file.begin(), file.begin() + long(cut))).c_str()), -1) << cut;
   // Cut after the header: opens with the chunks that are whole.
-  ASSERT_EQ(amv_init(write_file("half.amv", bytes(file.begin(), file.begin() + long(file.size() / 2))).c_str()), 0);
+  ASSERT_EQ(amv_init(write_temp_file("half.amv", bytes(file.begin(), file.begin() + long(file.size() / 2))).c_str()), 0);
   EXPECT_GT(amv_getvideo(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
   amv_close();
 }

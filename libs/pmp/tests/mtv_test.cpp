@@ -7,9 +7,11 @@
 
 #include "mtv_reader.h"
 #include "pmp/pmp.h"
-#include "test_files.h"
+#include "zarvtest/bytes.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
-using namespace test_files;
+using namespace zarvtest;
 
 namespace {
 
@@ -94,14 +96,14 @@ mtv_frame get_frame(int k, int cap = 15360) {
 }  // namespace
 
 TEST(MtvReader, MatchesFfprobePackets) {
-  REQUIRE_FFMPEG();
+  ZARVTEST_REQUIRE_FFMPEG();
   const std::string mp3_path = ffmpeg_make("s.mp3",
       "-f lavfi -i sine=frequency=300:sample_rate=44100 -t 1 -ac 1 -c:a libmp3lame -b:a 64k -write_xing 0 -id3v2_version 0 -f mp3");
   ASSERT_FALSE(mp3_path.empty());
   const bytes mp3 = read_file(mp3_path);
   mtv_spec s;
   const bytes file = build_mtv(s, mp3);
-  const std::string path = write_file("a.mtv", file);
+  const std::string path = write_temp_file("a.mtv", file);
 
   ASSERT_EQ(mtv_init(path.c_str()), 0);  // MPEG-1 sound
   int w, h, rate, sr, ch, value, mode, bits;
@@ -162,7 +164,7 @@ TEST(MtvReader, FrameWithUnmarkedSoundBlocks) {
     append_picture(f, s, k);
   }
   finish(f);
-  ASSERT_EQ(mtv_init(write_file("b.mtv", f).c_str()), 1);  // MPEG-2 sound
+  ASSERT_EQ(mtv_init(write_temp_file("b.mtv", f).c_str()), 1);  // MPEG-2 sound
   int sr, ch, value;
   mtv_getaudio(&sr, &ch, &value);
   EXPECT_EQ(sr, 24000);
@@ -193,7 +195,7 @@ TEST(MtvReader, FrameOfExactlyOnePicture) {
     f[start + 12] = 0xFF, f[start + 13] = 0xFB, f[start + 14] = 0x90, f[start + 15] = 0x44;
   }
   finish(f);
-  ASSERT_EQ(mtv_init(write_file("c.mtv", f).c_str()), 0);
+  ASSERT_EQ(mtv_init(write_temp_file("c.mtv", f).c_str()), 0);
   ASSERT_EQ(mtv_getvideo(nullptr, nullptr, nullptr, nullptr, nullptr), 2);
   const mtv_frame middle = get_frame(0, 1 << 15);
   EXPECT_EQ(middle.sound_bytes, 0);
@@ -210,7 +212,7 @@ TEST(MtvReader, IndexStopsAt43200Frames) {
   bytes f = mtv_header(s);
   f.resize(f.size() + std::size_t(43300) * kBlock, 0);
   finish(f);
-  ASSERT_EQ(mtv_init(write_file("many.mtv", f).c_str()), 0);
+  ASSERT_EQ(mtv_init(write_temp_file("many.mtv", f).c_str()), 0);
   EXPECT_EQ(mtv_getvideo(nullptr, nullptr, nullptr, nullptr, nullptr), 43200);
   mtv_close();
   EXPECT_EQ(mtv_getvideo(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
@@ -235,10 +237,10 @@ TEST(MtvReader, Refusals) {
     SCOPED_TRACE(r.what);
     bytes bad = ok;
     bad[r.at] = r.value;
-    EXPECT_EQ(mtv_init(write_file("bad.mtv", bad).c_str()), r.result);
+    EXPECT_EQ(mtv_init(write_temp_file("bad.mtv", bad).c_str()), r.result);
     EXPECT_EQ(mtv_getvideo(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
   }
-  EXPECT_EQ(mtv_init(write_file("short.mtv", bytes(ok.begin(), ok.begin() + 300)).c_str()), MTV_ERR_NOT_MTV);
+  EXPECT_EQ(mtv_init(write_temp_file("short.mtv", bytes(ok.begin(), ok.begin() + 300)).c_str()), MTV_ERR_NOT_MTV);
   EXPECT_EQ(mtv_close(), 0);
 }
 
@@ -248,7 +250,7 @@ TEST(MtvReader, TruncatedAndLyingFilesReadOnlyWhatIsThere) {
   for (std::size_t cut = 512; cut < whole.size(); cut += 4000) {
     bytes f(whole.begin(), whole.begin() + long(cut));
     put_le32(f, 3, 0xFFFFFFF0u);  // a data end far past the file
-    if (mtv_init(write_file("cut.mtv", f).c_str()) < 0) continue;
+    if (mtv_init(write_temp_file("cut.mtv", f).c_str()) < 0) continue;
     const int count = mtv_getvideo(nullptr, nullptr, nullptr, nullptr, nullptr);
     for (int k = 0; k < count; ++k) {
       const mtv_frame fr = get_frame(k, 1 << 16);
