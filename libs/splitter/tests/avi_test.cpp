@@ -7,9 +7,11 @@
 
 #include "avi_reader.h"
 #include "splitter/splitter.h"
-#include "test_files.h"
+#include "zarvtest/bytes.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
-using namespace test_files;
+using namespace zarvtest;
 using splitter::avi_last_error;
 
 namespace {
@@ -189,7 +191,7 @@ void expect_chunks(const avi_view& v, const built_avi& b, const avi_layout& s) {
 }  // namespace
 
 TEST(AviReader, FfmpegFileMatchesFfprobePackets) {
-  REQUIRE_FFMPEG();
+  ZARVTEST_REQUIRE_FFMPEG();
   const std::string path = ffmpeg_make("m4.avi",
       "-f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i sine=sample_rate=44100 -t 1 "
       "-c:v mpeg4 -flags +global_header -c:a libmp3lame -b:a 64k -ac 2 -f avi");
@@ -254,7 +256,7 @@ TEST(AviReader, IndexKinds) {
     avi_layout s;
     s.index = kind;
     const built_avi b = build_avi(s);
-    const avi_view v = open_avi(write_file("kind.avi", b.file));
+    const avi_view v = open_avi(write_temp_file("kind.avi", b.file));
     ASSERT_EQ(v.open, 0);
     expect_chunks(v, b, s);
     EXPECT_EQ(v.video.movi_position, static_cast<int>(b.movi_position));
@@ -266,7 +268,7 @@ TEST(AviReader, IndexMatchingNeitherOffsetKindIsRebuilt) {
   built_avi b = build_avi(s);
   const std::size_t idx = find(b.file, "idx1") + 8;
   for (std::size_t k = 0; k < s.chunks.size(); ++k) put_le32(b.file, idx + 16 * k + 8, 3 + static_cast<std::uint32_t>(k));
-  const avi_view v = open_avi(write_file("scrambled.avi", b.file));
+  const avi_view v = open_avi(write_temp_file("scrambled.avi", b.file));
   ASSERT_EQ(v.open, 0);
   expect_chunks(v, b, s);
 }
@@ -277,7 +279,7 @@ TEST(AviReader, IndexEntriesOutsideTheFileAreLeftOut) {
   const std::size_t idx = find(b.file, "idx1") + 8;
   put_le32(b.file, idx + 16 * 2 + 8, 0x7FFFFFF0);  // the second video chunk
   put_le32(b.file, idx + 16 * 3 + 12, 1000000);    // the second audio chunk's length
-  const avi_view v = open_avi(write_file("outside.avi", b.file));
+  const avi_view v = open_avi(write_temp_file("outside.avi", b.file));
   ASSERT_EQ(v.open, 0);
   ASSERT_EQ(v.vindex.size(), 2u);
   EXPECT_EQ(v.vindex[1].position, static_cast<int>(b.data_pos[4]));
@@ -289,7 +291,7 @@ TEST(AviReader, IndexEntriesOutsideTheFileAreLeftOut) {
   const std::size_t at = find(whole.file, "idx1");
   bytes cut(whole.file.begin(), whole.file.begin() + static_cast<long>(whole.data_pos[2] + 20));
   cut.insert(cut.end(), whole.file.begin() + static_cast<long>(at), whole.file.end());
-  const avi_view c = open_avi(write_file("cut.avi", cut));
+  const avi_view c = open_avi(write_temp_file("cut.avi", cut));
   ASSERT_EQ(c.open, 0);
   for (const auto& e : c.vindex) EXPECT_LE(std::size_t(e.position + e.length), cut.size());
   for (const auto& e : c.aindex) EXPECT_LE(std::size_t(e.position + e.length), cut.size());
@@ -300,7 +302,7 @@ TEST(AviReader, HeaderFields) {
   s.handler = "";
   s.compression = "DIV3";
   s.video_strf = 1064;
-  avi_view v = open_avi(write_file("hdr.avi", build_avi(s).file));
+  avi_view v = open_avi(write_temp_file("hdr.avi", build_avi(s).file));
   ASSERT_EQ(v.open, 0);
   EXPECT_STREQ(v.video.compressor, "DIV3");
   EXPECT_DOUBLE_EQ(v.video.fps, 25.0);
@@ -311,12 +313,12 @@ TEST(AviReader, HeaderFields) {
   EXPECT_EQ(v.audio.bits, 16);
 
   s.video_strf = 2088;
-  v = open_avi(write_file("hdr2.avi", build_avi(s).file));
+  v = open_avi(write_temp_file("hdr2.avi", build_avi(s).file));
   ASSERT_EQ(v.open, 0);
   EXPECT_TRUE(v.extra.empty());
 
   s.audio_tag = 0x1234;
-  v = open_avi(write_file("hdr3.avi", build_avi(s).file));
+  v = open_avi(write_temp_file("hdr3.avi", build_avi(s).file));
   EXPECT_EQ(v.audio.format_tag_high, 0x1200);
 
   bytes zeros(20, 0xEE);
@@ -328,7 +330,7 @@ TEST(AviReader, NoAudioStream) {
   avi_layout s;
   s.audio = false;
   const built_avi b = build_avi(s);
-  const avi_view v = open_avi(write_file("mute.avi", b.file));
+  const avi_view v = open_avi(write_temp_file("mute.avi", b.file));
   ASSERT_EQ(v.open, 0);
   EXPECT_EQ(v.audio.stream_number, 99);
   EXPECT_EQ(std::string(v.audio.chunk_tag, 4), "99wb");
@@ -339,7 +341,7 @@ TEST(AviReader, NoAudioStream) {
 
 TEST(AviReader, RecordsAndCountsSurviveTheClose) {
   avi_layout s;
-  const avi_view v = open_avi(write_file("keep.avi", build_avi(s).file));
+  const avi_view v = open_avi(write_temp_file("keep.avi", build_avi(s).file));
   ASSERT_EQ(v.open, 0);
   mux_init();
   EXPECT_EQ(get_mpeg4_vindex_num(), 3);
@@ -366,7 +368,7 @@ TEST(AviReader, RefusalReasons) {
                       {"novideo.avi", no_video, splitter::AVI_ERR_NO_VIDS}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
-    const std::string path = write_file(r.name, build_avi(r.spec).file);
+    const std::string path = write_temp_file(r.name, build_avi(r.spec).file);
     EXPECT_EQ(splitter::avi_reader_open(path.c_str(), 1), nullptr);
     EXPECT_EQ(avi_last_error, r.reason);
     mux_init();
@@ -377,11 +379,11 @@ TEST(AviReader, RefusalReasons) {
   EXPECT_EQ(avi_last_error, splitter::AVI_ERR_OPEN);
   bytes wave = build_avi(avi_layout{}).file;
   std::memcpy(wave.data() + 8, "WAVE", 4);
-  EXPECT_EQ(splitter::avi_reader_open(write_file("wave.avi", wave).c_str(), 1), nullptr);
+  EXPECT_EQ(splitter::avi_reader_open(write_temp_file("wave.avi", wave).c_str(), 1), nullptr);
   EXPECT_EQ(avi_last_error, splitter::AVI_ERR_NO_AVI);
   bytes short_list = build_avi(avi_layout{}).file;
   put_le32(short_list, 16, 0x7FFFFFF0);  // header list longer than the file
-  EXPECT_EQ(splitter::avi_reader_open(write_file("long.avi", short_list).c_str(), 1), nullptr);
+  EXPECT_EQ(splitter::avi_reader_open(write_temp_file("long.avi", short_list).c_str(), 1), nullptr);
   EXPECT_EQ(avi_last_error, splitter::AVI_ERR_READ);
   EXPECT_STREQ(splitter::avi_error_text(splitter::AVI_ERR_NO_MOVI), "avilib - AVI file has no MOVI list (corrupted?)");
 }
@@ -389,7 +391,7 @@ TEST(AviReader, RefusalReasons) {
 TEST(AviReader, TruncatedFilesNeverReadOutside) {
   const bytes whole = build_avi(avi_layout{}).file;
   for (std::size_t cut = 0; cut < whole.size(); cut += 7) {
-    const std::string path = write_file("trunc.avi", bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
+    const std::string path = write_temp_file("trunc.avi", bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
     splitter::avi_reader_rec* r = splitter::avi_reader_open(path.c_str(), 1);
     if (r == nullptr) continue;
     for (const auto& e : r->video_index) EXPECT_LE(std::size_t(e.position) + e.length, cut);

@@ -8,9 +8,11 @@
 #include <set>
 
 #include "splitter/splitter.h"
-#include "test_files.h"
+#include "zarvtest/bytes.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
-using namespace test_files;
+using namespace zarvtest;
 
 namespace {
 
@@ -38,7 +40,7 @@ probe_result probe(const std::string& path) {
 
 // ffprobe's view of one stream kind ("v" or "a") of a file: key=value lines.
 std::map<std::string, std::string> stream_info(const std::string& path, const char* kind) {
-  const std::string out = run(std::string("ffprobe -v error -select_streams ") + kind +
+  const std::string out = capture(std::string("ffprobe -v error -select_streams ") + kind +
                               " -show_entries stream=codec_name,id,width,height,r_frame_rate,sample_rate,channels,"
                               "bit_rate -of default=nw=1 '" + path + "'");
   std::map<std::string, std::string> info;
@@ -88,7 +90,7 @@ const char* kAudioIn = "-f lavfi -i sine=frequency=500:sample_rate=48000 -ac 2 "
 }  // namespace
 
 TEST(StreamProbe, TransportStreamPidsDescriptionsAndTimeStamps) {
-  REQUIRE_FFMPEG();
+  ZARVTEST_REQUIRE_FFMPEG();
   const std::string ts = ffmpeg_make("a.ts", std::string(kVideoIn) + kAudioIn +
                                                  "-t 1 -c:v mpeg2video -b:v 800k -c:a mp2 -b:a 192k "
                                                  "-streamid 0:0x150 -streamid 1:0x160 -output_ts_offset 150 -f mpegts");
@@ -115,7 +117,7 @@ TEST(StreamProbe, TransportStreamPidsDescriptionsAndTimeStamps) {
 }
 
 TEST(StreamProbe, TransportStreamWithPrivateStreamAudioHasNoAudioPid) {
-  REQUIRE_FFMPEG();
+  ZARVTEST_REQUIRE_FFMPEG();
   const std::string ts =
       ffmpeg_make("ac3.ts", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg2video -c:a ac3 -f mpegts");
   ASSERT_FALSE(ts.empty());
@@ -130,7 +132,7 @@ TEST(StreamProbe, TransportStreamWithPrivateStreamAudioHasNoAudioPid) {
 // Program streams by their sound: MPEG audio, AC-3, LPCM and DTS in private
 // stream 1.
 TEST(StreamProbe, ProgramStreamsBySoundKind) {
-  REQUIRE_FFMPEG();
+  ZARVTEST_REQUIRE_FFMPEG();
   struct row {
     const char* name;
     const char* args;
@@ -173,7 +175,7 @@ TEST(StreamProbe, ProgramStreamsBySoundKind) {
 }
 
 TEST(StreamProbe, ElementaryStreams) {
-  REQUIRE_FFMPEG();
+  ZARVTEST_REQUIRE_FFMPEG();
   const std::string m1v = ffmpeg_make("v.m1v", std::string(kVideoIn) + "-t 1 -c:v mpeg1video -b:v 1000k -f mpeg1video");
   const std::string mp2 = ffmpeg_make("a.mp2", std::string(kAudioIn) + "-t 1 -c:a mp2 -b:a 160k -f mp2");
   const std::string mp3 = ffmpeg_make("a.mp3", std::string(kAudioIn) + "-t 1 -ar 22050 -ac 1 -c:a libmp3lame -b:a 64k -f mp3");
@@ -216,7 +218,7 @@ TEST(StreamProbe, ElementaryStreams) {
   bytes zero_led(64, 0);
   const bytes body = read_file(mp2);
   zero_led.insert(zero_led.end(), body.begin(), body.end());
-  r = probe(write_file("zero.mp2", zero_led));
+  r = probe(write_temp_file("zero.mp2", zero_led));
   EXPECT_EQ(r.open, 1);
   EXPECT_EQ(r.main, SPLITTER_ES);
   expect_audio_desc_matches(r, mp2, 1);
@@ -245,19 +247,19 @@ bytes to_pes(const bytes& es, std::uint8_t id, std::uint64_t pts) {
 }  // namespace
 
 TEST(StreamProbe, PesStreams) {
-  REQUIRE_FFMPEG();
+  ZARVTEST_REQUIRE_FFMPEG();
   const std::string m1v = ffmpeg_make("p.m1v", std::string(kVideoIn) + "-t 1 -c:v mpeg1video -f mpeg1video");
   const std::string mp2 = ffmpeg_make("p.mp2", std::string(kAudioIn) + "-t 1 -c:a mp2 -b:a 128k -f mp2");
   ASSERT_FALSE(m1v.empty() || mp2.empty());
 
-  probe_result r = probe(write_file("v.pes", to_pes(read_file(m1v), 0xE0, 200 * 90000ull)));
+  probe_result r = probe(write_temp_file("v.pes", to_pes(read_file(m1v), 0xE0, 200 * 90000ull)));
   EXPECT_EQ(r.open, 1);
   EXPECT_EQ(r.main, SPLITTER_PES);
   EXPECT_EQ(r.video_mode, SPLITTER_VIDEO_MPEG);
   expect_video_desc_matches(r, m1v);
   EXPECT_DOUBLE_EQ(mux_get_min_pts(), 200.0);
 
-  r = probe(write_file("a.pes", to_pes(read_file(mp2), 0xC0, 0)));
+  r = probe(write_temp_file("a.pes", to_pes(read_file(mp2), 0xC0, 0)));
   EXPECT_EQ(r.main, SPLITTER_PES);
   EXPECT_EQ(r.audio_mode, SPLITTER_AUDIO_MPEG);
   expect_audio_desc_matches(r, mp2, 1);
@@ -265,7 +267,7 @@ TEST(StreamProbe, PesStreams) {
 }
 
 TEST(StreamProbe, VcdFileStartsAtItsFirstPack) {
-  REQUIRE_FFMPEG();
+  ZARVTEST_REQUIRE_FFMPEG();
   const std::string mpg = ffmpeg_make("vcd.mpg", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg1video -c:a mp2 -f mpeg");
   ASSERT_FALSE(mpg.empty());
   bytes vcd;
@@ -277,7 +279,7 @@ TEST(StreamProbe, VcdFileStartsAtItsFirstPack) {
   const std::size_t begin = vcd.size();
   const bytes ps = read_file(mpg);
   vcd.insert(vcd.end(), ps.begin(), ps.end());
-  probe_result r = probe(write_file("a.dat", vcd));
+  probe_result r = probe(write_temp_file("a.dat", vcd));
   EXPECT_EQ(r.open, 1);
   EXPECT_EQ(r.main, SPLITTER_PS);
   EXPECT_EQ(mux_get_begin(), static_cast<int>(begin));
@@ -285,13 +287,13 @@ TEST(StreamProbe, VcdFileStartsAtItsFirstPack) {
 
   bytes no_pack(vcd.begin(), vcd.begin() + static_cast<long>(begin));
   no_pack.resize(90000, 0x11);
-  r = probe(write_file("b.dat", no_pack));
+  r = probe(write_temp_file("b.dat", no_pack));
   EXPECT_EQ(r.open, 1);
   EXPECT_EQ(r.main, SPLITTER_NONE);
 }
 
 TEST(StreamProbe, WaveMidiAndAvi) {
-  REQUIRE_FFMPEG();
+  ZARVTEST_REQUIRE_FFMPEG();
   const std::string wav = ffmpeg_make("a.wav", std::string(kAudioIn) + "-t 0.2 -f wav");
   const std::string avi = ffmpeg_make("a.avi", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg4 -c:a libmp3lame -f avi");
   ASSERT_FALSE(wav.empty() || avi.empty());
@@ -306,7 +308,7 @@ TEST(StreamProbe, WaveMidiAndAvi) {
   const bytes track = {0, 0x90, 60, 100, 96, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
   midi.insert(midi.end(), {0, 0, 0, std::uint8_t(track.size())});
   midi.insert(midi.end(), track.begin(), track.end());
-  EXPECT_EQ(probe(write_file("a.mid", midi)).open, SPLITTER_MIDI);
+  EXPECT_EQ(probe(write_temp_file("a.mid", midi)).open, SPLITTER_MIDI);
   EXPECT_EQ(mux_get_main_stream(), SPLITTER_MIDI);
 
   const probe_result r = probe(avi);
@@ -317,9 +319,9 @@ TEST(StreamProbe, WaveMidiAndAvi) {
 
 TEST(StreamProbe, OpenFailuresAndUnknownHeads) {
   EXPECT_EQ(probe(temp_path("missing.ts")).open, SPLITTER_OPEN_NO_LENGTH);
-  EXPECT_EQ(probe(write_file("empty.bin", {})).open, SPLITTER_OPEN_EMPTY);
-  EXPECT_EQ(probe(write_file("small.bin", bytes(500000, 'x'))).open, SPLITTER_OPEN_SHORT_TAIL);
-  const probe_result big = probe(write_file("big.bin", bytes(800000, 'x')));
+  EXPECT_EQ(probe(write_temp_file("empty.bin", {})).open, SPLITTER_OPEN_EMPTY);
+  EXPECT_EQ(probe(write_temp_file("small.bin", bytes(500000, 'x'))).open, SPLITTER_OPEN_SHORT_TAIL);
+  const probe_result big = probe(write_temp_file("big.bin", bytes(800000, 'x')));
   EXPECT_EQ(big.open, 0);
   EXPECT_EQ(big.main, SPLITTER_NONE);
   EXPECT_EQ(mux_get_allbit(), 0);
@@ -330,7 +332,7 @@ TEST(StreamProbe, OpenFailuresAndUnknownHeads) {
   const std::uint32_t size = 751800;
   id3[0] = 'I', id3[1] = 'D', id3[2] = '3', id3[3] = 4;
   id3[6] = (size >> 21) & 0x7F, id3[7] = (size >> 14) & 0x7F, id3[8] = (size >> 7) & 0x7F, id3[9] = size & 0x7F;
-  const probe_result tag = probe(write_file("tag.mp3", id3));
+  const probe_result tag = probe(write_temp_file("tag.mp3", id3));
   EXPECT_EQ(tag.open, 0);
   EXPECT_EQ(tag.main, SPLITTER_NONE);
 }
@@ -355,7 +357,7 @@ bytes figures_head(std::uint64_t pts) {
 }  // namespace
 
 TEST(StreamProbe, PlayFiguresFromTheHeaderRates) {
-  const std::string path = write_file("fig.mpg", figures_head(150 * 90000ull));
+  const std::string path = write_temp_file("fig.mpg", figures_head(150 * 90000ull));
   ASSERT_EQ(truncate(path.c_str(), 100000000), 0);  // sparse
   probe_result r = probe(path);
   EXPECT_EQ(r.main, SPLITTER_PS);
@@ -381,11 +383,11 @@ TEST(StreamProbe, PlayFiguresFromTheHeaderRates) {
 }
 
 TEST(StreamProbe, DescriptionsOutliveTheFileThatSetThem) {
-  const std::string mpg = write_file("keep.mpg", figures_head(0));
+  const std::string mpg = write_temp_file("keep.mpg", figures_head(0));
   probe(mpg);
   bytes mp2 = {0xFF, 0xFD, 0x84, 0xC0};  // 128 kbit/s, 48 kHz, single channel
   mp2.resize(400, 0x55);
-  const probe_result r = probe(write_file("keep.mp2", mp2));
+  const probe_result r = probe(write_temp_file("keep.mp2", mp2));
   EXPECT_EQ(r.main, SPLITTER_ES);
   EXPECT_EQ(r.video.width, 176);  // from the program stream before it
   EXPECT_EQ(r.video.bit_rate, 0);
@@ -394,7 +396,7 @@ TEST(StreamProbe, DescriptionsOutliveTheFileThatSetThem) {
 }
 
 TEST(StreamProbe, DamagedStreamsAreRefusedOrReadPartly) {
-  REQUIRE_FFMPEG();
+  ZARVTEST_REQUIRE_FFMPEG();
   const std::string ts = ffmpeg_make("dmg.ts", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg2video -c:a mp2 -f mpegts");
   const std::string ps = ffmpeg_make("dmg.vob", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg2video -c:a ac3 -f vob");
   ASSERT_FALSE(ts.empty() || ps.empty());
@@ -402,13 +404,13 @@ TEST(StreamProbe, DamagedStreamsAreRefusedOrReadPartly) {
   for (const std::string& src : {ts, ps}) {
     const bytes whole = read_file(src);
     for (std::size_t cut : {std::size_t(5), std::size_t(190), std::size_t(377), std::size_t(2100), whole.size() / 3}) {
-      const probe_result r = probe(write_file("cut.bin", bytes(whole.begin(), whole.begin() + static_cast<long>(cut))));
+      const probe_result r = probe(write_temp_file("cut.bin", bytes(whole.begin(), whole.begin() + static_cast<long>(cut))));
       EXPECT_TRUE(allowed.count(r.open)) << src << " cut at " << cut << " gave " << r.open;
     }
     // Every length field set to its largest value.
     bytes broken = whole;
     for (std::size_t i = 0; i + 6 < broken.size(); ++i)
       if (broken[i] == 0 && broken[i + 1] == 0 && broken[i + 2] == 1) broken[i + 4] = broken[i + 5] = 0xFF;
-    EXPECT_EQ(probe(write_file("lengths.bin", broken)).open, 1);
+    EXPECT_EQ(probe(write_temp_file("lengths.bin", broken)).open, 1);
   }
 }
