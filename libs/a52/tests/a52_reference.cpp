@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 extern "C" {
@@ -15,29 +11,7 @@ extern "C" {
 
 #include "a52_frame.h"
 #include "zarva52.h"
-
-bool have_ffmpeg() { return std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") == 0; }
-
-std::string make_temp_dir() {
-  char templ[] = "/tmp/zarva52-XXXXXX";
-  const char* dir = mkdtemp(templ);
-  return dir ? dir : "";
-}
-
-void remove_dir(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-}
-
-bool run_ffmpeg(const std::string& args) {
-  const std::string cmd = "ffmpeg -hide_banner -loglevel error -nostdin -y " + args;
-  return std::system(cmd.c_str()) == 0;
-}
-
-bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+#include "zarvtest/tools.h"
 
 bytes encode_ac3(const std::string& dir, const std::string& layout, int rate, int kbps, double seconds,
                  const std::string& extra) {
@@ -59,8 +33,8 @@ bytes encode_ac3(const std::string& dir, const std::string& layout, int rate, in
   const std::string args = "-f lavfi -i \"aevalsrc=exprs=" + exprs + ":s=" + std::to_string(rate) +
                            ":d=" + std::to_string(seconds) + ":c=" + layout + "\" -c:a ac3 -b:a " +
                            std::to_string(kbps) + "k " + extra + " -f ac3 " + path;
-  if (!run_ffmpeg(args)) return {};
-  return read_file(path);
+  if (!zarvtest::run_ffmpeg(args)) return {};
+  return zarvtest::read_file(path);
 }
 
 static int frame_bytes(int fscod, int frmsizecod) {

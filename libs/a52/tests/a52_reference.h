@@ -7,13 +7,9 @@
 #include <string>
 #include <vector>
 
-using bytes = std::vector<std::uint8_t>;
+#include "zarvtest/files.h"
 
-bool have_ffmpeg();
-std::string make_temp_dir();
-void remove_dir(const std::string& dir);
-bool run_ffmpeg(const std::string& args);
-bytes read_file(const std::string& path);
+using zarvtest::bytes;
 
 // Encodes a test signal of the channel layout (an ffmpeg layout name) at
 // the rate and bit rate into a raw AC-3 stream; extra ffmpeg options may

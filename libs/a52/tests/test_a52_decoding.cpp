@@ -4,22 +4,24 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include "a52_reference.h"
+#include "zarvtest/tools.h"
 
 namespace {
 
 // The streams are encoded once for the whole suite.
 class encoded_ac3 : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { dir_ = make_temp_dir(); }
+  static void SetUpTestSuite() { dir_ = std::make_unique<zarvtest::temp_dir>(); }
   static void TearDownTestSuite() {
-    remove_dir(dir_);
+    dir_.reset();
     streams_.clear();
   }
   void SetUp() override {
-    if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-    ASSERT_FALSE(dir_.empty());
+    if (!zarvtest::have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_FALSE(dir_->path().empty());
   }
 
   // 0.8 s: at least 16 frames, two pieces of PCM at 48 kHz.
@@ -27,11 +29,11 @@ class encoded_ac3 : public ::testing::Test {
     const std::string key = std::string(layout) + std::to_string(rate) + std::to_string(kbps) + extra;
     auto it = streams_.find(key);
     if (it == streams_.end())
-      it = streams_.emplace(key, split_frames(encode_ac3(dir_, layout, rate, kbps, 0.8, extra))).first;
+      it = streams_.emplace(key, split_frames(encode_ac3(dir_->path(), layout, rate, kbps, 0.8, extra))).first;
     EXPECT_GE(it->second.size(), 16u);
     return it->second;
   }
-  static inline std::string dir_;
+  static inline std::unique_ptr<zarvtest::temp_dir> dir_;
   static inline std::map<std::string, std::vector<bytes>> streams_;
 };
 

@@ -7,12 +7,13 @@
 #include "platform/mmsystem.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <random>
 #include <string>
 
 #include "a52_reference.h"
 #include "zarva52.h"
+#include "zarvtest/library.h"
+#include "zarvtest/tools.h"
 
 namespace {
 
@@ -90,10 +91,9 @@ int read_frame(const bytes& f, std::vector<unsigned char>& pcm, int cap, int& le
 class ac3_interface : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!have_ffmpeg()) return;
-    const std::string dir = make_temp_dir();
-    stereo48_ = split_frames(encode_ac3(dir, "stereo", 48000, 192, 2.0));
-    remove_dir(dir);
+    if (!zarvtest::have_tool("ffmpeg")) return;
+    const zarvtest::temp_dir dir;
+    stereo48_ = split_frames(encode_ac3(dir.path(), "stereo", 48000, 192, 2.0));
   }
   void SetUp() override {
     if (stereo48_.size() < 16) GTEST_SKIP() << "ffmpeg is not installed";
@@ -106,14 +106,12 @@ class ac3_interface : public ::testing::Test {
 };
 
 TEST(a52_library, exports_its_entry_points_by_name) {
-  const std::string path = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libzarva52.so";
-  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(lib, nullptr) << dlerror();
+  const zarvtest::program_library lib("zarva52");
+  ASSERT_TRUE(lib.loaded()) << dlerror();
   for (const char* name : {"WEP", "ac3buf_init", "ac3buf_close", "ac3buf_readdata", "ac3buf_get_handle"})
-    EXPECT_NE(dlsym(lib, name), nullptr) << name;
+    EXPECT_NE(lib.symbol(name), nullptr) << name;
   // The decoder's inner functions stay hidden (by their C++ names).
-  EXPECT_EQ(dlsym(lib, "_ZN3a5210imdct_initEv"), nullptr);
-  dlclose(lib);
+  EXPECT_EQ(lib.symbol("_ZN3a5210imdct_initEv"), nullptr);
 }
 
 // 32 blocks make a piece: the sixth frame completes the 32nd block.
