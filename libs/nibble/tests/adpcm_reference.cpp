@@ -1,42 +1,15 @@
 #include "adpcm_reference.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
 }
 
-bool have_ffmpeg() { return std::system("ffmpeg -hide_banner -version >/dev/null 2>&1") == 0; }
-
-std::string make_temp_dir() {
-  char templ[] = "/tmp/zarvnibble-XXXXXX";
-  const char* dir = mkdtemp(templ);
-  return dir ? dir : "";
-}
-
-void remove_dir(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-}
-
-bool run_ffmpeg(const std::string& args) {
-  const std::string cmd = "ffmpeg -hide_banner -loglevel error -nostdin -y " + args;
-  return std::system(cmd.c_str()) == 0;
-}
-
-bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 samples read_s16le(const std::string& path) {
-  const bytes b = read_file(path);
+  const bytes b = zarvtest::read_file(path);
   samples s(b.size() / 2);
   for (std::size_t i = 0; i < s.size(); ++i)
     s[i] = static_cast<std::int16_t>(b[2 * i] | (b[2 * i + 1] << 8));
@@ -49,7 +22,7 @@ static std::uint32_t le32(const std::uint8_t* p) {
 static std::uint32_t be24(const std::uint8_t* p) { return (p[0] << 16) | (p[1] << 8) | p[2]; }
 
 bool read_wav(const std::string& path, wav_file& wav) {
-  const bytes b = read_file(path);
+  const bytes b = zarvtest::read_file(path);
   if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0) return false;
   std::size_t pos = 12;
   while (pos + 8 <= b.size()) {
@@ -71,7 +44,7 @@ bool read_wav(const std::string& path, wav_file& wav) {
 }
 
 std::vector<bytes> read_flv_audio(const std::string& path) {
-  const bytes b = read_file(path);
+  const bytes b = zarvtest::read_file(path);
   std::vector<bytes> packets;
   if (b.size() < 13) return packets;
   // The header's size (big-endian) is followed by the first previous-tag size.

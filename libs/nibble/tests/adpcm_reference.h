@@ -10,16 +10,11 @@ extern "C" {
 #include <libavcodec/codec_id.h>
 }
 
-using bytes = std::vector<std::uint8_t>;
+#include "zarvtest/files.h"
+
+using zarvtest::bytes;
 using samples = std::vector<std::int16_t>;
 
-bool have_ffmpeg();
-// A fresh temporary folder for one test; removed by the caller's fixture.
-std::string make_temp_dir();
-void remove_dir(const std::string& dir);
-// Runs ffmpeg with the arguments (quiet, overwriting); true on success.
-bool run_ffmpeg(const std::string& args);
-bytes read_file(const std::string& path);
 samples read_s16le(const std::string& path);
 
 struct wav_file {

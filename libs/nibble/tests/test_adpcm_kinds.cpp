@@ -10,6 +10,7 @@
 #include "adpcm_reference.h"
 #include "ima_block.h"
 #include "zarvnibble.h"
+#include "zarvtest/tools.h"
 
 namespace {
 
@@ -45,24 +46,22 @@ std::string stereo_source(int rate) {
 class encoded_adpcm : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-    dir_ = make_temp_dir();
-    ASSERT_FALSE(dir_.empty());
+    if (!zarvtest::have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_FALSE(dir_.path().empty());
   }
-  void TearDown() override { remove_dir(dir_); }
 
   // Encodes a test signal with the codec into WAV and decodes it with
   // ffmpeg to the reference samples.
   void make(const std::string& codec, int channels, wav_file& wav, samples& ref) {
-    const std::string wav_path = dir_ + "/in.wav", raw_path = dir_ + "/ref.raw";
-    ASSERT_TRUE(run_ffmpeg(stereo_source(22050) + " -ac " + std::to_string(channels) + " -c:a " + codec + " " +
+    const std::string wav_path = dir_.file("in.wav"), raw_path = dir_.file("ref.raw");
+    ASSERT_TRUE(zarvtest::run_ffmpeg(stereo_source(22050) + " -ac " + std::to_string(channels) + " -c:a " + codec + " " +
                            wav_path));
-    ASSERT_TRUE(run_ffmpeg("-i " + wav_path + " -f s16le -c:a pcm_s16le " + raw_path));
+    ASSERT_TRUE(zarvtest::run_ffmpeg("-i " + wav_path + " -f s16le -c:a pcm_s16le " + raw_path));
     ASSERT_TRUE(read_wav(wav_path, wav));
     ref = read_s16le(raw_path);
     ASSERT_FALSE(ref.empty());
   }
-  std::string dir_;
+  zarvtest::temp_dir dir_;
 };
 
 struct encoded_case {

@@ -5,6 +5,7 @@
 #include "adpcm_reference.h"
 #include "flash_adpcm.h"
 #include "zarvnibble.h"
+#include "zarvtest/tools.h"
 
 namespace {
 
@@ -22,14 +23,14 @@ bytes pack_bits(const std::vector<std::pair<unsigned, int>>& fields) {
 }
 
 TEST(flash_adpcm, ffmpeg_streams_match_libavcodec_exactly) {
-  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  const std::string dir = make_temp_dir();
+  if (!zarvtest::have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+  const zarvtest::temp_dir dir;
   for (int channels : {1, 2}) {
     SCOPED_TRACE(channels);
-    const std::string flv = dir + "/a.flv", raw = dir + "/a.raw";
-    ASSERT_TRUE(run_ffmpeg("-f lavfi -i \"aevalsrc=exprs=0.7*sin(2*PI*440*t)|0.5*sin(2*PI*3000*t):s=22050:d=1\" -ac " +
+    const std::string flv = dir.file("a.flv"), raw = dir.file("a.raw");
+    ASSERT_TRUE(zarvtest::run_ffmpeg("-f lavfi -i \"aevalsrc=exprs=0.7*sin(2*PI*440*t)|0.5*sin(2*PI*3000*t):s=22050:d=1\" -ac " +
                            std::to_string(channels) + " -c:a adpcm_swf " + flv));
-    ASSERT_TRUE(run_ffmpeg("-i " + flv + " -f s16le -c:a pcm_s16le " + raw));
+    ASSERT_TRUE(zarvtest::run_ffmpeg("-i " + flv + " -f s16le -c:a pcm_s16le " + raw));
     const std::vector<bytes> packets = read_flv_audio(flv);
     ASSERT_FALSE(packets.empty());
     zarv_adpcm_init(99999);
@@ -42,7 +43,6 @@ TEST(flash_adpcm, ffmpeg_streams_match_libavcodec_exactly) {
     }
     EXPECT_EQ(ours, read_s16le(raw));
   }
-  remove_dir(dir);
 }
 
 TEST(flash_adpcm, packets_too_short_for_a_header_give_nothing) {

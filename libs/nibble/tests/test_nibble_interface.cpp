@@ -3,25 +3,23 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "zarvnibble.h"
+#include "zarvtest/library.h"
 
 namespace {
 
 TEST(nibble_library, exports_its_three_entry_points_by_name) {
   // The library sits beside the test program.
-  const std::string path = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libzarvnibble.so";
-  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(lib, nullptr) << dlerror();
+  const zarvtest::program_library lib("zarvnibble");
+  ASSERT_TRUE(lib.loaded()) << dlerror();
   for (const char* name : {"zarv_adpcm_init", "zarv_adpcm_close", "zarv_adpcm_decode"})
-    EXPECT_NE(dlsym(lib, name), nullptr) << name;
+    EXPECT_NE(lib.symbol(name), nullptr) << name;
   // The decoders' inner functions stay hidden (by their C++ names).
-  EXPECT_EQ(dlsym(lib, "_Z15flvadpcm_decodePKhiiPs"), nullptr);
-  EXPECT_EQ(dlsym(lib, "_Z16ima_block_decodePKhiiPs"), nullptr);
-  dlclose(lib);
+  EXPECT_EQ(lib.symbol("_Z15flvadpcm_decodePKhiiPs"), nullptr);
+  EXPECT_EQ(lib.symbol("_Z16ima_block_decodePKhiiPs"), nullptr);
 }
 
 TEST(nibble_interface, init_selects_a_decoder_and_reports_it) {
