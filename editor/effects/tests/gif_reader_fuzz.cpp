@@ -1,10 +1,13 @@
 // Fuzz target: the GIF reader, streamed and preloaded, on any bytes.
 #include "effects/gif_reader.h"
-#include "fuzz_temp_file.h"
+#include "zarvtest/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static fuzz_temp_file file(".gif");
-  const char* path = file.write(data, size);
+  // The reader takes a path: one file of the process, rewritten per input.
+  static const zarvtest::temp_dir dir;
+  const std::string file = dir.file("input.gif");
+  zarvtest::write_file(file, zarvtest::bytes(data, data + size));
+  const char* path = file.c_str();
   for (bool preload : {false, true}) {
     Cgifreader reader(path, preload);
     if (!reader.is_ready()) continue;

@@ -7,13 +7,15 @@
 
 #include "effects/gif_reader.h"
 #include "effects/gif_writer.h"
-#include "test_support.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
-using test_support::capture;
-using test_support::read_file;
-using test_support::temp_dir;
-using test_support::tool_exists;
-using test_support::write_file;
+using zarvtest::capture;
+using zarvtest::have_tool;
+using zarvtest::read_file;
+using zarvtest::run_quiet;
+using zarvtest::temp_dir;
+using zarvtest::write_file;
 
 namespace {
 
@@ -148,7 +150,7 @@ TEST(GifWriter, DelaysKeyIndexAndRefusals) {
 }
 
 TEST(GifWriter, AnimationDecodesFrameByFrame) {
-  if (!tool_exists("/usr/bin/python3") || test_support::run(python() + " -c 'import PIL'") != 0)
+  if (!have_tool("/usr/bin/python3") || !run_quiet(python() + " -c 'import PIL'"))
     GTEST_SKIP() << "python3-pil is missing";
   temp_dir dir;
   const std::vector<std::uint32_t> colours{0xFF0000, 0x00FF80, 0x123456};
@@ -182,7 +184,7 @@ TEST(GifWriter, AnimationDecodesFrameByFrame) {
     EXPECT_EQ(body, inside[i]) << i;
     EXPECT_EQ(stripe, "000000") << i;
   }
-  if (tool_exists("gifsicle")) {
+  if (have_tool("gifsicle")) {
     const std::string info = capture("gifsicle --info " + dir.file("ours.gif"));
     EXPECT_NE(info.find("3 images"), std::string::npos) << info;
     EXPECT_NE(info.find("loop forever"), std::string::npos) << info;
@@ -252,11 +254,11 @@ TEST(GifReader, ReadsOurAnimationStreamedAndPreloaded) {
 }
 
 TEST(GifReader, ReadsToolMadeGifs) {
-  if (!tool_exists("ffmpeg") || !tool_exists("convert")) GTEST_SKIP() << "ffmpeg or ImageMagick is missing";
+  if (!have_tool("ffmpeg") || !have_tool("convert")) GTEST_SKIP() << "ffmpeg or ImageMagick is missing";
   temp_dir dir;
   const std::string ff = dir.file("ff.gif"), im = dir.file("im.gif");
-  ASSERT_EQ(test_support::run("ffmpeg -y -f lavfi -i testsrc=size=32x24:rate=5 -frames:v 4 " + ff), 0);
-  ASSERT_EQ(test_support::run("convert -delay 20 -size 20x10 xc:red xc:blue xc:lime -loop 0 " + im), 0);
+  ASSERT_TRUE(run_quiet("ffmpeg -y -f lavfi -i testsrc=size=32x24:rate=5 -frames:v 4 " + ff));
+  ASSERT_TRUE(run_quiet("convert -delay 20 -size 20x10 xc:red xc:blue xc:lime -loop 0 " + im));
   Cgifreader a(ff.c_str(), false);
   ASSERT_TRUE(a.is_ready());
   EXPECT_EQ(a.frame_count()->frame_count, 4);
@@ -279,7 +281,7 @@ TEST(GifReader, ReadsToolMadeGifs) {
     const int index = f->pixels[0];
     EXPECT_EQ((table[3 * index] << 16) | (table[3 * index + 1] << 8) | table[3 * index + 2], want[i]) << i;
   }
-  if (tool_exists("/usr/bin/python3") && test_support::run(python() + " -c 'import PIL'") == 0) {
+  if (have_tool("/usr/bin/python3") && run_quiet(python() + " -c 'import PIL'")) {
     // The first ffmpeg frame against PIL's decoding of it.
     const std::string rgb = capture(python() +
                                     " -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]);"

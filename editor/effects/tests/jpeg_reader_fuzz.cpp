@@ -4,8 +4,8 @@
 
 #include "effects/jpeg_helpers.h"
 #include "effects/jpeg_managers.h"
-#include "fuzz_temp_file.h"
 #include "platform/msgbox.h"
+#include "zarvtest/files.h"
 
 namespace {
 
@@ -41,8 +41,11 @@ long long declared_pixels(const char* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static fuzz_temp_file file(".jpg");
-  const char* path = file.write(data, size);
+  // The reader takes a path: one file of the process, rewritten per input.
+  static const zarvtest::temp_dir dir;
+  const std::string file = dir.file("input.jpg");
+  zarvtest::write_file(file, zarvtest::bytes(data, data + size));
+  const char* path = file.c_str();
   if (declared_pixels(path) > 1000000) return 0;
   int w = 0, h = 0;
   unsigned char* pixels = jpeg_load_file(path, &w, &h);

@@ -7,11 +7,11 @@
 
 #include "effects/jpeg_helpers.h"
 #include "platform/msgbox.h"
-#include "test_support.h"
+#include "zarvtest/files.h"
 
-using test_support::read_file;
-using test_support::temp_dir;
-using test_support::write_file;
+using zarvtest::read_file;
+using zarvtest::temp_dir;
+using zarvtest::write_file;
 
 namespace {
 

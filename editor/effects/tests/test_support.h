@@ -1,14 +1,7 @@
-// Small helpers of the effect tests: pictures with known pixels, a private
-// temporary folder, files and external tools.
+// Pictures with known pixels for the effect tests.
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
 
 #include "effects/rgbimage.h"
 
@@ -38,47 +31,6 @@ inline void set_px(Crgbimage& p, int x, int y, std::uint32_t v) {
   q[0] = v & 0xFF;
   q[1] = (v >> 8) & 0xFF;
   q[2] = (v >> 16) & 0xFF;
-}
-
-class temp_dir {
- public:
-  temp_dir() {
-    char tmpl[] = "/tmp/zarv-effects-XXXXXX";
-    path_ = mkdtemp(tmpl);
-  }
-  ~temp_dir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::vector<std::uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_file(const std::string& path, const std::vector<std::uint8_t>& data) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
-inline bool tool_exists(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-inline int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
-
-// The standard output of a command.
-inline std::string capture(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
 }
 
 }  // namespace test_support
