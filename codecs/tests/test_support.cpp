@@ -1,39 +1,11 @@
 #include "test_support.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <random>
+#include <optional>
 #include <sstream>
 
 namespace codec_test {
-
-namespace fs = std::filesystem;
-
-library::library(const std::string& name) {
-  const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path();
-  handle_ = dlopen((dir / ("lib" + name + ".so")).c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-
-library::~library() {
-  if (handle_) dlclose(handle_);
-}
-
-void* library::symbol(const char* entry) const { return handle_ ? dlsym(handle_, entry) : nullptr; }
-
-temp_dir::temp_dir() {
-  std::string pattern = (fs::temp_directory_path() / "zarvcodec-XXXXXX").string();
-  if (mkdtemp(pattern.data())) path_ = pattern;
-}
-
-temp_dir::~temp_dir() {
-  std::error_code ignored;
-  if (!path_.empty()) fs::remove_all(path_, ignored);
-}
 
 std::vector<std::uint8_t> make_picture(int width, int height, int frame, bool padded) {
   const int row = padded ? (3 * width + 3) & ~3 : 3 * width;
@@ -99,23 +71,19 @@ std::vector<short> make_tone(int sample_rate, int channels, double seconds, doub
   return pcm;
 }
 
-bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-bool have_tool(const char* name) { return run(std::string("command -v ") + name + " >/dev/null 2>&1"); }
-
 std::map<std::string, std::string> probe(const std::string& path, const std::string& select) {
   std::map<std::string, std::string> fields;
   const std::string command = "ffprobe -v error -select_streams " + select +
                               " -show_entries stream=codec_name,width,height,sample_rate,channels,nb_frames,duration"
                               " -show_entries format=format_name,duration -of flat '" +
                               path + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return fields;
-  char line[512];
-  while (fgets(line, sizeof line, pipe)) {
+  const std::optional<std::string> out = zarvtest::capture_if_ok(command);
+  if (!out) return fields;
+  std::istringstream lines(*out);
+  std::string text;
+  while (std::getline(lines, text)) {
     // streams.stream.0.codec_name="h264" / format.duration="1.000000"
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
     const auto eq = text.find('=');
     if (eq == std::string::npos) continue;
     const std::string path_part = text.substr(0, eq);
@@ -125,18 +93,7 @@ std::map<std::string, std::string> probe(const std::string& path, const std::str
     const bool is_format = path_part.rfind("format.", 0) == 0;
     fields[is_format && name != "format_name" ? "format_" + name : name] = value;
   }
-  if (pclose(pipe) != 0) fields.clear();
   return fields;
-}
-
-std::vector<std::uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace codec_test
@@ -146,12 +103,9 @@ namespace codec_test {
 double decoded_audio_seconds(const std::string& path) {
   // Mono 8 kHz 16-bit: 16000 bytes a second.
   const std::string command = "ffmpeg -v error -i '" + path + "' -map 0:a:0 -f s16le -ac 1 -ar 8000 - 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buf[65536];
-  std::size_t total = 0, n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) total += n;
-  if (pclose(pipe) != 0) return -1;
+  const std::optional<std::string> pcm = zarvtest::capture_if_ok(command);
+  if (!pcm) return -1;
+  const std::size_t total = pcm->size();
   return double(total) / 16000.0;
 }
 

@@ -1,44 +1,26 @@
-// Shared pieces of the stand-in tests: loading a stand-in from the
-// programs' folder, test pictures and sound, temporary folders, ffprobe.
+// Shared pieces of the stand-in tests: test pictures and sound, ffprobe's
+// view of a file, and the common test support under the names these tests
+// and the stand-ins' fuzzers use.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "zarvtest/files.h"
+#include "zarvtest/library.h"
+#include "zarvtest/tools.h"
+
 namespace codec_test {
 
 // A stand-in opened by its file name from the folder of the test program.
-class library {
- public:
-  explicit library(const std::string& name);
-  ~library();
-  library(const library&) = delete;
-  library& operator=(const library&) = delete;
-  bool loaded() const { return handle_ != nullptr; }
-  template <typename F>
-  F get(const char* entry) const {
-    return reinterpret_cast<F>(symbol(entry));
-  }
-
- private:
-  void* symbol(const char* entry) const;
-  void* handle_ = nullptr;
-};
-
-// A fresh folder under the system's temporary folder, removed at the end.
-class temp_dir {
- public:
-  temp_dir();
-  ~temp_dir();
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using library = zarvtest::program_library;
+using zarvtest::have_tool;
+using zarvtest::read_file;
+using zarvtest::run;
+using zarvtest::temp_dir;
+using zarvtest::write_file;
 
 // A 24-bit picture (blue, green, red; rows top first, padded to 4 bytes
 // when padded is set) with a gradient and a square that moves with frame.
@@ -56,12 +38,6 @@ std::vector<short> make_tone(int sample_rate, int channels, double seconds, doub
 // of the file ("format_name", "format_duration"). Empty when ffprobe
 // refuses the file.
 std::map<std::string, std::string> probe(const std::string& path, const std::string& select);
-bool have_tool(const char* name);
-// Runs a shell command; true when it exits with 0.
-bool run(const std::string& command);
-
-std::vector<std::uint8_t> read_file(const std::string& path);
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace codec_test
 
