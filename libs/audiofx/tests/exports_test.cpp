@@ -2,11 +2,11 @@
 // record's round trip and loading the library by name.
 #include "audiofx/zarvmix.h"
 #include "platform/kernel.h"
+#include "record_fields.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -14,17 +14,9 @@
 
 namespace {
 
-void put_i32(zarvmix_param_rec& r, int offset, std::int32_t v) {
-  for (int i = 0; i < 4; ++i) r.bytes[offset + i] = static_cast<BYTE>(static_cast<std::uint32_t>(v) >> (8 * i));
-}
-void put_f32(zarvmix_param_rec& r, int offset, float v) {
-  put_i32(r, offset, static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(v)));
-}
-std::int32_t get_i32(const zarvmix_param_rec& r, int offset) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= std::uint32_t(r.bytes[offset + i]) << (8 * i);
-  return static_cast<std::int32_t>(v);
-}
+using audiofx::test::get_i32;
+using audiofx::test::put_f32;
+using audiofx::test::put_i32;
 
 zarvmix_param_rec current() {
   zarvmix_param_rec r{};
