@@ -1,5 +1,6 @@
 // CString over std::string (UTF-8).
 #include "platform/afxstr.h"
+#include "platform/resources.h"
 
 #include <algorithm>
 #include <cctype>
@@ -177,4 +178,12 @@ char* CString::GetBufferSetLength(int bytes) {
 void CString::ReleaseBuffer(int bytes) {
   if (bytes < 0) s_.resize(std::strlen(s_.c_str()));
   else s_.resize(std::min(static_cast<std::size_t>(bytes), s_.size()));
+}
+
+BOOL CString::LoadString(UINT id) {
+  char buffer[4096];
+  int n = ::LoadStringA(nullptr, id, buffer, sizeof buffer);
+  if (n <= 0) return FALSE;
+  s_.assign(buffer, static_cast<std::size_t>(n));
+  return TRUE;
 }

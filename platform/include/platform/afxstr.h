@@ -1,6 +1,7 @@
 // CString, CPoint, CSize and CRect: MFC's value types. CString holds UTF-8.
 #pragma once
 
+#include "platform/resources.h"
 #include "platform/winuser.h"
 
 #include <cstdarg>
@@ -81,6 +82,8 @@ public:
   char* GetBuffer(int min_bytes = 0);
   char* GetBufferSetLength(int bytes);
   void ReleaseBuffer(int bytes = -1);
+  // A string registered by number (platform/resources.h); FALSE when there is none.
+  BOOL LoadString(UINT id);
 
 private:
   std::string s_;

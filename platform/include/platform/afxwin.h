@@ -8,6 +8,7 @@
 #include "platform/afxstr.h"
 #include "platform/commctrl.h"
 #include "platform/msgbox.h"
+#include "platform/resources.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 
@@ -78,6 +79,7 @@ public:
     return Attach(reinterpret_cast<HGDIOBJ>(::CreateBitmap(cx, cy, planes, bits, data)));
   }
   int GetBitmap(BITMAP* out) const { return ::GetObjectA(m_hObject, sizeof(BITMAP), out); }
+  BOOL LoadBitmap(UINT id) { return Attach(reinterpret_cast<HGDIOBJ>(::LoadBitmapA(nullptr, MAKEINTRESOURCEA(id)))); }
   operator HBITMAP() const { return reinterpret_cast<HBITMAP>(m_hObject); }
   static CBitmap* FromHandle(HBITMAP b) { return static_cast<CBitmap*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(b))); }
 };

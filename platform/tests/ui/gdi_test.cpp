@@ -1,9 +1,11 @@
 #include "platform/ui_test.h"
+#include "platform/resources.h"
 #include "platform/wingdi.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -399,4 +401,73 @@ TEST(Gdi, IconsAndKeyedBlitsLeaveTheirTransparentPixels) {
   EXPECT_TRUE(TransparentBlt(keyed.dc, 0, 0, 4, 4, colour.dc, 0, 0, 4, 4, RGB(255, 0, 255)));
   EXPECT_EQ(GetPixel(keyed.dc, 1, 1), RGB(1, 1, 1));
   EXPECT_EQ(GetPixel(keyed.dc, 2, 1), RGB(0, 200, 0));
+}
+
+TEST(Resources, BmpFilesLoadAndMalformedOnesAreRefused) {
+  // A 2 x 2, 24-bit bottom-up file written by hand.
+  std::vector<std::uint8_t> bmp = {'B', 'M'};
+  auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  auto put16 = [&](std::uint16_t v) {
+    bmp.push_back(std::uint8_t(v));
+    bmp.push_back(std::uint8_t(v >> 8));
+  };
+  put32(54 + 16);
+  put32(0);
+  put32(54);
+  put32(40);
+  put32(2);
+  put32(2);
+  put16(1);
+  put16(24);
+  for (int i = 0; i < 6; ++i) put32(0);
+  // Bottom row: blue, green; top row: red, white (rows padded to 8 bytes).
+  for (std::uint8_t b : {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0}) bmp.push_back(b);
+  std::string path = testing::TempDir() + "z2x2.bmp";
+  auto write = [&](const std::vector<std::uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  write(bmp);
+  HBITMAP b = reinterpret_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  ASSERT_NE(b, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(b));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 0, 1), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 255, 0));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(b));
+  platform_register_bitmap_file(142, path.c_str());
+  HBITMAP by_id = LoadBitmapA(nullptr, MAKEINTRESOURCEA(142));
+  EXPECT_NE(by_id, nullptr);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(by_id));
+  // Cut short, a huge width, a bad palette size: refused, never read past the end.
+  for (auto broken : {std::vector<std::uint8_t>(bmp.begin(), bmp.end() - 4),
+                      std::vector<std::uint8_t>(bmp.begin(), bmp.begin() + 30)}) {
+    write(broken);
+    EXPECT_EQ(platform_load_bmp_file(path.c_str()), nullptr);
+  }
+  auto wide = bmp;
+  wide[18] = 0xFF;
+  wide[19] = 0xFF;
+  write(wide);
+  EXPECT_EQ(platform_load_bmp_file(path.c_str()), nullptr);
+  auto palette = bmp;
+  palette[28] = 8;      // 8 bits per pixel
+  palette[46] = 0xFF;   // 0x00FF... colours
+  palette[49] = 0x01;
+  write(palette);
+  EXPECT_EQ(platform_load_bmp_file(path.c_str()), nullptr);
+  EXPECT_EQ(platform_load_bmp_file((path + ".missing").c_str()), nullptr);
+  platform_register_string(7001, "输出结束 文件保存在%s");
+  char text[8];
+  EXPECT_EQ(LoadStringA(nullptr, 7001, text, sizeof text), 6);  // two whole characters fit
+  EXPECT_EQ(LoadStringA(nullptr, 7002, text, sizeof text), 0);
+  EXPECT_NE(LoadCursorA(nullptr, IDC_HAND), nullptr);
+  EXPECT_EQ(LoadCursorA(nullptr, IDC_HAND), LoadCursorA(nullptr, IDC_HAND));
 }

@@ -1,0 +1,208 @@
+// Resources registered by number, .bmp files, and the cursor.
+#include "platform/resources.h"
+
+#include "gdi.h"
+#include "ui_thread.h"
+
+#include "platform/kernel.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct resource_table {
+  std::mutex mutex;
+  std::map<UINT, platform_bitmap_builder> bitmaps;
+  std::map<UINT, std::string> bitmap_files;
+  std::map<UINT, platform_icon_builder> icons;
+  std::map<UINT, std::string> strings;
+  std::map<std::uintptr_t, HCURSOR> standard_cursors;
+};
+
+resource_table& resources() {
+  static auto* t = new resource_table;
+  return *t;
+}
+
+bool is_number(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF; }
+UINT number_of(LPCSTR name) { return static_cast<UINT>(reinterpret_cast<std::uintptr_t>(name)); }
+
+std::uint32_t u32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+std::atomic<HCURSOR> current_cursor{nullptr};
+
+}  // namespace
+
+void platform_register_bitmap(UINT id, platform_bitmap_builder build) {
+  std::lock_guard lock(resources().mutex);
+  resources().bitmaps[id] = build;
+}
+
+void platform_register_bitmap_file(UINT id, const char* path) {
+  std::lock_guard lock(resources().mutex);
+  resources().bitmap_files[id] = path == nullptr ? "" : path;
+}
+
+void platform_register_icon(UINT id, platform_icon_builder build) {
+  std::lock_guard lock(resources().mutex);
+  resources().icons[id] = build;
+}
+
+void platform_register_string(UINT id, const char* text) {
+  std::lock_guard lock(resources().mutex);
+  resources().strings[id] = text == nullptr ? "" : text;
+}
+
+HBITMAP platform_load_bmp_file(const char* path) {
+  if (path == nullptr) return nullptr;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // File header (14 bytes), then at least a 40-byte info header.
+  if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') return nullptr;
+  std::uint32_t bits_offset = u32(&file[10]);
+  std::uint32_t header_size = u32(&file[14]);
+  if (header_size < 40 || 14 + std::uint64_t(header_size) > file.size()) return nullptr;
+  BITMAPINFOHEADER h;
+  h.biWidth = static_cast<LONG>(u32(&file[18]));
+  h.biHeight = static_cast<LONG>(u32(&file[22]));
+  h.biPlanes = u16(&file[26]);
+  h.biBitCount = u16(&file[28]);
+  h.biCompression = u32(&file[30]);
+  h.biClrUsed = u32(&file[46]);
+  if (h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 32768 || h.biHeight > 32768 || h.biHeight < -32768) return nullptr;
+  int colours = 0;
+  if (h.biBitCount <= 8) {
+    colours = h.biClrUsed != 0 ? static_cast<int>(h.biClrUsed) : 1 << h.biBitCount;
+    if (colours > 256 || colours > (1 << h.biBitCount)) return nullptr;
+  }
+  int masks = h.biCompression == BI_BITFIELDS ? 3 : 0;
+  std::size_t table = 14 + std::size_t(header_size);
+  std::size_t table_bytes = std::size_t(colours) * 4 + std::size_t(masks) * 4;
+  if (table + table_bytes > file.size()) return nullptr;
+  std::size_t stride = ((std::size_t(h.biWidth) * h.biBitCount + 31) / 32) * 4;
+  std::size_t image = stride * std::size_t(std::abs(h.biHeight));
+  if (bits_offset < table || std::uint64_t(bits_offset) + image > file.size()) return nullptr;
+  std::vector<std::uint8_t> info_bytes(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+  std::memcpy(info_bytes.data(), &h, sizeof h);
+  std::memcpy(info_bytes.data() + sizeof h, &file[table], table_bytes);
+  auto* info = reinterpret_cast<BITMAPINFO*>(info_bytes.data());
+  if (colours > 0) info->bmiHeader.biClrUsed = static_cast<DWORD>(colours);
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (dib == nullptr) return nullptr;
+  std::memcpy(bits, &file[bits_offset], image);
+  // The pixels were written behind the section's back: read them in.
+  auto b = ui_detail::object_as<ui_detail::bitmap_object>(reinterpret_cast<HGDIOBJ>(dib));
+  std::lock_guard lock(b->mutex);
+  b->load_from_dib();
+  return dib;
+}
+
+HBITMAP LoadBitmapA(HINSTANCE, LPCSTR id) {
+  if (!is_number(id)) return nullptr;
+  platform_bitmap_builder build = nullptr;
+  std::string file;
+  {
+    std::lock_guard lock(resources().mutex);
+    auto it = resources().bitmaps.find(number_of(id));
+    if (it != resources().bitmaps.end()) build = it->second;
+    auto f = resources().bitmap_files.find(number_of(id));
+    if (f != resources().bitmap_files.end()) file = f->second;
+  }
+  if (build != nullptr) return build();
+  return file.empty() ? nullptr : platform_load_bmp_file(file.c_str());
+}
+
+HICON LoadIconA(HINSTANCE, LPCSTR id) {
+  if (!is_number(id)) return nullptr;
+  platform_icon_builder build = nullptr;
+  {
+    std::lock_guard lock(resources().mutex);
+    auto it = resources().icons.find(number_of(id));
+    if (it != resources().icons.end()) build = it->second;
+  }
+  return build == nullptr ? nullptr : build();
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR id) {
+  if (instance == nullptr && number_of(id) >= 32512) {
+    // A standard cursor: a handle of its own per shape.
+    std::lock_guard lock(resources().mutex);
+    auto& slot = resources().standard_cursors[reinterpret_cast<std::uintptr_t>(id)];
+    if (slot == nullptr) {
+      HBITMAP mask = CreateBitmap(1, 1, 1, 1, nullptr);
+      ICONINFO info;
+      info.fIcon = FALSE;
+      info.hbmMask = mask;
+      info.hbmColor = CreateCompatibleBitmap(nullptr, 1, 1);
+      slot = CreateIconIndirect(&info);
+      DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmColor));
+      DeleteObject(reinterpret_cast<HGDIOBJ>(mask));
+    }
+    return slot;
+  }
+  return LoadIconA(instance, id);
+}
+
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int, int, UINT flags) {
+  if ((flags & LR_LOADFROMFILE) != 0) return type == IMAGE_BITMAP ? platform_load_bmp_file(name) : nullptr;
+  switch (type) {
+    case IMAGE_BITMAP: return LoadBitmapA(instance, name);
+    case IMAGE_ICON: return LoadIconA(instance, name);
+    case IMAGE_CURSOR: return LoadCursorA(instance, name);
+    default: return nullptr;
+  }
+}
+
+int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int size) {
+  std::string text;
+  {
+    std::lock_guard lock(resources().mutex);
+    auto it = resources().strings.find(id);
+    if (it == resources().strings.end()) return 0;
+    text = it->second;
+  }
+  if (buffer == nullptr || size <= 0) return 0;
+  std::size_t n = std::min<std::size_t>(size - 1, text.size());
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;  // whole characters
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = 0;
+  return static_cast<int>(n);
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  HCURSOR old = current_cursor.exchange(cursor);
+  if (ui_detail::on_ui_thread() && QGuiApplication::instance() != nullptr) {
+    // The standard shapes the windows ask for become Qt's.
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    std::lock_guard lock(resources().mutex);
+    for (auto& [id, handle] : resources().standard_cursors)
+      if (handle == cursor) {
+        switch (id) {
+          case 32513: shape = Qt::IBeamCursor; break;
+          case 32514: shape = Qt::WaitCursor; break;
+          case 32515: shape = Qt::CrossCursor; break;
+          case 32644: shape = Qt::SizeHorCursor; break;
+          case 32645: shape = Qt::SizeVerCursor; break;
+          case 32646: shape = Qt::SizeAllCursor; break;
+          case 32648: shape = Qt::ForbiddenCursor; break;
+          case 32649: shape = Qt::PointingHandCursor; break;
+          default: break;
+        }
+      }
+    if (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::changeOverrideCursor(QCursor(shape));
+    else QGuiApplication::setOverrideCursor(QCursor(shape));
+  }
+  return old;
+}
+
+HCURSOR GetCursor() { return current_cursor.load(); }
