@@ -100,6 +100,12 @@ frame_header read_header(const bytes& frame) {
   return h;
 }
 
+// The full-bandwidth channels of each audio coding mode.
+static int front_channels(int acmod) {
+  static const int channels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
+  return channels[acmod];
+}
+
 // The library's mixdown, in double precision, from one block of channels
 // (in the stream's order, LFE last).
 static void mix_block(const frame_header& h, const float* const* ch, std::vector<std::int16_t>& out) {
@@ -107,7 +113,7 @@ static void mix_block(const frame_header& h, const float* const* ch, std::vector
   static const double slevs[4] = {0.7071068, 0.5, 0.0, 1.0};
   const double front = 32000, centre = clevs[h.cmixlev] * 32000, sur = slevs[h.surmixlev] * 32000;
   const double lfe_gain = 71554.17, mono = clevs[h.cmixlev] * 0.7071068 * 32000;
-  const int nf = (int[]){2, 1, 2, 3, 3, 4, 4, 5}[h.acmod];
+  const int nf = front_channels(h.acmod);
   auto t = [](double g, double x) { return static_cast<long>(std::trunc(g * x)); };
   auto sat = [](long v) { return static_cast<std::int16_t>(std::clamp(v, -32768L, 32767L)); };
   for (int i = 0; i < 256; ++i) {
@@ -140,6 +146,18 @@ static void mix_block(const frame_header& h, const float* const* ch, std::vector
   }
 }
 
+// liba52's current block mixed down: liba52 puts LFE first, the mixdown
+// takes it last.
+static void mix_liba52_block(a52_state_t* state, const frame_header& h, std::vector<std::int16_t>& out) {
+  const sample_t* s = a52_samples(state);
+  const int nf = front_channels(h.acmod);
+  const int first = h.lfeon ? 1 : 0;
+  const float* ch[6];
+  for (int c = 0; c < nf; ++c) ch[c] = s + 256 * (first + c);
+  if (h.lfeon) ch[nf] = s;
+  mix_block(h, ch, out);
+}
+
 std::vector<std::int16_t> liba52_downmix(const std::vector<bytes>& frames) {
   std::vector<std::int16_t> out;
   a52_state_t* state = a52_init(0);
@@ -152,16 +170,9 @@ std::vector<std::int16_t> liba52_downmix(const std::vector<bytes>& frames) {
     flags &= A52_CHANNEL_MASK | A52_LFE;  // the stream's own channels
     sample_t level = 1;
     if (a52_frame(state, copy.data(), &flags, &level, 0) != 0) continue;
-    const int nf = (int[]){2, 1, 2, 3, 3, 4, 4, 5}[h.acmod];
     for (int blk = 0; blk < 6; ++blk) {
       if (a52_block(state) != 0) break;
-      const sample_t* s = a52_samples(state);
-      // liba52 puts LFE first; the mixdown takes it last.
-      const float* ch[6];
-      const int first = h.lfeon ? 1 : 0;
-      for (int c = 0; c < nf; ++c) ch[c] = s + 256 * (first + c);
-      if (h.lfeon) ch[nf] = s;
-      mix_block(h, ch, out);
+      mix_liba52_block(state, h, out);
     }
   }
   a52_free(state);
@@ -177,17 +188,9 @@ std::vector<std::int16_t> liba52_first_block(const bytes& frame) {
   a52_state_t* state = a52_init(0);
   a52_dynrng(state, nullptr, nullptr);
   const frame_header h = read_header(frame);
-  const int nf = (int[]){2, 1, 2, 3, 3, 4, 4, 5}[h.acmod];
   flags &= A52_CHANNEL_MASK | A52_LFE;
   sample_t level = 1;
-  if (a52_frame(state, copy.data(), &flags, &level, 0) == 0 && a52_block(state) == 0) {
-    const sample_t* s = a52_samples(state);
-    const int first = h.lfeon ? 1 : 0;
-    const float* ch[6];
-    for (int c = 0; c < nf; ++c) ch[c] = s + 256 * (first + c);
-    if (h.lfeon) ch[nf] = s;
-    mix_block(h, ch, out);
-  }
+  if (a52_frame(state, copy.data(), &flags, &level, 0) == 0 && a52_block(state) == 0) mix_liba52_block(state, h, out);
   a52_free(state);
   return out;
 }
@@ -211,7 +214,7 @@ void rewrite_block_flags(std::vector<bytes>& frames, bool switch_blocks) {
   };
   for (bytes& f : frames) {
     const frame_header h = read_header(f);
-    const int nf = (int[]){2, 1, 2, 3, 3, 4, 4, 5}[h.acmod];
+    const int nf = front_channels(h.acmod);
     a52::bit_reader bits;
     a52::frame_decoder decoder;
     bits.load(f.data(), static_cast<int>(f.size()));
