@@ -70,7 +70,9 @@ int pgm_setup(display_driver_rec *self, const display_setup_args &args, display_
   auto *p = static_cast<pgm_data *>(self->data);
   p->width = args.width;
   p->height = args.height;
-  p->header = "P5\n" + std::to_string(args.width) + " " + std::to_string(args.height * 3 / 2) + "\n255\n";
+  char header[64];
+  std::snprintf(header, sizeof header, "P5\n%d %d\n255\n", args.width, args.height * 3 / 2);
+  p->header = header;
   result->converter = nullptr;
   return 0;
 }
@@ -91,7 +93,9 @@ void pgm_show(display_driver_rec *self, uint8_t *const buf[3], void *) {
     pgm_write(*p, buf, stdout);
     return;
   }
-  const std::string name = std::to_string(p->counter++) + ".pgm";
+  char file[32];
+  std::snprintf(file, sizeof file, "%d.pgm", p->counter++);
+  const std::string name = file;
   FILE *out = std::fopen(name.c_str(), "wb");
   if (out == nullptr) return;
   pgm_write(*p, buf, out);

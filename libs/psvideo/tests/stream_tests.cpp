@@ -8,6 +8,9 @@
 #include <cmath>
 #include <map>
 #include <thread>
+#include <unistd.h>
+
+#include "display_driver.h"
 
 #include "audio_split.h"
 #include "memory_driver.h"
@@ -191,6 +194,36 @@ TEST(StreamsRgb, DecodedIntoRgbFrameBuffersFollowsTheFormula) {
     }
   EXPECT_LE(worst, 2);
   mpeg_close();
+}
+
+// The "pgm" driver writes each picture as one grey picture: the Y plane,
+// then each chroma row pair U, V.
+TEST(StreamsFiles, PgmDriverWritesEveryPictureAsOneGreyPicture) {
+  if (!have_ffmpeg()) GTEST_SKIP();
+  const made_stream &m = make(kCases[5]);
+  const std::string dir = fixture_dir() + "/pgm";
+  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  char *old = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  display_driver_choose("pgm");
+  ASSERT_EQ(mpeg_init(0, 0), 0);
+  mpeg_setstreammode(PSVIDEO_VIDEO_ES);
+  ASSERT_EQ(feed(m.stream, 4096), 0);
+  mpeg_close();
+  ASSERT_EQ(chdir(old), 0);
+  free(old);
+  const auto reference = libmpeg2_decode(m.video_es);
+  for (size_t i : {size_t(0), reference.size() - 1}) {
+    const yuv_picture &p = reference[i];
+    bytes want;
+    const std::string header = "P5\n176 216\n255\n";
+    want.insert(want.end(), header.begin(), header.end());
+    want.insert(want.end(), p.planes[0].begin(), p.planes[0].end());
+    for (int row = 0; row < p.height / 2; ++row)
+      for (int c = 1; c <= 2; ++c)
+        want.insert(want.end(), p.planes[c].begin() + row * p.width / 2, p.planes[c].begin() + (row + 1) * p.width / 2);
+    EXPECT_EQ(read_file(dir + "/" + std::to_string(i) + ".pgm"), want) << i;
+  }
 }
 
 // Truncated and corrupted copies of every stream: refused or decoded as far
