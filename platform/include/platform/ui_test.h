@@ -46,6 +46,20 @@ HWND active_message_box();
 HWND active_menu();
 void click_menu_item(int index);
 
+// Answers of the common dialogs, oldest first: the next file dialog takes
+// a path ("" cancels), the next colour dialog a colour, the next font
+// dialog a face and a size in tenths of a point.
+void queue_file_answer(const std::string& path);
+void queue_colour_answer(COLORREF colour);
+void queue_font_answer(const std::string& face, int tenths_of_point);
+// What the file dialogs were asked with: open (true) or save, and the filter as Qt got it.
+struct file_dialog_request {
+  bool open;
+  std::string filter;
+  std::string initial;
+};
+std::vector<file_dialog_request> file_dialogs_shown();
+
 // The demo dialog: one of every standard control, filled with sample
 // content, modeless (DestroyWindow ends it). Its controls' ids:
 enum demo_control {

@@ -1,4 +1,5 @@
 #include "platform/afxwin.h"
+#include "platform/commdlg.h"
 #include "platform/kernel.h"
 #include "platform/ui_test.h"
 
@@ -403,4 +404,45 @@ TEST(AfxClasses, ScrollViewsDrawTheirContentAtTheScrollPosition) {
   EXPECT_EQ(view->GetScrollPosition().x, 300);  // no further than the content's end
   parent.DestroyWindow();
   EXPECT_EQ(views_alive, 0);  // the view deleted itself with its window
+}
+
+TEST(CommonDialogs, FileDialogsTakeQueuedAnswersAndAskBeforeOverwriting) {
+  msgbox_record::clear();
+  std::string existing = testing::TempDir() + "zexisting.flv";
+  FILE* f = std::fopen(existing.c_str(), "wb");
+  std::fclose(f);
+  {
+    CFileDialog save(FALSE, "flv", nullptr, OFN_OVERWRITEPROMPT, "FLV文件(*.flv)|*.flv|所有文件(*.*)|*.*||");
+    ui_test::queue_file_answer(testing::TempDir() + "znew");
+    EXPECT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(save.GetFileName(), "znew.flv");  // the default extension is added
+    EXPECT_EQ(save.GetFileExt(), "flv");
+    EXPECT_EQ(ui_test::file_dialogs_shown().back().filter, "FLV文件(*.flv) (*.flv);;所有文件(*.*) (*)");
+  }
+  {
+    CFileDialog save(FALSE, "flv", nullptr, OFN_OVERWRITEPROMPT, nullptr);
+    ui_test::queue_file_answer(existing);
+    msgbox_record::queue_answer(IDNO);
+    EXPECT_EQ(save.DoModal(), IDCANCEL);
+    ASSERT_EQ(msgbox_record::shown().size(), 1u);
+    EXPECT_EQ(msgbox_record::shown()[0].text, "zexisting.flv 已存在。\n要替换它吗?");
+  }
+  {
+    CFileDialog open(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, nullptr);
+    EXPECT_EQ(open.DoModal(), IDCANCEL);  // offscreen, nothing queued
+    ui_test::queue_file_answer(existing);
+    EXPECT_EQ(open.DoModal(), IDOK);
+    EXPECT_EQ(open.GetPathName(), existing.c_str());
+    EXPECT_EQ(open.GetFileTitle(), "zexisting");
+  }
+  CColorDialog colour(RGB(1, 2, 3));
+  ui_test::queue_colour_answer(RGB(8, 92, 92));
+  EXPECT_EQ(colour.DoModal(), IDOK);
+  EXPECT_EQ(colour.GetColor(), RGB(8, 92, 92));
+  CFontDialog font;
+  ui_test::queue_font_answer("楷体", 120);
+  EXPECT_EQ(font.DoModal(), IDOK);
+  EXPECT_EQ(font.GetFaceName(), "楷体");
+  EXPECT_EQ(font.GetSize(), 120);
+  std::remove(existing.c_str());
 }
