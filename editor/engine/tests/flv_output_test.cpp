@@ -95,7 +95,9 @@ TEST_F(FlvOutput, LastSecondFollowsTheFirstVideoTagOfTheLastSecond) {
     EXPECT_GT(before.ms, last_video - 1000);
     EXPECT_EQ(tags[i].ms, before.ms);
     for (std::size_t j = 1; j + 1 < i; ++j)
-      if (tags[j].type == 9) EXPECT_LE(tags[j].ms, last_video - 1000);
+      if (tags[j].type == 9) {
+        EXPECT_LE(tags[j].ms, last_video - 1000);
+      }
   }
   EXPECT_EQ(scripts, 1) << "one onLastSecond tag besides onMetaData";
 }

@@ -165,7 +165,9 @@ TEST(AviHeader, Mp3DurationAndKeyPictureFlags) {
     EXPECT_EQ(pictures, job.frames);
     EXPECT_GE(keys, 1);
     EXPECT_LT(keys, pictures);
-    if (codec == VCODEC_H263) EXPECT_EQ(keys, 3);
+    if (codec == VCODEC_H263) {
+      EXPECT_EQ(keys, 3);
+    }
   }
   std::filesystem::remove_all(folder);
 }

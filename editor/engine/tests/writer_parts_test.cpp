@@ -176,7 +176,9 @@ TEST_F(TempFolder, AviIndexGrowsAndTheSizeLimitRefuses) {
   avi_writer_rec* avi = AVI_create_output(path.c_str());
   ASSERT_NE(avi, nullptr);
   const unsigned char byte = 7;
-  for (int i = 0; i < 4097; ++i) ASSERT_EQ(AVI_put_audio_chunk(avi, &byte, 1, 2), 0);
+  for (int i = 0; i < 4097; ++i) {
+    ASSERT_EQ(AVI_put_audio_chunk(avi, &byte, 1, 2), 0);
+  }
   EXPECT_EQ(avi->index.size(), 4097u);
   EXPECT_GE(avi->index.capacity(), 8192u);
   EXPECT_EQ(avi->index[4096].offset, 2048u + 4096u * 10u);
