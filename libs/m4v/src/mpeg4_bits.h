@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace m4v {
 
@@ -37,7 +38,8 @@ class bit_reader {
     const std::size_t byte = pos_ >> 3;
     std::uint64_t w = 0;
     if (byte + 8 <= len_) {
-      for (int i = 0; i < 8; ++i) w = (w << 8) | data_[byte + i];
+      std::memcpy(&w, data_ + byte, 8);
+      w = __builtin_bswap64(w);
     } else {
       for (std::size_t i = 0; i < 8; ++i) w = (w << 8) | (byte + i < len_ ? data_[byte + i] : 0u);
     }

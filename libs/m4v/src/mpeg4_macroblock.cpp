@@ -454,27 +454,35 @@ class vop_decoder {
     idct_put(block, dst, pitch);
   }
 
+  // Inter coefficients are dequantised as they are read: only the coded
+  // ones cost anything.
   void inter_block(int n) {
-    int qf[64] = {};
-    read_coefficients(false, t_.zigzag, 0, qf);
-    if (error_) return;
-    std::int16_t block[64];
+    std::int16_t block[64] = {};
     int sum = 0;
-    for (int i = 0; i < 64; ++i) {
-      const int q = qf[i];
-      int f = 0;
-      if (q != 0) {
-        if (h_.quant_type) {
-          f = sign_of(q) * (((2 * std::abs(q) + 1) * t_.nonintra_matrix[i] * qp_) / 16);
-        } else {
-          f = sign_of(q) * (2 * qp_ * std::abs(q) + ((qp_ & 1) ? qp_ : qp_ - 1));
-        }
-        f = clip_coefficient(f);
+    const bool mpeg_quant = h_.quant_type != 0;
+    const int odd_qp = (qp_ & 1) ? qp_ : qp_ - 1;
+    tcoef c{};
+    for (int i = 0;;) {
+      if (!read_tcoef(br_, false, c)) {
+        error_ = true;
+        return;
       }
-      sum += f;
-      block[i] = static_cast<std::int16_t>(f);
+      i += c.run;
+      if (i > 63) {
+        error_ = true;
+        return;
+      }
+      const int pos = t_.zigzag[i];
+      const int magnitude = std::abs(c.level);
+      const int f = mpeg_quant ? ((2 * magnitude + 1) * t_.nonintra_matrix[pos] * qp_) / 16
+                               : 2 * qp_ * magnitude + odd_qp;
+      const int value = clip_coefficient(c.level < 0 ? -f : f);
+      block[pos] = static_cast<std::int16_t>(value);
+      sum += value;
+      ++i;
+      if (c.last) break;
     }
-    if (h_.quant_type && (sum & 1) == 0) block[63] ^= 1;
+    if (mpeg_quant && (sum & 1) == 0) block[63] ^= 1;
     int pitch;
     std::uint8_t* dst = block_origin(n, pitch);
     idct_add(block, dst, pitch);

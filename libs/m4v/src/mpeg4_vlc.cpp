@@ -120,14 +120,20 @@ struct tcoef_table {
       if (lmax[last][run] >= level) best = static_cast<int>(run);
     return best;
   }
-  // One table event with its sign bit; false when the code is not in the table.
+  // One table event with its sign bit, from a single look at the next 32
+  // bits; false when the code is not in the table.
   bool read_event(bit_reader& br, tcoef& out, bool allow_escape, bool& escape) const {
-    const int symbol = codes.read(br);
-    if (symbol == vlc_invalid) return false;
-    escape = symbol == escape_symbol;
-    if (escape) return allow_escape;
-    out = events[symbol];
-    if (br.get_bit()) out.level = -out.level;
+    const std::uint32_t bits = br.peek(32);
+    const auto& slot = codes.slots[bits >> 20];
+    if (slot.len == 0) return false;
+    escape = slot.symbol == escape_symbol;
+    if (escape) {
+      br.skip(slot.len);
+      return allow_escape;
+    }
+    out = events[slot.symbol];
+    if ((bits >> (31 - slot.len)) & 1) out.level = -out.level;
+    br.skip(slot.len + 1);
     return true;
   }
 };
@@ -178,10 +184,9 @@ struct tables {
   }
 };
 
-const tables& vlc() {
-  static const tables t;
-  return t;
-}
+// Built once when the library loads.
+const tables g_tables;
+const tables& vlc() { return g_tables; }
 
 }  // namespace
 
