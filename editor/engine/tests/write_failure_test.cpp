@@ -3,6 +3,8 @@
 #include "output_harness.h"
 
 #include "engine/flv_metadata.h"
+#include "engine/output_writer.h"
+#include "platform/msgbox.h"
 #include "project/project_tables.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,34 @@ TEST_F(WriteFailure, SizeLimitFailsEveryContainer) {
     EXPECT_EQ(render_under_size_limit(job, folder), 1) << "mode " << mode;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
       ADD_FAILURE() << "left behind: " << entry.path() << " (mode " << mode << ")";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A target that cannot be created: each opener's refusal and its box.
+TEST(OpenerRefusal, UncreatableTargetsShowTheirBoxes) {
+  struct row {
+    int mode;
+    int result;
+    const char* text;
+  };
+  const row rows[] = {{OUTMODE_FLV, -1, "打开生成FLASH视频文件出错"}, {OUTMODE_SWF, -1, "打开生成FLASH SWF视频文件出错"},
+                      {OUTMODE_GIF, -1, "打开生成GIF视频文件出错"},   {OUTMODE_AVI, -1, "打开生成AVI视频文件出错"},
+                      {OUTMODE_MP4, -1, "创建MP4文件错误"},          {OUTMODE_3GP, -1, "创建3GP文件错误"}};
+  for (const row& r : rows) {
+    harness_job job;
+    job.mode = r.mode;
+    if (r.mode == OUTMODE_3GP) job.width = 176, job.height = 144;
+    msgbox_record::clear();
+    Coutputwriter out;
+    EXPECT_EQ(harness_open(out, job, "/nonexistent-folder/out.x"), r.result) << r.text;
+    const auto boxes = msgbox_record::shown();
+    ASSERT_EQ(boxes.size(), 1u) << r.text;
+    EXPECT_EQ(boxes[0].text, r.text);
+    EXPECT_EQ(boxes[0].caption, EDITOR_CAPTION);
   }
 }
 
