@@ -14,6 +14,8 @@ LRESULT CALLBACK listbox_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK tab_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK header_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK listview_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK statusbar_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK scrollbar_proc(HWND, UINT, WPARAM, LPARAM);
 
 void notify_parent(HWND control, UINT code) {
   HWND parent = GetParent(control);
@@ -71,6 +73,8 @@ void register_standard_controls() {
   register_builtin_class(WC_TABCONTROL, tab_proc, nullptr);
   register_builtin_class(WC_HEADER, header_proc, nullptr);
   register_builtin_class(WC_LISTVIEW, listview_proc, nullptr);
+  register_builtin_class(STATUSCLASSNAME, statusbar_proc, nullptr);
+  register_builtin_class("ScrollBar", scrollbar_proc, nullptr);
 }
 
 }  // namespace ui_detail

@@ -10,6 +10,7 @@
 #include "platform/kernel.h"
 
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMoveEvent>
@@ -78,6 +79,8 @@ public:
     else setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    // Text composed by an input method (Chinese input) arrives as WM_CHAR too.
+    setAttribute(Qt::WA_InputMethodEnabled);
   }
 
 protected:
@@ -127,6 +130,17 @@ protected:
     if (vk != 0) deliver(target, WM_KEYDOWN, vk, 1);
     for (QChar c : e->text())
       if (c.unicode() >= 0x20 || c == u'\r' || c == u'\b' || c == u'\t' || c.unicode() == 0x1B) deliver(target, WM_CHAR, c.unicode(), 1);
+  }
+
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    HWND target = focus_or_self();
+    for (QChar c : e->commitString()) deliver(target, WM_CHAR, c.unicode(), 1);
+    e->accept();
+  }
+
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+    if (query == Qt::ImEnabled) return true;
+    return QWidget::inputMethodQuery(query);
   }
 
   void keyReleaseEvent(QKeyEvent* e) override {

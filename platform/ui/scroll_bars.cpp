@@ -116,6 +116,7 @@ void scroll_bar_click(const window_ptr& w, int bar, POINT local) {
 using namespace ui_detail;
 
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
+  if (bar == SB_CTL) return static_cast<int>(SendMessageA(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)));
   auto w = find_window(hwnd);
   if (w == nullptr || info == nullptr) return 0;
   bool before = bar == SB_BOTH ? false : scroll_bar_shown(*w, bar);
@@ -138,6 +139,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
 }
 
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
+  if (bar == SB_CTL) return static_cast<BOOL>(SendMessageA(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)));
   auto w = find_window(hwnd);
   if (w == nullptr || info == nullptr) return FALSE;
   std::lock_guard lock(w->mutex);

@@ -618,3 +618,29 @@ using PFNLVCOMPARE = int (*)(LPARAM a, LPARAM b, LPARAM sort);
 #define LVN_DELETEITEM (LVN_FIRST - 3)
 #define LVN_COLUMNCLICK (LVN_FIRST - 8)
 #define LVN_KEYDOWN (LVN_FIRST - 55)
+
+// ---- status bars ------------------------------------------------------------------------------
+#define STATUSCLASSNAME "msctls_statusbar32"
+#define SBARS_SIZEGRIP 0x0100u
+#define SB_SETTEXTA (WM_USER + 1)
+#define SB_GETTEXTA (WM_USER + 2)
+#define SB_GETTEXTLENGTHA (WM_USER + 3)
+#define SB_SETPARTS (WM_USER + 4)
+#define SB_GETPARTS (WM_USER + 6)
+#define SB_GETRECT (WM_USER + 10)
+#define SB_SETMINHEIGHT (WM_USER + 8)
+#define SB_SETTEXT SB_SETTEXTA
+#define SB_GETTEXT SB_GETTEXTA
+#define SB_GETTEXTLENGTH SB_GETTEXTLENGTHA
+#define SBT_NOBORDERS 0x0100u
+#define SBT_POPOUT 0x0200u
+
+// ---- scroll bar controls ----------------------------------------------------------------------
+#define SBS_HORZ 0x0000u
+#define SBS_VERT 0x0001u
+#define SBM_SETPOS 0x00E0
+#define SBM_GETPOS 0x00E1
+#define SBM_SETRANGE 0x00E2
+#define SBM_GETRANGE 0x00E3
+#define SBM_SETSCROLLINFO 0x00E9
+#define SBM_GETSCROLLINFO 0x00EA

@@ -471,3 +471,35 @@ TEST_F(Controls, ReportListsKeepItemsChecksAndNotifyTheirOwner) {
   EXPECT_FALSE(SendMessageA(list, LVM_DELETEITEM, 5, 0));
   DestroyWindow(owner);
 }
+
+TEST_F(Controls, StatusBarsSitAtTheBottomWithTheirParts) {
+  HWND status = child(STATUSCLASSNAME, "", 0, 95, 0, 0, 0, 0);
+  RECT r;
+  GetWindowRect(status, &r);
+  EXPECT_EQ(r.bottom, 300);  // the parent's bottom edge
+  EXPECT_EQ(r.right - r.left, 400);
+  int edges[] = {150, -1};
+  EXPECT_TRUE(SendMessageA(status, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges)));
+  SendMessageA(status, SB_SETTEXT, 1, reinterpret_cast<LPARAM>("播放 00:01:05"));
+  char text[32];
+  EXPECT_EQ(SendMessageA(status, SB_GETTEXT, 1, reinterpret_cast<LPARAM>(text)), 15);
+  EXPECT_STREQ(text, "播放 00:01:05");
+  EXPECT_FALSE(SendMessageA(status, SB_SETTEXT, 5, reinterpret_cast<LPARAM>("x")));
+}
+
+TEST_F(Controls, ScrollBarControlsReportTheirClicksToTheParent) {
+  HWND bar = child("ScrollBar", "", SBS_HORZ, 96, 10, 10, 200, 16);
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = 99;
+  info.nPage = 10;
+  info.nPos = 500;
+  EXPECT_EQ(SetScrollInfo(bar, SB_CTL, &info, TRUE), 90);  // clamped to max - page + 1
+  ui_test::click(bar, 195, 8);                               // the right arrow
+  EXPECT_EQ(count(WM_HSCROLL, 96, SB_LINEDOWN), 1);
+  EXPECT_EQ(count(WM_HSCROLL, 96, SB_ENDSCROLL), 1);
+  ui_test::click(bar, 20, 8);  // the track left of the thumb
+  EXPECT_EQ(count(WM_HSCROLL, 96, SB_PAGEUP), 1);
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 90);  // the parent moves the position, not the control
+}
