@@ -272,18 +272,21 @@ void video_window_pump(dx_driver_data &d) {
 void video_window_count_picture() { ++g_win.pictures; }
 
 void video_window_draw_overlay(dx_driver_data &d) {
-  if (!g_win.ov_show || g_win.ov_len <= 0 || !d.primary) return;
-  HDC dc = nullptr;
-  if (d.primary->GetDC(&dc) != DD_OK || !dc) return;
+  if (!g_win.ov_show || g_win.ov_len <= 0 || !d.wnd) return;
+  // The platform's primary surface lends no device context; the window's
+  // own, in client coordinates, covers the same pixels of the picture.
+  HDC dc = GetDC(d.wnd);
+  if (!dc) return;
   SetBkColor(dc, 0x323232);
   SetTextColor(dc, RGB(255, 255, 0));
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(g_win.ov_font));
   SetBkMode(dc, TRANSPARENT);
   SetROP2(dc, R2_XORPEN);
-  const int x = std::max(0, static_cast<int>(d.dest.right - 12 * g_win.ov_len - 4));
-  TextOutA(dc, x, d.dest.top + 2, g_win.ov_text.c_str(), g_win.ov_len);
+  const int width = static_cast<int>(d.dest.right - d.dest.left);
+  const int x = std::max(0, width - 12 * g_win.ov_len - 4);
+  TextOutA(dc, x, 2, g_win.ov_text.c_str(), g_win.ov_len);
   SelectObject(dc, old);
-  d.primary->ReleaseDC(dc);
+  ReleaseDC(d.wnd, dc);
 }
 
 void video_window_close(dx_driver_data &d, const char *class_name) {

@@ -8,6 +8,7 @@
 #include "platform/winuser.h"
 #include "psvideo_state.h"
 #include "stream_fixtures.h"
+#include "video_window.h"
 #include "zarvpsvideo.h"
 
 namespace {
@@ -145,6 +146,45 @@ TEST_F(Window, ALentWindowAnswersClicksWithTheSizeCycle) {
   mpeg_close();
   EXPECT_TRUE(IsWindow(host));  // the host's window stays the host's
   DestroyWindow(host);
+}
+
+TEST_F(Window, OverlayTextIsXoredAtTheTopRightOnceTheTimerShowsIt) {
+  HWND wnd = play("dxrgb", 0);
+  ASSERT_NE(wnd, nullptr);
+  const ui_test::picture before = ui_test::capture(wnd);
+  mpeg_close();
+  // Again, with a timer tick (period 0: shown from the first tick on)
+  // after the set-up of the sequence and before its last pictures.
+  ASSERT_EQ(mpeg_init(0, 1), 0);
+  mpeg_setdisp(10, 10, 176, 144);
+  mpeg_setstreammode(PSVIDEO_VIDEO_ES);
+  ASSERT_EQ(mpeg_readdata(stream.data(), 4096), 0);
+  ui_test::pump();
+  wnd = psv().driver->get_window();
+  ASSERT_NE(wnd, nullptr);
+  SendMessageA(wnd, WM_TIMER, VIDEO_OVERLAY_TIMER, 0);
+  ASSERT_EQ(feed(bytes(stream.begin() + 4096, stream.end()), 4096), 0);
+  ui_test::pump();
+  const ui_test::picture after = ui_test::capture(wnd);
+  ASSERT_EQ(before.width, after.width);
+  RECT client{};
+  GetClientRect(wnd, &client);
+  POINT origin{0, 0};
+  ClientToScreen(wnd, &origin);
+  RECT frame{};
+  GetWindowRect(wnd, &frame);
+  // The text box in window coordinates: right-aligned, 12 pixels a byte.
+  const int len = 11, right = origin.x - frame.left + client.right;
+  const int left = right - 12 * len - 4, top = origin.y - frame.top + 2;
+  int inside = 0, outside = 0;
+  for (int y = 0; y < after.height; ++y)
+    for (int x = 0; x < after.width; ++x)
+      if (before.at(x, y) != after.at(x, y)) {
+        const bool in_box = x >= left - 2 && x < right + 2 && y >= top - 2 && y < top + 24;
+        (in_box ? inside : outside)++;
+      }
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(outside, 0);
 }
 
 TEST_F(Window, OverlayDriverShowsEveryPicture) {
