@@ -32,8 +32,9 @@ int dc_scaler(int qp, bool luma) {
 // Half-pel prediction of one size x size block from a reference plane whose
 // content is the picture extended by edge replication. Vectors that reach
 // beyond the stored margins read through clamped coordinates.
+template <int size>
 void predict_block(std::uint8_t* dst, int dst_pitch, const plane& ref, int edge_w, int edge_h, int margin, int x,
-                   int y, int vx, int vy, int size, int rounding) {
+                   int y, int vx, int vy, int rounding) {
   const int sx = x + (vx >> 1), sy = y + (vy >> 1);
   const int hx = vx & 1, hy = vy & 1;
   const std::uint8_t* src = ref.origin + sy * ref.pitch + sx;
@@ -48,18 +49,20 @@ void predict_block(std::uint8_t* dst, int dst_pitch, const plane& ref, int edge_
     src = emulated;
     pitch = 17;
   }
-  for (int j = 0; j < size; ++j, src += pitch, dst += dst_pitch) {
-    const std::uint8_t* below = src + pitch;
-    if (!hx && !hy) {
-      std::memcpy(dst, src, static_cast<std::size_t>(size));
-    } else if (hx && !hy) {
-      for (int i = 0; i < size; ++i) dst[i] = static_cast<std::uint8_t>((src[i] + src[i + 1] + 1 - rounding) >> 1);
-    } else if (!hx) {
-      for (int i = 0; i < size; ++i) dst[i] = static_cast<std::uint8_t>((src[i] + below[i] + 1 - rounding) >> 1);
-    } else {
+  // One loop per interpolation case, so that each runs over whole rows.
+  const int r1 = 1 - rounding, r2 = 2 - rounding;
+  if (!hx && !hy) {
+    for (int j = 0; j < size; ++j, src += pitch, dst += dst_pitch) std::memcpy(dst, src, size);
+  } else if (hx && !hy) {
+    for (int j = 0; j < size; ++j, src += pitch, dst += dst_pitch)
+      for (int i = 0; i < size; ++i) dst[i] = static_cast<std::uint8_t>((src[i] + src[i + 1] + r1) >> 1);
+  } else if (!hx) {
+    for (int j = 0; j < size; ++j, src += pitch, dst += dst_pitch)
+      for (int i = 0; i < size; ++i) dst[i] = static_cast<std::uint8_t>((src[i] + src[i + pitch] + r1) >> 1);
+  } else {
+    for (int j = 0; j < size; ++j, src += pitch, dst += dst_pitch)
       for (int i = 0; i < size; ++i)
-        dst[i] = static_cast<std::uint8_t>((src[i] + src[i + 1] + below[i] + below[i + 1] + 2 - rounding) >> 2);
-    }
+        dst[i] = static_cast<std::uint8_t>((src[i] + src[i + 1] + src[i + pitch] + src[i + pitch + 1] + r2) >> 2);
   }
 }
 
@@ -293,8 +296,8 @@ class vop_decoder {
       for (int n = 0; n < 4; ++n) {
         const std::int16_t* v = st_.mv[blk_index(n)];
         const int bx = (n & 1) * 8, by = (n >> 1) * 8;
-        predict_block(luma + by * cur_.y.pitch + bx, cur_.y.pitch, ref_.y, w, hgt, luma_margin, x + bx, y + by, v[0],
-                      v[1], 8, rounding);
+        predict_block<8>(luma + by * cur_.y.pitch + bx, cur_.y.pitch, ref_.y, w, hgt, luma_margin, x + bx, y + by, v[0],
+                         v[1], rounding);
         sx += v[0];
         sy += v[1];
       }
@@ -302,15 +305,15 @@ class vop_decoder {
       cvy = sign_of(sy) * (2 * (std::abs(sy) / 16) + chroma_round[std::abs(sy) % 16]);
     } else {
       const std::int16_t* v = st_.mv[blk_index(0)];
-      predict_block(luma, cur_.y.pitch, ref_.y, w, hgt, luma_margin, x, y, v[0], v[1], 16, rounding);
+      predict_block<16>(luma, cur_.y.pitch, ref_.y, w, hgt, luma_margin, x, y, v[0], v[1], rounding);
       cvx = (v[0] | (2 * ((v[0] & 3) != 0))) >> 1;
       cvy = (v[1] | (2 * ((v[1] & 3) != 0))) >> 1;
     }
     const int cx = x / 2, cy = y / 2;
-    predict_block(cur_.cb.origin + cy * cur_.cb.pitch + cx, cur_.cb.pitch, ref_.cb, w / 2, hgt / 2, chroma_margin, cx, cy,
-                  cvx, cvy, 8, rounding);
-    predict_block(cur_.cr.origin + cy * cur_.cr.pitch + cx, cur_.cr.pitch, ref_.cr, w / 2, hgt / 2, chroma_margin, cx, cy,
-                  cvx, cvy, 8, rounding);
+    predict_block<8>(cur_.cb.origin + cy * cur_.cb.pitch + cx, cur_.cb.pitch, ref_.cb, w / 2, hgt / 2, chroma_margin,
+                     cx, cy, cvx, cvy, rounding);
+    predict_block<8>(cur_.cr.origin + cy * cur_.cr.pitch + cx, cur_.cr.pitch, ref_.cr, w / 2, hgt / 2, chroma_margin,
+                     cx, cy, cvx, cvy, rounding);
   }
 
   // ---- coefficients -----------------------------------------------------

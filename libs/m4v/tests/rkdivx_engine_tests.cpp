@@ -213,3 +213,34 @@ TEST_F(engine, cinepak_goes_through_the_video_for_windows_stand_in) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(engine, gethdr_probes_the_headers_of_a_key_frame) {
+  const auto frames = split_frames(make_stream(96, 64, 2, "-threads 1 -g 2 -qscale:v 4"));
+  if (frames.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  mpeg4_header_rec hdr{};
+  ASSERT_EQ(rkdivx_gethdr(frames[0].data(), static_cast<int>(frames[0].size()), &hdr), 0);
+  EXPECT_EQ(hdr.video_object_layer_width, 96);
+  EXPECT_EQ(hdr.video_object_layer_height, 64);
+  EXPECT_EQ(hdr.vop_time_increment_resolution, 25);
+  EXPECT_EQ(hdr.vop_coding_type, 0);
+  EXPECT_EQ(hdr.mb_index, 0);  // the probe decodes no macroblocks
+  ASSERT_EQ(rkdivx_gethdr(frames[1].data(), static_cast<int>(frames[1].size()), &hdr), 0);
+  EXPECT_EQ(hdr.vop_coding_type, 1);
+  const std::vector<std::uint8_t> junk(40, 0x11);
+  EXPECT_EQ(rkdivx_gethdr(junk.data(), static_cast<int>(junk.size()), &hdr), -1);
+}
+
+TEST_F(engine, extra_data_longer_than_its_store_keeps_the_first_2048_bytes) {
+  const int w = 4, h = 2;
+  ASSERT_EQ(rkdivx_initrgb(stream_rec("MRLE", w, h, 8)), 0);
+  // 4096 bytes of palette: entries past 512 cannot be stored.
+  std::vector<std::uint8_t> palette(4096, 0);
+  for (std::size_t i = 0; i < palette.size(); i += 4) palette[i] = static_cast<std::uint8_t>(i / 4);
+  rkdivx_setadddata(palette.data(), static_cast<int>(palette.size()));
+  ASSERT_EQ(playbuf({4, 200}, w, h), 0);
+  EXPECT_EQ(out_[0], 200);
+}
+
+}  // namespace
