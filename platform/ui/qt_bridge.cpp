@@ -127,6 +127,9 @@ protected:
   void keyPressEvent(QKeyEvent* e) override {
     HWND target = focus_or_self();
     int vk = virtual_key(e->key());
+    UINT mods = (e->modifiers() & Qt::AltModifier ? MOD_ALT : 0) | (e->modifiers() & Qt::ControlModifier ? MOD_CONTROL : 0) |
+                (e->modifiers() & Qt::ShiftModifier ? MOD_SHIFT : 0) | (e->modifiers() & Qt::MetaModifier ? MOD_WIN : 0);
+    if (vk != 0 && platform_hot_key_pressed(mods, static_cast<UINT>(vk))) return;
     if (vk != 0) deliver(target, WM_KEYDOWN, vk, 1);
     for (QChar c : e->text())
       if (c.unicode() >= 0x20 || c == u'\r' || c == u'\b' || c == u'\t' || c.unicode() == 0x1B) deliver(target, WM_CHAR, c.unicode(), 1);

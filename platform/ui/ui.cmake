@@ -21,6 +21,7 @@ target_sources(zarvplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/menus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scroll_bars.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hot_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/common_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_test_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_dialog.cpp

@@ -619,3 +619,16 @@ int GetScrollPos(HWND hwnd, int bar);
 BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
 BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max);
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+
+// ---- hot keys ------------------------------------------------------------------------------
+// Keys that reach their window as WM_HOTKEY (id, MAKELPARAM(modifiers, key))
+// whichever window of the program has the keyboard. Not system-wide: the
+// desktop's own shortcuts stay the desktop's.
+#define MOD_ALT 0x0001u
+#define MOD_CONTROL 0x0002u
+#define MOD_SHIFT 0x0004u
+#define MOD_WIN 0x0008u
+BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtual_key);  // FALSE when the key is taken
+BOOL UnregisterHotKey(HWND hwnd, int id);
+// The layer's keyboard path asks this first; TRUE when a hot key took the key.
+BOOL platform_hot_key_pressed(UINT modifiers, UINT virtual_key);

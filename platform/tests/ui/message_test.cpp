@@ -330,3 +330,25 @@ TEST(Messages, ChildrenHaveIdsGeometryAndFocus) {
   EXPECT_FALSE(IsWindow(child));
   EXPECT_EQ(GetFocus(), nullptr);
 }
+
+TEST(Messages, HotKeysReachTheirWindowWhoeverHasTheKeyboard) {
+  std::vector<std::pair<WPARAM, LPARAM>> got;
+  HWND w = make_window([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_HOTKEY) got.emplace_back(wp, lp);
+    return DefWindowProcA(h, m, wp, lp);
+  });
+  HWND other = make_window([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, m, wp, lp); });
+  EXPECT_TRUE(RegisterHotKey(w, 3, MOD_CONTROL | MOD_ALT, 'P'));
+  EXPECT_FALSE(RegisterHotKey(other, 1, MOD_CONTROL | MOD_ALT, 'P'));  // taken
+  EXPECT_TRUE(platform_hot_key_pressed(MOD_CONTROL | MOD_ALT, 'P'));
+  EXPECT_FALSE(platform_hot_key_pressed(MOD_CONTROL, 'P'));
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].first, 3u);
+  EXPECT_EQ(got[0].second, MAKELPARAM(MOD_CONTROL | MOD_ALT, 'P'));
+  EXPECT_TRUE(UnregisterHotKey(w, 3));
+  EXPECT_FALSE(platform_hot_key_pressed(MOD_CONTROL | MOD_ALT, 'P'));
+  forget_window(w);
+  forget_window(other);
+}
