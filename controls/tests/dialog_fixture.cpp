@@ -1,6 +1,7 @@
 #include "dialog_fixture.h"
 
 #include "controls/resources.h"
+#include "controls/skin_colour.h"
 
 void register_test_dialog() {
   static bool done = false;
@@ -26,6 +27,7 @@ void register_test_dialog() {
       {"ComboBox", "", IDC_COMBO, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_TABSTOP, 10, 135, 90, 60},
       {TRACKBAR_CLASS, "", IDC_SLIDER, TBS_AUTOTICKS | WS_TABSTOP, 110, 133, 90, 18},
       {WC_TABCONTROL, "", IDC_TABS, WS_TABSTOP, 205, 100, 90, 95},
+      {WC_LISTVIEW, "", IDC_LIST, LVS_REPORT | WS_TABSTOP, 10, 152, 175, 36},
   };
   platform_register_dialog_template(t);
   for (UINT id : {UINT(IDD_PAGE_ONE), UINT(IDD_PAGE_TWO)}) {
@@ -54,6 +56,7 @@ void Ctestskindialog::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, IDC_COMBO, combo);
   DDX_Control(dx, IDC_SLIDER, slider);
   DDX_Control(dx, IDC_TABS, tabs);
+  DDX_Control(dx, IDC_LIST, list);
 }
 
 BOOL Ctestskindialog::OnInitDialog() {
@@ -98,6 +101,22 @@ BOOL Ctestskindialog::OnInitDialog() {
   tabs.tab_fill_style = 21;
   tabs.text_effect = 2;
   tabs.text_colour = 0xFFFFFF;
+  list.fill_style = 22;
+  list.fill_colour = colour_lighten(skin_ui_colour(), 52);
+  list.tall_rows = TRUE;
+  list.header.bitmap_set = 1;
+  list.insert_column(0, "单元", LVCFMT_LEFT, 60, 0);
+  list.insert_column(1, "开始", LVCFMT_CENTER, 70, 1);
+  list.insert_column(2, "长度", LVCFMT_RIGHT, 60, 2);
+  const char* rows[][3] = {{"1", "9", "12.5%"}, {"2", "10", "3%"}, {"3", "abc", "50%"}, {"4", "b", "7%"}};
+  for (auto& r : rows) {
+    const int i = list.insert_item(list.GetItemCount(), r[0]);
+    list.SetItemText(i, 1, r[1]);
+    list.SetItemText(i, 2, r[2]);
+  }
+  list.set_item_back_colour(-1, 1, 0x37FF37, FALSE);
+  list.set_item_text_colour(-1, 1, 0x0000FF, FALSE);
+  list.attach_skin_scrollbars();
   tabs.add_page("视频", &page_one, IDD_PAGE_ONE, -1, 0, 0);
   tabs.add_page("音频", &page_two, IDD_PAGE_TWO, -1, 0, 0);
   return TRUE;

@@ -6,6 +6,7 @@
 #include "controls/skin_combo.h"
 #include "controls/skin_dialog.h"
 #include "controls/skin_label.h"
+#include "controls/skin_list.h"
 #include "controls/skin_progress.h"
 #include "controls/skin_slider.h"
 #include "controls/tab_control.h"
@@ -32,6 +33,7 @@ enum : UINT {
   IDC_COMBO,
   IDC_SLIDER,
   IDC_TABS,
+  IDC_LIST,
   IDD_PAGE_ONE = 9602,
   IDD_PAGE_TWO = 9603,
 };
@@ -50,6 +52,13 @@ public:
   Cskincombo combo;
   Cskinslider slider;
   CBaseTabCtrl tabs;
+  Cskinlist list;
+  struct list_message {
+    UINT msg;
+    WPARAM w;
+    LPARAM l;
+  };
+  std::vector<list_message> list_messages;
   CDialog page_one{IDD_PAGE_ONE, nullptr}, page_two{IDD_PAGE_TWO, nullptr};
   std::vector<UINT> clicked;
   std::vector<UINT> notified;
@@ -64,6 +73,10 @@ protected:
   BOOL OnCommand(WPARAM w, LPARAM l) override {
     if (HIWORD(w) == BN_CLICKED) clicked.push_back(LOWORD(w));
     return Cskindialog::OnCommand(w, l);
+  }
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+    if (msg >= WM_SKINLIST_CHECKED && msg <= WM_SKINLIST_EDITED) list_messages.push_back({msg, w, l});
+    return Cskindialog::WindowProc(msg, w, l);
   }
   BOOL OnNotify(WPARAM w, LPARAM l, LRESULT* r) override {
     notified.push_back(reinterpret_cast<NMHDR*>(l)->code);

@@ -1,0 +1,194 @@
+#include "dialog_fixture.h"
+
+#include "controls/skin_colour.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class SkinList : public ::testing::Test {
+protected:
+  void SetUp() override {
+    register_test_dialog();
+    ASSERT_TRUE(dlg.Create(IDD_CONTROLS_TEST));
+    dlg.SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    ui_test::pump();
+  }
+  void TearDown() override { dlg.DestroyWindow(); }
+  std::vector<std::string> column(int c) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list().GetItemCount(); ++i) out.push_back(list().GetItemText(i, c).str());
+    return out;
+  }
+  std::vector<int> checked() {
+    std::vector<int> out;
+    for (int i = 0; i < list().GetItemCount(); ++i)
+      if (list().checked(i)) out.push_back(i);
+    return out;
+  }
+  void add_rows(int n) {
+    for (int i = 0; i < n; ++i) list().insert_item(list().GetItemCount(), std::to_string(100 + i).c_str());
+  }
+  bool key(int vk) {
+    MSG m{list().m_hWnd, WM_KEYDOWN, WPARAM(vk), 0};
+    return list().PreTranslateMessage(&m) != FALSE;
+  }
+  Cskinlist& list() { return dlg.list; }
+  Ctestskindialog dlg;
+};
+
+TEST_F(SkinList, RowRecordsKeepOneColourPerColumn) {
+  const skinlist_row_rec* r = list().row(0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->text_colours.size(), 3u);
+  EXPECT_EQ(r->back_colours[1], 0x37FF37u);
+  list().set_item_text_colour(3, -1, 0x123456, FALSE);
+  EXPECT_EQ(list().row(3)->text_colours, (std::vector<COLORREF>{0x123456, 0x123456, 0x123456}));
+  EXPECT_EQ(list().row(2)->text_colours[1], 0x0000FFu);  // column 1 of every row
+  list().set_item_back_colour(-1, -1, 0xFFFFFFFFu, FALSE);
+  EXPECT_EQ(list().row(1)->back_colours[2], GetSysColor(COLOR_WINDOW));
+  // A new column takes its place in every row; the colours behind it move on.
+  list().set_item_text_colour(0, 2, 0xABCDEF, FALSE);
+  list().insert_column(1, "新列", LVCFMT_LEFT, 40, 1);
+  EXPECT_EQ(list().row(0)->text_colours.size(), 4u);
+  EXPECT_EQ(list().row(0)->text_colours[3], 0xABCDEFu);
+  EXPECT_EQ(list().row(0)->text_colours[1], GetSysColor(COLOR_WINDOWTEXT));
+}
+
+TEST_F(SkinList, SingleCheckModeKeepsTheEarlierChecksOfTheProgram) {
+  add_rows(4);
+  list().set_check_boxes(SKINLIST_CHECK_SINGLE);
+  list().SetCheck(2, TRUE);
+  list().SetCheck(7, TRUE);
+  list().set_check(5, TRUE);
+  EXPECT_EQ(checked(), (std::vector<int>{2, 5}));
+  list().set_states_where(SKINLIST_ITEM_ALL, SKINLIST_ITEM_UNCHECKED);
+  EXPECT_EQ(checked(), std::vector<int>{});
+  EXPECT_EQ(list().get_item_count(SKINLIST_ITEM_UNCHECKED), 8);
+  list().set_item_states(6, SKINLIST_ITEM_CHECKED | SKINLIST_ITEM_SELECTED);
+  EXPECT_EQ(list().find_item(SKINLIST_ITEM_CHECKED | SKINLIST_ITEM_SELECTED, -5), 6);
+  EXPECT_EQ(list().find_item(SKINLIST_ITEM_CHECKED, 6), -1);
+  EXPECT_FALSE(list().states_match(6, 0));
+}
+
+TEST_F(SkinList, DeletingTheEditedRowDiscardsTheEdit) {
+  list().set_editable(TRUE);
+  ASSERT_TRUE(list().begin_edit(1, 1));
+  list().edit()->SetWindowText("改动");
+  list().delete_item(1, FALSE);
+  EXPECT_FALSE(list().is_editing());
+  EXPECT_EQ(column(1), (std::vector<std::string>{"9", "abc", "b"}));
+  EXPECT_TRUE(dlg.list_messages.empty());
+  EXPECT_EQ(list().delete_items(SKINLIST_ITEM_ALL), 3);
+  EXPECT_EQ(list().GetItemCount(), 0);
+}
+
+TEST_F(SkinList, InPlaceEditingMovesWithTabAndArrowKeys) {
+  list().set_editable(TRUE);
+  EXPECT_FALSE(list().begin_edit(1, 3));  // no such column
+  ASSERT_TRUE(list().begin_edit(1, 1));
+  EXPECT_TRUE(list().edit()->IsWindowVisible());
+  EXPECT_EQ(platform_window_text(list().edit()->m_hWnd), "10");
+  list().edit()->SetWindowText("20");
+  EXPECT_TRUE(key(VK_TAB));
+  ASSERT_EQ(dlg.list_messages.size(), 1u);
+  EXPECT_EQ(dlg.list_messages[0].msg, WM_SKINLIST_EDITED);
+  EXPECT_EQ(dlg.list_messages[0].w, 1u);
+  EXPECT_EQ(dlg.list_messages[0].l, 1);
+  EXPECT_EQ(list().GetItemText(1, 1), "20");
+  EXPECT_EQ(list().edit_column, 2);
+  EXPECT_TRUE(key(VK_TAB));  // past the last column: the first one of the same row
+  EXPECT_EQ(list().edit_item, 1);
+  EXPECT_EQ(list().edit_column, 0);
+  EXPECT_EQ(dlg.list_messages.size(), 1u);  // unchanged texts send nothing
+  EXPECT_TRUE(key(VK_UP));
+  EXPECT_EQ(list().edit_item, 0);
+  EXPECT_FALSE(key(VK_UP));  // the first row lets the key through and stays open
+  EXPECT_TRUE(list().is_editing());
+  list().edit()->SetWindowText("丢弃");
+  EXPECT_TRUE(key(VK_ESCAPE));
+  EXPECT_FALSE(list().is_editing());
+  EXPECT_EQ(list().GetItemText(0, 0), "1");
+  EXPECT_TRUE(key(VK_SPACE));  // no check toggling by keyboard
+}
+
+TEST_F(SkinList, SortsNumbersPercentagesAndTextsAndKeepsRowsWhole) {
+  list().set_item_back_colour(3, 0, 0x0A0B0C, FALSE);  // row "4" / "b"
+  list().SetCheck(3, TRUE);
+  list().sort_column(1, TRUE);
+  // As hexadecimal numbers: 9, 0xB, 0x10, 0xABC.
+  EXPECT_EQ(column(1), (std::vector<std::string>{"9", "b", "10", "abc"}));
+  EXPECT_EQ(column(0), (std::vector<std::string>{"1", "4", "2", "3"}));
+  EXPECT_EQ(list().row(1)->back_colours[0], 0x0A0B0Cu);
+  EXPECT_TRUE(list().checked(1));
+  EXPECT_FALSE(list().checked(3));
+  ASSERT_FALSE(dlg.list_messages.empty());
+  EXPECT_EQ(dlg.list_messages.back().msg, WM_SKINLIST_SORTED);
+  list().sort_column(2, FALSE);
+  EXPECT_EQ(column(2), (std::vector<std::string>{"50%", "12.5%", "7%", "3%"}));
+  // A heading click sorts ascending first, then the other way.
+  NMLISTVIEW click;
+  click.hdr.hwndFrom = list().m_hWnd;
+  click.hdr.code = LVN_COLUMNCLICK;
+  click.iSubItem = 0;
+  dlg.SendMessage(WM_NOTIFY, IDC_LIST, reinterpret_cast<LPARAM>(&click));
+  EXPECT_EQ(list().sorted_column, 0);
+  EXPECT_TRUE(list().sort_ascending);
+  dlg.SendMessage(WM_NOTIFY, IDC_LIST, reinterpret_cast<LPARAM>(&click));
+  EXPECT_FALSE(list().sort_ascending);
+  EXPECT_EQ(column(0), (std::vector<std::string>{"4", "3", "2", "1"}));
+}
+
+TEST_F(SkinList, SortRulesCompareWhatBothTextsAre) {
+  list().delete_items(SKINLIST_ITEM_ALL);
+  for (const char* t : {"1.5", "x1", "0x1F", "", "12.5%%"}) list().insert_item(list().GetItemCount(), t);
+  list().sorted_column = 0;
+  EXPECT_EQ(list().compare_rows(1, 2), 1);   // "x1" is no number: text order
+  EXPECT_EQ(list().compare_rows(0, 2), -1);  // 1.5 beside 0x1F: real numbers, 1.5 < 31
+  EXPECT_EQ(list().compare_rows(3, 0), -1);  // the empty text is compared as text
+  EXPECT_EQ(list().compare_rows(4, 0), 1);  // two percent signs: text, "12" after "1."
+}
+
+TEST_F(SkinList, HeldArrowOfTheScrollBarRepeats) {
+  add_rows(30);
+  ui_test::pump();
+  Cskinvscroll& bar = list().vbar;
+  ASSERT_TRUE(::IsWindow(bar.m_hWnd));
+  bar.MoveWindow(0, 0, 12, 200);  // room for a track
+  RECT r;
+  bar.GetClientRect(&r);
+  const LPARAM on_down_arrow = MAKELPARAM(5, r.bottom - 20);
+  EXPECT_EQ(list().GetTopIndex(), 0);
+  bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, on_down_arrow);
+  Sleep(200);
+  ui_test::pump();
+  EXPECT_EQ(list().GetTopIndex(), 0);  // nothing before the first delay
+  ASSERT_TRUE(pump_until([&] { return list().GetTopIndex() >= 3; }, 1500));
+  const int held = list().GetTopIndex();
+  bar.SendMessage(WM_LBUTTONUP, 0, on_down_arrow);
+  EXPECT_EQ(list().GetTopIndex(), held + 1);  // one more line on the release over the arrow
+  Sleep(120);
+  ui_test::pump();
+  EXPECT_EQ(list().GetTopIndex(), held + 1);  // the repeat stopped
+  EXPECT_GT(bar.thumb_pos, 36);
+}
+
+TEST_F(SkinList, TrackClickScrollsAPageOnRelease) {
+  add_rows(30);
+  ui_test::pump();
+  Cskinvscroll& bar = list().vbar;
+  bar.MoveWindow(0, 0, 12, 200);
+  RECT r;
+  bar.GetClientRect(&r);
+  const LPARAM on_track = MAKELPARAM(5, 150);
+  bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, on_track);
+  EXPECT_EQ(list().GetTopIndex(), 0);
+  bar.SendMessage(WM_LBUTTONUP, 0, on_track);
+  EXPECT_GT(list().GetTopIndex(), 1);
+}
+
+}  // namespace
