@@ -244,3 +244,35 @@ TEST_F(engine, extra_data_longer_than_its_store_keeps_the_first_2048_bytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engine's own window and overlay: pictures go to the screen and the
+// window is there for the host; a second stream reuses the window class.
+TEST_F(engine, play_shows_mpeg4_frames_in_its_own_window) {
+  const int w = 176, h = 144;
+  const auto frames = split_frames(make_stream(w, h, 3, "-threads 1 -g 3 -qscale:v 4"));
+  if (frames.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(rkdivx_init(stream_rec("divx", w, h)), 0);
+    rkdivx_setwin(nullptr, "zarvm4v test window", 20, 20, w, h);
+    for (const auto& f : frames) ASSERT_EQ(rkdivx_play(f.data(), static_cast<unsigned>(f.size()), 1), 0);
+    EXPECT_NE(rkdivx_getwin(), nullptr);
+    std::vector<std::uint8_t> grab(row_bytes(w) * h);
+    EXPECT_EQ(rkdivx_getpic(grab.data(), static_cast<int>(grab.size())), static_cast<int>(grab.size()));
+    // The grab is the last picture as 24-bit rows, top first.
+    const auto last = reference_decode(frames).back();
+    double se = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::uint8_t* p = grab.data() + y * row_bytes(w) + 3 * x;
+        const double luma = 0.299 * p[2] + 0.587 * p[1] + 0.114 * p[0];
+        se += (luma - last.y[y * w + x]) * (luma - last.y[y * w + x]);
+      }
+    EXPECT_GT(10 * std::log10(255.0 * 255.0 * w * h / se), 30.0);
+    rkdivx_close();
+    EXPECT_EQ(rkdivx_getwin(), nullptr);
+  }
+}
+
+}  // namespace
