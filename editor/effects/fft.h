@@ -2,6 +2,8 @@
 // audio filter dialog's response graph.
 #pragma once
 
+#include "platform/afxwin.h"
+
 #include <vector>
 
 struct fft_complex {
@@ -13,10 +15,10 @@ struct fft_complex {
 // 0, or -1 when n is not a power of two.
 int fft_radix2(fft_complex* data, int n);
 
-// The response half of the graph window: up to 1024 taps become a 512-point
-// magnitude response in dB. The drawing of the curve comes with the window
-// layer.
-class Cresponsegraph {
+// The audio filter dialog's response graph: a child window in which up to
+// 1024 taps become a 512-point magnitude response in dB, drawn over a grid
+// of 10 dB rows.
+class Cresponsegraph : public CWnd {
  public:
   static constexpr int MAX_TAPS = 1024;
   static constexpr int POINTS = 512;
@@ -27,6 +29,11 @@ class Cresponsegraph {
   // previous response is then kept).
   int compute_response(const double* taps, int count);
 
+  // The background, the grid and, once computed, the curve.
+  LRESULT on_paint(WPARAM = 0, LPARAM = 0);
+
   std::vector<double> response;  // dB, empty until the first computation
   int response_count = 0;
+
+  DECLARE_MESSAGE_MAP()
 };

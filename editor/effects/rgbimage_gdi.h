@@ -13,5 +13,8 @@ HBITMAP img_make_bitmap(const Crgbimage& picture, const RECT* part = nullptr);
 std::unique_ptr<Crgbimage> img_from_bitmap(HBITMAP bitmap);
 // Stretches the whole picture into dest of hdc.
 void img_draw_stretch(HDC hdc, const RECT& dest, const Crgbimage& picture);
+// flags 1: the BMP file `name`; flags 2: the bitmap resource `name` of
+// `module`; any other flags, or a bitmap that cannot be loaded: none.
+std::unique_ptr<Crgbimage> img_load_bitmap(HINSTANCE module, LPCSTR name, int flags);
 // The rectangle of hdc as a picture; none on failure.
 std::unique_ptr<Crgbimage> img_grab_dc(HDC hdc, const RECT& rect);
