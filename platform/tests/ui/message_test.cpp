@@ -11,11 +11,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int messages_per_worker = 2000;
-#else
 constexpr int messages_per_worker = 10000;
-#endif
 
 constexpr UINT msg_call = WM_USER + 30;
 constexpr UINT msg_back = WM_USER + 31;
