@@ -1,5 +1,7 @@
 #include "effects/shape_overlay.h"
 
+#include "controls/skin_colour.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -9,17 +11,6 @@ namespace {
 
 // The last random colour, shared by every shape effect of the process.
 std::atomic<COLORREF> g_last_random_colour{0};
-
-// Each channel that is at least the amount loses it; a smaller one stays.
-std::int32_t colour_darken_keep(std::int32_t colour, unsigned amount) {
-  const int a = amount & 0xFF;
-  std::int32_t out = 0;
-  for (int s = 0; s < 24; s += 8) {
-    const int c = (colour >> s) & 0xFF;
-    out |= (c >= a ? c - a : c) << s;
-  }
-  return out;
-}
 
 struct offsets {
   int l, t, r, b;
@@ -314,7 +305,7 @@ void img_fill_tube(Crgbimage& f, COLORREF colour, int l, int t, int r, int b, in
         amount = 255 - m;
         break;
     }
-    const COLORREF c = colour_darken_keep(colour, amount);
+    const COLORREF c = colour_darken_keep(colour, static_cast<BYTE>(amount));
     if (horizontal)
       img_fill_rect(f, c, l, t + previous, r, t + i);
     else
