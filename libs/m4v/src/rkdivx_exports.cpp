@@ -3,12 +3,13 @@
 // the last picture, and the release of everything.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
+#include "mpeg4_state.h"
 #include "platform/msgbox.h"
 #include "pvw_convert.h"
 #include "rkdivx_engine.h"
 #include "rkdivx_frames.h"
-#include "mpeg4_state.h"
 #include "video_display.h"
 
 namespace m4v {
@@ -50,7 +51,8 @@ int kind_for(const char* fourcc, int other) {
 }
 
 DWORD fourcc_code(const char* f) {
-  return static_cast<DWORD>(static_cast<std::uint8_t>(f[0])) | (static_cast<DWORD>(static_cast<std::uint8_t>(f[1])) << 8) |
+  return static_cast<DWORD>(static_cast<std::uint8_t>(f[0])) |
+         (static_cast<DWORD>(static_cast<std::uint8_t>(f[1])) << 8) |
          (static_cast<DWORD>(static_cast<std::uint8_t>(f[2])) << 16) |
          (static_cast<DWORD>(static_cast<std::uint8_t>(f[3])) << 24);
 }
@@ -243,29 +245,46 @@ int xvid_decode(rkdivx_engine& e, unsigned len, int csp, void* picture, int stri
   return 0;
 }
 
+// Runs one export; running out of memory ends that call with `failure`
+// (the host ends its playback) instead of ending the process.
+template <typename F>
+int guarded(int failure, F&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return failure;
+  }
+}
+
 }  // namespace
 
 }  // namespace m4v
 
 using namespace m4v;
 
-ZARV_EXPORT int rkdivx_init(video_stream_rec stream) { return initialise(stream, false); }
-ZARV_EXPORT int rkdivx_initrgb(video_stream_rec stream) { return initialise(stream, true); }
+ZARV_EXPORT int rkdivx_init(video_stream_rec stream) {
+  return guarded(-11, [&] { return initialise(stream, false); });
+}
+ZARV_EXPORT int rkdivx_initrgb(video_stream_rec stream) {
+  return guarded(-11, [&] { return initialise(stream, true); });
+}
 
 ZARV_EXPORT int rkdivx_init0(int kind, int width, int height) {
-  rkdivx_engine& e = engine();
-  e.kind = kind;
-  e.width = width;
-  e.height = height;
-  e.first_play = true;
-  if (kind == RKDIVX_KIND_MPEG4) {
-    // Kept in the engine, so that rkdivx_close releases it like any other.
-    mpeg4_close(e.mpeg4);
-    mpeg4_open(e.mpeg4, width, height, MPEG4DEC_FORMAT_YUY2, e.pp_level);
-    return 0;
-  }
-  if (kind == RKDIVX_KIND_XVID) return xvid_open(e);
-  return -1;
+  return guarded(-11, [&] {
+    rkdivx_engine& e = engine();
+    e.kind = kind;
+    e.width = width;
+    e.height = height;
+    e.first_play = true;
+    if (kind == RKDIVX_KIND_MPEG4) {
+      // Kept in the engine, so that rkdivx_close releases it like any other.
+      mpeg4_close(e.mpeg4);
+      mpeg4_open(e.mpeg4, width, height, MPEG4DEC_FORMAT_YUY2, e.pp_level);
+      return 0;
+    }
+    if (kind == RKDIVX_KIND_XVID) return xvid_open(e);
+    return -1;
+  });
 }
 
 ZARV_EXPORT void rkdivx_setadddata(const void* data, int len) {
@@ -289,143 +308,147 @@ ZARV_EXPORT int rkdivx_sethdr(const mpeg4_header_rec* hdr) {
 }
 
 ZARV_EXPORT int rkdivx_play(const void* frame, unsigned len, int show) {
-  rkdivx_engine& e = engine();
-  if (!display_rect_valid() || e.kind < 0 || e.kind > RKDIVX_KIND_RLE8) return -99;
-  if (e.display_pic.empty()) return -99;  // no picture buffers (rkdivx_init0 alone)
-  if (e.first_play) {
-    const int r = display_open(e);
-    if (r != 0) return r;
-    e.first_play = false;
-  }
-  int frame_type = 0;
-  const auto* bytes = static_cast<const std::uint8_t*>(frame);
-  switch (e.kind) {
-    case RKDIVX_KIND_MPEG4: {
-      mpeg4dec_frame f{e.display_pic.data(), frame, static_cast<std::int32_t>(len), show, show == 1 ? e.width : 0};
-      mpeg4_header_rec out{};
-      if (len != 0 && mpeg4dec_entry(mpeg4_handle, MPEG4DEC_OP_DECODE, &f, &out) != 0) return -10;
-      if (show == 0) return 0;
-      break;  // len 0 shows the picture decoded before once more
-    }
-    case RKDIVX_KIND_RLE8:
-      if (!rle8_frame(e, bytes, len)) return -1;
-      pvw_bgr_to_yuy2(e.width, e.height, e.rle_pic.data(), e.work_pic.data(), 1);
-      std::memcpy(e.display_pic.data(), e.work_pic.data(), static_cast<std::size_t>(e.pic_size));
-      break;
-    case RKDIVX_KIND_MJPEG:
-      if (!mjpeg_frame(e, bytes, len, true)) return -1;
-      break;
-    case RKDIVX_KIND_PNG: {
-      const int r = png_frame(e, bytes, len, true);
+  return guarded(-10, [&] {
+    rkdivx_engine& e = engine();
+    if (!display_rect_valid() || e.kind < 0 || e.kind > RKDIVX_KIND_RLE8) return -99;
+    if (e.display_pic.empty()) return -99;  // no picture buffers (rkdivx_init0 alone)
+    if (e.first_play) {
+      const int r = display_open(e);
       if (r != 0) return r;
-      break;
+      e.first_play = false;
     }
-    case RKDIVX_KIND_H264:
-      if (e.x264_decodeyuv(bytes, static_cast<int>(len), e.display_pic.data()) < 0) return -10;
-      break;
-    case RKDIVX_KIND_H263:
-      e.h263_frame(bytes, static_cast<int>(len), e.display_pic.data(), e.width * e.height * 6);
-      pvw_bgr_to_yuy2(e.width, e.height, e.display_pic.data(), e.work_pic.data(), 1);
-      std::memcpy(e.display_pic.data(), e.work_pic.data(), static_cast<std::size_t>(e.pic_size));
-      break;
-    case RKDIVX_KIND_VFW:
-    case RKDIVX_KIND_CVID:
-      if (ICDecompress(e.vfw, 0, &e.vfw_in, frame, len, &e.vfw_out, e.display_pic.data()) != ICERR_OK) return -10;
-      break;
-    case RKDIVX_KIND_XVID:
-      if (!xvid_append(e, frame, len)) return -10;
-      if (xvid_decode(e, len, XVID_CSP_YUY2, e.display_pic.data(), 2 * e.width, frame_type) != 0) return -10;
-      if (frame_type <= 0) {
-        display_pump(e);
-        return 0;
+    int frame_type = 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(frame);
+    switch (e.kind) {
+      case RKDIVX_KIND_MPEG4: {
+        mpeg4dec_frame f{e.display_pic.data(), frame, static_cast<std::int32_t>(len), show, show == 1 ? e.width : 0};
+        mpeg4_header_rec out{};
+        if (len != 0 && mpeg4dec_entry(mpeg4_handle, MPEG4DEC_OP_DECODE, &f, &out) != 0) return -10;
+        if (show == 0) return 0;
+        break;  // len 0 shows the picture decoded before once more
       }
-      break;
-  }
-  const int shown = display_show(e);
-  if (shown != 0) return shown;
-  display_pump(e);
-  return e.kind == RKDIVX_KIND_XVID ? frame_type : 0;
+      case RKDIVX_KIND_RLE8:
+        if (!rle8_frame(e, bytes, len)) return -1;
+        pvw_bgr_to_yuy2(e.width, e.height, e.rle_pic.data(), e.work_pic.data(), 1);
+        std::memcpy(e.display_pic.data(), e.work_pic.data(), static_cast<std::size_t>(e.pic_size));
+        break;
+      case RKDIVX_KIND_MJPEG:
+        if (!mjpeg_frame(e, bytes, len, true)) return -1;
+        break;
+      case RKDIVX_KIND_PNG: {
+        const int r = png_frame(e, bytes, len, true);
+        if (r != 0) return r;
+        break;
+      }
+      case RKDIVX_KIND_H264:
+        if (e.x264_decodeyuv(bytes, static_cast<int>(len), e.display_pic.data()) < 0) return -10;
+        break;
+      case RKDIVX_KIND_H263:
+        e.h263_frame(bytes, static_cast<int>(len), e.display_pic.data(), e.width * e.height * 6);
+        pvw_bgr_to_yuy2(e.width, e.height, e.display_pic.data(), e.work_pic.data(), 1);
+        std::memcpy(e.display_pic.data(), e.work_pic.data(), static_cast<std::size_t>(e.pic_size));
+        break;
+      case RKDIVX_KIND_VFW:
+      case RKDIVX_KIND_CVID:
+        if (ICDecompress(e.vfw, 0, &e.vfw_in, frame, len, &e.vfw_out, e.display_pic.data()) != ICERR_OK) return -10;
+        break;
+      case RKDIVX_KIND_XVID:
+        if (!xvid_append(e, frame, len)) return -10;
+        if (xvid_decode(e, len, XVID_CSP_YUY2, e.display_pic.data(), 2 * e.width, frame_type) != 0) return -10;
+        if (frame_type <= 0) {
+          display_pump(e);
+          return 0;
+        }
+        break;
+    }
+    const int shown = display_show(e);
+    if (shown != 0) return shown;
+    display_pump(e);
+    return e.kind == RKDIVX_KIND_XVID ? frame_type : 0;
+  });
 }
 
 ZARV_EXPORT int rkdivx_playbuf(const void* frame, unsigned len, int show, void* dst, int* out_size, int out_width,
                                int out_height, int* out_type) {
-  rkdivx_engine& e = engine();
-  if (e.kind < 0 || e.kind > RKDIVX_KIND_RLE8 || e.work_pic.empty() || !dst || !out_size || !out_type) return -99;
-  const auto* bytes = static_cast<const std::uint8_t*>(frame);
-  int frame_type = 0;
-  switch (e.kind) {
-    case RKDIVX_KIND_MPEG4: {
-      mpeg4dec_frame f{e.work_pic.data(), frame, static_cast<std::int32_t>(len), show, show == 1 ? out_width : 0};
-      mpeg4_header_rec out{};
-      if (len != 0) {
-        if (mpeg4dec_entry(mpeg4_handle, MPEG4DEC_OP_DECODE, &f, &out) != 0) {
-          *out_size = 0;
-          return -10;
+  return guarded(-10, [&] {
+    rkdivx_engine& e = engine();
+    if (e.kind < 0 || e.kind > RKDIVX_KIND_RLE8 || e.work_pic.empty() || !dst || !out_size || !out_type) return -99;
+    const auto* bytes = static_cast<const std::uint8_t*>(frame);
+    int frame_type = 0;
+    switch (e.kind) {
+      case RKDIVX_KIND_MPEG4: {
+        mpeg4dec_frame f{e.work_pic.data(), frame, static_cast<std::int32_t>(len), show, show == 1 ? out_width : 0};
+        mpeg4_header_rec out{};
+        if (len != 0) {
+          if (mpeg4dec_entry(mpeg4_handle, MPEG4DEC_OP_DECODE, &f, &out) != 0) {
+            *out_size = 0;
+            return -10;
+          }
+          *out_type = out.vop_coding_type;
         }
-        *out_type = out.vop_coding_type;
-      }
-      if (show == 0) {
-        *out_size = 0;
-        return 0;
-      }
-      break;
-    }
-    case RKDIVX_KIND_RLE8:
-      if (!rle8_frame(e, bytes, len)) return -1;
-      std::memcpy(e.work_pic.data(), e.rle_pic.data(), static_cast<std::size_t>(e.pic_size));
-      break;
-    case RKDIVX_KIND_MJPEG:
-      if (!mjpeg_frame(e, bytes, len, false)) return -1;
-      break;
-    case RKDIVX_KIND_PNG: {
-      const int r = png_frame(e, bytes, len, false);
-      if (r != 0) return r;
-      break;
-    }
-    case RKDIVX_KIND_H264:
-      e.x264_decode(bytes, static_cast<int>(len), e.work_pic.data());
-      break;
-    case RKDIVX_KIND_H263:
-      e.h263_framebgr(bytes, static_cast<int>(len), e.work_pic.data(), e.pic_size);
-      break;
-    case RKDIVX_KIND_VFW:
-    case RKDIVX_KIND_CVID:
-      if (ICDecompress(e.vfw, 0, &e.vfw_in, frame, len, &e.vfw_out, e.work_pic.data()) != ICERR_OK) {
-        *out_size = 0;
-        return -10;
-      }
-      break;
-    case RKDIVX_KIND_XVID:
-      if (xvid_append(e, frame, len)) {
-        const int stride = (3 * out_width + 3) & ~3;
-        if (xvid_decode(e, len, XVID_CSP_BGR, e.work_pic.data(), stride, frame_type) != 0) {
-          *out_size = 0;
-          return -10;
-        }
-        if (frame_type <= 0) {
+        if (show == 0) {
           *out_size = 0;
           return 0;
         }
+        break;
       }
-      break;
-  }
-  // The copy never reads past the work picture, whatever size is asked for.
-  const int row = (3 * out_width + 3) & ~3;
-  const int rows = std::min(out_height, row > 0 ? e.pic_size / row : 0);
-  auto* out = static_cast<std::uint8_t*>(dst);
-  if (e.kind == RKDIVX_KIND_XVID || e.kind == RKDIVX_KIND_H264 || e.kind == RKDIVX_KIND_H263) {
-    std::memcpy(out, e.work_pic.data(), static_cast<std::size_t>(e.pic_size));
-  } else {
-    for (int r = 0; r < rows; ++r)
-      std::memcpy(out + static_cast<std::ptrdiff_t>(r) * row,
-                  e.work_pic.data() + static_cast<std::ptrdiff_t>(rows - 1 - r) * row, static_cast<std::size_t>(row));
-  }
-  *out_size = row * out_height;
-  if (e.kind == RKDIVX_KIND_XVID) {
-    *out_type = frame_type;
-    return frame_type;
-  }
-  return 0;
+      case RKDIVX_KIND_RLE8:
+        if (!rle8_frame(e, bytes, len)) return -1;
+        std::memcpy(e.work_pic.data(), e.rle_pic.data(), static_cast<std::size_t>(e.pic_size));
+        break;
+      case RKDIVX_KIND_MJPEG:
+        if (!mjpeg_frame(e, bytes, len, false)) return -1;
+        break;
+      case RKDIVX_KIND_PNG: {
+        const int r = png_frame(e, bytes, len, false);
+        if (r != 0) return r;
+        break;
+      }
+      case RKDIVX_KIND_H264:
+        e.x264_decode(bytes, static_cast<int>(len), e.work_pic.data());
+        break;
+      case RKDIVX_KIND_H263:
+        e.h263_framebgr(bytes, static_cast<int>(len), e.work_pic.data(), e.pic_size);
+        break;
+      case RKDIVX_KIND_VFW:
+      case RKDIVX_KIND_CVID:
+        if (ICDecompress(e.vfw, 0, &e.vfw_in, frame, len, &e.vfw_out, e.work_pic.data()) != ICERR_OK) {
+          *out_size = 0;
+          return -10;
+        }
+        break;
+      case RKDIVX_KIND_XVID:
+        if (xvid_append(e, frame, len)) {
+          const int stride = (3 * out_width + 3) & ~3;
+          if (xvid_decode(e, len, XVID_CSP_BGR, e.work_pic.data(), stride, frame_type) != 0) {
+            *out_size = 0;
+            return -10;
+          }
+          if (frame_type <= 0) {
+            *out_size = 0;
+            return 0;
+          }
+        }
+        break;
+    }
+    // The copy never reads past the work picture, whatever size is asked for.
+    const int row = (3 * out_width + 3) & ~3;
+    const int rows = std::min(out_height, row > 0 ? e.pic_size / row : 0);
+    auto* out = static_cast<std::uint8_t*>(dst);
+    if (e.kind == RKDIVX_KIND_XVID || e.kind == RKDIVX_KIND_H264 || e.kind == RKDIVX_KIND_H263) {
+      std::memcpy(out, e.work_pic.data(), static_cast<std::size_t>(e.pic_size));
+    } else {
+      for (int r = 0; r < rows; ++r)
+        std::memcpy(out + static_cast<std::ptrdiff_t>(r) * row,
+                    e.work_pic.data() + static_cast<std::ptrdiff_t>(rows - 1 - r) * row, static_cast<std::size_t>(row));
+    }
+    *out_size = row * out_height;
+    if (e.kind == RKDIVX_KIND_XVID) {
+      *out_type = frame_type;
+      return frame_type;
+    }
+    return 0;
+  });
 }
 
 ZARV_EXPORT int rkdivx_getpic(void* dst, int cap) {

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -267,7 +268,7 @@ void split_mp3(sound_state& s, const std::uint8_t* data, int len) {
   if (s.out_ok && s.batch > 0) decode_batch(s);
 }
 
-void feed_thread(sound_state& s) {
+void feed_thread(sound_state& s) try {
   std::vector<std::uint8_t> copy(block_bytes);
   while (s.mode.load() != -1) {
     sound_block& b = s.blocks[s.block_read];
@@ -280,6 +281,8 @@ void feed_thread(sound_state& s) {
     }
     Sleep(1);
   }
+} catch (const std::bad_alloc&) {
+  // Out of memory for the decoder: the sound stops, the host plays on.
 }
 
 void close_output(sound_state& s) {
@@ -298,7 +301,7 @@ void close_output(sound_state& s) {
 
 using namespace m4v;
 
-ZARV_EXPORT int rksound_init(int mode, WAVEFORMATEX format) {
+ZARV_EXPORT int rksound_init(int mode, WAVEFORMATEX format) try {
   sound_state& s = sound();
   s.carry_len = 0;
   s.sync_state = 0;
@@ -320,6 +323,11 @@ ZARV_EXPORT int rksound_init(int mode, WAVEFORMATEX format) {
     if (!open_device(s)) return -10;
   }
   return 0;
+} catch (const std::bad_alloc&) {
+  // No memory for the header ring: no output, reported like a device that
+  // cannot be opened.
+  sound().mode = -1;
+  return -10;
 }
 
 ZARV_EXPORT int rksound_play(const void* data, unsigned len) {
