@@ -27,6 +27,7 @@ void register_test_dialog() {
       {"ComboBox", "", IDC_COMBO, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_TABSTOP, 10, 135, 90, 60},
       {TRACKBAR_CLASS, "", IDC_SLIDER, TBS_AUTOTICKS | WS_TABSTOP, 110, 133, 90, 18},
       {WC_TABCONTROL, "", IDC_TABS, WS_TABSTOP, 205, 100, 90, 95},
+      {"Static", "官方网站", IDC_LINK, SS_LEFT, 75, 75, 60, 12},
       {WC_LISTVIEW, "", IDC_LIST, LVS_REPORT | WS_TABSTOP, 10, 152, 175, 36},
   };
   platform_register_dialog_template(t);
@@ -57,6 +58,7 @@ void Ctestskindialog::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, IDC_SLIDER, slider);
   DDX_Control(dx, IDC_TABS, tabs);
   DDX_Control(dx, IDC_LIST, list);
+  DDX_Control(dx, IDC_LINK, link);
 }
 
 BOOL Ctestskindialog::OnInitDialog() {

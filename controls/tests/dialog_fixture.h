@@ -5,6 +5,7 @@
 #include "controls/skin_button.h"
 #include "controls/skin_combo.h"
 #include "controls/skin_dialog.h"
+#include "controls/link_static.h"
 #include "controls/skin_label.h"
 #include "controls/skin_list.h"
 #include "controls/skin_progress.h"
@@ -34,6 +35,7 @@ enum : UINT {
   IDC_SLIDER,
   IDC_TABS,
   IDC_LIST,
+  IDC_LINK,
   IDD_PAGE_ONE = 9602,
   IDD_PAGE_TWO = 9603,
 };
@@ -53,6 +55,7 @@ public:
   Cskinslider slider;
   CBaseTabCtrl tabs;
   Cskinlist list;
+  Clinkstatic link;
   struct list_message {
     UINT msg;
     WPARAM w;

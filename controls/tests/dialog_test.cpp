@@ -342,3 +342,40 @@ TEST_F(SkinnedDialog, TabControlTakesSixteenPagesAtMost) {
   EXPECT_EQ(dlg.tabs.SendMessage(TCM_GETITEMCOUNT), 16);
   for (auto& p : pages) p->DestroyWindow();
 }
+
+TEST_F(SkinnedDialog, LinkTakesItsTextAsAddressAndLightsUpWhileHovered) {
+  EXPECT_EQ(dlg.link.url(), "官方网站");
+  EXPECT_EQ(dlg.link.current_colour(), 0xEE0000u);
+  move_mouse(dlg.link, 3, 3);
+  EXPECT_TRUE(dlg.link.hovering());
+  EXPECT_EQ(dlg.link.current_colour(), 0x0000FFu);
+  // The cursor leaves without a further mouse message: the hover timer sees it.
+  const POINT away = screen_point(dlg, 5, 5);
+  SetCursorPos(away.x, away.y);
+  const DWORD start = GetTickCount();
+  EXPECT_TRUE(pump_until([&] { return !dlg.link.hovering(); }, 1000));
+  EXPECT_LT(GetTickCount() - start, 400u);
+  EXPECT_EQ(dlg.link.current_colour(), 0xEE0000u);
+}
+
+TEST_F(SkinnedDialog, LinkThatCannotOpenShowsTheShellsError) {
+  msgbox_record::clear();
+  ui_test::click_control(dlg, IDC_LINK);
+  EXPECT_FALSE(dlg.link.visited());
+  auto boxes = msgbox_record::shown();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text,
+            "Unable to open hyperlink:\n\nThere is no application associated\nwith the given filename extension.");
+  std::string opened;
+  Clinkstatic::shell_open = [&](const char* url, int) {
+    opened = url;
+    return 42;
+  };
+  ui_test::click_control(dlg, IDC_LINK);
+  Clinkstatic::shell_open = nullptr;
+  EXPECT_EQ(opened, "官方网站");
+  EXPECT_TRUE(dlg.link.visited());
+  EXPECT_EQ(dlg.link.current_colour(), 0x8B1A55u);
+  EXPECT_EQ(Clinkstatic::error_text(26), "A sharing violation occurred. ");
+  EXPECT_EQ(Clinkstatic::error_text(99), "Unknown Error (99) occurred.");
+}

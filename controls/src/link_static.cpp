@@ -1,0 +1,184 @@
+#include "controls/link_static.h"
+
+#include "platform/msgbox.h"
+
+BEGIN_MESSAGE_MAP(Clinkstatic, CStatic)
+  ON_WM_CTLCOLOR_REFLECT()
+  ON_MESSAGE(WM_MOUSEMOVE, on_mouse_move)
+  ON_MESSAGE(WM_TIMER, on_timer)
+  ON_CONTROL_REFLECT_EX(STN_CLICKED, on_clicked)
+  ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr int no_association = 31;
+
+}  // namespace
+
+std::function<int(const char*, int)> Clinkstatic::shell_open;
+
+Clinkstatic::~Clinkstatic() = default;
+
+void Clinkstatic::PreSubclassWindow() {
+  ModifyStyle(0, SS_NOTIFY);
+  CString text;
+  GetWindowText(text);
+  if (url_.IsEmpty()) url_ = text;
+  if (text.IsEmpty()) SetWindowText(url_);
+  auto font = reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT));
+  if (font == nullptr) font = GetStockObject(DEFAULT_GUI_FONT);
+  LOGFONTA description;
+  GetObjectA(font, sizeof description, &description);
+  plain_font_.CreateFontIndirect(&description);
+  description.lfUnderline = 1;
+  underlined_font_.CreateFontIndirect(&description);
+  position_window();
+  set_underline(LINK_UNDERLINE_HOVER);
+  CStatic::PreSubclassWindow();
+}
+
+BOOL Clinkstatic::DestroyWindow() {
+  KillTimer(TIMER_HOVER);
+  return CStatic::DestroyWindow();
+}
+
+void Clinkstatic::set_url(const CString& url) {
+  url_ = url;
+  if (::IsWindow(m_hWnd)) position_window();
+}
+
+void Clinkstatic::set_colours(COLORREF link, COLORREF visited, COLORREF hover) {
+  link_ = link;
+  visited_colour_ = visited;
+  hover_ = hover == 0xFFFFFFFFu ? GetSysColor(COLOR_HIGHLIGHT) : hover;
+  if (::IsWindow(m_hWnd)) Invalidate();
+}
+
+void Clinkstatic::set_visited(BOOL visited) {
+  visited_ = visited;
+  if (::IsWindow(m_hWnd)) Invalidate();
+}
+
+void Clinkstatic::set_underline(int mode) {
+  if (mode == underline_) return;
+  if (::IsWindow(m_hWnd)) {
+    SendMessage(WM_SETFONT, WPARAM(mode == LINK_UNDERLINE_ALWAYS ? underlined_font_.m_hObject : plain_font_.m_hObject),
+                TRUE);
+    Invalidate();
+  }
+  underline_ = mode;
+}
+
+void Clinkstatic::position_window() {
+  if (!::IsWindow(m_hWnd) || !fit_to_text_) return;
+  CWnd* parent = GetParent();
+  RECT w, c;
+  GetWindowRect(&w);
+  GetClientRect(&c);
+  parent->ScreenToClient(&w);
+  const int extra_x = (w.right - w.left) - c.right, extra_y = (w.bottom - w.top) - c.bottom;
+  CString text;
+  GetWindowText(text);
+  CClientDC dc(this);
+  HGDIOBJ old = SelectObject(dc, underlined_font_.m_hObject);
+  const CSize size = dc.GetTextExtent(text);
+  SelectObject(dc, old);
+  const DWORD style = GetStyle();
+  if ((style & SS_CENTERIMAGE) != 0) {
+    const int centre = (w.top + w.bottom) / 2, h = size.cy + extra_y;
+    w.top = centre - h / 2;
+    w.bottom = w.top + h;
+  } else {
+    w.bottom = w.top + size.cy + extra_y;
+  }
+  const int width = size.cx + extra_x;
+  if ((style & SS_TYPEMASK) == SS_CENTER) {
+    const int centre = (w.left + w.right) / 2;
+    w.left = centre - width / 2;
+    w.right = w.left + width;
+  } else if ((style & SS_TYPEMASK) == SS_RIGHT) {
+    w.left = w.right - width;
+  } else {
+    w.right = w.left + width;
+  }
+  SetWindowPos(nullptr, w.left, w.top, w.right - w.left, w.bottom - w.top, SWP_NOZORDER);
+}
+
+HBRUSH Clinkstatic::CtlColor(CDC* dc, UINT) {
+  dc->SetTextColor(current_colour());
+  dc->SetBkMode(TRANSPARENT);
+  return reinterpret_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+}
+
+LRESULT Clinkstatic::on_erase_bkgnd(WPARAM w, LPARAM) {
+  RECT c;
+  GetClientRect(&c);
+  FillRect(reinterpret_cast<HDC>(w), &c, GetSysColorBrush(COLOR_BTNFACE));
+  return TRUE;
+}
+
+LRESULT Clinkstatic::on_mouse_move(WPARAM, LPARAM) {
+  if (!hovering_) {
+    hovering_ = TRUE;
+    if (underline_ == LINK_UNDERLINE_HOVER) SendMessage(WM_SETFONT, WPARAM(underlined_font_.m_hObject), TRUE);
+    Invalidate();
+    SetTimer(TIMER_HOVER, 100);
+  }
+  return Default();
+}
+
+LRESULT Clinkstatic::on_timer(WPARAM w, LPARAM) {
+  if (w == TIMER_HOVER) {
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(&p);
+    RECT c;
+    GetClientRect(&c);
+    if (!PtInRect(&c, p)) {
+      hovering_ = FALSE;
+      KillTimer(TIMER_HOVER);
+      if (underline_ != LINK_UNDERLINE_ALWAYS) SendMessage(WM_SETFONT, WPARAM(plain_font_.m_hObject), TRUE);
+      c.bottom += 10;
+      InvalidateRect(&c);
+    }
+  }
+  return Default();
+}
+
+BOOL Clinkstatic::on_clicked() {
+  hovering_ = FALSE;
+  const int result = open_url(url_, SW_SHOW);
+  visited_ = result > 32;
+  if (visited_) set_visited(TRUE);
+  else report_error(result);
+  return FALSE;
+}
+
+int Clinkstatic::open_url(const char* url, int show) {
+  return shell_open ? shell_open(url, show) : no_association;
+}
+
+std::string Clinkstatic::error_text(int code) {
+  switch (code) {
+    case 0: return "The operating system is out\nof memory or resources.";
+    case 2: return "The specified file was not found.";
+    case 3: return "The specified path was not found.";
+    case 5: return "The operating system denied\naccess to the specified file.";
+    case 8: return "There was not enough memory to complete the operation.";
+    case 11: return "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).";
+    case 26: return "A sharing violation occurred. ";
+    case 27: return "The filename association is\nincomplete or invalid.";
+    case 28: return "The DDE transaction could not\nbe completed because the request timed out.";
+    case 29: return "The DDE transaction failed.";
+    case 30: return "The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed.";
+    case 31: return "There is no application associated\nwith the given filename extension.";
+    case 32: return "The specified dynamic-link library was not found.";
+    default: return "Unknown Error (" + std::to_string(code) + ") occurred.";
+  }
+}
+
+void Clinkstatic::report_error(int code) {
+  const std::string text = "Unable to open hyperlink:\n\n" + error_text(code);
+  MessageBoxA(nullptr, text.c_str(), nullptr, MB_ICONEXCLAMATION);
+}
