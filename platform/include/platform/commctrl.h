@@ -644,3 +644,46 @@ using PFNLVCOMPARE = int (*)(LPARAM a, LPARAM b, LPARAM sort);
 #define SBM_GETRANGE 0x00E3
 #define SBM_SETSCROLLINFO 0x00E9
 #define SBM_GETSCROLLINFO 0x00EA
+
+// ---- tooltips ---------------------------------------------------------------------------------
+#define TOOLTIPS_CLASS "tooltips_class32"
+#define TTS_ALWAYSTIP 0x01u
+#define TTS_NOPREFIX 0x02u
+#define TTS_BALLOON 0x40u
+#define TTF_IDISHWND 0x0001u
+#define TTF_CENTERTIP 0x0002u
+#define TTF_SUBCLASS 0x0010u
+#define TTF_TRACK 0x0020u
+#define TTF_ABSOLUTE 0x0080u
+#define TTF_TRANSPARENT 0x0100u
+#define TTDT_AUTOMATIC 0
+#define TTDT_RESHOW 1
+#define TTDT_AUTOPOP 2
+#define TTDT_INITIAL 3
+struct TOOLINFOA {
+  UINT cbSize = sizeof(TOOLINFOA);
+  UINT uFlags = 0;
+  HWND hwnd = nullptr;  // the window the tool is in (or its parent with TTF_IDISHWND)
+  UINT_PTR uId = 0;     // the tool's id, or its window with TTF_IDISHWND
+  RECT rect;            // the tool's area in hwnd's client coordinates (without TTF_IDISHWND)
+  HINSTANCE hinst = nullptr;
+  LPSTR lpszText = nullptr;
+  LPARAM lParam = 0;
+};
+using TOOLINFO = TOOLINFOA;
+#define TTM_ACTIVATE (WM_USER + 1)
+#define TTM_SETDELAYTIME (WM_USER + 3)
+#define TTM_ADDTOOLA (WM_USER + 4)
+#define TTM_DELTOOLA (WM_USER + 5)
+#define TTM_RELAYEVENT (WM_USER + 7)
+#define TTM_UPDATETIPTEXTA (WM_USER + 12)
+#define TTM_GETTOOLCOUNT (WM_USER + 13)
+#define TTM_TRACKACTIVATE (WM_USER + 17)
+#define TTM_TRACKPOSITION (WM_USER + 18)
+#define TTM_SETTIPBKCOLOR (WM_USER + 19)
+#define TTM_SETTIPTEXTCOLOR (WM_USER + 20)
+#define TTM_SETMAXTIPWIDTH (WM_USER + 24)
+#define TTM_POP (WM_USER + 28)
+#define TTM_ADDTOOL TTM_ADDTOOLA
+#define TTM_DELTOOL TTM_DELTOOLA
+#define TTM_UPDATETIPTEXT TTM_UPDATETIPTEXTA

@@ -1,4 +1,5 @@
 #include "platform/commctrl.h"
+#include "platform/kernel.h"
 #include "platform/ui_test.h"
 #include "platform/wingdi.h"
 
@@ -502,4 +503,38 @@ TEST_F(Controls, ScrollBarControlsReportTheirClicksToTheParent) {
   ui_test::click(bar, 20, 8);  // the track left of the thumb
   EXPECT_EQ(count(WM_HSCROLL, 96, SB_PAGEUP), 1);
   EXPECT_EQ(GetScrollPos(bar, SB_CTL), 90);  // the parent moves the position, not the control
+}
+
+TEST_F(Controls, TooltipsPopUpOverTheirToolAfterTheDelay) {
+  HWND button = child("Button", "播放", BS_PUSHBUTTON, 97, 10, 10, 80, 24);
+  HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASS, "", WS_POPUP | TTS_BALLOON, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(tip, nullptr);
+  TOOLINFOA info;
+  info.uFlags = TTF_IDISHWND;
+  info.hwnd = parent;
+  info.uId = reinterpret_cast<UINT_PTR>(button);
+  info.lpszText = const_cast<char*>("播放选中的单元");
+  EXPECT_TRUE(SendMessageA(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&info)));
+  SendMessageA(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 20);
+  MSG move;
+  move.hwnd = button;
+  move.message = WM_MOUSEMOVE;
+  move.lParam = MAKELPARAM(5, 5);
+  SendMessageA(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+  EXPECT_FALSE(IsWindowVisible(tip));  // not before the delay
+  DWORD start = GetTickCount();
+  while (!IsWindowVisible(tip) && GetTickCount() - start < 1000) {
+    ui_test::pump();
+    Sleep(2);
+  }
+  EXPECT_TRUE(IsWindowVisible(tip));
+  ui_test::picture shown = ui_test::capture(tip);
+  int ink = 0;
+  for (COLORREF c : shown.pixels) ink += c == RGB(0, 0, 0);
+  EXPECT_GT(ink, 40);  // the text and the balloon's outline
+  MSG press = move;
+  press.message = WM_LBUTTONDOWN;
+  SendMessageA(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&press));
+  EXPECT_FALSE(IsWindowVisible(tip));
+  DestroyWindow(tip);
 }
