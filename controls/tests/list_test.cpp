@@ -75,6 +75,45 @@ TEST_F(SkinList, SingleCheckModeKeepsTheEarlierChecksOfTheProgram) {
   EXPECT_FALSE(list().states_match(6, 0));
 }
 
+TEST_F(SkinList, ClickOnACheckBoxFollowsTheCheckMode) {
+  list().set_check_boxes(SKINLIST_CHECK_SINGLE);
+  list().SetCheck(0, TRUE);
+  auto click_box = [&](int item) {
+    RECT r;
+    list().GetItemRect(item, &r, LVIR_BOUNDS);
+    ui_test::click(list().m_hWnd, r.left + 7, (r.top + r.bottom) / 2);
+  };
+  click_box(1);
+  EXPECT_EQ(checked(), std::vector<int>{1});
+  ASSERT_EQ(dlg.list_messages.size(), 1u);
+  EXPECT_EQ(dlg.list_messages[0].msg, WM_SKINLIST_CHECKED);
+  EXPECT_EQ(dlg.list_messages[0].w, 1u);
+  EXPECT_EQ(dlg.list_messages[0].l, WM_LBUTTONDOWN);
+  EXPECT_TRUE(list().states_match(1, SKINLIST_ITEM_SELECTED | SKINLIST_ITEM_FOCUSED));
+  list().set_check_boxes(SKINLIST_CHECK_DISABLED);
+  click_box(0);
+  EXPECT_EQ(checked(), std::vector<int>{1});
+  EXPECT_EQ(dlg.list_messages.size(), 1u);
+}
+
+TEST_F(SkinList, SecondClickOnTheCurrentRowOpensTheEditor) {
+  list().set_editable(TRUE);
+  RECT cell;
+  list().GetSubItemRect(2, 1, LVIR_LABEL, cell);
+  const int x = (cell.left + cell.right) / 2, y = (cell.top + cell.bottom) / 2;
+  ui_test::click(list().m_hWnd, x, y);
+  EXPECT_FALSE(list().is_editing());  // the first click only selects
+  ui_test::click(list().m_hWnd, x, y);
+  ASSERT_TRUE(list().is_editing());
+  EXPECT_EQ(list().edit_item, 2);
+  EXPECT_EQ(list().edit_column, 1);
+  EXPECT_EQ(::GetFocus(), list().edit()->m_hWnd);
+  list().edit()->SetWindowText("xyz");
+  EXPECT_TRUE(key(VK_RETURN));
+  EXPECT_EQ(list().GetItemText(2, 1), "xyz");
+  EXPECT_EQ(list().sorted_column, -1);
+}
+
 TEST_F(SkinList, DeletingTheEditedRowDiscardsTheEdit) {
   list().set_editable(TRUE);
   ASSERT_TRUE(list().begin_edit(1, 1));
