@@ -305,11 +305,6 @@ void bridge_focus(HWND hwnd) {
   });
 }
 
-QWidget* bridge_widget(HWND hwnd) {
-  auto it = widgets.find(hwnd);
-  return it == widgets.end() ? nullptr : it->second.data();
-}
-
 SIZE screen_size() {
   if (on_ui_thread() || ui_started()) {
     if (QScreen* s = QGuiApplication::primaryScreen()) {

@@ -7,7 +7,6 @@
 
 #include "window.h"
 
-class QWidget;
 class QRegion;
 
 namespace ui_detail {
@@ -17,8 +16,6 @@ void bridge_repaint(HWND hwnd);    // the surface changed
 void bridge_destroy(HWND hwnd);
 void bridge_start_move(HWND hwnd); // the user drags the window by its caption
 void bridge_focus(HWND hwnd);      // keyboard input goes to this window
-// UI thread only: the widget of a window, null when it has none yet.
-QWidget* bridge_widget(HWND hwnd);
 // The window region SetWindowRgn gave, if any (window coordinates).
 bool window_shape(HWND hwnd, QRegion* shape);
 // The screen's size in pixels.

@@ -90,15 +90,6 @@ void run_on_ui(std::function<void()> job) {
   QMetaObject::invokeMethod(the_dispatcher, std::move(job), Qt::QueuedConnection);
 }
 
-void run_on_ui_and_wait(std::function<void()> job) {
-  if (!ui_started()) return;
-  if (on_ui_thread()) {
-    job();
-    return;
-  }
-  QMetaObject::invokeMethod(the_dispatcher, std::move(job), Qt::BlockingQueuedConnection);
-}
-
 void ui_wait_for_events() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents); }
 
 ui_get_message_scope::ui_get_message_scope() { get_message_levels.push_back(QThread::currentThread()->loopLevel()); }

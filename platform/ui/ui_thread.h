@@ -16,9 +16,6 @@ DWORD ui_thread_id();
 void ensure_ui();
 // Runs `job` on the UI thread: at once when already there, else queued.
 void run_on_ui(std::function<void()> job);
-// Runs `job` on the UI thread and waits for it. Never called while holding a
-// window lock; the UI thread never waits for the caller, so this cannot deadlock.
-void run_on_ui_and_wait(std::function<void()> job);
 
 // The UI thread's GetMessage waits in Qt's event loop; the dispatcher leaves
 // posted messages to it while it runs, and dispatches them itself otherwise.
