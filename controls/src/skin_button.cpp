@@ -313,7 +313,7 @@ void Cskinbutton::draw_caption(CDC* dc, RECT caption, bool pressed) {
 void Cskinbutton::DrawItem(LPDRAWITEMSTRUCT item) {
   CDC* dc = CDC::FromHandle(item->hDC);
   const bool selected = (item->itemState & ODS_SELECTED) != 0;
-  pressed_ = check_box_mode_ ? (selected || checked_) : selected;
+  pressed_ = check_box_mode_ ? (selected || checked_) : (selected || menu_showing_);
   focused_ = (item->itemState & ODS_FOCUS) != 0;
   disabled_ = (item->itemState & ODS_DISABLED) != 0;
   dc->SetBkMode(TRANSPARENT);
@@ -343,11 +343,41 @@ void Cskinbutton::DrawItem(LPDRAWITEMSTRUCT item) {
   draw_caption(dc, caption, pressed_);
 }
 
+SKINBTN_RESULT Cskinbutton::set_menu(UINT menu_id, HWND notify, BOOL, UINT toolbar_id, int, int, COLORREF,
+                                     BOOL repaint) {
+  menu_.DestroyMenu();
+  menu_notify_ = nullptr;
+  menu_showing_ = FALSE;
+  if (menu_id == 0) {
+    repaint_if(repaint);
+    return SKINBTN_OK;
+  }
+  if (!menu_.LoadMenu(menu_id)) return SKINBTN_BAD_RESOURCE;
+  if (toolbar_id != 0) {
+    menu_.DestroyMenu();
+    return SKINBTN_BAD_RESOURCE;
+  }
+  menu_notify_ = notify;
+  repaint_if(repaint);
+  return SKINBTN_OK;
+}
+
 BOOL Cskinbutton::on_clicked() {
   SetFocus();
   if (check_box_mode_) {
     checked_ = !checked_;
     Invalidate(TRUE);
+  } else if (menu_.m_hMenu != nullptr) {
+    menu_showing_ = TRUE;
+    Invalidate(TRUE);
+    UpdateWindow();
+    RECT r;
+    GetWindowRect(&r);
+    const UINT command = UINT(::TrackPopupMenu(::GetSubMenu(menu_, 0), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
+                                               r.left, r.bottom, 0, m_hWnd, nullptr));
+    menu_showing_ = FALSE;
+    Invalidate(TRUE);
+    if (command != 0) ::PostMessageA(menu_notify_, WM_COMMAND, MAKEWPARAM(int(command), 0), 0);
   }
   return FALSE;  // the dialog handles the click too
 }

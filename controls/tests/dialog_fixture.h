@@ -65,6 +65,7 @@ public:
   CDialog page_one{IDD_PAGE_ONE, nullptr}, page_two{IDD_PAGE_TWO, nullptr};
   std::vector<UINT> clicked;
   std::vector<UINT> notified;
+  std::vector<UINT> commands;
   int closes = 0, colour_clicks = 0;
   std::vector<bool> layouts;
   skin_button_set& buttons() { return buttons_; }
@@ -74,7 +75,8 @@ protected:
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM w, LPARAM l) override {
-    if (HIWORD(w) == BN_CLICKED) clicked.push_back(LOWORD(w));
+    if (l == 0) commands.push_back(LOWORD(w));
+    else if (HIWORD(w) == BN_CLICKED) clicked.push_back(LOWORD(w));
     return Cskindialog::OnCommand(w, l);
   }
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {

@@ -129,6 +129,38 @@ TEST_F(SkinnedDialog, ClicksReachTheDialogAndToggleCheckBoxButtons) {
   EXPECT_EQ(dlg.plain.GetStyle() & 0x1F, UINT(BS_OWNERDRAW));
 }
 
+HMENU make_button_menu() {
+  HMENU bar = CreateMenu(), popup = CreatePopupMenu();
+  AppendMenuA(popup, MF_STRING, 4001, "打开文件");
+  AppendMenuA(popup, MF_STRING, 4002, "关闭文件");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "文件");
+  return bar;
+}
+
+BOOL button_was_pressed = FALSE;
+Cskinbutton* menu_button = nullptr;
+void choose_first_item(HWND, UINT, UINT_PTR, DWORD) {
+  if (ui_test::active_menu() == nullptr) return;
+  button_was_pressed = menu_button->menu_showing();
+  ui_test::click_menu_item(1);
+}
+
+TEST_F(SkinnedDialog, PopupMenuButtonStaysPressedAndPostsTheChosenCommand) {
+  platform_register_menu(4000, make_button_menu);
+  EXPECT_EQ(dlg.plain.set_menu(4000, dlg.m_hWnd, TRUE, 0, 16, 16, 0, TRUE), SKINBTN_OK);
+  EXPECT_EQ(dlg.gradient.set_menu(4999, dlg.m_hWnd, TRUE, 0, 16, 16, 0, TRUE), SKINBTN_BAD_RESOURCE);
+  menu_button = &dlg.plain;
+  SetTimer(dlg.m_hWnd, 77, 30, choose_first_item);
+  ui_test::click_control(dlg, IDC_PLAIN);
+  KillTimer(dlg.m_hWnd, 77);
+  EXPECT_TRUE(button_was_pressed);
+  EXPECT_FALSE(dlg.plain.menu_showing());
+  dlg.clicked.clear();
+  ui_test::pump();
+  EXPECT_EQ(dlg.clicked, std::vector<UINT>{});  // a menu command is no button click
+  EXPECT_EQ(dlg.commands, std::vector<UINT>{4002});
+}
+
 TEST(SkinButton, ColourSlotsShiftAllChannelsAlike) {
   Cskinbutton b;
   EXPECT_EQ(b.set_colour(6, 0, FALSE), SKINBTN_BAD_INDEX);

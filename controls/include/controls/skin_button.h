@@ -40,6 +40,13 @@ public:
   void set_tooltip_text(const char* text, BOOL activate);
   void draw_transparent(BOOL repaint);
   int set_url(const char* url);
+  // The popup menu shown under the button: the first submenu of menu
+  // resource menu_id; its chosen command is posted to notify. Menu id 0
+  // removes it. Toolbar pictures in the menu are not supported by the layer:
+  // a toolbar id fails with SKINBTN_BAD_RESOURCE.
+  SKINBTN_RESULT set_menu(UINT menu_id, HWND notify, BOOL xp_look, UINT toolbar_id, int icon_cx, int icon_cy,
+                          COLORREF toolbar_back, BOOL repaint);
+  BOOL menu_showing() const { return menu_showing_; }
   const char* url() const { return url_; }
   BOOL hot() const { return hot_; }
   BOOL check_box_mode() const { return check_box_mode_; }
@@ -93,6 +100,9 @@ private:
   BOOL draw_border_ = TRUE;
   std::array<COLORREF, 6> colours_{};
   BOOL checked_ = FALSE;
+  HWND menu_notify_ = nullptr;
+  BOOL menu_showing_ = FALSE;
+  CMenu menu_;
   char url_[260] = {};
   HICON in_icon_ = nullptr, out_icon_ = nullptr;
   int in_width_ = 0, in_height_ = 0, out_width_ = 0, out_height_ = 0;
