@@ -116,11 +116,43 @@ int jump_after_boundary(const splitter_kind &k, const psvideo_state_rec &s) {
   return len != 1 ? len - 4 : 301;
 }
 
+// Bytes a boundary check reads from the header on.
+int header_bytes(const splitter_kind &k) { return k.mpeg_audio ? 4 : 7; }
+
+// A header that begins in the carried bytes and ends in this call's data
+// lies where neither call can see it whole. It is looked for across the
+// seam: when found, the carried frame before it is passed on and the carry
+// keeps only the header's first bytes, from which the next frame grows.
+// Returns where the search in the data goes on.
+int straddling_boundary(const splitter_kind &k, psvideo_state_rec &s, const uint8_t *data, int len) {
+  const int need = header_bytes(k);
+  const int tail = std::min(s.carry_len, need - 1);
+  if (tail <= 0 || s.carry_len >= SPLIT_CARRY_BYTES) return 0;
+  uint8_t window[16];
+  const int from_data = std::min(len, need);
+  std::memcpy(window, s.carry + s.carry_len - tail, static_cast<size_t>(tail));
+  std::memcpy(window + tail, data, static_cast<size_t>(from_data));
+  for (int t = tail; t >= 1; --t) {
+    const uint8_t *p = window + (tail - t);
+    if (tail - t + need > tail + from_data || !is_sync(k, p) || !matches_pattern(k, s, p)) continue;
+    const int frame_len = s.carry_len - t;
+    if (k.measures && s.sync_state == 1) s.sync_state = frame_len;
+    s.carry_len = frame_len;
+    pass_frame(k, s, true, data, data);
+    std::memmove(s.carry, s.carry + frame_len, static_cast<size_t>(t));
+    s.carry_len = t;
+    return std::max(0, jump_after_boundary(k, s) - t);
+  }
+  return 0;
+}
+
 void split(const splitter_kind &k, const uint8_t *data, int len) {
   psvideo_state_rec &s = psv();
   int pos = 0;
   int frame_start = 0;
-  if (s.sync_state == 0) {
+  if (s.sync_state != 0) {
+    pos = straddling_boundary(k, s, data, len);
+  } else {
     int i = 0;
     while (i <= len - k.search_tail - (k.mpeg_audio ? 1 : 0) && !is_sync(k, data + i)) ++i;
     // The pattern needs the header's bytes (4 for MPEG audio, 7 for AC-3).

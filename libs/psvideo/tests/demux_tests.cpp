@@ -205,7 +205,17 @@ TEST_F(Demux, PrivateStreamOfAnotherSubStreamIsDiscarded) {
 }
 
 bytes g_frames;
-void collect(const uint8_t *f, int n) { g_frames.insert(g_frames.end(), f, f + n); }
+std::vector<int> g_lengths;
+void collect(const uint8_t *f, int n) {
+  g_frames.insert(g_frames.end(), f, f + n);
+  g_lengths.push_back(n);
+}
+
+// The length a frame's own header gives it.
+int frame_length(const uint8_t *f, bool ac3) {
+  if (ac3) return 1792;  // 448 kbit/s at 48 kHz
+  return mpa_header_frame_length(f) + ((f[2] >> 1) & 1);
+}
 
 struct Splitters : Demux {
   void SetUp() override {
@@ -233,7 +243,8 @@ TEST_F(Splitters, ElementaryStreamsAreSplitIntoTheirFrames) {
   const audio_case cases[] = {
       // 320 kbit/s Layer III frames (1044/1045 bytes) fit the slots.
       {"l3_320.mp3", "-ar 44100 -c:a libmp3lame -b:a 320k -write_xing 0 -id3v2_version 0 -f mp3", PSVIDEO_MPA_ES, 4096},
-      {"l2_128.mp2", "-ar 44100 -c:a mp2 -b:a 128k -f mp2", PSVIDEO_MPA_ES, 1000},
+      // 419-byte chunks cut the second header after its second byte.
+      {"l2_128.mp2", "-ar 44100 -c:a mp2 -b:a 128k -f mp2", PSVIDEO_MPA_ES, 419},
       // MPEG-2 Layer III at 22.05 kHz: frame lengths from its own tables.
       {"l3_lsf.mp3", "-ar 22050 -ac 1 -c:a libmp3lame -b:a 32k -write_xing 0 -id3v2_version 0 -f mp3", PSVIDEO_MPA_ES, 4096},
       {"ac3_448.ac3", "-c:a ac3 -b:a 448k -f ac3", PSVIDEO_AC3_ES, 3900},
@@ -242,9 +253,16 @@ TEST_F(Splitters, ElementaryStreamsAreSplitIntoTheirFrames) {
     const bytes es = make_audio(c.name, c.args);
     ASSERT_FALSE(es.empty()) << c.name;
     g_frames.clear();
+    g_lengths.clear();
     audio_split_clear();
     mpeg_setstreammode(c.mode);
     ASSERT_EQ(feed(es, c.chunk), 0);
+    // One frame at a time, also where a header is cut by a chunk end.
+    size_t at = 0;
+    for (int n : g_lengths) {
+      ASSERT_EQ(n, frame_length(g_frames.data() + at, c.mode == PSVIDEO_AC3_ES)) << c.name << " at " << at;
+      at += static_cast<size_t>(n);
+    }
     ASSERT_LE(g_frames.size(), es.size()) << c.name;
     EXPECT_TRUE(std::equal(g_frames.begin(), g_frames.end(), es.begin())) << c.name;
     EXPECT_LT(es.size() - g_frames.size(), 1800u) << c.name;  // only the last frame waits

@@ -13,6 +13,8 @@
 #include "display_driver.h"
 
 #include "audio_split.h"
+#include "layer3/mpa_decoder.h"
+#include "platform/mmsystem.h"
 #include "memory_driver.h"
 #include "psvideo_state.h"
 #include "stream_fixtures.h"
@@ -194,6 +196,55 @@ TEST(StreamsRgb, DecodedIntoRgbFrameBuffersFollowsTheFormula) {
     }
   EXPECT_LE(worst, 2);
   mpeg_close();
+}
+
+// Without capture, MPEG audio plays through waveOut in 8192-byte buffers:
+// what the device played is the decoded PCM of the frames passed on, up to
+// the last whole buffer.
+TEST(StreamsSound, MpegAudioPlaysThroughTheWaveOutRing) {
+  if (!have_ffmpeg()) GTEST_SKIP();
+  const made_stream &m = make(kCases[0]);
+  waveout_test::use_recording_sink(true);
+  g_frames.clear();
+  audio_split_set_tap(collect);
+  ASSERT_EQ(open_session(0), 0);
+  mpeg_setstreammode(PSVIDEO_PROGRAM);
+  ASSERT_EQ(feed(m.stream, 4096), 0);
+  mpeg_close();
+  audio_split_set_tap(nullptr);
+  const std::string played = waveout_test::played();
+  waveout_test::use_recording_sink(false);
+
+  // The same frames through a decoder of their own.
+  std::string pcm;
+  mpa_decoder *dec = mpa_decoder_create();
+  std::vector<int16_t> out(MPA_MAX_PCM_BYTES / 2);
+  bool first = true;
+  for (size_t at = 0; at + 4 <= g_frames.size();) {
+    mpa_frame_facts f{};
+    ASSERT_EQ(mpa_frame_info(*dec, g_frames.data() + at, static_cast<int>(g_frames.size() - at), &f, 1), 1);
+    if (first) mpa_decode_init(*dec, g_frames.data() + at, static_cast<int>(g_frames.size() - at));
+    first = false;
+    const int size = mpa_frame_bytes(f);
+    mpa_decode_request r{};
+    r.header = f;
+    r.bit_rate = f.bit_rate;
+    r.frame = g_frames.data() + at;
+    r.available = size;
+    r.frame_size = size;
+    r.pcm = out.data();
+    r.pcm_bytes = f.pcm_bytes;
+    ASSERT_GT(mpa_decode_frame(*dec, &r), 0);
+
+    pcm.append(reinterpret_cast<const char *>(out.data()), static_cast<size_t>(r.pcm_bytes));
+    at += static_cast<size_t>(size);
+  }
+  mpa_decoder_destroy(dec);
+  ASSERT_GE(pcm.size(), 8192u * 4);
+  { FILE* f = fopen("/tmp/dbg_played", "wb"); fwrite(played.data(), 1, played.size(), f); fclose(f); f = fopen("/tmp/dbg_pcm", "wb"); fwrite(pcm.data(), 1, pcm.size(), f); fclose(f); }
+  EXPECT_EQ(played.size(), pcm.size() / 8192 * 8192);
+  const auto diff = std::mismatch(played.begin(), played.end(), pcm.begin());
+  EXPECT_TRUE(diff.first == played.end()) << "first difference at byte " << (diff.first - played.begin());
 }
 
 // The "pgm" driver writes each picture as one grey picture: the Y plane,
