@@ -17,6 +17,7 @@ LRESULT CALLBACK listview_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK statusbar_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK scrollbar_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK tooltip_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK toolbar_proc(HWND, UINT, WPARAM, LPARAM);
 
 void notify_parent(HWND control, UINT code) {
   HWND parent = GetParent(control);
@@ -77,6 +78,7 @@ void register_standard_controls() {
   register_builtin_class(STATUSCLASSNAME, statusbar_proc, nullptr);
   register_builtin_class("ScrollBar", scrollbar_proc, nullptr);
   register_builtin_class(TOOLTIPS_CLASS, tooltip_proc, nullptr);
+  register_builtin_class(TOOLBARCLASSNAME, toolbar_proc, nullptr);
 }
 
 }  // namespace ui_detail

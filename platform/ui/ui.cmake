@@ -48,6 +48,7 @@ target_sources(zarvplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/control_statusbar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_scrollbar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/control_tooltip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/control_toolbar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image_list.cpp)
 target_link_libraries(zarvplatform PUBLIC Qt6::Widgets)
 

@@ -687,3 +687,41 @@ using TOOLINFO = TOOLINFOA;
 #define TTM_ADDTOOL TTM_ADDTOOLA
 #define TTM_DELTOOL TTM_DELTOOLA
 #define TTM_UPDATETIPTEXT TTM_UPDATETIPTEXTA
+
+// ---- toolbars ---------------------------------------------------------------------------------
+#define TOOLBARCLASSNAME "ToolbarWindow32"
+#define TBSTYLE_BUTTON 0x00u
+#define TBSTYLE_SEP 0x01u
+#define TBSTYLE_CHECK 0x02u
+#define TBSTYLE_GROUP 0x04u
+#define TBSTYLE_CHECKGROUP (TBSTYLE_GROUP | TBSTYLE_CHECK)
+#define TBSTYLE_FLAT 0x0800u
+#define TBSTYLE_TOOLTIPS 0x0100u
+#define TBSTATE_CHECKED 0x01u
+#define TBSTATE_PRESSED 0x02u
+#define TBSTATE_ENABLED 0x04u
+#define TBSTATE_HIDDEN 0x08u
+struct TBBUTTON {
+  int iBitmap = 0;
+  int idCommand = 0;
+  BYTE fsState = TBSTATE_ENABLED;
+  BYTE fsStyle = TBSTYLE_BUTTON;
+  BYTE bReserved[6] = {};
+  DWORD_PTR dwData = 0;
+  INT_PTR iString = -1;  // a text pointer, or -1 for none
+};
+using LPTBBUTTON = TBBUTTON*;
+#define TB_ENABLEBUTTON (WM_USER + 1)
+#define TB_CHECKBUTTON (WM_USER + 2)
+#define TB_ISBUTTONENABLED (WM_USER + 9)
+#define TB_ISBUTTONCHECKED (WM_USER + 10)
+#define TB_ADDBUTTONSA (WM_USER + 20)
+#define TB_DELETEBUTTON (WM_USER + 22)
+#define TB_GETBUTTON (WM_USER + 23)
+#define TB_BUTTONCOUNT (WM_USER + 24)
+#define TB_BUTTONSTRUCTSIZE (WM_USER + 30)
+#define TB_SETBUTTONSIZE (WM_USER + 31)
+#define TB_AUTOSIZE (WM_USER + 33)
+#define TB_GETRECT (WM_USER + 51)
+#define TB_SETIMAGELIST (WM_USER + 48)
+#define TB_ADDBUTTONS TB_ADDBUTTONSA

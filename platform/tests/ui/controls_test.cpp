@@ -538,3 +538,37 @@ TEST_F(Controls, TooltipsPopUpOverTheirToolAfterTheDelay) {
   EXPECT_FALSE(IsWindowVisible(tip));
   DestroyWindow(tip);
 }
+
+TEST_F(Controls, ToolbarCheckGroupsKeepOneButtonChecked) {
+  HWND bar = child(TOOLBARCLASSNAME, "", 0, 98, 0, 0, 0, 0);
+  TBBUTTON buttons[4];
+  const char* names[] = {"全", "I", "P", "B"};
+  for (int i = 0; i < 4; ++i) {
+    buttons[i].idCommand = 200 + i;
+    buttons[i].fsStyle = TBSTYLE_CHECKGROUP;
+    buttons[i].iString = reinterpret_cast<INT_PTR>(names[i]);
+  }
+  TBBUTTON sep;
+  sep.fsStyle = TBSTYLE_SEP;
+  TBBUTTON plain;
+  plain.idCommand = 300;
+  plain.iString = reinterpret_cast<INT_PTR>("停");
+  SendMessageA(bar, TB_ADDBUTTONS, 4, reinterpret_cast<LPARAM>(buttons));
+  SendMessageA(bar, TB_ADDBUTTONS, 1, reinterpret_cast<LPARAM>(&sep));
+  SendMessageA(bar, TB_ADDBUTTONS, 1, reinterpret_cast<LPARAM>(&plain));
+  EXPECT_EQ(SendMessageA(bar, TB_BUTTONCOUNT, 0, 0), 6);
+  SendMessageA(bar, TB_CHECKBUTTON, 200, TRUE);
+  RECT r;
+  ASSERT_TRUE(SendMessageA(bar, TB_GETRECT, 202, reinterpret_cast<LPARAM>(&r)));
+  ui_test::click(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  EXPECT_TRUE(SendMessageA(bar, TB_ISBUTTONCHECKED, 202, 0));
+  EXPECT_FALSE(SendMessageA(bar, TB_ISBUTTONCHECKED, 200, 0));
+  EXPECT_EQ(count(WM_COMMAND, 202, BN_CLICKED), 1);
+  SendMessageA(bar, TB_ENABLEBUTTON, 300, FALSE);
+  ASSERT_TRUE(SendMessageA(bar, TB_GETRECT, 300, reinterpret_cast<LPARAM>(&r)));
+  ui_test::click(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  EXPECT_EQ(count(WM_COMMAND, 300, BN_CLICKED), 0);  // disabled
+  RECT bar_rect;
+  GetWindowRect(bar, &bar_rect);
+  EXPECT_EQ(bar_rect.right - bar_rect.left, 400);  // across the parent's top
+}
