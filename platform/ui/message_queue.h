@@ -70,6 +70,10 @@ bool take_message(const queue_ptr& q, HWND filter, UINT first, UINT last, bool r
 // How long the thread may sleep before its next timer is due.
 clock::duration time_to_next_timer(const queue_ptr& q);
 
+// Sent by DestroyWindow from another thread: the window's own thread
+// destroys it, so that its last messages run where its procedure lives.
+constexpr UINT destroy_request = 0x0FFE;
+
 // Calls the window's procedure on this thread.
 LRESULT call_procedure(const window_ptr& w, UINT msg, WPARAM wp, LPARAM lp);
 // Marks a window for WM_PAINT on its thread.

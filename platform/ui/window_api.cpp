@@ -130,6 +130,15 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style
 BOOL DestroyWindow(HWND hwnd) {
   auto w = find_window(hwnd);
   if (w == nullptr || w->destroyed) return FALSE;
+  if (w->thread_id != GetCurrentThreadId()) {
+    bool owner_alive;
+    {
+      std::lock_guard lock(w->queue->mutex);
+      owner_alive = w->queue->alive;
+    }
+    // A window whose thread has ended is destroyed where it is asked to be.
+    if (owner_alive) return SendMessageA(hwnd, destroy_request, 0, 0) != 0 ? TRUE : FALSE;
+  }
   if ((w->style & WS_VISIBLE) != 0) ShowWindow(hwnd, SW_HIDE);
   call_procedure(w, WM_DESTROY, 0, 0);
   for (HWND child : children_of(w)) DestroyWindow(child);

@@ -348,3 +348,28 @@ TEST(Messages, HotKeysReachTheirWindowWhoeverHasTheKeyboard) {
   forget_window(w);
   forget_window(other);
 }
+
+TEST(Messages, WindowsAreDestroyedOnTheirOwnThread) {
+  DWORD destroyed_on = 0;
+  HWND w = make_window([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_DESTROY) destroyed_on = GetCurrentThreadId();
+    return DefWindowProcA(h, m, wp, lp);
+  });
+  std::atomic<bool> done{false};
+  BOOL result = FALSE;
+  std::thread worker([&] {
+    result = DestroyWindow(w);
+    done = true;
+  });
+  MSG m;
+  while (!done) {
+    if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    else Sleep(1);
+  }
+  worker.join();
+  EXPECT_TRUE(result);
+  EXPECT_EQ(destroyed_on, GetCurrentThreadId());
+  EXPECT_FALSE(IsWindow(w));
+  std::lock_guard lock(handlers_mutex);
+  handlers.erase(w);
+}
