@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
@@ -17,13 +18,23 @@ extern "C" {
 
 bool have_ffmpeg() { return std::system("ffmpeg -version > /dev/null 2>&1") == 0; }
 
+namespace {
+std::string g_fixture_dir;
+void remove_fixture_dir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(g_fixture_dir, ignored);
+}
+}  // namespace
+
 std::string fixture_dir() {
-  static std::string dir = [] {
+  if (g_fixture_dir.empty()) {
     char tmpl[] = "/tmp/psvideo_tests_XXXXXX";
-    const char *d = mkdtemp(tmpl);
-    return std::string(d ? d : "/tmp");
-  }();
-  return dir;
+    if (const char *d = mkdtemp(tmpl)) {
+      g_fixture_dir = d;
+      std::atexit(remove_fixture_dir);
+    }
+  }
+  return g_fixture_dir;
 }
 
 bool ffmpeg(const std::string &args) {
