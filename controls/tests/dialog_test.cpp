@@ -411,3 +411,79 @@ TEST_F(SkinnedDialog, LinkThatCannotOpenShowsTheShellsError) {
   EXPECT_EQ(Clinkstatic::error_text(26), "A sharing violation occurred. ");
   EXPECT_EQ(Clinkstatic::error_text(99), "Unknown Error (99) occurred.");
 }
+
+TEST_F(SkinnedDialog, ClientDragMovesTheWindowOnlyWhenSwitchedOn) {
+  auto drag_posted = [&] {
+    MSG m;
+    bool posted = false;
+    while (PeekMessageA(&m, dlg.m_hWnd, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE))
+      posted = posted || (m.wParam == HTCAPTION && m.lParam == MAKELPARAM(150, 160));
+    return posted;
+  };
+  dlg.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 160));
+  EXPECT_FALSE(drag_posted());  // the dialog switched it off in its initialisation
+  dlg.set_drag_by_client(TRUE);
+  dlg.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 160));
+  EXPECT_TRUE(drag_posted());
+  dlg.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(150, 160));
+}
+
+namespace {
+
+// A 16 x 16 icon of one colour (its hot spot in the middle, as icons have it).
+HICON solid_icon(COLORREF colour) {
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  HBITMAP pixels = CreateCompatibleBitmap(dc, 16, 16);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(pixels));
+  dc.FillSolidRect(0, 0, 16, 16, colour);
+  SelectObject(dc, old);
+  // An all-black mask: every pixel of the icon is opaque.
+  std::vector<BYTE> opaque(16 * 2, 0);
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, opaque.data());
+  ICONINFO info;
+  info.xHotspot = info.yHotspot = 8;
+  info.hbmMask = mask;
+  info.hbmColor = pixels;
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(mask));
+  DeleteObject(reinterpret_cast<HGDIOBJ>(pixels));
+  return icon;
+}
+
+}  // namespace
+
+TEST(SkinButton, GreyIconKeepsTheLuminanceOfEachPixel) {
+  HICON icon = solid_icon(RGB(200, 100, 50));
+  HICON grey = Cskinbutton::make_grey_icon(icon);
+  ASSERT_NE(grey, nullptr);
+  ICONINFO info;
+  ASSERT_TRUE(GetIconInfo(grey, &info));
+  BITMAPINFO bi{};
+  bi.bmiHeader.biWidth = 16;
+  bi.bmiHeader.biHeight = -16;
+  bi.bmiHeader.biBitCount = 32;
+  std::vector<DWORD> px(256);
+  GetDIBits(nullptr, info.hbmColor, 0, 16, px.data(), &bi, DIB_RGB_COLORS);
+  EXPECT_EQ(px[40] & 0xFFFFFF, 0x7C7C7Cu);  // 0.299 x 200 + 0.587 x 100 + 0.114 x 50 = 124
+  DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmMask));
+  DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmColor));
+  DestroyIcon(grey);
+  DestroyIcon(icon);
+}
+
+TEST_F(SkinnedDialog, IconSitsBesideTheCaptionOrInTheMiddle) {
+  dlg.check.SetFocus();
+  ASSERT_EQ(dlg.plain.set_icon_handles(solid_icon(RGB(250, 0, 250)), nullptr), SKINBTN_OK);
+  ui_test::pump();
+  RECT r;
+  dlg.plain.GetClientRect(&r);
+  const int middle = r.bottom / 2;
+  EXPECT_EQ(control_pixel(dlg, dlg.plain, 3, middle), RGB(250, 0, 250));
+  EXPECT_NE(control_pixel(dlg, dlg.plain, 2, middle), RGB(250, 0, 250));
+  dlg.plain.SetWindowText("");
+  dlg.plain.Invalidate();
+  ui_test::pump();
+  EXPECT_EQ(control_pixel(dlg, dlg.plain, r.right / 2, middle), RGB(250, 0, 250));
+  EXPECT_NE(control_pixel(dlg, dlg.plain, 3, middle), RGB(250, 0, 250));
+}
