@@ -136,3 +136,15 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   }
   return copied;
 }
+
+HMODULE GetModuleHandleA(LPCSTR name) {
+  if (name == nullptr) return static_cast<HMODULE>(dlopen(nullptr, RTLD_NOW));
+  const std::string path = platform_library_path(name);
+  void* handle = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  dlclose(handle);  // NOLOAD took a reference; the library stays as it was
+  return static_cast<HMODULE>(handle);
+}

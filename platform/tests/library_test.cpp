@@ -137,3 +137,14 @@ TEST(SystemLibrary, XvidcoreComesFromTheSystem) {
   EXPECT_NE(module_file_name(lib).find("libxvidcore.so.4"), std::string::npos);
   FreeLibrary(lib);
 }
+
+TEST(ModuleHandle, NamesOnlyWhatIsLoadedAndTheProgram) {
+  EXPECT_EQ(GetModuleHandleA("zmissing.dll"), nullptr) << "nothing of that name is loaded";
+  HMODULE loaded = LoadLibraryA("ztestlib.dll");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(GetModuleHandleA("ztestlib.dll"), loaded);
+  char path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(GetModuleHandleA(nullptr), path, sizeof path), 0u);
+  EXPECT_EQ(platform_program_dir(), std::string(path).substr(0, std::string(path).rfind('/')));
+  FreeLibrary(loaded);
+}

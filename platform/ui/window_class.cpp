@@ -64,6 +64,22 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
   return static_cast<ATOM>(0xC000 + t.classes.size());
 }
 
+ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
+  if (wc == nullptr || wc->cbSize < sizeof(WNDCLASSEXA)) return 0;
+  WNDCLASSA plain;
+  plain.style = wc->style;
+  plain.lpfnWndProc = wc->lpfnWndProc;
+  plain.cbClsExtra = wc->cbClsExtra;
+  plain.cbWndExtra = wc->cbWndExtra;
+  plain.hInstance = wc->hInstance;
+  plain.hIcon = wc->hIcon;
+  plain.hCursor = wc->hCursor;
+  plain.hbrBackground = wc->hbrBackground;
+  plain.lpszMenuName = wc->lpszMenuName;
+  plain.lpszClassName = wc->lpszClassName;
+  return RegisterClassA(&plain);
+}
+
 BOOL UnregisterClassA(LPCSTR name, HINSTANCE) {
   if (name == nullptr) return FALSE;
   class_table& t = classes();

@@ -160,5 +160,8 @@ std::string platform_library_path(const char* name);
 // cannot be loaded. GetProcAddress finds only the library's own exports
 // (not those of the libraries it depends on); null when it has no such entry.
 HMODULE LoadLibraryA(LPCSTR name);
+// Null: the running program. A name: that library when it is already
+// loaded (by LoadLibraryA's mapping of the name), else null; it is not loaded.
+HMODULE GetModuleHandleA(LPCSTR name);
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 BOOL FreeLibrary(HMODULE module);

@@ -62,6 +62,32 @@ struct WNDCLASSA {
   LPCSTR lpszClassName = nullptr;
 };
 
+// The extended form: the same class with its size and a small icon.
+struct WNDCLASSEXA {
+  UINT cbSize = sizeof(WNDCLASSEXA);
+  UINT style = 0;
+  WNDPROC lpfnWndProc = nullptr;
+  int cbClsExtra = 0;
+  int cbWndExtra = 0;
+  HINSTANCE hInstance = nullptr;
+  HICON hIcon = nullptr;
+  HCURSOR hCursor = nullptr;
+  HBRUSH hbrBackground = nullptr;
+  LPCSTR lpszMenuName = nullptr;
+  LPCSTR lpszClassName = nullptr;
+  HICON hIconSm = nullptr;
+};
+
+// Class styles. Redraw and double-click styles are accepted and kept; the
+// layer sends WM_LBUTTONDBLCLK to every window.
+#define CS_VREDRAW 0x0001u
+#define CS_HREDRAW 0x0002u
+#define CS_DBLCLKS 0x0008u
+#define CS_OWNDC 0x0020u
+#define CS_CLASSDC 0x0040u
+#define CS_NOCLOSE 0x0200u
+#define CS_SAVEBITS 0x0800u
+
 struct CREATESTRUCTA {
   LPVOID lpCreateParams;
   HINSTANCE hInstance;
@@ -349,6 +375,7 @@ int GetSystemMetrics(int index);
 
 // ---- window classes and windows -------------------------------------------
 ATOM RegisterClassA(const WNDCLASSA* wc);
+ATOM RegisterClassExA(const WNDCLASSEXA* wc);
 BOOL UnregisterClassA(LPCSTR name, HINSTANCE instance);
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR name, WNDCLASSA* wc);
 int GetClassNameA(HWND hwnd, LPSTR buffer, int size);
