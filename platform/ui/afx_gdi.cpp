@@ -9,18 +9,19 @@ namespace {
 
 // Wrappers of handles that no C++ object owns ("temporary objects"): one
 // per handle, dropped when that handle is deleted through a wrapper or when
-// the table grows large (the oldest handles are then long gone).
+// the table grows large (the oldest handles are then long gone). Each is
+// made by `make`, so a GDI handle gets a wrapper of its own kind and
+// CFont::FromHandle and the like hand out a real CFont.
 template <class Handle, class Wrapper>
 class wrapper_table {
 public:
+  using maker = std::unique_ptr<Wrapper> (*)(Handle);
+  explicit wrapper_table(maker make) : make_(make) {}
   Wrapper* get(Handle h) {
     if (h == nullptr) return nullptr;
     std::lock_guard lock(mutex_);
     auto& slot = wrappers_[h];
-    if (!slot) {
-      slot = std::make_unique<Wrapper>();
-      attach(*slot, h);
-    }
+    if (!slot) slot = make_(h);
     return slot.get();
   }
   void forget(Handle h) {
@@ -29,27 +30,51 @@ public:
   }
 
 private:
-  static void attach(CGdiObject& w, HGDIOBJ h) { w.m_hObject = h; }
-  static void attach(CDC& w, HDC h) { w.m_hDC = h; }
+  maker make_;
   std::mutex mutex_;
   std::unordered_map<Handle, std::unique_ptr<Wrapper>> wrappers_;
 };
 
 // A temporary wrapper must not delete its handle when it goes.
-struct temporary_gdi : CGdiObject {
-  ~temporary_gdi() override { m_hObject = nullptr; }
+template <class Kind>
+struct temporary_gdi : Kind {
+  ~temporary_gdi() override { this->m_hObject = nullptr; }
 };
 struct temporary_dc : CDC {
   ~temporary_dc() override { m_hDC = nullptr; }
 };
 
-wrapper_table<HGDIOBJ, temporary_gdi>& gdi_wrappers() {
-  static auto* t = new wrapper_table<HGDIOBJ, temporary_gdi>;
+template <class Kind>
+std::unique_ptr<CGdiObject> wrap_as(HGDIOBJ h) {
+  auto w = std::make_unique<temporary_gdi<Kind>>();
+  w->m_hObject = h;
+  return w;
+}
+
+std::unique_ptr<CGdiObject> make_gdi_wrapper(HGDIOBJ h) {
+  switch (GetObjectType(h)) {
+    case OBJ_PEN: return wrap_as<CPen>(h);
+    case OBJ_BRUSH: return wrap_as<CBrush>(h);
+    case OBJ_FONT: return wrap_as<CFont>(h);
+    case OBJ_BITMAP: return wrap_as<CBitmap>(h);
+    case OBJ_REGION: return wrap_as<CRgn>(h);
+    default: return wrap_as<CGdiObject>(h);
+  }
+}
+
+std::unique_ptr<CDC> make_dc_wrapper(HDC h) {
+  auto w = std::make_unique<temporary_dc>();
+  w->m_hDC = h;
+  return w;
+}
+
+wrapper_table<HGDIOBJ, CGdiObject>& gdi_wrappers() {
+  static auto* t = new wrapper_table<HGDIOBJ, CGdiObject>(make_gdi_wrapper);
   return *t;
 }
 
-wrapper_table<HDC, temporary_dc>& dc_wrappers() {
-  static auto* t = new wrapper_table<HDC, temporary_dc>;
+wrapper_table<HDC, CDC>& dc_wrappers() {
+  static auto* t = new wrapper_table<HDC, CDC>(make_dc_wrapper);
   return *t;
 }
 

@@ -446,3 +446,25 @@ TEST(CommonDialogs, FileDialogsTakeQueuedAnswersAndAskBeforeOverwriting) {
   EXPECT_EQ(font.GetSize(), 120);
   std::remove(existing.c_str());
 }
+
+// Wrappers of handles that no object owns are of the handle's own kind, so
+// the typed FromHandle and SelectObject results may be used as that kind.
+TEST(AfxGdi, TemporaryWrappersAreOfTheirHandlesKind) {
+  HFONT font = platform_create_point_font(90, "宋体", nullptr);
+  CGdiObject* any = CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(font));
+  EXPECT_NE(dynamic_cast<CFont*>(any), nullptr);
+  EXPECT_EQ(CFont::FromHandle(font)->m_hObject, reinterpret_cast<HGDIOBJ>(font));
+
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CBitmap first, second;
+  ASSERT_TRUE(first.CreateBitmap(4, 4, 1, 32, nullptr));
+  ASSERT_TRUE(second.CreateBitmap(4, 4, 1, 32, nullptr));
+  dc.SelectObject(&first);
+  CBitmap* previous = dc.SelectObject(&second);
+  ASSERT_NE(previous, nullptr);
+  EXPECT_NE(dynamic_cast<CBitmap*>(static_cast<CGdiObject*>(previous)), nullptr);
+  EXPECT_EQ(previous->m_hObject, first.m_hObject);
+  dc.SelectObject(previous);
+  ::DeleteObject(reinterpret_cast<HGDIOBJ>(font));
+}
