@@ -1,5 +1,6 @@
 #include "rkdivx_frames.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "effects/rgbimage.h"
 #include "platform/msgbox.h"
 #include "pvw_convert.h"
 
@@ -119,21 +121,22 @@ bool decode_jpeg(const std::vector<std::uint8_t>& data, std::vector<std::uint8_t
   return true;
 }
 
-// A top-down R, G, B (or B, G, R) picture of the stream's size into
-// work_pic as bottom-up B, G, R rows padded to 4 bytes; pixels outside the
-// decoded picture stay black.
-void store_bottom_up(rkdivx_engine& e, const std::uint8_t* pixels, int w, int h, int src_row, bool rgb_order) {
-  const int row = (3 * e.width + 3) & ~3;
-  std::memset(e.work_pic.data(), 0, static_cast<std::size_t>(e.pic_size));
-  for (int y = 0; y < std::min(h, e.height); ++y) {
+// A top-down R, G, B picture of w x h as the engine's picture in work_pic:
+// bottom-up B, G, R rows padded to 4 bytes, resized (nearest neighbour) to
+// the stream's size when the frame has a size of its own.
+void store_bottom_up(rkdivx_engine& e, const std::uint8_t* pixels, int w, int h, int src_row) {
+  Crgbimage picture(w, h);
+  for (int y = 0; y < h; ++y) {
     const std::uint8_t* s = pixels + static_cast<std::ptrdiff_t>(y) * src_row;
-    std::uint8_t* d = e.work_pic.data() + static_cast<std::ptrdiff_t>(e.height - 1 - y) * row;
-    for (int x = 0; x < std::min(w, e.width); ++x, s += 3, d += 3) {
-      d[0] = rgb_order ? s[2] : s[0];
+    std::uint8_t* d = picture.row(h - 1 - y);
+    for (int x = 0; x < w; ++x, s += 3, d += 3) {
+      d[0] = s[2];
       d[1] = s[1];
-      d[2] = rgb_order ? s[0] : s[2];
+      d[2] = s[0];
     }
   }
+  if (w != e.width || h != e.height) img_resize(picture, e.width, e.height);
+  std::memcpy(e.work_pic.data(), picture.data.data(), std::min(picture.data.size(), e.work_pic.size()));
 }
 
 void show_bottom_up(rkdivx_engine& e) {
@@ -188,7 +191,7 @@ bool mjpeg_frame(rkdivx_engine& e, const std::uint8_t* frame, unsigned len, bool
   std::vector<std::uint8_t> rgb;
   int w = 0, h = 0;
   if (!decode_jpeg(with_tables(frame, len), rgb, w, h)) return false;
-  store_bottom_up(e, rgb.data(), w, h, 3 * w, true);
+  store_bottom_up(e, rgb.data(), w, h, 3 * w);
   if (display) show_bottom_up(e);
   return true;
 }
@@ -228,7 +231,7 @@ int png_frame(rkdivx_engine& e, const std::uint8_t* frame, unsigned len, bool di
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
-  store_bottom_up(e, pixels.data(), w, h, static_cast<int>(row_bytes), true);
+  store_bottom_up(e, pixels.data(), w, h, static_cast<int>(row_bytes));
   if (display) show_bottom_up(e);
   return 0;
 }

@@ -163,6 +163,29 @@ TEST_F(engine, motion_jpeg_frame_matches_the_jpeg_decoded_by_ffmpeg) {
   EXPECT_EQ(playbuf(std::vector<std::uint8_t>(100, 0x55), 96, 64), -1);
 }
 
+// Frames of a size other than the stream's are scaled to the stream's size:
+// a 48 x 32 frame in a 96 x 64 stream shows each pixel as 2 x 2 pixels.
+TEST_F(engine, frames_of_another_size_are_scaled_to_the_stream_size) {
+  struct kind {
+    const char* fourcc;
+    const char* codec;
+    const char* ext;
+    double tolerance;
+  };
+  for (const kind& k : {kind{"MJPG", "mjpeg -q:v 2 -pix_fmt yuvj444p", "jpg", 2.0}, kind{"mpng", "png", "png", 0.0}}) {
+    SCOPED_TRACE(k.fourcc);
+    const auto still = make_still(48, 32, k.codec, k.ext);
+    if (still.file.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    std::vector<std::uint8_t> doubled(96 * 64 * 3);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 96; ++x) std::memcpy(&doubled[(y * 96 + x) * 3], &still.bgr[((y / 2) * 48 + x / 2) * 3], 3);
+    ASSERT_EQ(rkdivx_initrgb(stream_rec(k.fourcc, 96, 64)), 0);
+    ASSERT_EQ(playbuf(still.file, 96, 64), 0);
+    EXPECT_LE(mean_difference(out_, doubled, 96, 64), k.tolerance);
+    rkdivx_close();
+  }
+}
+
 TEST_F(engine, png_frame_matches_exactly_and_truncation_is_refused) {
   const auto still = make_still(96, 64, "png", "png");
   if (still.file.empty()) GTEST_SKIP() << "ffmpeg is not installed";
