@@ -4,13 +4,14 @@
 #include <string>
 
 #include "platform/ddraw.h"
+#include "platform/kernel.h"
 #include "platform/msgbox.h"
+#include "platform/resources.h"
 
 namespace m4v {
 namespace {
 
 constexpr DWORD framed_style_bits = 0xC40000;  // caption and sizing frame
-constexpr UINT class_double_clicks = 0x0008;   // CS_DBLCLKS
 
 struct display_state {
   HWND video_wnd = nullptr;
@@ -105,16 +106,19 @@ LRESULT rkdivx_wndproc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 HWND create_window(display_state& d) {
-  UnregisterClassA(d.class_name.c_str(), nullptr);
-  WNDCLASSA wc{};
-  wc.style = class_double_clicks;
+  HMODULE module = GetModuleHandleA(nullptr);
+  UnregisterClassA(d.class_name.c_str(), module);
+  WNDCLASSEXA wc{};
+  wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = rkdivx_wndproc;
+  wc.hInstance = module;
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.hbrBackground = GetSysColorBrush(COLOR_SCROLLBAR);
   wc.lpszClassName = d.class_name.c_str();
-  // A class still registered (by an earlier run in this process) is reused.
-  RegisterClassA(&wc);
+  SetLastError(0);
+  if (!RegisterClassExA(&wc) && GetLastError() != 0) return nullptr;
   HWND wnd = CreateWindowExA(0, d.class_name.c_str(), d.class_name.c_str(), WS_THICKFRAME, d.win_x, d.win_y,
-                             d.win_w + 12, d.win_h + 30, nullptr, nullptr, nullptr, nullptr);
+                             d.win_w + 12, d.win_h + 30, nullptr, nullptr, module, nullptr);
   if (!wnd) return nullptr;
   SetForegroundWindow(wnd);
   SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -259,7 +263,7 @@ void display_close(rkdivx_engine&) {
   }
   release_overlay(d);
   DestroyWindow(d.video_wnd);
-  UnregisterClassA(d.class_name.c_str(), nullptr);
+  UnregisterClassA(d.class_name.c_str(), GetModuleHandleA(nullptr));
   d.video_wnd = d.own_wnd = nullptr;
 }
 
