@@ -659,3 +659,15 @@ BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT virtual_key);  // FA
 BOOL UnregisterHotKey(HWND hwnd, int id);
 // The layer's keyboard path asks this first; TRUE when a hot key took the key.
 BOOL platform_hot_key_pressed(UINT modifiers, UINT virtual_key);
+
+// ---- bell and shell ------------------------------------------------------------------------
+// The warning sound of the given kind (MB_ICON... or 0xFFFFFFFF); TRUE.
+BOOL MessageBeep(UINT type);
+// Opens a URL or a file (verb "open" or null) with the desktop's handler for
+// it. Above 32 is success, as on Windows; SE_ERR_NOASSOC when nothing can
+// open it. The address goes to the desktop as a URL, never through a shell
+// command line, and parameters and directory are not used.
+#define SE_ERR_FNF 2
+#define SE_ERR_NOASSOC 31
+HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int show);
+#define ShellExecute ShellExecuteA
