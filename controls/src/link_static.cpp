@@ -1,6 +1,7 @@
 #include "controls/link_static.h"
 
 #include "platform/msgbox.h"
+#include "platform/resources.h"
 
 BEGIN_MESSAGE_MAP(Clinkstatic, CStatic)
   ON_WM_CTLCOLOR_REFLECT()
@@ -8,6 +9,7 @@ BEGIN_MESSAGE_MAP(Clinkstatic, CStatic)
   ON_MESSAGE(WM_TIMER, on_timer)
   ON_CONTROL_REFLECT_EX(STN_CLICKED, on_clicked)
   ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
+  ON_MESSAGE(WM_SETCURSOR, on_set_cursor)
 END_MESSAGE_MAP()
 
 namespace {
@@ -34,6 +36,7 @@ void Clinkstatic::PreSubclassWindow() {
   description.lfUnderline = 1;
   underlined_font_.CreateFontIndirect(&description);
   position_window();
+  load_hand_cursor();
   set_underline(LINK_UNDERLINE_HOVER);
   CStatic::PreSubclassWindow();
 }
@@ -41,6 +44,16 @@ void Clinkstatic::PreSubclassWindow() {
 BOOL Clinkstatic::DestroyWindow() {
   KillTimer(TIMER_HOVER);
   return CStatic::DestroyWindow();
+}
+
+void Clinkstatic::load_hand_cursor() {
+  if (link_cursor_ == nullptr) link_cursor_ = LoadCursorA(nullptr, IDC_HAND);
+}
+
+LRESULT Clinkstatic::on_set_cursor(WPARAM, LPARAM) {
+  if (link_cursor_ == nullptr) return FALSE;
+  ::SetCursor(link_cursor_);
+  return TRUE;
 }
 
 void Clinkstatic::set_url(const CString& url) {

@@ -3,6 +3,8 @@
 #include "controls/skin_colour.h"
 #include "controls/skin_gradient.h"
 
+#include "platform/resources.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -10,6 +12,7 @@
 BEGIN_MESSAGE_MAP(Cskinbutton, CButton)
   ON_CONTROL_REFLECT_EX(BN_CLICKED, on_clicked)
   ON_MESSAGE(WM_MOUSEMOVE, on_mouse_move)
+  ON_MESSAGE(WM_SETCURSOR, on_set_cursor)
   ON_MESSAGE(WM_MOUSELEAVE, on_stop_hot)
   ON_MESSAGE(WM_KILLFOCUS, on_stop_hot)
   ON_MESSAGE(WM_CANCELMODE, on_stop_hot)
@@ -50,6 +53,7 @@ Cskinbutton::Cskinbutton() { set_default_colours(FALSE); }
 Cskinbutton::~Cskinbutton() {
   drop_background();
   free_resources(TRUE);
+  destroy_cursor();
   if (::IsWindow(tooltip_.m_hWnd)) tooltip_.DestroyWindow();
 }
 
@@ -63,6 +67,41 @@ void Cskinbutton::PreSubclassWindow() {
   if ((type & BS_CHECKBOX) != 0 && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX)) check_box_mode_ = TRUE;
   ModifyStyle(0x1F, BS_OWNERDRAW, SWP_FRAMECHANGED);
   CButton::PreSubclassWindow();
+}
+
+SKINBTN_RESULT Cskinbutton::set_icon(UINT in_id, UINT out_id) {
+  auto load = [](UINT id) {
+    return reinterpret_cast<HICON>(LoadImageA(nullptr, MAKEINTRESOURCEA(id), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+  };
+  HICON in = load(in_id);
+  if (in == nullptr) return set_icon_handles(nullptr, nullptr);  // a missing icon leaves the button without
+  HICON out = out_id == SKINBTN_GREY_ICON ? grey_copy_marker : out_id == 0 ? nullptr : load(out_id);
+  return set_icon_handles(in, out);
+}
+
+SKINBTN_RESULT Cskinbutton::set_cursor(UINT cursor_id, BOOL repaint) {
+  destroy_cursor();
+  SKINBTN_RESULT result = SKINBTN_OK;
+  if (cursor_id != 0) {
+    cursor_ = reinterpret_cast<HCURSOR>(
+        LoadImageA(nullptr, MAKEINTRESOURCEA(cursor_id), IMAGE_CURSOR, 0, 0, LR_DEFAULTCOLOR));
+    cursor_shared_ = cursor_id >= 32512;
+    if (cursor_ == nullptr) result = SKINBTN_BAD_RESOURCE;
+  }
+  repaint_if(repaint);
+  return result;
+}
+
+void Cskinbutton::destroy_cursor() {
+  if (cursor_ != nullptr && !cursor_shared_) DestroyIcon(cursor_);
+  cursor_ = nullptr;
+  cursor_shared_ = FALSE;
+}
+
+LRESULT Cskinbutton::on_set_cursor(WPARAM, LPARAM) {
+  if (cursor_ == nullptr) return Default();
+  ::SetCursor(cursor_);
+  return TRUE;
 }
 
 SKINBTN_RESULT Cskinbutton::set_icon_handles(HICON in, HICON out) {

@@ -13,6 +13,7 @@ BEGIN_MESSAGE_MAP(Cskinlabel, CStatic)
   ON_MESSAGE(WM_PAINT, on_paint)
   ON_MESSAGE(WM_TIMER, on_timer)
   ON_MESSAGE(WM_LBUTTONDOWN, on_lbutton_down)
+  ON_MESSAGE(WM_SETCURSOR, on_set_cursor)
   ON_MESSAGE(WM_SYSCOLORCHANGE, on_sys_colour_change)
 END_MESSAGE_MAP()
 
@@ -326,6 +327,17 @@ LRESULT Cskinlabel::on_timer(WPARAM w, LPARAM) {
     UpdateWindow();
   }
   return Default();
+}
+
+Cskinlabel& Cskinlabel::set_link_cursor(HCURSOR cursor) {
+  link_cursor_ = cursor;
+  return *this;
+}
+
+LRESULT Cskinlabel::on_set_cursor(WPARAM, LPARAM) {
+  if (link_cursor_ == nullptr) return Default();
+  ::SetCursor(link_cursor_);
+  return TRUE;
 }
 
 LRESULT Cskinlabel::on_lbutton_down(WPARAM, LPARAM) {

@@ -23,6 +23,8 @@ public:
   void set_underline(int mode);
   int underline() const { return underline_; }
   void position_window();
+  void load_hand_cursor();
+  HCURSOR link_cursor() const { return link_cursor_; }
   // Opens url; above 32 is success, anything else the shell's error code.
   int open_url(const char* url, int show);
   static void report_error(int code);
@@ -42,6 +44,7 @@ protected:
   LRESULT on_mouse_move(WPARAM w, LPARAM l);
   LRESULT on_timer(WPARAM w, LPARAM l);
   LRESULT on_erase_bkgnd(WPARAM w, LPARAM l);
+  LRESULT on_set_cursor(WPARAM w, LPARAM l);
   BOOL on_clicked();
   DECLARE_MESSAGE_MAP()
 
@@ -56,4 +59,5 @@ private:
   CString url_;
   CFont underlined_font_;
   CFont plain_font_;
+  HCURSOR link_cursor_ = nullptr;  // the layer's shared hand cursor
 };

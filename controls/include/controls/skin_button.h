@@ -19,6 +19,7 @@ enum SKINBTN_COLOUR : BYTE {
   SKINBTN_COLOUR_FOCUS_TEXT = 5,
 };
 enum SKINBTN_TEXT : int { SKINBTN_TEXT_PLAIN = 0, SKINBTN_TEXT_DARK_OUTLINE = 1, SKINBTN_TEXT_LIGHT_OUTLINE = 2 };
+inline constexpr UINT SKINBTN_GREY_ICON = 0xFFFFFFFEu;
 enum SKINBTN_RESULT : int { SKINBTN_OK = 0, SKINBTN_BAD_RESOURCE = 1, SKINBTN_BAD_INDEX = 3, SKINBTN_BAD_PARAM = 5 };
 
 class Cskinbutton : public CButton {
@@ -26,6 +27,8 @@ public:
   Cskinbutton();
   ~Cskinbutton() override;
 
+  // Icon resources: out_id 0 = no out icon, SKINBTN_GREY_ICON = a grey copy of the in icon.
+  SKINBTN_RESULT set_icon(UINT in_id, UINT out_id);
   SKINBTN_RESULT set_icon_handles(HICON in, HICON out);
   static HICON make_grey_icon(HICON icon);
   void free_resources(BOOL destroy);
@@ -33,6 +36,9 @@ public:
   SKINBTN_RESULT set_colour(BYTE index, COLORREF colour, BOOL repaint);
   SKINBTN_RESULT offset_colour(BYTE index, short offset, BOOL repaint);
   COLORREF colour(BYTE index) const { return colours_.at(index); }
+  // The cursor shown over the button: cursor resource cursor_id, 0 = the class cursor.
+  SKINBTN_RESULT set_cursor(UINT cursor_id, BOOL repaint);
+  HCURSOR cursor() const { return cursor_; }
   SKINBTN_RESULT set_draw_border(BOOL on, BOOL repaint);
   int set_check(int check, BOOL repaint);
   BOOL get_check() const { return checked_; }
@@ -72,6 +78,7 @@ protected:
 
   BOOL on_clicked();
   LRESULT on_mouse_move(WPARAM w, LPARAM l);
+  LRESULT on_set_cursor(WPARAM w, LPARAM l);
   LRESULT on_stop_hot(WPARAM w, LPARAM l);
   LRESULT on_activate(WPARAM w, LPARAM l);
   LRESULT on_enable(WPARAM w, LPARAM l);
@@ -86,6 +93,7 @@ protected:
 private:
   void repaint_if(BOOL repaint);
   void stop_hot();
+  void destroy_cursor();
   void drop_background();
   void capture_background(CDC* dc, const RECT& rect);
   void draw_face(CDC* dc, RECT rect, bool pressed);
@@ -103,6 +111,8 @@ private:
   HWND menu_notify_ = nullptr;
   BOOL menu_showing_ = FALSE;
   CMenu menu_;
+  HCURSOR cursor_ = nullptr;
+  BOOL cursor_shared_ = FALSE;  // a standard cursor: the layer's, not ours to destroy
   char url_[260] = {};
   HICON in_icon_ = nullptr, out_icon_ = nullptr;
   int in_width_ = 0, in_height_ = 0, out_width_ = 0, out_height_ = 0;

@@ -30,6 +30,8 @@ public:
   Cskinlabel& flash_text(BOOL on);
   Cskinlabel& flash_background(BOOL on);
   Cskinlabel& set_link(BOOL link, BOOL open_page);
+  Cskinlabel& set_link_cursor(HCURSOR cursor);  // shown over the label; not owned
+  HCURSOR link_cursor() const { return link_cursor_; }
   Cskinlabel& set_font_3d(BOOL on, int kind);
   Cskinlabel& set_rotation_angle(int degrees, BOOL rotate);
   BOOL set_background_bitmap(UINT bitmap_id);
@@ -54,6 +56,7 @@ protected:
   LRESULT on_paint(WPARAM w, LPARAM l);
   LRESULT on_timer(WPARAM w, LPARAM l);
   LRESULT on_lbutton_down(WPARAM w, LPARAM l);
+  LRESULT on_set_cursor(WPARAM w, LPARAM l);
   LRESULT on_sys_colour_change(WPARAM w, LPARAM l);
   DECLARE_MESSAGE_MAP()
 
@@ -79,6 +82,7 @@ private:
   BOOL on_3d_ = FALSE;
   BOOL link_ = FALSE;
   BOOL open_page_ = FALSE;
+  HCURSOR link_cursor_ = nullptr;
   BOOL rotate_ = FALSE;
   HBITMAP background_ = nullptr;
   int background_width_ = 0, background_height_ = 0;

@@ -1,0 +1,116 @@
+// Icons and cursors by resource id.
+#include "dialog_fixture.h"
+
+#include "platform/resources.h"
+#include "platform/ui_test.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+enum : UINT { IDI_TEST_MAGENTA = 501, IDC_TEST_CURSOR = 502, IDI_TEST_CYAN = 503, IDI_MISSING = 599 };
+
+// A 16 x 16 opaque icon of one colour, its hot spot in the middle.
+HICON solid_icon(COLORREF colour) {
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  HBITMAP pixels = CreateCompatibleBitmap(dc, 16, 16);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(pixels));
+  dc.FillSolidRect(0, 0, 16, 16, colour);
+  SelectObject(dc, old);
+  std::vector<BYTE> opaque(16 * 2, 0);
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, opaque.data());
+  ICONINFO info;
+  info.xHotspot = info.yHotspot = 8;
+  info.hbmMask = mask;
+  info.hbmColor = pixels;
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(mask));
+  DeleteObject(reinterpret_cast<HGDIOBJ>(pixels));
+  return icon;
+}
+
+class ResourceDialog : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform_register_icon(IDI_TEST_MAGENTA, [] { return solid_icon(RGB(250, 0, 250)); });
+    platform_register_icon(IDI_TEST_CYAN, [] { return solid_icon(RGB(0, 200, 200)); });
+    platform_register_icon(IDC_TEST_CURSOR, [] { return solid_icon(RGB(0, 0, 0)); });
+    skin_load();
+    register_test_dialog();
+    ASSERT_TRUE(dlg.Create(IDD_CONTROLS_TEST));
+    dlg.SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    ui_test::pump();
+  }
+  void TearDown() override {
+    dlg.DestroyWindow();
+  }
+  // What a window answers to WM_SETCURSOR, as the mouse over its client area asks it.
+  static LRESULT set_cursor(CWnd& w) {
+    return w.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(w.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  }
+  COLORREF icon_pixel() {
+    RECT r;
+    dlg.plain.GetClientRect(&r);
+    dlg.plain.Invalidate();
+    ui_test::pump();
+    return control_pixel(dlg, dlg.plain, 3, r.bottom / 2);
+  }
+  Ctestskindialog dlg;
+};
+
+TEST_F(ResourceDialog, ButtonIconsComeFromResourcesWithAGreyOutLook) {
+  dlg.check.SetFocus();
+  // Not hot, so the out icon shows: the grey copy of magenta (0.299 x 250 + 0.114 x 250 = 103).
+  ASSERT_EQ(dlg.plain.set_icon(IDI_TEST_MAGENTA, SKINBTN_GREY_ICON), SKINBTN_OK);
+  EXPECT_EQ(icon_pixel(), RGB(103, 103, 103));
+  ASSERT_EQ(dlg.plain.set_icon(IDI_TEST_MAGENTA, IDI_TEST_CYAN), SKINBTN_OK);
+  EXPECT_EQ(icon_pixel(), RGB(0, 200, 200));
+  ASSERT_EQ(dlg.plain.set_icon(IDI_TEST_MAGENTA, 0), SKINBTN_OK);
+  EXPECT_EQ(icon_pixel(), RGB(250, 0, 250));
+  // A missing in icon leaves the button without icons, and that is no error.
+  EXPECT_EQ(dlg.plain.set_icon(IDI_MISSING, IDI_TEST_CYAN), SKINBTN_OK);
+  const COLORREF without = icon_pixel();
+  EXPECT_NE(without, RGB(250, 0, 250));
+  EXPECT_NE(without, RGB(0, 200, 200));
+}
+
+TEST_F(ResourceDialog, ButtonShowsItsOwnCursorOnlyWhileOneIsLoaded) {
+  EXPECT_EQ(dlg.plain.set_cursor(IDC_TEST_CURSOR, TRUE), SKINBTN_OK);
+  ASSERT_NE(dlg.plain.cursor(), nullptr);
+  EXPECT_EQ(set_cursor(dlg.plain), TRUE);
+  EXPECT_EQ(GetCursor(), dlg.plain.cursor());
+  // A missing resource: an error and no cursor of its own any more.
+  EXPECT_EQ(dlg.plain.set_cursor(IDI_MISSING, FALSE), SKINBTN_BAD_RESOURCE);
+  EXPECT_EQ(dlg.plain.cursor(), nullptr);
+  SetCursor(nullptr);
+  set_cursor(dlg.plain);
+  EXPECT_EQ(GetCursor(), nullptr);
+  // The standard hand is the layer's: setting another cursor later must not destroy it.
+  EXPECT_EQ(dlg.plain.set_cursor(32649, FALSE), SKINBTN_OK);
+  EXPECT_EQ(dlg.plain.cursor(), LoadCursorA(nullptr, IDC_HAND));
+  EXPECT_EQ(dlg.plain.set_cursor(0, FALSE), SKINBTN_OK);
+  EXPECT_EQ(dlg.plain.cursor(), nullptr);
+  ICONINFO info;
+  ASSERT_TRUE(GetIconInfo(LoadCursorA(nullptr, IDC_HAND), &info));
+  DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmMask));
+  DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmColor));
+}
+
+TEST_F(ResourceDialog, LinksShowTheHandCursor) {
+  const HCURSOR hand = LoadCursorA(nullptr, IDC_HAND);
+  EXPECT_EQ(dlg.link.link_cursor(), hand);
+  SetCursor(nullptr);
+  EXPECT_EQ(set_cursor(dlg.link), TRUE);
+  EXPECT_EQ(GetCursor(), hand);
+  // A link label shows the cursor its dialog gives it.
+  dlg.label_link.set_link_cursor(hand);
+  SetCursor(nullptr);
+  EXPECT_EQ(set_cursor(dlg.label_link), TRUE);
+  EXPECT_EQ(GetCursor(), hand);
+}
+
+}  // namespace
