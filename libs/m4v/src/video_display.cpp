@@ -1,5 +1,6 @@
 #include "video_display.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -126,6 +127,28 @@ HWND create_window(display_state& d) {
   return wnd;
 }
 
+// One 8-bit colour component placed into a pixel format's channel mask,
+// keeping its top bits when the channel is narrower.
+DWORD place_component(DWORD mask, unsigned value) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const DWORD channel = mask >> shift;
+  const int bits = std::popcount(channel);
+  const DWORD v = bits <= 8 ? value >> (8 - bits) : static_cast<DWORD>(value) << (bits - 8);
+  return (v & channel) << shift;
+}
+
+// The surface's pixel value that shows colour, masked to its bit depth;
+// 0xFFFFFFFF when the surface has no RGB format to tell.
+unsigned pvw_color_match(IDirectDrawSurface7* surface, COLORREF colour) {
+  DDPIXELFORMAT f{};
+  if (surface->GetPixelFormat(&f) != DD_OK || !(f.dwFlags & DDPF_RGB) || f.dwRGBBitCount == 0) return 0xFFFFFFFFu;
+  DWORD pixel = place_component(f.dwRBitMask, GetRValue(colour)) | place_component(f.dwGBitMask, GetGValue(colour)) |
+                place_component(f.dwBBitMask, GetBValue(colour));
+  if (f.dwRGBBitCount < 32) pixel &= (DWORD{1} << f.dwRGBBitCount) - 1;
+  return pixel;
+}
+
 void release_overlay(display_state& d) {
   if (d.overlay) d.overlay->Release();
   if (d.primary) d.primary->Release();
@@ -239,8 +262,13 @@ int display_show(rkdivx_engine& e) {
   }
   if ((caps.dwCaps & DDCAPS_ALIGNSIZESRC) && caps.dwAlignSizeSrc)
     src.right -= static_cast<LONG>(static_cast<DWORD>(src.right) % caps.dwAlignSizeSrc);
+  // The overlay shows only where the window shows its background colour.
   DDOVERLAYFX fx{};
-  if (d.overlay->UpdateOverlay(&src, d.primary, &dst, DDOVER_SHOW | DDOVER_DDFX, &fx) != DD_OK) return -13;
+  fx.dckDestColorkey.dwColorSpaceLowValue = fx.dckDestColorkey.dwColorSpaceHighValue =
+      pvw_color_match(d.primary, GetSysColor(COLOR_SCROLLBAR));
+  if (d.overlay->UpdateOverlay(&src, d.primary, &dst, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE | DDOVER_DDFX, &fx) !=
+      DD_OK)
+    return -13;
   return 0;
 }
 

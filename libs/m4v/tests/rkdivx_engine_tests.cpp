@@ -17,6 +17,8 @@
 #include "m4v/rkdivx.h"
 #include "mpeg4_test_support.h"
 #include "platform/msgbox.h"
+#include "platform/ui_test.h"
+#include "platform/wingdi.h"
 
 using namespace m4v_test;
 
@@ -296,6 +298,55 @@ TEST_F(engine, play_shows_mpeg4_frames_in_its_own_window) {
     rkdivx_close();
     EXPECT_EQ(rkdivx_getwin(), nullptr);
   }
+}
+
+// The overlay is keyed to the window's background colour: where the host
+// has painted something else, the window keeps it.
+TEST_F(engine, picture_shows_only_where_the_window_shows_its_background_colour) {
+  const int w = 176, h = 144;
+  const auto frames = split_frames(make_stream(w, h, 2, "-threads 1 -g 2 -qscale:v 4"));
+  if (frames.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  ASSERT_EQ(rkdivx_init(stream_rec("divx", w, h)), 0);
+  rkdivx_setwin(nullptr, "zarvm4v keyed window", 20, 20, w, h);
+  ASSERT_EQ(rkdivx_play(frames[0].data(), static_cast<unsigned>(frames[0].size()), 1), 0);
+  HWND wnd = rkdivx_getwin();
+  ASSERT_NE(wnd, nullptr);
+  ui_test::pump();  // the window paints its background: the key colour everywhere
+  const COLORREF painted = RGB(10, 20, 30);
+  HDC dc = GetDC(wnd);
+  HBRUSH brush = CreateSolidBrush(painted);
+  RECT left_half{0, 0, w / 2, 2 * h};  // the client area is a little taller than the picture
+  FillRect(dc, &left_half, brush);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+  ReleaseDC(wnd, dc);
+  ASSERT_EQ(rkdivx_play(frames[1].data(), static_cast<unsigned>(frames[1].size()), 1), 0);
+
+  std::vector<std::uint8_t> grab(row_bytes(w) * h);
+  ASSERT_EQ(rkdivx_getpic(grab.data(), static_cast<int>(grab.size())), static_cast<int>(grab.size()));
+  POINT origin{0, 0};
+  ClientToScreen(wnd, &origin);
+  RECT frame{};
+  GetWindowRect(wnd, &frame);
+  const ui_test::picture shown = ui_test::capture(wnd);
+  auto client_pixel = [&](int x, int y) { return shown.at(origin.x - frame.left + x, origin.y - frame.top + y); };
+  // The overlay is stretched over the whole client area.
+  RECT client{};
+  GetClientRect(wnd, &client);
+  int picture_pixels = 0, checked = 0;
+  for (int y = 4; y < client.bottom - 4; y += 8)
+    for (int x = 4; x < client.right - 4; x += 8) {
+      const COLORREF c = client_pixel(x, y);
+      if (x < w / 2) {
+        EXPECT_EQ(c, painted) << x << "," << y;
+        continue;
+      }
+      if (x < w / 2 + 8) continue;  // the edge of the painted half
+      const std::uint8_t* p = grab.data() + (y * h / client.bottom) * row_bytes(w) + 3 * (x * w / client.right);
+      ++checked;
+      picture_pixels += std::abs(GetRValue(c) - p[2]) <= 24 && std::abs(GetGValue(c) - p[1]) <= 24 &&
+                        std::abs(GetBValue(c) - p[0]) <= 24;
+    }
+  EXPECT_GE(picture_pixels, checked * 9 / 10) << "the picture is shown over the key colour";
 }
 
 }  // namespace
