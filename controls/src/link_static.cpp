@@ -1,5 +1,6 @@
 #include "controls/link_static.h"
 
+#include "platform/commctrl.h"
 #include "platform/msgbox.h"
 #include "platform/resources.h"
 
@@ -14,13 +15,14 @@ END_MESSAGE_MAP()
 
 namespace {
 
+constexpr UINT_PTR url_tool = 1;
 constexpr int no_association = 31;
 
 }  // namespace
 
 std::function<int(const char*, int)> Clinkstatic::shell_open;
 
-Clinkstatic::~Clinkstatic() = default;
+Clinkstatic::~Clinkstatic() { destroy_tooltip(); }
 
 void Clinkstatic::PreSubclassWindow() {
   ModifyStyle(0, SS_NOTIFY);
@@ -38,12 +40,45 @@ void Clinkstatic::PreSubclassWindow() {
   position_window();
   load_hand_cursor();
   set_underline(LINK_UNDERLINE_HOVER);
+  create_tooltip();
   CStatic::PreSubclassWindow();
 }
 
 BOOL Clinkstatic::DestroyWindow() {
   KillTimer(TIMER_HOVER);
+  destroy_tooltip();
   return CStatic::DestroyWindow();
+}
+
+BOOL Clinkstatic::PreTranslateMessage(MSG* msg) {
+  if (tooltip_ != nullptr) ::SendMessageA(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(msg));
+  return CStatic::PreTranslateMessage(msg);
+}
+
+void Clinkstatic::create_tooltip() {
+  tooltip_ = CreateWindowExA(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, m_hWnd, nullptr,
+                             nullptr, nullptr);
+  if (tooltip_ == nullptr) return;
+  TOOLINFOA tool;
+  tool.hwnd = m_hWnd;
+  tool.uId = url_tool;
+  GetClientRect(&tool.rect);
+  tool.lpszText = const_cast<LPSTR>(static_cast<const char*>(url_));
+  ::SendMessageA(tooltip_, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void Clinkstatic::destroy_tooltip() {
+  if (tooltip_ != nullptr && ::IsWindow(tooltip_)) ::DestroyWindow(tooltip_);
+  tooltip_ = nullptr;
+}
+
+void Clinkstatic::update_tooltip_text() {
+  if (tooltip_ == nullptr) return;
+  TOOLINFOA tool;
+  tool.hwnd = m_hWnd;
+  tool.uId = url_tool;
+  tool.lpszText = const_cast<LPSTR>(static_cast<const char*>(url_));
+  ::SendMessageA(tooltip_, TTM_UPDATETIPTEXT, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void Clinkstatic::load_hand_cursor() {
@@ -58,7 +93,10 @@ LRESULT Clinkstatic::on_set_cursor(WPARAM, LPARAM) {
 
 void Clinkstatic::set_url(const CString& url) {
   url_ = url;
-  if (::IsWindow(m_hWnd)) position_window();
+  if (::IsWindow(m_hWnd)) {
+    position_window();
+    update_tooltip_text();
+  }
 }
 
 void Clinkstatic::set_colours(COLORREF link, COLORREF visited, COLORREF hover) {

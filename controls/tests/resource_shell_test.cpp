@@ -1,6 +1,7 @@
-// Icons and cursors by resource id.
+// Icons and cursors by resource id, and the link's tooltip.
 #include "dialog_fixture.h"
 
+#include "platform/commctrl.h"
 #include "platform/resources.h"
 #include "platform/ui_test.h"
 
@@ -111,6 +112,34 @@ TEST_F(ResourceDialog, LinksShowTheHandCursor) {
   SetCursor(nullptr);
   EXPECT_EQ(set_cursor(dlg.label_link), TRUE);
   EXPECT_EQ(GetCursor(), hand);
+}
+
+TEST_F(ResourceDialog, LinkTooltipShowsTheAddressWhileTheMouseRests) {
+  const HWND tip = dlg.link.tooltip();
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(SendMessageA(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+  SendMessageA(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 20);
+  auto hover = [&](int x) {
+    const POINT p = screen_point(dlg.link, x, 3);
+    SetCursorPos(p.x, p.y);
+    MSG m{dlg.link.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, 3), GetTickCount(), p};
+    dlg.link.PreTranslateMessage(&m);
+    return pump_until([&] { return IsWindowVisible(tip) != FALSE; }, 1000);
+  };
+  auto tip_width = [&] {
+    RECT r;
+    GetWindowRect(tip, &r);
+    return r.right - r.left;
+  };
+  ASSERT_TRUE(hover(3));
+  const int short_width = tip_width();
+  // A click hides it; a new address is what the next tip shows (a longer text, a wider tip).
+  MSG press{dlg.link.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3), GetTickCount(), {}};
+  dlg.link.PreTranslateMessage(&press);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  dlg.link.set_url("http://www.example.com/a/rather/long/address/index.html");
+  ASSERT_TRUE(hover(4));
+  EXPECT_GT(tip_width(), short_width);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ public:
   void position_window();
   void load_hand_cursor();
   HCURSOR link_cursor() const { return link_cursor_; }
+  HWND tooltip() const { return tooltip_; }
   // Opens url; above 32 is success, anything else the shell's error code.
   int open_url(const char* url, int show);
   static void report_error(int code);
@@ -34,6 +35,7 @@ public:
   static std::function<int(const char* url, int show)> shell_open;
 
   BOOL DestroyWindow() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
   COLORREF current_colour() const { return hovering_ ? hover_ : visited_ ? visited_colour_ : link_; }
 
   static constexpr UINT_PTR TIMER_HOVER = 100;
@@ -60,4 +62,9 @@ private:
   CFont underlined_font_;
   CFont plain_font_;
   HCURSOR link_cursor_ = nullptr;  // the layer's shared hand cursor
+  HWND tooltip_ = nullptr;         // shows the URL over the link (tool 1)
+
+  void create_tooltip();
+  void destroy_tooltip();
+  void update_tooltip_text();
 };
