@@ -4,6 +4,8 @@
 #include "platform/msgbox.h"
 #include "platform/resources.h"
 
+#include <cstdint>
+
 BEGIN_MESSAGE_MAP(Clinkstatic, CStatic)
   ON_WM_CTLCOLOR_REFLECT()
   ON_MESSAGE(WM_MOUSEMOVE, on_mouse_move)
@@ -16,7 +18,6 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr UINT_PTR url_tool = 1;
-constexpr int no_association = 31;
 
 }  // namespace
 
@@ -201,13 +202,20 @@ BOOL Clinkstatic::on_clicked() {
   hovering_ = FALSE;
   const int result = open_url(url_, SW_SHOW);
   visited_ = result > 32;
-  if (visited_) set_visited(TRUE);
-  else report_error(result);
+  if (visited_) {
+    set_visited(TRUE);
+  } else {
+    MessageBeep(MB_ICONEXCLAMATION);
+    report_error(result);
+  }
   return FALSE;
 }
 
-int Clinkstatic::open_url(const char* url, int show) {
-  return shell_open ? shell_open(url, show) : no_association;
+int Clinkstatic::open_url(const char* url, int show) { return shell_execute(url, show); }
+
+int Clinkstatic::shell_execute(const char* url, int show) {
+  if (shell_open) return shell_open(url, show);
+  return int(reinterpret_cast<std::intptr_t>(ShellExecuteA(nullptr, "open", url, nullptr, nullptr, show)));
 }
 
 std::string Clinkstatic::error_text(int code) {

@@ -1,5 +1,6 @@
 #include "controls/skin_button.h"
 
+#include "controls/link_static.h"
 #include "controls/skin_colour.h"
 #include "controls/skin_gradient.h"
 
@@ -417,6 +418,8 @@ BOOL Cskinbutton::on_clicked() {
     menu_showing_ = FALSE;
     Invalidate(TRUE);
     if (command != 0) ::PostMessageA(menu_notify_, WM_COMMAND, MAKEWPARAM(int(command), 0), 0);
+  } else if (url_[0] != 0) {
+    Clinkstatic::shell_execute(url_, SW_SHOWMAXIMIZED);
   }
   return FALSE;  // the dialog handles the click too
 }

@@ -391,6 +391,7 @@ TEST_F(SkinnedDialog, LinkTakesItsTextAsAddressAndLightsUpWhileHovered) {
 }
 
 TEST_F(SkinnedDialog, LinkThatCannotOpenShowsTheShellsError) {
+  Clinkstatic::shell_open = [](const char*, int) { return 31; };  // never the real desktop in a test
   msgbox_record::clear();
   ui_test::click_control(dlg, IDC_LINK);
   EXPECT_FALSE(dlg.link.visited());

@@ -1,4 +1,5 @@
-// Icons and cursors by resource id, and the link's tooltip.
+// Icons and cursors by resource id, the link's tooltip, and opening
+// addresses through the shell (a stand-in takes the place of the desktop).
 #include "dialog_fixture.h"
 
 #include "platform/commctrl.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,6 +50,7 @@ protected:
     ui_test::pump();
   }
   void TearDown() override {
+    Clinkstatic::shell_open = nullptr;
     dlg.DestroyWindow();
   }
   // What a window answers to WM_SETCURSOR, as the mouse over its client area asks it.
@@ -140,6 +144,30 @@ TEST_F(ResourceDialog, LinkTooltipShowsTheAddressWhileTheMouseRests) {
   dlg.link.set_url("http://www.example.com/a/rather/long/address/index.html");
   ASSERT_TRUE(hover(4));
   EXPECT_GT(tip_width(), short_width);
+}
+
+TEST_F(ResourceDialog, ButtonWithAnAddressOpensItMaximised) {
+  std::string opened;
+  int shown = -1;
+  Clinkstatic::shell_open = [&](const char* url, int show) {
+    opened = url;
+    shown = show;
+    return 42;
+  };
+  ui_test::click_control(dlg, IDC_PLAIN);
+  EXPECT_TRUE(opened.empty());  // no address, nothing to open
+  dlg.plain.set_url("mailto:someone@example.com");
+  ui_test::click_control(dlg, IDC_PLAIN);
+  EXPECT_EQ(opened, "mailto:someone@example.com");
+  EXPECT_EQ(shown, SW_SHOWMAXIMIZED);
+}
+
+TEST(Shell, RefusesWhatItCannotOpen) {
+  auto code = [](HINSTANCE h) { return reinterpret_cast<std::intptr_t>(h); };
+  EXPECT_EQ(code(ShellExecuteA(nullptr, "open", nullptr, nullptr, nullptr, SW_SHOW)), SE_ERR_FNF);
+  EXPECT_EQ(code(ShellExecuteA(nullptr, "open", "", nullptr, nullptr, SW_SHOW)), SE_ERR_FNF);
+  EXPECT_EQ(code(ShellExecuteA(nullptr, "print", "/tmp/x.txt", nullptr, nullptr, SW_SHOW)), SE_ERR_NOASSOC);
+  EXPECT_TRUE(MessageBeep(MB_ICONEXCLAMATION));
 }
 
 }  // namespace

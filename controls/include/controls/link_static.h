@@ -30,8 +30,9 @@ public:
   int open_url(const char* url, int show);
   static void report_error(int code);
   static std::string error_text(int code);
-  // The program's way of opening an address (the layer has no shell of its
-  // own); without one every open fails with "no application associated".
+  // Hands url to the shell's "open" verb, or to shell_open when one is set
+  // (the tests' stand-in for the desktop); above 32 is success.
+  static int shell_execute(const char* url, int show);
   static std::function<int(const char* url, int show)> shell_open;
 
   BOOL DestroyWindow() override;
