@@ -75,7 +75,8 @@ SKINBTN_RESULT Cskinbutton::set_icon(UINT in_id, UINT out_id) {
     return reinterpret_cast<HICON>(LoadImageA(nullptr, MAKEINTRESOURCEA(id), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
   };
   HICON in = load(in_id);
-  if (in == nullptr) return set_icon_handles(nullptr, nullptr);  // a missing icon leaves the button without
+  // A missing in icon leaves the button without icons; that is not an error.
+  if (in == nullptr) return set_icon_handles(nullptr, nullptr);
   HICON out = out_id == SKINBTN_GREY_ICON ? grey_copy_marker : out_id == 0 ? nullptr : load(out_id);
   return set_icon_handles(in, out);
 }

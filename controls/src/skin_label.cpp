@@ -1,5 +1,6 @@
 #include "controls/skin_label.h"
 
+#include "controls/link_static.h"
 #include "controls/picture_bitmap.h"
 #include "controls/raised_panel.h"
 #include "controls/resources.h"
@@ -23,6 +24,8 @@ constexpr int panel_style_a = 188, panel_style_b = 189;
 bool panel_style(int style) { return style == panel_style_a || style == panel_style_b; }
 
 }  // namespace
+
+std::string Cskinlabel::product_page;
 
 Cskinlabel::Cskinlabel()
     : back_colour(GetSysColor(COLOR_BTNFACE)),
@@ -341,7 +344,9 @@ LRESULT Cskinlabel::on_set_cursor(WPARAM, LPARAM) {
 }
 
 LRESULT Cskinlabel::on_lbutton_down(WPARAM, LPARAM) {
-  if (!open_page_) {
+  if (open_page_) {
+    if (!product_page.empty()) Clinkstatic::shell_execute(product_page.c_str(), SW_SHOWNORMAL);
+  } else {
     NMHDR n;
     n.hwndFrom = m_hWnd;
     n.idFrom = UINT_PTR(GetDlgCtrlID());

@@ -162,6 +162,24 @@ TEST_F(ResourceDialog, ButtonWithAnAddressOpensItMaximised) {
   EXPECT_EQ(shown, SW_SHOWMAXIMIZED);
 }
 
+TEST_F(ResourceDialog, LinkLabelOpensTheProductPageInsteadOfNotifying) {
+  std::string opened;
+  int shown = -1;
+  Clinkstatic::shell_open = [&](const char* url, int show) {
+    opened = url;
+    shown = show;
+    return 42;
+  };
+  Cskinlabel::product_page = "http://product.example/";
+  dlg.label_link.set_link(TRUE, TRUE);
+  dlg.notified.clear();
+  ui_test::click_control(dlg, IDC_LABEL_LINK);
+  Cskinlabel::product_page.clear();
+  EXPECT_EQ(opened, "http://product.example/");
+  EXPECT_EQ(shown, SW_SHOWNORMAL);
+  EXPECT_TRUE(dlg.notified.empty());
+}
+
 TEST(Shell, RefusesWhatItCannotOpen) {
   auto code = [](HINSTANCE h) { return reinterpret_cast<std::intptr_t>(h); };
   EXPECT_EQ(code(ShellExecuteA(nullptr, "open", nullptr, nullptr, nullptr, SW_SHOW)), SE_ERR_FNF);

@@ -29,7 +29,10 @@ public:
   Cskinlabel& set_transparent(BOOL on);
   Cskinlabel& flash_text(BOOL on);
   Cskinlabel& flash_background(BOOL on);
+  // A link label notifies its parent of clicks, or with open_page opens product_page.
   Cskinlabel& set_link(BOOL link, BOOL open_page);
+  // The maker's product page a link label with open_page opens; set by the program.
+  static std::string product_page;
   Cskinlabel& set_link_cursor(HCURSOR cursor);  // shown over the label; not owned
   HCURSOR link_cursor() const { return link_cursor_; }
   Cskinlabel& set_font_3d(BOOL on, int kind);
