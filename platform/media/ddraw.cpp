@@ -45,10 +45,20 @@ BITMAPINFO top_down_32(int w, int h) {
   return bi;
 }
 
+// What a keyed overlay drew into the window last time: the pixel it drew,
+// or NOT_DRAWN where the window kept its own. The window then still counts
+// as showing the key where it shows what the overlay drew there, since the
+// overlay, unlike a display's, paints into the window itself.
+constexpr std::uint32_t NOT_DRAWN = 0xFF000000u;
+struct keyed_trace {
+  RECT rect{};
+  std::vector<std::uint32_t> drawn;
+};
+
 // Draws 0x00RRGGBB pixels into the window at client (x, y). With a key, only
-// where the window shows the key colour now.
+// where the window shows the key colour now (or still what the overlay drew).
 void draw_into_window(HWND hwnd, int x, int y, int w, int h, std::vector<std::uint32_t>& pixels, bool keyed,
-                      DWORD key) {
+                      DWORD key, keyed_trace* trace) {
   if (hwnd == nullptr || w <= 0 || h <= 0) return;
   HDC dc = GetDC(hwnd);
   if (dc == nullptr) return;
@@ -60,8 +70,17 @@ void draw_into_window(HWND hwnd, int x, int y, int w, int h, std::vector<std::ui
     BitBlt(mem, 0, 0, w, h, dc, x, y, SRCCOPY);  // what the window shows there now
     std::vector<std::uint32_t> shown(pixels.size());
     GetDIBits(mem, picture, 0, static_cast<UINT>(h), shown.data(), &bi, DIB_RGB_COLORS);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-      if ((shown[i] & 0xFFFFFF) != (key & 0xFFFFFF)) pixels[i] = shown[i];
+    const RECT here{x, y, x + w, y + h};
+    const bool same_place = trace != nullptr && trace->drawn.size() == pixels.size() &&
+                            std::memcmp(&trace->rect, &here, sizeof here) == 0;
+    if (trace != nullptr && !same_place) trace->drawn.assign(pixels.size(), NOT_DRAWN);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      const std::uint32_t now = shown[i] & 0xFFFFFF;
+      const bool keyed_here = now == (key & 0xFFFFFF) || (same_place && trace->drawn[i] == now);
+      if (!keyed_here) pixels[i] = shown[i];
+      if (trace != nullptr) trace->drawn[i] = keyed_here ? (pixels[i] & 0xFFFFFF) : NOT_DRAWN;
+    }
+    if (trace != nullptr) trace->rect = here;
   }
   SetDIBits(mem, picture, 0, static_cast<UINT>(h), pixels.data(), &bi, DIB_RGB_COLORS);
   BitBlt(dc, x, y, w, h, mem, 0, 0, SRCCOPY);
@@ -360,12 +379,13 @@ private:
   }
 
   // `d` is in screen coordinates: what falls in the clipper's window is drawn.
-  void draw_on_screen(const RECT& d, std::vector<std::uint32_t>& pixels, bool keyed, DWORD key) {
+  void draw_on_screen(const RECT& d, std::vector<std::uint32_t>& pixels, bool keyed, DWORD key,
+                      keyed_trace* trace = nullptr) {
     const HWND hwnd = window();
     if (hwnd == nullptr) return;
     POINT at{d.left, d.top};
     ScreenToClient(hwnd, &at);
-    draw_into_window(hwnd, at.x, at.y, d.right - d.left, d.bottom - d.top, pixels, keyed, key);
+    draw_into_window(hwnd, at.x, at.y, d.right - d.left, d.bottom - d.top, pixels, keyed, key, trace);
   }
 
   void present() {
@@ -379,7 +399,7 @@ private:
       s = src_, d = dst_, keyed = keyed_, key = key_, primary = primary_;
     }
     std::vector<std::uint32_t> pixels = to_rgb32(s, d.right - d.left, d.bottom - d.top);
-    primary->draw_on_screen(d, pixels, keyed, key);
+    primary->draw_on_screen(d, pixels, keyed, key, &trace_);
   }
 
   const surface_kind kind_;
@@ -398,6 +418,7 @@ private:
   bool keyed_ = false;
   DWORD key_ = 0;
   dd_surface* primary_ = nullptr;
+  keyed_trace trace_;  // touched by present() only, on the presenting thread
   // GetDC of an RGB surface: a memory DC holding a copy until ReleaseDC.
   HDC dc_ = nullptr;
   HBITMAP dc_bitmap_ = nullptr;

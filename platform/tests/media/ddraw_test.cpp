@@ -158,6 +158,21 @@ TEST_F(Overlay, DestinationColourKeyShowsOnlyWhereTheKeyWasPainted) {
   ASSERT_EQ(s->UpdateOverlay(&src, primary, &dst, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE | DDOVER_DDFX, &fx), DD_OK);
   EXPECT_TRUE(near(ui_test::pixel_at(hwnd, WIN_W / 8, 5), expected_colour(BARS[0]), 2));
   EXPECT_EQ(ui_test::pixel_at(hwnd, WIN_W * 5 / 8, 5), BACKGROUND) << "no key colour there: the window stays";
+
+  // The next frame still shows where the key was, although the first one
+  // painted over the key colour, and still not elsewhere.
+  DDSURFACEDESC2 d;
+  ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+  std::memset(d.lpSurface, 0, static_cast<std::size_t>(d.lPitch) * PIC_H);  // Y 0, U and V 0
+  for (int y = 0; y < PIC_H; ++y)
+    for (int x = 0; x < PIC_W; x += 2) {
+      std::uint8_t* p = static_cast<std::uint8_t*>(d.lpSurface) + y * d.lPitch + x * 2;
+      p[0] = p[2] = 235, p[1] = p[3] = 128;  // white
+    }
+  ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+  ASSERT_EQ(s->UpdateOverlay(&src, primary, &dst, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE | DDOVER_DDFX, &fx), DD_OK);
+  EXPECT_TRUE(near(ui_test::pixel_at(hwnd, WIN_W / 8, 5), RGB(255, 255, 255), 2));
+  EXPECT_EQ(ui_test::pixel_at(hwnd, WIN_W * 5 / 8, 5), BACKGROUND);
   s->Release();
 }
 
