@@ -1,5 +1,6 @@
 #include "effects/jpeg_managers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -41,6 +42,45 @@ void source_skip(j_decompress_ptr cinfo, long count) {
 }
 
 void source_term(j_decompress_ptr) {}
+
+struct memory_source {
+  jpeg_source_mgr pub;
+  const JOCTET* copy;
+  std::size_t size;
+  std::size_t position;
+  bool at_start;
+  JOCTET buffer[STEP];
+};
+
+boolean memory_fill(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<memory_source*>(cinfo->src);
+  std::size_t n = std::min(STEP, src->size - src->position);
+  if (n == 0) {
+    if (src->at_start) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->buffer[0] = 0xFF;
+    src->buffer[1] = JPEG_EOI;
+    n = 2;
+  } else {
+    std::memcpy(src->buffer, src->copy + src->position, n);
+    src->position += n;
+  }
+  src->at_start = false;
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = n;
+  return TRUE;
+}
+
+void memory_skip(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  auto* src = reinterpret_cast<memory_source*>(cinfo->src);
+  while (count > static_cast<long>(src->pub.bytes_in_buffer)) {
+    count -= static_cast<long>(src->pub.bytes_in_buffer);
+    memory_fill(cinfo);
+  }
+  src->pub.next_input_byte += count;
+  src->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
 
 struct memory_destination {
   jpeg_destination_mgr pub;
@@ -93,6 +133,30 @@ void jpeg_file_source(j_decompress_ptr cinfo, FILE* file) {
   src->pub.term_source = source_term;
   src->pub.bytes_in_buffer = 0;
   src->pub.next_input_byte = nullptr;
+}
+
+void jpeg_memory_source(j_decompress_ptr cinfo, const void* data, int size, int width, int height) {
+  auto* pool = reinterpret_cast<j_common_ptr>(cinfo);
+  if (!cinfo->src)
+    cinfo->src = static_cast<jpeg_source_mgr*>((*cinfo->mem->alloc_small)(pool, JPOOL_PERMANENT, sizeof(memory_source)));
+  auto* src = reinterpret_cast<memory_source*>(cinfo->src);
+  const std::size_t bytes = size > 0 ? static_cast<std::size_t>(size) : 0;
+  // The copy lives in the decompressor's own pool: destroying it frees the copy.
+  auto* copy = bytes > 0 ? static_cast<JOCTET*>((*cinfo->mem->alloc_large)(pool, JPOOL_PERMANENT, bytes)) : nullptr;
+  if (bytes > 0) std::memcpy(copy, data, bytes);
+  src->copy = copy;
+  src->size = bytes;
+  src->position = 0;
+  src->at_start = true;
+  src->pub.init_source = source_init;
+  src->pub.fill_input_buffer = memory_fill;
+  src->pub.skip_input_data = memory_skip;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = source_term;
+  src->pub.bytes_in_buffer = 0;
+  src->pub.next_input_byte = nullptr;
+  cinfo->image_width = static_cast<JDIMENSION>(width);
+  cinfo->image_height = static_cast<JDIMENSION>(height);
 }
 
 void jpeg_memory_destination(j_compress_ptr cinfo, void* buffer, int capacity, int width, int height) {

@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "effects/jpeg_managers.h"
 #include "effects/rgbimage.h"
 #include "platform/msgbox.h"
 #include "pvw_convert.h"
@@ -105,7 +106,8 @@ bool decode_jpeg(const std::vector<std::uint8_t>& data, std::vector<std::uint8_t
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+  // The size is the header's to tell: nothing to preset.
+  jpeg_memory_source(&cinfo, data.data(), static_cast<int>(data.size()), 0, 0);
   jpeg_read_header(&cinfo, TRUE);
   cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
