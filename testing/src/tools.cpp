@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <sys/wait.h>
+
 #include "zarvtest/files.h"
 
 namespace zarvtest {
@@ -32,6 +34,13 @@ bool have_tool(const char* name) { return run_quiet(std::string("command -v ") +
 std::string capture(const std::string& command) {
   std::string out;
   read_output(command, out);
+  return out;
+}
+
+std::string capture(const std::string& command, int& exit_code) {
+  std::string out;
+  const int status = read_output(command, out);
+  exit_code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return out;
 }
 

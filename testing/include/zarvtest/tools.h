@@ -19,6 +19,9 @@ bool run(const std::string& command);
 bool run_quiet(const std::string& command);
 // What a shell command writes to its standard output, however it ends.
 std::string capture(const std::string& command);
+// The same, also giving the command's exit code (-1 when it did not exit
+// normally or could not be started).
+std::string capture(const std::string& command, int& exit_code);
 // Its standard output, or nothing when the command does not exit with 0.
 std::optional<std::string> capture_if_ok(const std::string& command);
 
