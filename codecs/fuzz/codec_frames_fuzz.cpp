@@ -12,7 +12,7 @@ namespace {
 constexpr int kW = 176, kH = 144;
 
 struct decoders {
-  codec_test::library sh263{"sh263dec"}, h263{"h263decode"}, vp6{"zarvvpdecode"}, h264{"zarvx264decode"},
+  zarvtest::program_library sh263{"sh263dec"}, h263{"h263decode"}, vp6{"zarvvpdecode"}, h264{"zarvx264decode"},
       aac{"zarvaac_decode"}, amr{"zarvamr_decode"};
   decoders() {
     sh263.get<sh263de_init_fn>("sh263de_init")();

@@ -8,6 +8,7 @@
 #include <string>
 
 using namespace codec_test;
+using namespace zarvtest;
 
 namespace {
 
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   constexpr int w = 176, h = 144;
   {
-    library en("sh263en");
+    program_library en("sh263en");
     en.get<sh263en_init_fn>("sh263en_init")(w, h);
     std::vector<std::uint8_t> work(((3 * w + 3) & ~3) * h);
     const auto planes = make_int_planes(w, h, 0);
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     save(dir, "vp6.seed", 2, vp6);
   }
   {
-    library en("zarvx264encode");
+    program_library en("zarvx264encode");
     en.get<zarv264encode_init_fn>("zarv264encode_init")(w, h, 20, 25);
     const auto pic = make_picture(w, h, 0, true);
     std::vector<std::uint8_t> out(pic.size() / 2);
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     save(dir, "h264.seed", 3, {out.begin(), out.begin() + n});
   }
   {
-    library en("zarvaac_encode");
+    program_library en("zarvaac_encode");
     std::uint8_t asc[64];
     int asc_len = 0;
     const int samples = en.get<aacbuf_init_fn>("aacbuf_init")(44100, 2, 128, 6, 2, "123", asc, &asc_len);
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
     en.get<aacbuf_close_fn>("aacbuf_close")();
   }
   {
-    library en("zarvamr_encode");
+    program_library en("zarvamr_encode");
     void* state = nullptr;
     en.get<amrbuf_init_fn>("amrbuf_init")(795, &state);
     const auto tone = make_tone(8000, 1, 0.16);

@@ -8,10 +8,10 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static codec_test::library lib("zarvmp4decode");
-  static codec_test::temp_dir dir;
+  static zarvtest::program_library lib("zarvmp4decode");
+  static zarvtest::temp_dir dir;
   const std::string path = dir.file("input.mp4");
-  codec_test::write_file(path, std::vector<std::uint8_t>(data, data + size));
+  zarvtest::write_file(path, std::vector<std::uint8_t>(data, data + size));
   if (lib.get<mp4de_init_fn>("mp4de_init")(path.c_str()) < 0) return 0;
   for (const char* kind : {"video", "audio"}) {
     const bool video = kind[0] == 'v';

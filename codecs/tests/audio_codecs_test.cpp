@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 using namespace codec_test;
+using namespace zarvtest;
 
 namespace {
 
@@ -37,7 +38,7 @@ class WaveEnmp3 : public ::testing::TestWithParam<mp3_case> {};
 
 TEST_P(WaveEnmp3, GivesWholeFramesThatFfprobeReadsAsTheTone) {
   const mp3_case c = GetParam();
-  library lib("wave_enmp3");
+  program_library lib("wave_enmp3");
   ASSERT_TRUE(lib.loaded());
   int samples = 0, capacity = 0, r = -1;
   switch (c.kind) {
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, WaveEnmp3,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Zirezo, UncompressGivesBackExactlyWhatCompressTook) {
-  library lib("zirezo");
+  program_library lib("zirezo");
   auto compress_fn = lib.get<zirezo_compress_fn>("compress");
   auto uncompress_fn = lib.get<zirezo_uncompress_fn>("uncompress");
   ASSERT_TRUE(compress_fn && uncompress_fn);
@@ -102,7 +103,7 @@ TEST(Zirezo, UncompressGivesBackExactlyWhatCompressTook) {
 }
 
 TEST(Zirezo, TooSmallOutputAndBrokenDataAreFailures) {
-  library lib("zirezo");
+  program_library lib("zirezo");
   auto compress_fn = lib.get<zirezo_compress_fn>("compress");
   auto uncompress_fn = lib.get<zirezo_uncompress_fn>("uncompress");
   const auto picture = make_picture(64, 64, 0, false);
@@ -147,7 +148,7 @@ std::vector<std::uint8_t> adts(const std::uint8_t* asc, const std::vector<std::u
 }  // namespace
 
 TEST(Aac, EncodedFramesAreAacForFfprobeAndDecodeBack) {
-  library en("zarvaac_encode"), de("zarvaac_decode");
+  program_library en("zarvaac_encode"), de("zarvaac_decode");
   ASSERT_TRUE(en.loaded() && de.loaded());
   std::uint8_t asc[64] = {};
   int asc_len = 0;
@@ -198,7 +199,7 @@ TEST(Aac, EncodedFramesAreAacForFfprobeAndDecodeBack) {
 class AmrMode : public ::testing::TestWithParam<int> {};
 
 TEST_P(AmrMode, FramesAreAmrNbForFfprobeAndDecodeBack) {
-  library en("zarvamr_encode"), de("zarvamr_decode");
+  program_library en("zarvamr_encode"), de("zarvamr_decode");
   ASSERT_TRUE(en.loaded() && de.loaded());
   void* state = nullptr;
   ASSERT_EQ(en.get<amrbuf_init_fn>("amrbuf_init")(GetParam(), &state), 0);
@@ -236,7 +237,7 @@ TEST_P(AmrMode, FramesAreAmrNbForFfprobeAndDecodeBack) {
 INSTANTIATE_TEST_SUITE_P(AllEightModes, AmrMode, ::testing::Values(475, 515, 59, 67, 74, 795, 102, 122));
 
 TEST(Amr, UnknownModeValueIsRefused) {
-  library en("zarvamr_encode");
+  program_library en("zarvamr_encode");
   void* state = nullptr;
   EXPECT_LT(en.get<amrbuf_init_fn>("amrbuf_init")(123, &state), 0);
 }

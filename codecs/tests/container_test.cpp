@@ -10,6 +10,7 @@
 #include <cstring>
 
 using namespace codec_test;
+using namespace zarvtest;
 
 namespace {
 
@@ -19,7 +20,7 @@ double seconds(const std::map<std::string, std::string>& fields, const char* key
 }
 
 struct mp4_writer {
-  library lib{"zarvmp4encode"};
+  program_library lib{"zarvmp4encode"};
   mp4en_init_fn init = lib.get<mp4en_init_fn>("mp4en_init");
   mp4en_addvideo_fn addvideo = lib.get<mp4en_addvideo_fn>("mp4en_addvideo");
   mp4en_addaudio_fn addaudio = lib.get<mp4en_addaudio_fn>("mp4en_addaudio");
@@ -33,7 +34,7 @@ struct mp4_writer {
 };
 
 struct mp4_reader {
-  library lib{"zarvmp4decode"};
+  program_library lib{"zarvmp4decode"};
   mp4de_init_fn init = lib.get<mp4de_init_fn>("mp4de_init");
   mp4de_close_fn close = lib.get<mp4de_close_fn>("mp4de_close");
   mp4_gettracknum_fn tracknum = lib.get<mp4_gettracknum_fn>("mp4_gettracknum");
@@ -65,7 +66,7 @@ TEST(Mp4Container, H264AndAacMp4IsAcceptedByFfprobeAndReadsBack) {
   temp_dir dir;
   const std::string path = dir.file("out.mp4");
   mp4_writer mp4;
-  library x264("zarvx264encode"), aac("zarvaac_encode");
+  program_library x264("zarvx264encode"), aac("zarvaac_encode");
   ASSERT_EQ(mp4.init(path.c_str(), 1), 0);
 
   // Sound first, as the render thread sets it up before the first picture.
@@ -176,7 +177,7 @@ TEST(Mp4Container, H263AndAmrThreeGpIsAcceptedByFfprobeAndReadsBack) {
 
   const std::string path = dir.file("out.3gp");
   mp4_writer mp4;
-  library amr("zarvamr_encode");
+  program_library amr("zarvamr_encode");
   ASSERT_EQ(mp4.init(path.c_str(), 2), 0);
   ASSERT_EQ(mp4.addvideo(1, 176, 144, 12800), 0);
   ASSERT_EQ(mp4.addaudio(1, 8000, 1, 8), 0);
@@ -227,7 +228,7 @@ TEST(Mp4Container, H263AndAmrThreeGpIsAcceptedByFfprobeAndReadsBack) {
   EXPECT_EQ(reader.audionum(&count, &largest), 1);
   ASSERT_EQ(count, 80);
   // One AMR frame a sample, 20 ms each, that the AMR decoder takes.
-  library dec("zarvamr_decode");
+  program_library dec("zarvamr_decode");
   auto decode = dec.get<amr_decode_fn>("amr_decode");
   ASSERT_EQ(dec.get<amrdecode_init_fn>("amrdecode_init")(), 0);
   std::vector<std::uint8_t> sound(largest);
@@ -307,7 +308,7 @@ TEST_P(MpegProgramStream, VideoAndMp3AreMultiplexedForFfprobe) {
   temp_dir dir;
   const std::string video_path = dir.file("tmp_v.mpv"), audio_path = dir.file("tmp_a.mp3"),
                     out_path = dir.file("out.mpg");
-  library enc("mpeg12_encode"), mp3("wave_enmp3"), plex("zarvdvdplex");
+  program_library enc("mpeg12_encode"), mp3("wave_enmp3"), plex("zarvdvdplex");
   ASSERT_TRUE(enc.loaded() && mp3.loaded() && plex.loaded());
   const auto params = mpeg_params(c.width, c.height, c.mpeg1, c.aspect, c.bit_rate, c.vbv);
   ASSERT_EQ(enc.get<mpeg_eninit_fn>("mpeg_eninit")(params.data()), 0);
@@ -369,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MpegProgramStreamInputs, MissingOrBrokenStreamsAreRefused) {
   temp_dir dir;
-  library plex("zarvdvdplex");
+  program_library plex("zarvdvdplex");
   auto change = plex.get<zarvmplex_change_fn>("zarvmplex_change");
   plex.get<zarvmplex_begin_fn>("zarvmplex_begin")();
   EXPECT_LT(change(dir.file("a.mp3").c_str(), dir.file("v.mpv").c_str(), dir.file("o.mpg").c_str(), 0), 0);

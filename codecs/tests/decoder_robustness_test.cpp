@@ -12,6 +12,7 @@
 #include <random>
 
 using namespace codec_test;
+using namespace zarvtest;
 
 namespace {
 
@@ -19,9 +20,9 @@ namespace {
 // the callers' size, stop.
 struct decoder_case {
   const char* name;
-  std::function<void(library&)> start;
-  std::function<int(library&, const std::uint8_t*, int, std::vector<std::uint8_t>&)> decode;
-  std::function<void(library&)> stop;
+  std::function<void(program_library&)> start;
+  std::function<int(program_library&, const std::uint8_t*, int, std::vector<std::uint8_t>&)> decode;
+  std::function<void(program_library&)> stop;
   const char* library_name;
   std::size_t buffer_bytes;
   int good_result;  // what a good frame gives
@@ -31,7 +32,7 @@ struct decoder_case {
 constexpr int kW = 176, kH = 144;
 
 std::vector<std::vector<std::uint8_t>> sh263_frames() {
-  library en("sh263en");
+  program_library en("sh263en");
   std::vector<std::vector<std::uint8_t>> out;
   en.get<sh263en_init_fn>("sh263en_init")(kW, kH);
   std::vector<std::uint8_t> work(((3 * kW + 3) & ~3) * kH);
@@ -53,7 +54,7 @@ std::vector<std::vector<std::uint8_t>> h263_frames() {
 }
 
 std::vector<std::vector<std::uint8_t>> h264_frames() {
-  library en("zarvx264encode");
+  program_library en("zarvx264encode");
   std::vector<std::vector<std::uint8_t>> out;
   en.get<zarv264encode_init_fn>("zarv264encode_init")(kW, kH, 20, 25);
   for (int i = 0; i < 4; ++i) {
@@ -84,7 +85,7 @@ std::vector<std::vector<std::uint8_t>> vp6_frames() {
 std::vector<std::vector<std::uint8_t>> g_aac_config;
 
 std::vector<std::vector<std::uint8_t>> aac_frames() {
-  library en("zarvaac_encode");
+  program_library en("zarvaac_encode");
   std::uint8_t asc[64];
   int asc_len = 0;
   const int samples = en.get<aacbuf_init_fn>("aacbuf_init")(44100, 2, 128, 6, 2, "123", asc, &asc_len);
@@ -102,7 +103,7 @@ std::vector<std::vector<std::uint8_t>> aac_frames() {
 }
 
 std::vector<std::vector<std::uint8_t>> amr_frames() {
-  library en("zarvamr_encode");
+  program_library en("zarvamr_encode");
   void* state = nullptr;
   en.get<amrbuf_init_fn>("amrbuf_init")(122, &state);
   const auto tone = make_tone(8000, 1, 0.16);
@@ -119,49 +120,49 @@ std::vector<decoder_case> decoder_cases() {
   const int rgb = kW * kH * 3;
   return {
       {"sh263dec",
-       [](library& l) {
+       [](program_library& l) {
          l.get<sh263de_init_fn>("sh263de_init")();
          l.get<sh263de_setdispmode_fn>("sh263de_setdispmode")(0);
        },
-       [](library& l, const std::uint8_t* d, int n, std::vector<std::uint8_t>& out) {
+       [](program_library& l, const std::uint8_t* d, int n, std::vector<std::uint8_t>& out) {
          return l.get<sh263de_frame_fn>("sh263de_frame")(d, n, out.data(), int(out.size()));
        },
-       [](library& l) { l.get<sh263de_exit_fn>("sh263de_exit")(); }, "sh263dec", std::size_t(rgb), rgb,
+       [](program_library& l) { l.get<sh263de_exit_fn>("sh263de_exit")(); }, "sh263dec", std::size_t(rgb), rgb,
        sh263_frames},
-      {"h263decode", [](library& l) { l.get<h263de_init_fn>("h263de_init")(); },
-       [](library& l, const std::uint8_t* d, int n, std::vector<std::uint8_t>& out) {
+      {"h263decode", [](program_library& l) { l.get<h263de_init_fn>("h263de_init")(); },
+       [](program_library& l, const std::uint8_t* d, int n, std::vector<std::uint8_t>& out) {
          return l.get<h263de_frame_fn>("h263de_frame")(d, n, out.data(), int(out.size()));
        },
-       [](library& l) { l.get<h263de_exit_fn>("h263de_exit")(); }, "h263decode", std::size_t(rgb), rgb,
+       [](program_library& l) { l.get<h263de_exit_fn>("h263de_exit")(); }, "h263decode", std::size_t(rgb), rgb,
        h263_frames},
-      {"zarvvpdecode", [](library& l) { l.get<vpdecode_init_fn>("vpdecode_init")(); },
-       [](library& l, const std::uint8_t* d, int n, std::vector<std::uint8_t>& out) {
+      {"zarvvpdecode", [](program_library& l) { l.get<vpdecode_init_fn>("vpdecode_init")(); },
+       [](program_library& l, const std::uint8_t* d, int n, std::vector<std::uint8_t>& out) {
          return l.get<vpdecode_getvideo_fn>("vpdecode_getvideo")(d, n, out.data(), int(out.size()));
        },
-       [](library& l) { l.get<vpdecode_close_fn>("vpdecode_close")(); }, "zarvvpdecode", std::size_t(rgb), rgb,
+       [](program_library& l) { l.get<vpdecode_close_fn>("vpdecode_close")(); }, "zarvvpdecode", std::size_t(rgb), rgb,
        vp6_frames},
-      {"zarvx264decode", [](library& l) { l.get<zarv264decode_init_fn>("zarv264decode_init")(kW, kH); },
-       [](library& l, const std::uint8_t* d, int n, std::vector<std::uint8_t>& out) {
+      {"zarvx264decode", [](program_library& l) { l.get<zarv264decode_init_fn>("zarv264decode_init")(kW, kH); },
+       [](program_library& l, const std::uint8_t* d, int n, std::vector<std::uint8_t>& out) {
          return l.get<zarv264decode_decode_fn>("zarv264decode_decode")(d, n, out.data());
        },
-       [](library& l) { l.get<zarv264decode_close_fn>("zarv264decode_close")(); }, "zarvx264decode",
+       [](program_library& l) { l.get<zarv264decode_close_fn>("zarv264decode_close")(); }, "zarvx264decode",
        std::size_t(rgb), rgb, h264_frames},
       {"zarvaac_decode",
-       [](library& l) {
+       [](program_library& l) {
          int rate = 0, channels = 0;
          l.get<aacdecodebuf_init_fn>("aacdecodebuf_init")(g_aac_config[0].data(), int(g_aac_config[0].size()), 1000,
                                                           44100, &rate, &channels);
        },
-       [](library& l, const std::uint8_t* d, int n, std::vector<std::uint8_t>& out) {
+       [](program_library& l, const std::uint8_t* d, int n, std::vector<std::uint8_t>& out) {
          return l.get<aacbuf_decode_fn>("aacbuf_decode")(d, n, 2048, reinterpret_cast<short*>(out.data()));
        },
-       [](library& l) { l.get<aacdecodebuf_close_fn>("aacdecodebuf_close")(); }, "zarvaac_decode", 8192, 4096,
+       [](program_library& l) { l.get<aacdecodebuf_close_fn>("aacdecodebuf_close")(); }, "zarvaac_decode", 8192, 4096,
        aac_frames},
-      {"zarvamr_decode", [](library& l) { l.get<amrdecode_init_fn>("amrdecode_init")(); },
-       [](library& l, const std::uint8_t* d, int n, std::vector<std::uint8_t>& out) {
+      {"zarvamr_decode", [](program_library& l) { l.get<amrdecode_init_fn>("amrdecode_init")(); },
+       [](program_library& l, const std::uint8_t* d, int n, std::vector<std::uint8_t>& out) {
          return l.get<amr_decode_fn>("amr_decode")(d, n, reinterpret_cast<short*>(out.data()));
        },
-       [](library& l) { l.get<amrdecode_close_fn>("amrdecode_close")(); }, "zarvamr_decode", 320, 320, amr_frames},
+       [](program_library& l) { l.get<amrdecode_close_fn>("amrdecode_close")(); }, "zarvamr_decode", 320, 320, amr_frames},
   };
 }
 
@@ -181,7 +182,7 @@ class DecoderRobustness : public ::testing::TestWithParam<decoder_case> {
 
 TEST_P(DecoderRobustness, BrokenFramesGiveNegativeResultsAndGoodOnesStillDecode) {
   const decoder_case& c = GetParam();
-  library lib(c.library_name);
+  program_library lib(c.library_name);
   ASSERT_TRUE(lib.loaded());
   c.start(lib);
   std::vector<std::uint8_t> out(c.buffer_bytes);
@@ -227,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(EveryDecoder, DecoderRobustness, ::testing::ValuesIn(de
 TEST(DecoderRobustness, DecodingBeforeInitIsRefused) {
   std::vector<std::uint8_t> out(kW * kH * 3);
   const std::uint8_t junk[16] = {1, 2, 3};
-  library sh("sh263dec"), h263("h263decode"), vp("zarvvpdecode"), aac("zarvaac_decode"), amr("zarvamr_decode");
+  program_library sh("sh263dec"), h263("h263decode"), vp("zarvvpdecode"), aac("zarvaac_decode"), amr("zarvamr_decode");
   EXPECT_LT(sh.get<sh263de_frame_fn>("sh263de_frame")(junk, 16, out.data(), int(out.size())), 0);
   EXPECT_LT(h263.get<h263de_frame_fn>("h263de_frame")(junk, 16, out.data(), int(out.size())), 0);
   EXPECT_LT(vp.get<vpdecode_getvideo_fn>("vpdecode_getvideo")(junk, 16, out.data(), int(out.size())), 0);
@@ -240,7 +241,7 @@ TEST(DecoderRobustness, DecodingBeforeInitIsRefused) {
 TEST(DecoderRobustness, AmrFrameShorterThanItsModeIsRefused) {
   const auto frames = amr_frames();
   ASSERT_FALSE(frames.empty());
-  library amr("zarvamr_decode");
+  program_library amr("zarvamr_decode");
   amr.get<amrdecode_init_fn>("amrdecode_init")();
   short pcm[160];
   EXPECT_EQ(amr.get<amr_decode_fn>("amr_decode")(frames[0].data(), 32, pcm), 320);
@@ -253,7 +254,7 @@ TEST(DecoderRobustness, AmrFrameShorterThanItsModeIsRefused) {
 TEST(Vp6, CropByteCutsThePictureAndSetsItsSize) {
   auto frame = vp6_frames()[0];
   frame[0] = 0x21;  // two columns off the right, one row off the bottom
-  library vp("zarvvpdecode");
+  program_library vp("zarvvpdecode");
   ASSERT_EQ(vp.get<vpdecode_init_fn>("vpdecode_init")(), 0);
   std::vector<std::uint8_t> out(kW * kH * 3);
   EXPECT_EQ(vp.get<vpdecode_getvideo_fn>("vpdecode_getvideo")(frame.data(), int(frame.size()), out.data(),

@@ -16,7 +16,7 @@
 #include <vector>
 
 TEST(StandIns, LoadByTheirWindowsNamesFromAnyCurrentDirectory) {
-  codec_test::temp_dir dir;
+  zarvtest::temp_dir dir;
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   const char* names[] = {"zirezo.dll",         "sh263en.dll",        "sh263dec.dll",       "h263decode.dll",
@@ -58,7 +58,7 @@ TEST(StandIns, ExportEveryEntryThePlayersLookUp) {
 // Each stand-in exports its entry points and nothing else: the helpers and
 // the libraries under it stay hidden.
 TEST(StandIns, ExportExactlyTheirEntryPoints) {
-  if (!codec_test::have_tool("nm")) GTEST_SKIP() << "nm missing";
+  if (!zarvtest::have_tool("nm")) GTEST_SKIP() << "nm missing";
   const std::map<std::string, std::set<std::string>> expected = {
       {"zirezo", {"compress", "uncompress"}},
       {"sh263en", {"sh263en_init", "sh263en_frame", "sh263en_skipframe", "sh263en_exit"}},

@@ -1,6 +1,5 @@
 // Shared pieces of the stand-in tests: test pictures and sound, ffprobe's
-// view of a file, and the common test support under the names these tests
-// and the stand-ins' fuzzers use.
+// view of a file. The common test support (zarvtest) comes with it.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +12,6 @@
 #include "zarvtest/tools.h"
 
 namespace codec_test {
-
-// A stand-in opened by its file name from the folder of the test program.
-using library = zarvtest::program_library;
-using zarvtest::have_tool;
-using zarvtest::read_file;
-using zarvtest::run;
-using zarvtest::temp_dir;
-using zarvtest::write_file;
 
 // A 24-bit picture (blue, green, red; rows top first, padded to 4 bytes
 // when padded is set) with a gradient and a square that moves with frame.

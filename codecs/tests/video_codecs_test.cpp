@@ -8,14 +8,15 @@
 #include <cstring>
 
 using namespace codec_test;
+using namespace zarvtest;
 
 namespace {
 
 constexpr int kW = 176, kH = 144;
 
 struct sh263_pair {
-  library en{"sh263en"};
-  library de{"sh263dec"};
+  program_library en{"sh263en"};
+  program_library de{"sh263dec"};
 };
 
 // Encodes frames pictures of the test pattern with sh263en.
@@ -100,7 +101,7 @@ TEST(H263decode, DecodesFfmpegsH263AsDibAndTopDownRows) {
   const auto reference = read_file(raw);
   ASSERT_EQ(reference.size(), 5u * kW * kH * 3);
 
-  library lib("h263decode");
+  program_library lib("h263decode");
   auto init = lib.get<h263de_init_fn>("h263de_init");
   auto frame = lib.get<h263de_frame_fn>("h263de_frame");
   auto framebgr = lib.get<h263de_framebgr_fn>("h263de_framebgr");
@@ -127,8 +128,8 @@ namespace {
 struct X264 : ::testing::Test {
   static constexpr int w = 160, h = 120, frames = 10;
   static constexpr int stride = (3 * w + 3) & ~3;
-  library en{"zarvx264encode"};
-  library de{"zarvx264decode"};
+  program_library en{"zarvx264encode"};
+  program_library de{"zarvx264decode"};
 
   // The coded pictures in the MP4 form (mp4) or the AVI form, with key flags.
   std::vector<std::vector<std::uint8_t>> encode(bool mp4, std::vector<int>* keys) {
