@@ -3,6 +3,8 @@
 #include "layer3/mp3_exports.h"
 #include "layer3/mpa_decoder.h"
 #include "mpa_test_support.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +25,12 @@ const std::vector<unsigned char> &encoded(const std::string &name, const std::st
     static std::map<std::string, std::vector<unsigned char>> cache;
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
-    const std::string wav = temp_dir() + "/" + name + ".wav", out = temp_dir() + "/" + name + ".mpa";
+    const std::string wav = zarvtest::temp_path(name) + ".wav", out = zarvtest::temp_path(name) + ".mpa";
     std::vector<unsigned char> data;
-    if (run("sox -R -n " + sox_args.substr(0, sox_args.find('|')) + " " + wav + " " +
+    if (zarvtest::run_quiet("sox -R -n " + sox_args.substr(0, sox_args.find('|')) + " " + wav + " " +
             sox_args.substr(sox_args.find('|') + 1)) &&
-        run(encoder + " " + wav + " " + out))
-        data = read_file(out);
+        zarvtest::run_quiet(encoder + " " + wav + " " + out))
+        data = zarvtest::read_file(out);
     return cache[name] = data;
 }
 
@@ -50,7 +52,7 @@ const std::vector<unsigned char> &layer2_mono() {
                    "twolame --quiet -b 64 -m m");
 }
 
-bool have_tools() { return tool_exists("sox") && tool_exists("lame") && tool_exists("twolame"); }
+bool have_tools() { return zarvtest::have_tool("sox") && zarvtest::have_tool("lame") && zarvtest::have_tool("twolame"); }
 
 std::vector<mp3_frame_rec> records(const std::vector<std::vector<unsigned char>> &frames) {
     std::vector<mp3_frame_rec> recs(frames.size());

@@ -10,6 +10,8 @@
 // below those limits (and the encoder told not to code above them), and
 // any larger difference is a decoding fault.
 #include "mpa_test_support.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
 #include <gtest/gtest.h>
 
@@ -41,16 +43,16 @@ std::string expand(std::string cmd, const std::string &in, const std::string &ou
 
 // A sweep, noise and a low square wave (for transients and short blocks).
 std::string make_signal(const compare_case &c) {
-    const std::string dir = temp_dir() + "/" + c.name;
-    run("mkdir -p " + dir);
+    const std::string dir = zarvtest::temp_path(c.name);
+    zarvtest::run_quiet("mkdir -p " + dir);
     const std::string wav = dir + "/in.wav";
     const std::string rc = " -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " ";
     const bool ok =
-        run("sox -R -n" + rc + dir + "/a.wav synth 2 sine 200-" + std::to_string(c.lowpass) +
+        zarvtest::run_quiet("sox -R -n" + rc + dir + "/a.wav synth 2 sine 200-" + std::to_string(c.lowpass) +
             (c.channels == 2 ? " sine 300-" + std::to_string(c.lowpass / 2) : "")) &&
-        run("sox -R -n" + rc + dir + "/b.wav synth 2 pinknoise") &&
-        run("sox -R -n" + rc + dir + "/c.wav synth 2 square 3") &&
-        run("sox -R -m -v 0.5 " + dir + "/a.wav -v 0.3 " + dir + "/b.wav -v 0.25 " + dir + "/c.wav " + wav +
+        zarvtest::run_quiet("sox -R -n" + rc + dir + "/b.wav synth 2 pinknoise") &&
+        zarvtest::run_quiet("sox -R -n" + rc + dir + "/c.wav synth 2 square 3") &&
+        zarvtest::run_quiet("sox -R -m -v 0.5 " + dir + "/a.wav -v 0.3 " + dir + "/b.wav -v 0.25 " + dir + "/c.wav " + wav +
             " sinc -t 200 -" + std::to_string(c.lowpass) + " gain -n " + std::to_string(c.level_db));
     return ok ? wav : "";
 }
@@ -60,12 +62,12 @@ class compare_with_reference : public testing::TestWithParam<compare_case> {};
 TEST_P(compare_with_reference, matches_libmpg123) {
     const compare_case &c = GetParam();
     const std::string tool = std::string(c.encoder).substr(0, std::string(c.encoder).find(' '));
-    if (!tool_exists("sox") || !tool_exists(tool)) GTEST_SKIP() << "sox or " << tool << " missing";
+    if (!zarvtest::have_tool("sox") || !zarvtest::have_tool(tool.c_str())) GTEST_SKIP() << "sox or " << tool << " missing";
     const std::string wav = make_signal(c);
     ASSERT_FALSE(wav.empty());
-    const std::string mp = temp_dir() + "/" + c.name + "/out.mpa";
-    ASSERT_TRUE(run(expand(c.encoder, wav, mp))) << expand(c.encoder, wav, mp);
-    const auto file = read_file(mp);
+    const std::string mp = zarvtest::temp_path(c.name) + "/out.mpa";
+    ASSERT_TRUE(zarvtest::run_quiet(expand(c.encoder, wav, mp))) << expand(c.encoder, wav, mp);
+    const auto file = zarvtest::read_file(mp);
     const auto frames = split_frames(file);
     ASSERT_GT(frames.size(), 20u);
 
@@ -133,13 +135,13 @@ namespace {
 // above the second channel's data are intensity coded, the second channel's
 // scale factors taken as the positions: both decoders read the same bits.
 TEST(intensity_stereo, mpeg1_frames_match_libmpg123) {
-    if (!tool_exists("sox") || !tool_exists("lame")) GTEST_SKIP() << "sox or lame missing";
+    if (!zarvtest::have_tool("sox") || !zarvtest::have_tool("lame")) GTEST_SKIP() << "sox or lame missing";
     compare_case c{"l3_44k_intensity", 44100, 2, 15000, "lame --quiet -b 96 -m j {in} {out}"};
     const std::string wav = make_signal(c);
     ASSERT_FALSE(wav.empty());
-    const std::string mp = temp_dir() + "/" + c.name + "/out.mp3";
-    ASSERT_TRUE(run(expand(c.encoder, wav, mp)));
-    const auto plain = read_file(mp);
+    const std::string mp = zarvtest::temp_path(c.name) + "/out.mp3";
+    ASSERT_TRUE(zarvtest::run_quiet(expand(c.encoder, wav, mp)));
+    const auto plain = zarvtest::read_file(mp);
     auto frames = split_frames(plain);
     std::vector<unsigned char> file;
     int joint = 0;
@@ -174,12 +176,12 @@ int bits_at(const std::vector<unsigned char> &f, int pos, int n) {
 // granules whose first scale factors take no bits (scalefac_compress 0-3)
 // leaves the rest of the granule where it was, so the stream stays valid.
 TEST(mixed_blocks, mpeg1_granules_match_libmpg123) {
-    if (!tool_exists("sox") || !tool_exists("lame")) GTEST_SKIP() << "sox or lame missing";
-    const std::string dir = temp_dir() + "/l3_mixed";
-    ASSERT_TRUE(run("mkdir -p " + dir + " && sox -R -n -r 44100 -c 1 " + dir +
+    if (!zarvtest::have_tool("sox") || !zarvtest::have_tool("lame")) GTEST_SKIP() << "sox or lame missing";
+    const std::string dir = zarvtest::temp_path("l3_mixed");
+    ASSERT_TRUE(zarvtest::run_quiet("mkdir -p " + dir + " && sox -R -n -r 44100 -c 1 " + dir +
                     "/in.wav synth 3 square 5 sinc -15000 gain -n -6 && lame --quiet -b 128 -m m " + dir +
                     "/in.wav " + dir + "/out.mp3"));
-    const auto plain = read_file(dir + "/out.mp3");
+    const auto plain = zarvtest::read_file(dir + "/out.mp3");
     auto frames = split_frames(plain);
     std::vector<unsigned char> file;
     int mixed = 0;

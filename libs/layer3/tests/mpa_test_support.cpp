@@ -6,27 +6,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace mpa_test {
 
 namespace {
-
-struct temp_folder {
-    std::string path;
-    temp_folder() {
-        char name[] = "/tmp/layer3-tests-XXXXXX";
-        path = mkdtemp(name) ? name : "/tmp";
-    }
-    ~temp_folder() {
-        std::error_code ec;
-        if (path != "/tmp") std::filesystem::remove_all(path, ec);
-    }
-};
 
 // Frame size from the header by the standard formula, 0 when not a frame.
 size_t frame_size(const unsigned char *h) {
@@ -58,22 +42,6 @@ bool is_tag_frame(const std::vector<unsigned char> &f) {
         if (!std::memcmp(&f[i], "Xing", 4) || !std::memcmp(&f[i], "Info", 4) || !std::memcmp(&f[i], "VBRI", 4))
             return true;
     return false;
-}
-
-const std::string &temp_dir() {
-    static temp_folder folder;
-    return folder.path;
-}
-
-bool run(const std::string &command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool tool_exists(const std::string &name) { return run("command -v " + name); }
-
-std::vector<unsigned char> read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::vector<unsigned char>> split_frames(const std::vector<unsigned char> &file) {

@@ -8,13 +8,6 @@
 
 namespace mpa_test {
 
-// A temporary folder removed at the end of the test program.
-const std::string &temp_dir();
-// Runs a shell command; true on exit status 0.
-bool run(const std::string &command);
-bool tool_exists(const std::string &name);
-std::vector<unsigned char> read_file(const std::string &path);
-
 // Whole frames of an MPEG audio file (ID3v2 skipped), found by their
 // headers and the standard size formula. Free-format frames are not split.
 std::vector<std::vector<unsigned char>> split_frames(const std::vector<unsigned char> &file);
