@@ -14,6 +14,7 @@
 #include "project/media_probe.h"
 
 using namespace probe_test;
+using namespace zarvtest;
 
 namespace {
 
@@ -226,7 +227,7 @@ flv_builder vp6_stream(const std::vector<std::uint32_t>& times) {
 TEST(HandBuiltFlv, Vp6WithoutSound) {
   flv_builder f = vp6_stream({0, 40, 80, 120, 0x01000010});
   probed p;
-  probe(write_file("vp6.flv", f.b), p);
+  probe(write_temp_file("vp6.flv", f.b), p);
   ASSERT_EQ(p.result, 0) << (msgbox_record::shown().empty() ? "" : msgbox_record::shown()[0].text);
   EXPECT_EQ(p.file.media_kind, 4000 + 4 * 256);
   EXPECT_EQ(p.file.width, 64);
@@ -252,7 +253,7 @@ TEST(HandBuiltFlv, FrameRateFromTheSecondAndThirdVideoTags) {
   } rows[] = {{40, 25.0}, {33, 30.0}, {0, 0.0}, {1000, 1.0}};
   for (const row& r : rows) {
     probed p;
-    probe(write_file("rate.flv", vp6_stream({0, 100, 100 + r.step, 500}).b), p);
+    probe(write_temp_file("rate.flv", vp6_stream({0, 100, 100 + r.step, 500}).b), p);
     EXPECT_EQ(p.result, 0);
     EXPECT_EQ(p.file.frame_rate, r.rate) << r.step;
     EXPECT_EQ(p.video.header.frame_rate, r.rate) << r.step;
@@ -264,13 +265,13 @@ TEST(HandBuiltFlv, ScreenVideoTagsAreNotIndexed) {
   f.tag(9, {0x13, 1, 2, 3, 4, 5, 6, 7, 8}, 60);
   f.tag(9, vp6_body(false, 9), 80);
   probed p;
-  probe(write_file("screen_mid.flv", f.b), p);
+  probe(write_temp_file("screen_mid.flv", f.b), p);
   EXPECT_EQ(p.result, 0);
   EXPECT_EQ(p.video.entries.size(), 3u);
 
   f.tag(9, {0x13, 1, 2, 3, 4, 5, 6, 7, 8}, 120);  // the last video tag decides the codec
   probed last;
-  probe(write_file("screen_last.flv", f.b), last);
+  probe(write_temp_file("screen_last.flv", f.b), last);
   EXPECT_EQ(last.result, -3);
   expect_one_box("暂时不支持文件", "Quvel多媒体FLV转换器");
 }
@@ -284,7 +285,7 @@ TEST(HandBuiltFlv, EntriesBeyondTheCapacityAreNeitherIndexedNorCounted) {
     f.tag(8, {0x2E, 0x00}, std::uint32_t(i) * 40);  // MP3, 44 kHz, 16-bit, mono
   }
   probed p;
-  probe(write_file(".F4v", f.b), p);  // F4V is probed as FLV, whatever its case
+  probe(write_temp_file(".F4v", f.b), p);  // F4V is probed as FLV, whatever its case
   EXPECT_EQ(p.result, 0);
   EXPECT_STREQ(p.file.format_name, "FLV");
   EXPECT_EQ(p.video.entries.size(), std::size_t(kCapacity));
@@ -298,7 +299,7 @@ TEST(HandBuiltFlv, EightBitSoundIsRefusedAfterTheIndexWasWritten) {
   f.tag(8, {0x2C, 1, 2, 3}, 0);  // MP3, 44 kHz, 8-bit, mono
   msgbox_record::clear();
   infile_rec file{};
-  EXPECT_EQ(media_analyse_file(write_file("u8.flv", f.b).c_str(), &file), -3);
+  EXPECT_EQ(media_analyse_file(write_temp_file("u8.flv", f.b).c_str(), &file), -3);
   index_cleanup cleanup{file};
   expect_one_box("暂时不支持文件", "Quvel多媒体FLV转换器");
   EXPECT_NE(msgbox_record::shown()[0].text.find("是8位 的FLV音频编码"), std::string::npos);
@@ -307,7 +308,7 @@ TEST(HandBuiltFlv, EightBitSoundIsRefusedAfterTheIndexWasWritten) {
 }
 
 TEST(HandBuiltFlv, TwoProbesOfOneSecondKeepTheirOwnIndexFiles) {
-  const std::string path = write_file("twice.flv", vp6_stream({0, 40, 80}).b);
+  const std::string path = write_temp_file("twice.flv", vp6_stream({0, 40, 80}).b);
   probed a, b;
   msgbox_record::clear();
   a.result = media_analyse_file(path.c_str(), &a.file);
@@ -395,7 +396,7 @@ TEST(HandBuiltFlv, CorruptFiles) {
   }
   for (const row& r : rows) {
     probed p;
-    probe(write_file("corrupt.flv", r.data), p);
+    probe(write_temp_file("corrupt.flv", r.data), p);
     EXPECT_EQ(p.result, r.result) << r.what;
     EXPECT_EQ(msgbox_record::shown().size(), r.result < 0 ? 1u : 0u) << r.what;
     if (r.video_entries >= 0) {
@@ -426,7 +427,7 @@ TEST(FfmpegFlvLarge, PicturesAbove720x720) {
 }
 
 TEST(MediaProbe, UnknownExtensionFillsOnlyPathAndSize) {
-  const std::string path = write_file("notes.txt", bytes(1234, 'x'));
+  const std::string path = write_temp_file("notes.txt", bytes(1234, 'x'));
   infile_rec file;
   std::memset(&file, 0x5A, sizeof file);
   msgbox_record::clear();

@@ -2,34 +2,26 @@
 // file their signature suggests, must give a result without reading beyond
 // what the file holds; the SWF reader also takes them in two appends.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/swf_reader.h"
 #include "platform/msgbox.h"
 #include "project/codec_binding.h"
 #include "project/media_probe.h"
+#include "zarvtest/files.h"
 
 namespace {
 
 struct fuzz_setup {
-  std::string dir;
   fuzz_setup() {
-    char tmpl[] = "/tmp/zarv-probe-fuzz-XXXXXX";
-    if (const char* d = mkdtemp(tmpl)) dir = d;
     // Held for the whole run, so that each probe's own binding does not
     // load and unload the libraries again.
     codec_load_zirezo();
     codec_load_sh263dec();
     codec_load_zarvvpdecode();
     codec_load_zarvx264decode();
-  }
-  ~fuzz_setup() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 };
 
@@ -55,8 +47,8 @@ void parse_in_two_pieces(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzz_setup setup;
   parse_in_two_pieces(data, size);
-  const std::string path = setup.dir + "/input" + extension_of(data, size);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  const std::string path =
+      zarvtest::write_temp_file(std::string("input") + extension_of(data, size), zarvtest::bytes(data, data + size));
   infile_rec file;
   media_analyse_file(path.c_str(), &file);
   std::error_code ec;

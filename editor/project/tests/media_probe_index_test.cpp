@@ -8,6 +8,7 @@
 #include "project/index_files.h"
 
 using namespace probe_test;
+using namespace zarvtest;
 
 namespace {
 
@@ -137,14 +138,14 @@ TEST(IndexFiles, CountsAndLengthsBeyondTheFileAreRefused) {
   for (const row& r : rows) {
     bytes b = base;
     for (int i = 0; i < 4; ++i) b[r.at + i] = std::uint8_t(r.value >> (8 * i));
-    const std::string path = write_file("bad.dat", b);
+    const std::string path = write_temp_file("bad.dat", b);
     vidx_file v;
     EXPECT_EQ(vidx_read(path.c_str(), true, v), INDEX_READ_MALFORMED) << r.what;
   }
   vidx_file v;
   EXPECT_EQ(vidx_read(temp_path("absent.dat").c_str(), true, v), INDEX_READ_OPEN);
   bytes cut(base.begin(), base.begin() + 30);
-  EXPECT_EQ(vidx_read(write_file("cut.dat", cut).c_str(), false, v), INDEX_READ_MALFORMED);
+  EXPECT_EQ(vidx_read(write_temp_file("cut.dat", cut).c_str(), false, v), INDEX_READ_MALFORMED);
 
   // An audio entry whose levels lie beyond the end.
   const std::string apath = write_with("alevels.dat", [](std::FILE* f) {
@@ -154,7 +155,7 @@ TEST(IndexFiles, CountsAndLengthsBeyondTheFileAreRefused) {
   bytes ab = read_file(apath);
   ab[20 + 40] = 0xFF, ab[20 + 41] = 0xFF, ab[20 + 42] = 0xFF, ab[20 + 43] = 0x0F;
   aidx_file a;
-  EXPECT_EQ(aidx_read(write_file("abad.dat", ab).c_str(), a), INDEX_READ_MALFORMED);
+  EXPECT_EQ(aidx_read(write_temp_file("abad.dat", ab).c_str(), a), INDEX_READ_MALFORMED);
 }
 
 TEST(IndexFiles, NamesOfOneSecondNeverOverwriteEachOther) {

@@ -9,6 +9,7 @@
 #include "project/media_probe.h"
 
 using namespace probe_test;
+using namespace zarvtest;
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST(Mp3Probe, FrameSequencesAndTags) {
        0},
   };
   for (const row& r : rows) {
-    const probed_mp3 p = probe_mp3_file(write_file("seq.mp3", r.data));
+    const probed_mp3 p = probe_mp3_file(write_temp_file("seq.mp3", r.data));
     ASSERT_EQ(p.result, 0) << r.what;
     EXPECT_EQ(p.file.data_offset, r.offset) << r.what;
     EXPECT_EQ(p.file.frame_count, r.frame_count) << r.what;
@@ -162,7 +163,7 @@ TEST(Mp3Probe, RefusedFiles) {
       {"ID3v2 tag that ends at the end", id3_tag(700), -2},
   };
   for (const row& r : rows) {
-    const std::string path = write_file("bad.mp3", r.data);
+    const std::string path = write_temp_file("bad.mp3", r.data);
     int v[8] = {};
     EXPECT_EQ(mp3_file_info(path.c_str(), &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]), r.info_result)
         << r.what;
@@ -172,7 +173,7 @@ TEST(Mp3Probe, RefusedFiles) {
     EXPECT_NE(msgbox_record::shown()[0].text.find("不是MP3 的编码文件"), std::string::npos);
   }
   // Reserved header values give zero figures, not a table overrun.
-  const probed_mp3 p = probe_mp3_file(write_file("reserved.mp3", reserved));
+  const probed_mp3 p = probe_mp3_file(write_temp_file("reserved.mp3", reserved));
   EXPECT_EQ(p.result, 0);
   EXPECT_EQ(p.file.sample_rate, 0);
   EXPECT_EQ(p.file.audio_bits, 0);

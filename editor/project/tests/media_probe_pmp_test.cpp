@@ -8,6 +8,7 @@
 #include "project/media_probe.h"
 
 using namespace probe_test;
+using namespace zarvtest;
 
 namespace {
 
@@ -73,14 +74,14 @@ TEST(PmpProbe, AmvMadeByFfmpeg) {
   EXPECT_EQ(f.video_index_path[0] | f.audio_index_path[0], 0);
 
   infile_rec g{};
-  EXPECT_EQ(probe(write_file("broken.amv", bytes(600, 'x')), g), -1);
+  EXPECT_EQ(probe(write_temp_file("broken.amv", bytes(600, 'x')), g), -1);
   expect_one_box("文件", "QuvelFLV编辑器");
   EXPECT_NE(msgbox_record::shown()[0].text.find("没有发现音视频编码信息"), std::string::npos);
 }
 
 TEST(PmpProbe, MtvFilesAndTheirRefusals) {
   infile_rec f{};
-  ASSERT_EQ(probe(write_file("clip.mtv", build_mtv(96, 64, 80, 8)), f), 0);
+  ASSERT_EQ(probe(write_temp_file("clip.mtv", build_mtv(96, 64, 80, 8)), f), 0);
   EXPECT_TRUE(msgbox_record::shown().empty());
   EXPECT_EQ(f.media_kind, MEDIAKIND_MTV);
   EXPECT_STREQ(f.format_name, "MTV");
@@ -104,7 +105,7 @@ TEST(PmpProbe, MtvFilesAndTheirRefusals) {
   };
   for (const row& r : rows) {
     infile_rec g{};
-    EXPECT_EQ(probe(write_file("bad.mtv", r.data), g), r.result) << r.what;
+    EXPECT_EQ(probe(write_temp_file("bad.mtv", r.data), g), r.result) << r.what;
     ASSERT_EQ(msgbox_record::shown().size(), 1u) << r.what;
     EXPECT_NE(msgbox_record::shown()[0].text.find(r.text), std::string::npos) << r.what;
     EXPECT_EQ(msgbox_record::shown()[0].caption, "QuvelFLV编辑器");

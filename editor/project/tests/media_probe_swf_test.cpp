@@ -12,6 +12,7 @@
 #include "project/media_probe.h"
 
 using namespace probe_test;
+using namespace zarvtest;
 
 namespace {
 
@@ -218,7 +219,7 @@ class SwfProbe : public ::testing::Test {
 
   int probe(const bytes& data, infile_rec& file) {
     msgbox_record::clear();
-    return media_analyse_file(write_file("probe.swf", data).c_str(), &file);
+    return media_analyse_file(write_temp_file("probe.swf", data).c_str(), &file);
   }
 };
 

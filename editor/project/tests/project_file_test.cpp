@@ -2,40 +2,29 @@
 #include "project/record_layout.h"
 
 #include "platform/msgbox.h"
+#include "zarvtest/bytes.h"
+#include "zarvtest/files.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <csignal>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-using bytes = std::vector<std::uint8_t>;
+using zarvtest::bytes;
+using zarvtest::read_file;
+using zarvtest::write_file;
 
-void put_i32(bytes& b, std::int32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
-}
-
-void write_file(const std::string& path, const bytes& b) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+void put_i32(bytes& b, std::int32_t v) { zarvtest::append_le32(b, static_cast<std::uint32_t>(v)); }
 
 void* block_of(std::size_t n, std::uint8_t seed) {
   auto* p = static_cast<std::uint8_t*>(std::malloc(n));
@@ -51,11 +40,7 @@ constexpr int CHUNKS = 200;
 class ProjectFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zarv_project_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    ASSERT_FALSE(dir_.path().empty());
     project_tables_init();
     g_infile_count = 0;
     add_clip("/clips/片段.flv", FRAMES, CHUNKS);
@@ -65,10 +50,9 @@ protected:
   }
   void TearDown() override {
     project_reset();
-    std::filesystem::remove_all(dir_);
   }
 
-  std::string at(const char* name) const { return (dir_ / name).string(); }
+  std::string at(const char* name) const { return dir_.file(name); }
 
   void add_clip(const char* path, int frames, int chunks) {
     infile_rec f{};
@@ -141,7 +125,7 @@ protected:
     std::strcpy(second.mp3_path, "/clips/歌.mp3");
   }
 
-  std::filesystem::path dir_;
+  zarvtest::temp_dir dir_;
 };
 
 }  // namespace
@@ -274,7 +258,7 @@ TEST_F(ProjectFile, FailedSaveIsReportedAndLeavesTheOldFileWhole) {
   EXPECT_EQ(msgbox_record::shown().size(), 2u);
   EXPECT_EQ(read_file(path), before) << "the old project is still there, whole";
   std::size_t leftovers = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
     if (entry.path().filename().string().find(".zrj") != std::string::npos) ++leftovers;
   EXPECT_EQ(leftovers, 0u) << "no temporary file is left behind";
 }

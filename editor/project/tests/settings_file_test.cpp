@@ -3,13 +3,12 @@
 #include "platform/gbk.h"
 #include "platform/kernel.h"
 #include "platform/profile.h"
+#include "zarvtest/files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -17,18 +16,13 @@ namespace {
 class SettingsFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zarv_settings_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    settings_set_folder(dir_.c_str());
+    ASSERT_FALSE(dir_.path().empty());
+    settings_set_folder(dir_.path().c_str());
   }
   void TearDown() override {
     settings_set_folder(nullptr);
-    std::filesystem::remove_all(dir_);
   }
-  std::string path() const { return (dir_ / SETTINGS_FILE_NAME).string(); }
+  std::string path() const { return dir_.file(SETTINGS_FILE_NAME); }
   void put(const char* key, const char* value) {
     ASSERT_TRUE(WritePrivateProfileStringA(SETTINGS_SECTION, key, value, path().c_str()));
   }
@@ -36,7 +30,7 @@ protected:
     return static_cast<int>(GetPrivateProfileIntA(SETTINGS_SECTION, key, -99, path().c_str()));
   }
 
-  std::filesystem::path dir_;
+  zarvtest::temp_dir dir_;
 };
 
 }  // namespace
@@ -58,8 +52,8 @@ TEST_F(SettingsFile, FirstStartWritesEveryDefault) {
   EXPECT_EQ(std::string(folder), platform_program_dir() + "/");
 
   // The section name and keys are GBK on disk.
-  std::ifstream in(path(), std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const zarvtest::bytes file = zarvtest::read_file(path());
+  const std::string bytes(file.begin(), file.end());
   EXPECT_NE(bytes.find("[" + *gbk::from_utf8(SETTINGS_SECTION) + "]"), std::string::npos);
   EXPECT_NE(bytes.find(*gbk::from_utf8("关键帧速率")), std::string::npos);
 }
