@@ -4,6 +4,7 @@
 #include "output_harness.h"
 
 #include "engine/flv_metadata.h"
+#include "zarvtest/files.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +45,8 @@ bool make_sparse_flv(const std::string& path) {
 }
 
 TEST(FlvLargeSource, SeveralGigabytesWithBoundedMemory) {
-  const std::string folder = make_temp_folder();
-  const std::string source = folder + "/big.flv";
+  const zarvtest::temp_dir folder;
+  const std::string source = folder.file("big.flv");
   ASSERT_TRUE(make_sparse_flv(source));
   ASSERT_GT(std::filesystem::file_size(source), 4ull << 30);
   const pid_t pid = ::fork();
@@ -65,7 +66,6 @@ TEST(FlvLargeSource, SeveralGigabytesWithBoundedMemory) {
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
-  std::filesystem::remove_all(folder);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1 failed, 2 positions wrong, 3 memory not bounded";
 }

@@ -4,20 +4,18 @@
 
 #include "engine/flv_metadata.h"
 #include "project/project_tables.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 
 namespace {
 
-std::vector<unsigned char> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using zarvtest::read_file;
 
 std::uint32_t be24(const unsigned char* p) { return (p[0] << 16) | (p[1] << 8) | p[2]; }
 
@@ -49,17 +47,23 @@ double json_number(const std::string& json, const std::string& key) {
 class FlvOutput : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = make_temp_folder();
+    dir_ = new zarvtest::temp_dir;
+    folder_ = dir_->path();
     harness_job job;
     job.mode = OUTMODE_FLV;
     result_ = harness_render(job, folder_, "render");
     meta_ = g_flvmeta;
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static zarvtest::temp_dir* dir_;
   static std::string folder_;
   static harness_result result_;
   static flvmeta_rec meta_;
 };
+zarvtest::temp_dir* FlvOutput::dir_;
 std::string FlvOutput::folder_;
 harness_result FlvOutput::result_;
 flvmeta_rec FlvOutput::meta_;
@@ -104,15 +108,15 @@ TEST_F(FlvOutput, LastSecondFollowsTheFirstVideoTagOfTheLastSecond) {
 
 TEST_F(FlvOutput, FlvmetaFindsNoErrorAndYamdiAgrees) {
   int status = -1;
-  const std::string check = run_command("flvmeta --check '" + result_.path + "' 2>&1", &status);
+  const std::string check = zarvtest::capture("flvmeta --check '" + result_.path + "' 2>&1", status);
   EXPECT_EQ(status, 0) << check;
   EXPECT_NE(check.find("0 error(s)"), std::string::npos) << check;
 
   const std::string yamdi_out = folder_ + "/yamdi.flv";
-  run_command("yamdi -i '" + result_.path + "' -o '" + yamdi_out + "'", &status);
+  zarvtest::capture("yamdi -i '" + result_.path + "' -o '" + yamdi_out + "'", status);
   ASSERT_EQ(status, 0);
-  const std::string ours = run_command("flvmeta --dump --json '" + result_.path + "'");
-  const std::string theirs = run_command("flvmeta --dump --json '" + yamdi_out + "'");
+  const std::string ours = zarvtest::capture("flvmeta --dump --json '" + result_.path + "'");
+  const std::string theirs = zarvtest::capture("flvmeta --dump --json '" + yamdi_out + "'");
   for (const char* key : {"duration", "videosize", "videocodecid", "width", "height", "audiosize", "audiocodecid",
                           "audiosamplerate", "audiosamplesize", "lasttimestamp", "lastkeyframetimestamp"})
     EXPECT_NEAR(json_number(ours, key), json_number(theirs, key), 1e-6) << key;

@@ -3,6 +3,7 @@
 #include "output_harness.h"
 
 #include "project/project_tables.h"
+#include "zarvtest/files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,14 @@
 TEST(FuzzSeed, MakeFlvSeed) {
   const char* seed = std::getenv("ZARV_FLV_SEED");
   if (!seed) GTEST_SKIP() << "ZARV_FLV_SEED not set";
-  const std::string folder = make_temp_folder();
+  const zarvtest::temp_dir folder;
   harness_job job;
   job.mode = OUTMODE_FLV;
   job.width = 64;
   job.height = 48;
   job.frames = 60;
   job.keyframe_rate = 10;
-  const harness_result r = harness_render(job, folder, "seed");
+  const harness_result r = harness_render(job, folder.path(), "seed");
   ASSERT_EQ(r.finish_result, 0);
   std::filesystem::copy_file(r.path, seed, std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::remove_all(folder);
 }

@@ -173,21 +173,3 @@ harness_result harness_render_to(const harness_job& job, const std::string& work
   g_pcm_block_len = 0;
   return result;
 }
-
-std::string run_command(const std::string& command, int* status) {
-  std::string output;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  const int rc = ::pclose(pipe);
-  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return output;
-}
-
-std::string make_temp_folder() {
-  char pattern[] = "/tmp/zarv_engine_XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  return made ? made : "/tmp";
-}

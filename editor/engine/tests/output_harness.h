@@ -48,7 +48,3 @@ int harness_open(Coutputwriter& out, const harness_job& job, const std::string& 
 
 // Makes the codec stand-ins and xvidcore loadable from the tests.
 void harness_bind_libraries();
-
-// Runs a shell command, returning its standard output (and its exit code).
-std::string run_command(const std::string& command, int* status = nullptr);
-std::string make_temp_folder();

@@ -6,23 +6,18 @@
 #include "engine/output_globals.h"
 #include "engine/output_writer.h"
 #include "project/project_tables.h"
+#include "zarvtest/files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
 class OutputLayout : public ::testing::Test {
  protected:
-  void SetUp() override { folder = make_temp_folder(); }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-  std::vector<unsigned char> read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  std::string folder;
+  const zarvtest::temp_dir dir;
+  const std::string folder = dir.path();
 };
 
 TEST_F(OutputLayout, FlvSizesRoundUpAndBlocksStayBelowSixteenAcross) {
@@ -76,7 +71,7 @@ TEST_F(OutputLayout, SwfHeaderAndVideoFrames) {
   job.frames = 10;
   const harness_result r = harness_render(job, folder, "v");
   ASSERT_EQ(r.finish_result, 0);
-  const auto d = read(r.path);
+  const auto d = zarvtest::read_file(r.path);
   EXPECT_EQ(d[3], 8);
   EXPECT_EQ(d[4] | (d[5] << 8) | (d[6] << 16), static_cast<int>(d.size())) << "FileLength";
   EXPECT_EQ(d[20], 0);
@@ -113,7 +108,7 @@ TEST_F(OutputLayout, SwfJpegFramesCarryTheirCharacterIdsAndSound) {
   job.frames = 5;
   const harness_result r = harness_render(job, folder, "j");
   ASSERT_EQ(r.finish_result, 0);
-  const auto d = read(r.path);
+  const auto d = zarvtest::read_file(r.path);
   EXPECT_EQ(d[3], 3);
   int k = 0, removes = 0, sound_blocks = 0;
   for (const auto& t : swf_tags(d)) {

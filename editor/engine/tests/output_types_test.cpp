@@ -4,13 +4,15 @@
 #include "probe_helpers.h"
 
 #include "project/project_tables.h"
+#include "zarvtest/bytes.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -64,13 +66,21 @@ void PrintTo(const type_case& c, std::ostream* os) { *os << c.name; }
 
 class OutputTypes : public ::testing::TestWithParam<type_case> {
  protected:
-  static void SetUpTestSuite() { folder_ = make_temp_folder(); }
-  // ZARV_KEEP_OUTPUTS keeps the written files for a look with other tools.
-  static void TearDownTestSuite() {
-    if (!std::getenv("ZARV_KEEP_OUTPUTS")) std::filesystem::remove_all(folder_);
+  static void SetUpTestSuite() {
+    dir_ = new zarvtest::temp_dir;
+    folder_ = dir_->path();
   }
+  // ZARV_KEEP_OUTPUTS keeps the written files for a look with other tools:
+  // the folder is then left in place when the program ends.
+  static void TearDownTestSuite() {
+    if (std::getenv("ZARV_KEEP_OUTPUTS")) return;
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static zarvtest::temp_dir* dir_;
   static std::string folder_;
 };
+zarvtest::temp_dir* OutputTypes::dir_;
 std::string OutputTypes::folder_;
 
 TEST_P(OutputTypes, ToolsReadBackPicturesAndSound) {
@@ -83,12 +93,12 @@ TEST_P(OutputTypes, ToolsReadBackPicturesAndSound) {
   // The format's own checkers.
   int status = -1;
   if (c.job.mode == OUTMODE_FLV) {
-    const std::string check = run_command("flvmeta --check '" + r.path + "' 2>&1", &status);
+    const std::string check = zarvtest::capture("flvmeta --check '" + r.path + "' 2>&1", status);
     EXPECT_EQ(status, 0) << check;
     EXPECT_NE(check.find("0 error(s)"), std::string::npos) << check;
   }
   if (c.job.mode == OUTMODE_GIF) {
-    const std::string info = run_command("gifsicle --info '" + r.path + "' 2>&1", &status);
+    const std::string info = zarvtest::capture("gifsicle --info '" + r.path + "' 2>&1", status);
     EXPECT_EQ(status, 0) << info;
     EXPECT_NE(info.find("15 images"), std::string::npos) << info;
     EXPECT_NE(info.find("logical screen 160x120"), std::string::npos) << info;
@@ -133,34 +143,30 @@ TEST_P(OutputTypes, ToolsReadBackPicturesAndSound) {
   EXPECT_NEAR(tone_frequency(sound, a.sample_rate), c.job.tone_hz, c.job.tone_hz * 0.03);
 }
 
-std::uint32_t le32(const std::vector<unsigned char>& d, std::size_t at) {
-  return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (static_cast<std::uint32_t>(d[at + 3]) << 24);
-}
-
 // The AVI header's own account: the MP3 stream's length in time, and the
 // index flags of the key pictures.
 TEST(AviHeader, Mp3DurationAndKeyPictureFlags) {
-  const std::string folder = make_temp_folder();
+  const zarvtest::temp_dir dir;
+  const std::string folder = dir.path();
   for (int codec : {VCODEC_H263, VCODEC_MPEG4, VCODEC_H264}) {
     harness_job job = job_of(OUTMODE_AVI, codec, 0, 176, 144);
     const harness_result r = harness_render(job, folder, "avi" + std::to_string(codec));
     ASSERT_EQ(r.finish_result, 0);
-    std::ifstream in(r.path, std::ios::binary);
-    const std::vector<unsigned char> d{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const zarvtest::bytes d = zarvtest::read_file(r.path);
     const std::string text(d.begin(), d.end());
     const std::size_t auds = text.find("auds");
     ASSERT_NE(auds, std::string::npos);
-    EXPECT_EQ(le32(d, auds + 4), 0x55u);
-    const double scale = le32(d, auds + 20), rate = le32(d, auds + 24), length = le32(d, auds + 32);
+    EXPECT_EQ(zarvtest::get_le32(d, auds + 4), 0x55u);
+    const double scale = zarvtest::get_le32(d, auds + 20), rate = zarvtest::get_le32(d, auds + 24), length = zarvtest::get_le32(d, auds + 32);
     EXPECT_NEAR(length * scale / rate, 3.0, 0.1) << "codec " << codec;
     const std::size_t strf = text.find("strf", auds);
-    EXPECT_EQ(le32(d, strf + 4), 30u) << "MPEG Layer-3 format record";
+    EXPECT_EQ(zarvtest::get_le32(d, strf + 4), 30u) << "MPEG Layer-3 format record";
     const std::size_t idx = text.rfind("idx1");
     int pictures = 0, keys = 0;
     for (std::size_t e = idx + 8; e + 16 <= d.size(); e += 16) {
       if (text.compare(e, 4, "00dc") != 0) continue;
       ++pictures;
-      keys += (le32(d, e + 4) & 0x10) != 0;
+      keys += (zarvtest::get_le32(d, e + 4) & 0x10) != 0;
     }
     EXPECT_EQ(pictures, job.frames);
     EXPECT_GE(keys, 1);
@@ -169,7 +175,6 @@ TEST(AviHeader, Mp3DurationAndKeyPictureFlags) {
       EXPECT_EQ(keys, 3);
     }
   }
-  std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, OutputTypes, ::testing::ValuesIn(kCases),

@@ -1,9 +1,9 @@
 #include "probe_helpers.h"
 
-#include "output_harness.h"
+#include "zarvtest/tools.h"
 
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -21,21 +21,16 @@ double number_of(const std::string& text, const std::string& key) {
   return v.empty() || v == "N/A" ? 0.0 : std::atof(v.c_str());
 }
 
+// The raw bytes a command writes to its standard output.
 std::vector<unsigned char> read_all(const std::string& command) {
-  std::vector<unsigned char> data;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return data;
-  unsigned char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) data.insert(data.end(), buffer, buffer + n);
-  ::pclose(pipe);
-  return data;
+  const std::string out = zarvtest::capture(command);
+  return {out.begin(), out.end()};
 }
 
 }  // namespace
 
 probe_stream probe(const std::string& path, const char* kind) {
-  const std::string out = run_command(std::string("ffprobe -v error -select_streams ") + kind +
+  const std::string out = zarvtest::capture(std::string("ffprobe -v error -select_streams ") + kind +
                                       ":0 -show_entries stream=codec_name,width,height,sample_rate,duration"
                                       " -show_entries format=duration -of default=nw=1 '" + path + "' 2>/dev/null");
   probe_stream s;

@@ -6,6 +6,7 @@
 #include "engine/output_writer.h"
 #include "platform/msgbox.h"
 #include "project/project_tables.h"
+#include "zarvtest/files.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,13 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
 class WriteFailure : public ::testing::Test {
  protected:
-  void SetUp() override { folder = make_temp_folder(); }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-  std::string folder;
+  const zarvtest::temp_dir dir;
+  const std::string folder = dir.path();
 };
 
 TEST_F(WriteFailure, FullDeviceFailsTheFlvRender) {

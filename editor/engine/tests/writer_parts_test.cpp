@@ -14,31 +14,24 @@
 #include "project/codec_binding.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
+#include "zarvtest/bytes.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
-std::vector<unsigned char> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-void write_file(const std::string& path, const std::vector<unsigned char>& data) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-std::uint32_t le32(const std::vector<unsigned char>& d, std::size_t at) {
-  return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (static_cast<std::uint32_t>(d[at + 3]) << 24);
-}
+using zarvtest::read_file;
+using zarvtest::write_file;
 
 class TempFolder : public ::testing::Test {
  protected:
-  void SetUp() override { folder = make_temp_folder(); }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-  std::string folder;
+  const zarvtest::temp_dir dir;
+  const std::string folder = dir.path();
 };
 
 // ---- colour conversion ------------------------------------------------------------
@@ -152,23 +145,23 @@ TEST_F(TempFolder, AviWithoutSoundOddChunksAndIndex) {
   ASSERT_EQ(AVI_release(avi), 0);
   const auto d = read_file(path);
   ASSERT_EQ(d.size(), 2048u + 12 + 10 + 8 + 32) << "cut to the written data";
-  EXPECT_EQ(le32(d, 4), d.size() - 8);
-  EXPECT_EQ(le32(d, 16), 200u);
-  EXPECT_EQ(le32(d, 32), 40000u);
-  EXPECT_EQ(le32(d, 44), 0x10010u);
-  EXPECT_EQ(le32(d, 48), 2u);
-  EXPECT_EQ(le32(d, 56), 1u);
+  EXPECT_EQ(zarvtest::get_le32(d, 4), d.size() - 8);
+  EXPECT_EQ(zarvtest::get_le32(d, 16), 200u);
+  EXPECT_EQ(zarvtest::get_le32(d, 32), 40000u);
+  EXPECT_EQ(zarvtest::get_le32(d, 44), 0x10010u);
+  EXPECT_EQ(zarvtest::get_le32(d, 48), 2u);
+  EXPECT_EQ(zarvtest::get_le32(d, 56), 1u);
   EXPECT_EQ(std::memcmp(&d[220], "JUNK", 4), 0);
-  EXPECT_EQ(le32(d, 224), 1808u);
+  EXPECT_EQ(zarvtest::get_le32(d, 224), 1808u);
   EXPECT_EQ(std::memcmp(&d[2048], "00dc", 4), 0);
-  EXPECT_EQ(le32(d, 2052), 3u);
+  EXPECT_EQ(zarvtest::get_le32(d, 2052), 3u);
   EXPECT_EQ(d[2059], 0) << "pad byte";
   EXPECT_EQ(std::memcmp(&d[2060], "00dc", 4), 0) << "next chunk at an even offset";
   const std::size_t idx = 2070;
   EXPECT_EQ(std::memcmp(&d[idx], "idx1", 4), 0);
-  EXPECT_EQ(le32(d, idx + 12), 0x10u) << "key picture flagged";
-  EXPECT_EQ(le32(d, idx + 20), 3u);
-  EXPECT_EQ(le32(d, idx + 28), 0u) << "inter picture not flagged";
+  EXPECT_EQ(zarvtest::get_le32(d, idx + 12), 0x10u) << "key picture flagged";
+  EXPECT_EQ(zarvtest::get_le32(d, idx + 20), 3u);
+  EXPECT_EQ(zarvtest::get_le32(d, idx + 28), 0u) << "inter picture not flagged";
 }
 
 TEST_F(TempFolder, AviIndexGrowsAndTheSizeLimitRefuses) {
@@ -255,7 +248,7 @@ TEST(AudioSink, FlvAudioTagsCarryRateAndChannelsAndThePreviousTagSize) {
     d.resize(std::fread(d.data(), 1, d.size(), f));
     std::fclose(f);
     ASSERT_GT(d.size(), 16u);
-    EXPECT_EQ(le32(d, 0), 0u) << "the first tag follows no tag";
+    EXPECT_EQ(zarvtest::get_le32(d, 0), 0u) << "the first tag follows no tag";
     EXPECT_EQ(d[4], 8);
     EXPECT_EQ(d[15], c.sound_byte);
     const std::uint32_t first_size = ((d[5] << 16) | (d[6] << 8) | d[7]) + 11;
@@ -365,7 +358,7 @@ TEST_F(TempFolder, InjectorDropsTruncatedAndScriptTags) {
     EXPECT_EQ(out[static_cast<std::size_t>(p) + 11], 0x12);
   }
   int status = -1;
-  run_command("flvmeta --check '" + dst + "' > /dev/null 2>&1", &status);
+  zarvtest::capture("flvmeta --check '" + dst + "' > /dev/null 2>&1", status);
   EXPECT_EQ(status, 0);
 }
 

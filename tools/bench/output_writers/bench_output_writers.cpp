@@ -9,6 +9,7 @@
 
 #include "engine/flv_metadata.h"
 #include "project/project_tables.h"
+#include "zarvtest/files.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -87,8 +88,7 @@ int ffmpeg_encode(const bench_type& t, int frames, const std::string& wav, const
 
 // A long FLV made of one rendered FLV's tags repeated with growing times.
 bool make_big_flv(const std::string& small, const std::string& big, double gigabytes) {
-  std::ifstream in(small, std::ios::binary);
-  const std::vector<unsigned char> d{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const zarvtest::bytes d = zarvtest::read_file(small);
   if (d.size() < 13) return false;
   std::vector<std::pair<std::size_t, std::size_t>> tags;  // offset, bytes, audio and video only
   std::uint32_t span_ms = 0;
@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
   const double flv_gb = argc > 2 ? std::atof(argv[2]) : 2.0;
   const int frames = seconds * 25;
-  const std::string folder = make_temp_folder();
+  const zarvtest::temp_dir dir;
+  const std::string folder = dir.path();
   const std::string wav = folder + "/sound.wav";
   write_wav(wav, seconds);
 
@@ -180,6 +181,5 @@ int main(int argc, char** argv) {
   } rows[] = {{"ours", ours}, {"yamdi", yamdi}, {"flvmeta", flvmeta}};
   for (const auto& r : rows)
     std::printf("%-12s %10.2f %12.1f%s\n", r.name, r.m.seconds, r.m.peak_kib / 1024.0, r.m.status ? "  (failed)" : "");
-  std::filesystem::remove_all(folder);
   return 0;
 }
