@@ -1,6 +1,7 @@
 #include "platform/kernel.h"
 
 #include "drive.h"
+#include "zarvtest/files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,20 +21,15 @@ namespace {
 
 class Files : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zarv-files-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(scratch_.path().empty()); }
 
   std::string path(const char* name) const { return (dir_ / name).string(); }
   void put(const char* name, const std::string& content) const {
     std::ofstream(dir_ / name, std::ios::binary) << content;
   }
   std::string content(const std::string& p) const {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const zarvtest::bytes b = zarvtest::read_file(p);
+    return {b.begin(), b.end()};
   }
   std::vector<std::string> find_all(const std::string& pattern) const {
     std::vector<std::string> names;
@@ -48,7 +43,8 @@ protected:
     return names;
   }
 
-  fs::path dir_;
+  const zarvtest::temp_dir scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 std::string pattern_bytes(std::size_t n) {

@@ -1,4 +1,5 @@
 #include "platform/kernel.h"
+#include "zarvtest/files.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,15 @@ class LibraryLoading : public ::testing::Test {
 protected:
   void SetUp() override {
     old_cwd_ = fs::current_path();
-    char tmpl[] = "/tmp/zarv-lib-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(scratch_.path().empty());
     for (const char* decoy : {"ztestlib.dll", "libztestlib.so", "libzmissing.so", "zmissing.dll"})
       std::ofstream(dir_ / decoy) << "not a library";
     fs::current_path(dir_);
   }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::current_path(old_cwd_); }
   fs::path old_cwd_;
-  fs::path dir_;
+  const zarvtest::temp_dir scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 std::string module_file_name(HMODULE module) {

@@ -2,6 +2,7 @@
 
 #include "platform/gbk.h"
 #include "platform/kernel.h"
+#include "zarvtest/files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,13 +23,7 @@ constexpr const char* kSection = "QuvelFLV编辑器";
 
 class Profile : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zarv-ini-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    path_ = (dir_ / "zarvopts.ini").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(scratch_.path().empty()); }
 
   std::string read(const char* section, const char* key, const char* fallback = "none", DWORD size = 256) {
     std::vector<char> buffer(size + 1, 'X');
@@ -38,14 +32,15 @@ protected:
     return std::string(buffer.data(), n);
   }
   std::string bytes() const {
-    std::ifstream in(path_, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const zarvtest::bytes b = zarvtest::read_file(path_);
+    return {b.begin(), b.end()};
   }
   void put(const std::string& content) const { std::ofstream(path_, std::ios::binary) << content; }
   std::string gbk(const std::string& utf8) const { return *gbk::from_utf8(utf8); }
 
-  fs::path dir_;
-  std::string path_;
+  const zarvtest::temp_dir scratch_;
+  const fs::path dir_ = scratch_.path();
+  const std::string path_ = scratch_.file("zarvopts.ini");
 };
 
 }  // namespace
