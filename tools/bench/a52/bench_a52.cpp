@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,8 @@ extern "C" {
 }
 
 #include "zarva52.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
 namespace {
 
@@ -80,20 +80,16 @@ double run_liba52(std::vector<bytes> frames, long& out_bytes) {
 }  // namespace
 
 int main() {
-  char templ[] = "/tmp/bench_a52-XXXXXX";
-  const std::string dir = mkdtemp(templ);
-  const std::string path = dir + "/surround.ac3";
-  const std::string cmd =
-      "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i \"aevalsrc=exprs="
+  const std::string path = zarvtest::ffmpeg_make(
+      "surround.ac3",
+      "-f lavfi -i \"aevalsrc=exprs="
       "0.5*sin(2*PI*440*t)|0.4*sin(2*PI*(200+20*t)*t)|0.3*sin(2*PI*1000*t)|0.2*(random(0)-0.5)|"
-      "0.3*sin(2*PI*3500*t)|0.5*sin(2*PI*60*t):s=48000:d=600:c=5.1\" -c:a ac3 -b:a 448k -f ac3 " + path;
-  if (std::system(cmd.c_str()) != 0) {
+      "0.3*sin(2*PI*3500*t)|0.5*sin(2*PI*60*t):s=48000:d=600:c=5.1\" -c:a ac3 -b:a 448k -f ac3");
+  if (path.empty()) {
     std::fprintf(stderr, "ffmpeg failed\n");
     return 1;
   }
-  std::ifstream in(path, std::ios::binary);
-  const bytes stream{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::system(("rm -rf " + dir).c_str());
+  const bytes stream = zarvtest::read_file(path);
   const std::vector<bytes> frames = split_frames(stream);
   const double audio_seconds = frames.size() * 1536 / 48000.0;
 

@@ -19,6 +19,8 @@
 #include "effects/palette_bitmap.h"
 #include "effects/picture_overlay.h"
 #include "effects/veffect_render.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
 namespace {
 
@@ -207,32 +209,30 @@ void bench_gif(const std::string& dir) {
   const std::string theirs = dir + "/ffmpeg.gif", theirs2 = dir + "/ffmpeg-palette.gif";
   const std::string input = "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgr24 -s 640x360 -r 25 -i " + raw;
   auto t1 = clock_type::now();
-  const int rc = std::system((input + " " + theirs).c_str());
+  const bool ok = zarvtest::run(input + " " + theirs);
   const double ffmpeg_ms = ms_since(t1);
   t1 = clock_type::now();
-  const int rc2 = std::system(
-      (input + " -vf \"split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1\" " + theirs2).c_str());
+  const bool ok2 =
+      zarvtest::run(input + " -vf \"split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1\" " + theirs2);
   const double ffmpeg2_ms = ms_since(t1);
 
   auto size = [](const std::string& p) { return std::filesystem::exists(p) ? std::filesystem::file_size(p) : 0; };
   std::printf("\n%-44s %10s %12s\n", "100 frames 640 x 360 to animated GIF", "ms", "bytes");
   std::printf("%-44s %10.0f %12ju\n", "ours (octree, diffusion, LZW)", ours_ms, static_cast<uintmax_t>(size(ours)));
-  if (rc == 0)
+  if (ok)
     std::printf("%-44s %10.0f %12ju\n", "ffmpeg gif encoder (fixed palette)", ffmpeg_ms,
                 static_cast<uintmax_t>(size(theirs)));
-  if (rc2 == 0)
+  if (ok2)
     std::printf("%-44s %10.0f %12ju\n", "ffmpeg palettegen/paletteuse per frame", ffmpeg2_ms,
                 static_cast<uintmax_t>(size(theirs2)));
-  if (rc != 0 || rc2 != 0) std::printf("(ffmpeg was not found or failed)\n");
+  if (!ok || !ok2) std::printf("(ffmpeg was not found or failed)\n");
 }
 
 }  // namespace
 
 int main() {
-  char tmpl[] = "/tmp/zarv-bench-effects-XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
+  const zarvtest::temp_dir dir;
   bench_effects();
-  bench_gif(dir);
-  std::filesystem::remove_all(dir);
+  bench_gif(dir.path());
   return 0;
 }

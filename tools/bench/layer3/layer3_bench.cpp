@@ -5,6 +5,8 @@
 //   layer3_bench [file.mp3] [repeats]
 #include "layer3/mp3_exports.h"
 #include "layer3/mpa_decoder.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
 #include <mpg123.h>
 
@@ -13,19 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-
-std::vector<unsigned char> read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Frame records at every header whose frame fits, ID3v2 skipped.
 std::vector<mp3_frame_rec> split(const std::vector<unsigned char> &file) {
@@ -98,12 +93,12 @@ int main(int argc, char **argv) {
             "sox -R -n -r 44100 -c 2 /tmp/layer3_bench.wav synth 600 sine 200-8000 pinknoise gain -n -6 "
             "&& lame --quiet -b 128 /tmp/layer3_bench.wav " + path + " && rm -f /tmp/layer3_bench.wav";
         std::printf("making a 10-minute 128 kbit/s stereo MP3 ...\n");
-        if (std::system(make.c_str()) != 0) {
+        if (!zarvtest::run(make)) {
             std::fprintf(stderr, "could not make %s (sox and lame needed)\n", path.c_str());
             return 1;
         }
     }
-    const auto file = read_file(path);
+    const auto file = zarvtest::read_file(path);
     const auto recs = split(file);
     if (recs.empty()) {
         std::fprintf(stderr, "no MPEG audio frames in %s\n", path.c_str());

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,8 @@ extern "C" {
 }
 
 #include "zarvnibble.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
 namespace {
 
@@ -24,11 +24,6 @@ using clock_type = std::chrono::steady_clock;
 
 double seconds_since(clock_type::time_point t0) {
   return std::chrono::duration<double>(clock_type::now() - t0).count();
-}
-
-bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 unsigned le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (unsigned(p[3]) << 24); }
@@ -112,8 +107,6 @@ double run_libavcodec(AVCodecID id, int block_align, const std::vector<bytes>& b
 }  // namespace
 
 int main() {
-  char templ[] = "/tmp/bench_nibble-XXXXXX";
-  const std::string dir = mkdtemp(templ);
   const std::string src =
       "-f lavfi -i \"aevalsrc=exprs=0.6*sin(2*PI*440*t)+0.1*random(0)|0.5*sin(2*PI*1234*t):s=44100:d=600\"";
   struct kind {
@@ -130,10 +123,9 @@ int main() {
   };
   std::printf("10 minutes of 44.1 kHz stereo, block by block\n");
   for (const kind& k : kinds) {
-    const std::string path = dir + "/" + k.file;
-    const std::string cmd = "ffmpeg -hide_banner -loglevel error -nostdin -y " + src + " -c:a " + k.codec + " " + path;
-    if (std::system(cmd.c_str()) != 0) return 1;
-    const bytes file = read_file(path);
+    const std::string path = zarvtest::ffmpeg_make(k.file, src + " -c:a " + k.codec);
+    if (path.empty()) return 1;
+    const bytes file = zarvtest::read_file(path);
     const std::vector<bytes> blocks = k.mode == 99999 ? flv_audio(file) : wav_blocks(file);
     const int align = blocks.empty() ? 0 : static_cast<int>(blocks[0].size());
     long ours_bytes = 0, ref_bytes = 0;
@@ -142,6 +134,5 @@ int main() {
     std::printf("%-16s %zu blocks: zarvnibble %.3f s (%ld bytes), libavcodec %.3f s (%ld bytes), ratio %.2f\n", k.name,
                 blocks.size(), ours, ours_bytes, ref, ref_bytes, ours / ref);
   }
-  std::system(("rm -rf " + dir).c_str());
   return 0;
 }
