@@ -39,38 +39,51 @@ private:
   bool ok_ = true;
 };
 
+// The two kinds of effect records as the file stores them.
+struct video_effects {
+  using rec = veffect_rec;
+  static constexpr std::size_t size = VEFFECT_REC_SIZE;
+  static bool load(const std::uint8_t* in, rec& e) { return veffect_rec_load(in, e); }
+  static void store(const rec& e, std::uint8_t* out) { veffect_rec_store(e, out); }
+  // A second video's extra block is a run-time cache: only its length is
+  // stored, and it is rebuilt from second_video_path before use.
+  static bool keeps_extra(const rec& e) { return e.kind != VEFFECT_SECOND_VIDEO; }
+};
+struct audio_effects {
+  using rec = aeffect_rec;
+  static constexpr std::size_t size = AEFFECT_REC_SIZE;
+  static bool load(const std::uint8_t* in, rec& e) {
+    aeffect_rec_load(in, e);
+    return true;
+  }
+  static void store(const rec& e, std::uint8_t* out) { aeffect_rec_store(e, out); }
+  static bool keeps_extra(const rec&) { return true; }
+};
+
+// The records of one kind, then their extra blocks.
+template <class Kind>
+void write_effects(project_out& out, const typename Kind::rec* effects, std::int32_t count) {
+  for (int i = 0; i < count; ++i) {
+    std::uint8_t record[Kind::size];
+    Kind::store(effects[i], record);
+    out.put(record, sizeof record);
+  }
+  for (int i = 0; i < count; ++i) {
+    const auto& effect = effects[i];
+    if (effect.extra_len <= 0) continue;
+    if (!Kind::keeps_extra(effect) || effect.extra == nullptr)
+      out.zeros(static_cast<std::size_t>(effect.extra_len));
+    else
+      out.put(effect.extra, static_cast<std::size_t>(effect.extra_len));
+  }
+}
+
 void write_unit(project_out& out, const unit_rec& unit) {
   std::uint8_t record[UNIT_REC_SIZE];
   unit_rec_store(unit, record);
   out.put(record, sizeof record);
-  for (int i = 0; i < unit.veffect_count; ++i) {
-    std::uint8_t effect[VEFFECT_REC_SIZE];
-    veffect_rec_store(unit.veffects[i], effect);
-    out.put(effect, sizeof effect);
-  }
-  for (int i = 0; i < unit.veffect_count; ++i) {
-    const veffect_rec& effect = unit.veffects[i];
-    if (effect.extra_len <= 0) continue;
-    // A second video's extra block is a run-time cache that the reader
-    // skips: only its length is kept.
-    if (effect.kind == VEFFECT_SECOND_VIDEO || effect.extra == nullptr)
-      out.zeros(static_cast<std::size_t>(effect.extra_len));
-    else
-      out.put(effect.extra, static_cast<std::size_t>(effect.extra_len));
-  }
-  for (int i = 0; i < unit.aeffect_count; ++i) {
-    std::uint8_t effect[AEFFECT_REC_SIZE];
-    aeffect_rec_store(unit.aeffects[i], effect);
-    out.put(effect, sizeof effect);
-  }
-  for (int i = 0; i < unit.aeffect_count; ++i) {
-    const aeffect_rec& effect = unit.aeffects[i];
-    if (effect.extra_len <= 0) continue;
-    if (effect.extra == nullptr)
-      out.zeros(static_cast<std::size_t>(effect.extra_len));
-    else
-      out.put(effect.extra, static_cast<std::size_t>(effect.extra_len));
-  }
+  write_effects<video_effects>(out, unit.veffects, unit.veffect_count);
+  write_effects<audio_effects>(out, unit.aeffects, unit.aeffect_count);
 }
 
 std::string folder_of(const std::string& path) {
@@ -147,27 +160,27 @@ void* copy_block(const std::uint8_t* bytes, std::int32_t len) {
   return block;
 }
 
-// Reads an effect count's records and then their extra blocks. False when the
-// count or a length does not fit the file, a text is unterminated, or memory
-// runs out.
-bool read_video_effects(project_in& in, unit_rec& unit, std::int32_t count) {
-  if (count < 0 || std::uint64_t(count) * VEFFECT_REC_SIZE > in.left()) return false;
+// Reads an effect count's records and then their extra blocks into an array
+// the unit owns from the start. False when the count or a length does not
+// fit the file, a text is unterminated, or memory runs out.
+template <class Kind>
+bool read_effects(project_in& in, typename Kind::rec*& array, std::int32_t& owned, std::int32_t count) {
+  using rec = typename Kind::rec;
+  if (count < 0 || std::uint64_t(count) * Kind::size > in.left()) return false;
   if (count == 0) return true;
-  auto* effects = static_cast<veffect_rec*>(std::calloc(static_cast<std::size_t>(count), sizeof(veffect_rec)));
+  auto* effects = static_cast<rec*>(std::calloc(static_cast<std::size_t>(count), sizeof(rec)));
   if (effects == nullptr) return false;
-  unit.veffects = effects;
-  unit.veffect_count = count;  // owned from here on: released with the unit
+  array = effects;
+  owned = count;  // released with the unit from here on
+  for (int i = 0; i < count; ++i)
+    if (!Kind::load(in.take(Kind::size), effects[i]) || effects[i].extra_len < 0) return false;
   for (int i = 0; i < count; ++i) {
-    if (!veffect_rec_load(in.take(VEFFECT_REC_SIZE), effects[i])) return false;
-    if (effects[i].extra_len < 0) return false;
-  }
-  for (int i = 0; i < count; ++i) {
-    veffect_rec& effect = effects[i];
+    rec& effect = effects[i];
     if (effect.extra_len == 0) continue;
     const std::uint8_t* bytes = in.take(static_cast<std::uint64_t>(effect.extra_len));
     if (bytes == nullptr) return false;
-    if (effect.kind == VEFFECT_SECOND_VIDEO) {
-      effect.extra_len = 0;  // the cache is rebuilt from second_video_path before use
+    if (!Kind::keeps_extra(effect)) {
+      effect.extra_len = 0;
       continue;
     }
     effect.extra = copy_block(bytes, effect.extra_len);
@@ -179,42 +192,9 @@ bool read_video_effects(project_in& in, unit_rec& unit, std::int32_t count) {
   return true;
 }
 
-bool read_audio_effects(project_in& in, unit_rec& unit, std::int32_t count) {
-  if (count < 0 || std::uint64_t(count) * AEFFECT_REC_SIZE > in.left()) return false;
-  if (count == 0) return true;
-  auto* effects = static_cast<aeffect_rec*>(std::calloc(static_cast<std::size_t>(count), sizeof(aeffect_rec)));
-  if (effects == nullptr) return false;
-  unit.aeffects = effects;
-  unit.aeffect_count = count;
-  for (int i = 0; i < count; ++i) {
-    aeffect_rec_load(in.take(AEFFECT_REC_SIZE), effects[i]);
-    if (effects[i].extra_len < 0) return false;
-  }
-  for (int i = 0; i < count; ++i) {
-    aeffect_rec& effect = effects[i];
-    if (effect.extra_len == 0) continue;
-    const std::uint8_t* bytes = in.take(static_cast<std::uint64_t>(effect.extra_len));
-    if (bytes == nullptr) return false;
-    effect.extra = copy_block(bytes, effect.extra_len);
-    if (effect.extra == nullptr) {
-      effect.extra_len = 0;
-      return false;
-    }
-  }
-  return true;
-}
-
-int video_index_frames(const char* path) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (f == nullptr) return -1;
-  std::uint8_t head[20];
-  const bool whole = std::fread(head, 1, sizeof head, f) == sizeof head;
-  std::fclose(f);
-  if (!whole) return -1;
-  return static_cast<int>(head[16] | (head[17] << 8) | (head[18] << 16) | (std::uint32_t(head[19]) << 24));
-}
-
-int audio_index_entries(const char* path) {
+// The count that ends an index file's 20-byte head (frames of a video
+// index, entries of an audio index); -1 when the head cannot be read.
+int index_head_count(const char* path) {
   std::FILE* f = std::fopen(path, "rb");
   if (f == nullptr) return -1;
   std::uint8_t head[20];
@@ -271,7 +251,7 @@ bool judge_unit(staged_unit& s) {
   if (!unit_index_file_check(file.video_index_path, file.audio_index_path, u.video_end, u.sound_kind,
                              u.audio_end))
     return true;
-  if (!effect_ranges_fit(u, video_index_frames(file.video_index_path))) return false;
+  if (!effect_ranges_fit(u, index_head_count(file.video_index_path))) return false;
   s.keep = true;
   s.file_index = i;
   return true;
@@ -303,8 +283,8 @@ int parse_project(const mapped_file& file, std::vector<std::unique_ptr<staged_un
     const std::int32_t video_count = unit.veffect_count, audio_count = unit.aeffect_count;
     unit.veffect_count = unit.aeffect_count = 0;
     if (!texts_ok) return refuse(PROJECT_CORRUPT);
-    const bool effects_ok =
-        read_video_effects(in, unit, video_count) && read_audio_effects(in, unit, audio_count);
+    const bool effects_ok = read_effects<video_effects>(in, unit.veffects, unit.veffect_count, video_count) &&
+                            read_effects<audio_effects>(in, unit.aeffects, unit.aeffect_count, audio_count);
     if (!effects_ok || !judge_unit(*staged)) return refuse(PROJECT_CORRUPT);
     units.push_back(std::move(staged));
   }
@@ -395,9 +375,9 @@ void project_reset() {
 
 bool unit_index_file_check(const char* video_index_path, const char* audio_index_path, int video_end,
                            int sound_kind, int audio_end) {
-  const int frames = video_index_frames(video_index_path);
+  const int frames = index_head_count(video_index_path);
   if (frames < 0 || video_end < 1 || video_end > frames - 1) return false;
-  const int entries = audio_index_entries(audio_index_path);
+  const int entries = index_head_count(audio_index_path);
   if (entries < 0) return false;
   // The source's own sound ranges over entries of its audio index (a source
   // without sound has none, and its units no range); for silence audio_end
