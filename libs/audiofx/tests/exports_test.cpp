@@ -187,20 +187,23 @@ TEST_F(Lifecycle, ProcessingWhileTheConfigurationChanges) {
   zarvmix_param_rec rec = current();
   for (int offset : {208, 236, 260, 284, 352, 492}) rec.bytes[offset] = 1;
   std::atomic<bool> done{false};
+  std::atomic<bool> changing{false};
   std::thread audio([&] {
+    while (!changing) std::this_thread::yield();  // overlap the changes, however the threads are scheduled
     std::vector<short> block(4096, 1000);
     for (int k = 0; k < 200; ++k) process(block);
     done = true;
   });
   int rounds = 0;
-  while (!done) {
+  do {
     put_i32(rec, 244, rounds % 50);  // flanger depth
     zarvmix_set(rec);
     zarvmix_param_rec out;
     zarvmix_get(&out);
     zarvmix_setecho(static_cast<char>(rounds & 1));
     ++rounds;
-  }
+    changing = true;
+  } while (!done);
   audio.join();
   EXPECT_GT(rounds, 0);
 }
