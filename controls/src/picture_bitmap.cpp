@@ -141,3 +141,25 @@ void skin_blit_transparent(HDC dc, int x, int y, int width, int height, HBITMAP 
   selected_bitmap src(bitmap);
   TransparentBlt(dc, x, y, width, height, src.dc(), source_x, source_y, width, height, UINT(key));
 }
+
+HBITMAP skin_load_background(UINT bitmap_id) {
+  skin_register_pictures();
+  Cpicturebitmap picture;
+  const bool loaded = picture.load_resource_picture(bitmap_id, SKIN_RT_BITMAP, nullptr, PICTURE_NO_FILL);
+  return loaded ? reinterpret_cast<HBITMAP>(picture.Detach()) : nullptr;
+}
+
+BOOL skin_take_background(HBITMAP bitmap, HBITMAP& background, int& width, int& height) {
+  if (background != nullptr) DeleteObject(reinterpret_cast<HGDIOBJ>(background));
+  background = nullptr;
+  if (bitmap == nullptr) return TRUE;
+  BITMAP b;
+  if (GetObjectA(reinterpret_cast<HGDIOBJ>(bitmap), sizeof b, &b) == 0) {
+    DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap));
+    return FALSE;
+  }
+  background = bitmap;
+  width = b.bmWidth;
+  height = b.bmHeight;
+  return TRUE;
+}

@@ -25,24 +25,11 @@ Cskindialog::Cskindialog(UINT template_id, CWnd* parent) : CDialog(template_id, 
 Cskindialog::~Cskindialog() { free_background(); }
 
 BOOL Cskindialog::set_background_bitmap(UINT bitmap_id) {
-  skin_register_pictures();
-  Cpicturebitmap picture;
-  const bool loaded = picture.load_resource_picture(bitmap_id, SKIN_RT_BITMAP, nullptr, PICTURE_NO_FILL);
-  return set_background_handle(loaded ? reinterpret_cast<HBITMAP>(picture.Detach()) : nullptr);
+  return set_background_handle(skin_load_background(bitmap_id));
 }
 
 BOOL Cskindialog::set_background_handle(HBITMAP bitmap) {
-  free_background();
-  if (bitmap != nullptr) {
-    BITMAP b;
-    if (GetObjectA(reinterpret_cast<HGDIOBJ>(bitmap), sizeof b, &b) == 0) {
-      DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap));
-      return FALSE;
-    }
-    background_ = bitmap;
-    background_width_ = b.bmWidth;
-    background_height_ = b.bmHeight;
-  }
+  if (!skin_take_background(bitmap, background_, background_width_, background_height_)) return FALSE;
   if (::IsWindow(m_hWnd)) ::InvalidateRect(m_hWnd, nullptr, TRUE);
   return TRUE;
 }

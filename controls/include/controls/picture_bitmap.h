@@ -33,6 +33,13 @@ public:
   HRGN make_region(COLORREF key) const;
 };
 
+// A window's background picture from the skin's bitmap resources; null when
+// there is none.
+HBITMAP skin_load_background(UINT bitmap_id);
+// Makes `bitmap` the background held in `background` (deleting the old one)
+// and reads its size; a handle that is no bitmap is deleted: FALSE.
+BOOL skin_take_background(HBITMAP bitmap, HBITMAP& background, int& width, int& height);
+
 // Copies width x height pixels of `bitmap` from (source_x, source_y) to
 // (x, y) of dc, leaving dc's pixels where the bitmap has colour key.
 void skin_blit_transparent(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, int source_x, int source_y,
