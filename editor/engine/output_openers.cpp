@@ -52,16 +52,23 @@ void Coutputwriter::block_sizes() {
   while (sv_block_height > 0 && enc_height / sv_block_height >= 16) sv_block_height *= 2;
 }
 
-int Coutputwriter::open_flv_output(const char* path, int source) {
-  if (codec_load_sh263en() < 0) return -2;
+// The steps every file opener starts with: the file, its name, no frames
+// yet, and the output picture size for the source.
+bool Coutputwriter::open_work_file(const char* path, int source, const char* failure_text) {
   out_file = std::fopen(path, "w+b");
   if (!out_file) {
-    error_box("打开生成FLASH视频文件出错");
-    return -1;
+    error_box(failure_text);
+    return false;
   }
   work_name = path;
   frames_out = 0;
   output_size(source);
+  return true;
+}
+
+int Coutputwriter::open_flv_output(const char* path, int source) {
+  if (codec_load_sh263en() < 0) return -2;
+  if (!open_work_file(path, source, "打开生成FLASH视频文件出错")) return -1;
   g_out_width = round8(g_out_width);
   g_out_height = round8(g_out_height);
   enc_width = g_out_width;
@@ -81,14 +88,7 @@ int Coutputwriter::open_flv_output(const char* path, int source) {
 
 int Coutputwriter::open_swf_output(const char* path, int source) {
   if (codec_load_sh263en() < 0) return -2;
-  out_file = std::fopen(path, "w+b");
-  if (!out_file) {
-    error_box("打开生成FLASH SWF视频文件出错");
-    return -1;
-  }
-  work_name = path;
-  frames_out = 0;
-  output_size(source);
+  if (!open_work_file(path, source, "打开生成FLASH SWF视频文件出错")) return -1;
   enc_width = g_out_width = round8(g_out_width);
   enc_height = g_out_height = round8(g_out_height);
   block_sizes();
@@ -110,14 +110,7 @@ int Coutputwriter::open_swf_output(const char* path, int source) {
 }
 
 int Coutputwriter::open_gif_output(const char* path, int source) {
-  out_file = std::fopen(path, "w+b");
-  if (!out_file) {
-    error_box("打开生成GIF视频文件出错");
-    return -1;
-  }
-  work_name = path;
-  frames_out = 0;
-  output_size(source);
+  if (!open_work_file(path, source, "打开生成GIF视频文件出错")) return -1;
   enc_width = g_out_width;
   enc_height = g_out_height;
   block_sizes();
