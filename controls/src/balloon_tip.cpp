@@ -126,13 +126,10 @@ void Cballoontip::make_region(CDC* dc, CRgn* region, SIZE* size) const {
   const int w = r.right - r.left, h = r.bottom - r.top;
   region->CreateRoundRectRgn(0, 0, w, h, 12, 10);
   // The pointer hangs below the body near its right end; its tip is (w - 12, h + 10).
-  // The triangle (w - 12, h - 10), (w - 12, h + 10), (w - 37, h - 10), row by row.
-  for (int y = h - 10; y < h + 10; ++y) {
-    const int left = (w - 37) + 25 * (y - (h - 10)) / 20;
-    HRGN row = CreateRectRgn(left, y, w - 12, y + 1);
-    CombineRgn(*region, *region, row, RGN_OR);
-    DeleteObject(reinterpret_cast<HGDIOBJ>(row));
-  }
+  const POINT pointer[3] = {{w - 12, h - 10}, {w - 12, h + 10}, {w - 37, h - 10}};
+  CRgn triangle;
+  triangle.CreatePolygonRgn(pointer, 3, ALTERNATE);
+  region->CombineRgn(region, &triangle, RGN_OR);
   *size = SIZE{w, h + 20};
 }
 

@@ -2,8 +2,11 @@
 
 #include "controls/skin_gradient.h"
 
+#include "platform/oleauto.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -470,6 +473,9 @@ LRESULT Cskinlist::on_destroy(WPARAM, LPARAM) {
 }
 
 void Cskinlist::attach_skin_scrollbars() {
+  // The list's own bars stay, flat and disabled: the skinned bars beside it do the scrolling.
+  InitializeFlatSB(m_hWnd);
+  FlatSB_EnableScrollBar(m_hWnd, SB_BOTH, ESB_DISABLE_BOTH);
   CWnd* parent = GetParent();
   // The list's rectangle in the parent's client coordinates.
   RECT Lc;
@@ -515,6 +521,16 @@ int Cskinlist::compare_rows(int a, int b) const {
   if (hexadecimal(ta, ha) && hexadecimal(tb, hb)) return order(ha, hb);
   double ra, rb;
   if (real_number(ta, ra) && real_number(tb, rb)) return order(ra, rb);
+  DATE da, db;
+  if (VarDateFromStr(ta, LANG_USER_DEFAULT, 0, &da) == S_OK && VarDateFromStr(tb, LANG_USER_DEFAULT, 0, &db) == S_OK) {
+    // Before 1899-12-30 a DATE's fraction counts forward while its whole part
+    // counts back; compared as points in time.
+    auto moment = [](DATE d) {
+      const double day = d < 0 ? std::ceil(d) : std::floor(d);
+      return day + std::fabs(d - day);
+    };
+    return order(moment(da), moment(db));
+  }
   const int c = std::strcmp(ta, tb);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }

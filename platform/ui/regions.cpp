@@ -4,8 +4,12 @@
 
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 using namespace ui_detail;
 
@@ -65,6 +69,60 @@ HRGN CreateRoundRectRgn(int l, int t, int r, int b, int cx, int cy) {
   QPainterPath path;
   path.addRoundedRect(QRectF(l, t, r - l, b - t), cx / 2.0, cy / 2.0);
   return make_region(shape_region(path, qrect(l, t, r, b)));
+}
+
+namespace {
+
+// floor(n / d) for d > 0.
+std::int64_t floor_div(std::int64_t n, std::int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+
+}  // namespace
+
+HRGN CreatePolygonRgn(const POINT* points, int count, int fill_mode) {
+  if (points == nullptr || count <= 0 || (fill_mode != ALTERNATE && fill_mode != WINDING)) return nullptr;
+  if (count < 3) return make_region(QRegion());
+  int top = points[0].y, bottom = points[0].y;
+  for (int i = 1; i < count; ++i) {
+    top = std::min<int>(top, points[i].y);
+    bottom = std::max<int>(bottom, points[i].y);
+  }
+  // Each row is sampled through its pixel centres (y + 0.5). With integer
+  // corners no centre line passes through a corner, so every edge that spans
+  // the line crosses it exactly once. A crossing at x = c makes pixel
+  // boundary ceil(c - 0.5): the pixels from a left crossing up to, not
+  // including, a right crossing have their centres inside; worked out in
+  // integers so that a centre lying exactly on an edge always goes the same way.
+  QRegion out;
+  std::vector<std::pair<std::int64_t, int>> crossings;  // pixel boundary, winding direction
+  for (int y = top; y < bottom; ++y) {
+    crossings.clear();
+    const std::int64_t yc2 = 2 * std::int64_t(y) + 1;  // twice the centre line
+    for (int i = 0; i < count; ++i) {
+      POINT a = points[i], b = points[(i + 1) % count];
+      if (a.y == b.y) continue;
+      int direction = 1;
+      if (a.y > b.y) {
+        std::swap(a, b);
+        direction = -1;
+      }
+      if (yc2 < 2 * std::int64_t(a.y) || yc2 > 2 * std::int64_t(b.y)) continue;
+      // Crossing c = a.x + (yc - a.y) (b.x - a.x) / dy; with num = 2 c dy the
+      // boundary is ceil((num - dy) / (2 dy)).
+      const std::int64_t dy = std::int64_t(b.y) - a.y;
+      const std::int64_t num = 2 * std::int64_t(a.x) * dy + (yc2 - 2 * std::int64_t(a.y)) * (std::int64_t(b.x) - a.x);
+      const std::int64_t boundary = -floor_div(-(num - dy), 2 * dy);
+      crossings.emplace_back(boundary, direction);
+    }
+    std::sort(crossings.begin(), crossings.end());
+    int winding = 0;
+    for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
+      winding += fill_mode == ALTERNATE ? 1 : crossings[k].second;
+      const bool inside = fill_mode == ALTERNATE ? (winding & 1) != 0 : winding != 0;
+      const std::int64_t from = crossings[k].first, to = crossings[k + 1].first;
+      if (inside && to > from) out += QRect(int(from), y, int(to - from), 1);
+    }
+  }
+  return make_region(out);
 }
 
 HRGN ExtCreateRegion(const void*, DWORD size, const RGNDATA* data) {

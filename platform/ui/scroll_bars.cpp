@@ -70,15 +70,63 @@ void changed_layout(HWND hwnd, bool shown_before, bool shown_now) {
   RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 
+// A small triangle pointing away from the bar's middle: up or left for
+// the first arrow, down or right for the second.
+void paint_glyph(HDC dc, const RECT& r, bool vertical, bool first, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  for (int k = 0; k < 4; ++k) {
+    int reach = first ? k : 3 - k;  // half width of this line of the glyph
+    RECT line = vertical ? RECT{cx - reach, cy - 2 + k, cx + reach + 1, cy - 1 + k}
+                         : RECT{cx - 2 + k, cy - reach, cx - 1 + k, cy + reach + 1};
+    FillRect(dc, &line, brush);
+  }
+  DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+}
+
+// Flat look: parts without raised edges, outlined in the shadow colour; a
+// disabled arrow's glyph in the grey text colour, no thumb on a bar whose
+// arrows are both disabled.
+void paint_flat_bar(HDC dc, const bar_parts& p, bool vertical, UINT disabled) {
+  RECT track = p.track;
+  FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
+  HBRUSH face = GetSysColorBrush(COLOR_BTNFACE), outline = GetSysColorBrush(COLOR_BTNSHADOW);
+  for (int side = 0; side < 2; ++side) {
+    RECT r = side == 0 ? p.less : p.more;
+    FillRect(dc, &r, face);
+    FrameRect(dc, &r, outline);
+    bool off = (disabled & (side == 0 ? ESB_DISABLE_LTUP : ESB_DISABLE_RTDN)) != 0;
+    paint_glyph(dc, r, vertical, side == 0, GetSysColor(off ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+  }
+  if ((disabled & ESB_DISABLE_BOTH) != ESB_DISABLE_BOTH) {
+    RECT thumb = p.thumb;
+    FillRect(dc, &thumb, face);
+    FrameRect(dc, &thumb, outline);
+  }
+}
+
 }  // namespace
 
 void paint_scroll_bars(const window_ptr& w, HDC dc) {
   for (int bar = 0; bar < 2; ++bar) {
     if (!scroll_bar_shown(*w, bar)) continue;
     bar_parts p = parts_of(*w, bar);
+    bool flat;
+    UINT disabled;
+    {
+      std::lock_guard lock(w->mutex);
+      flat = w->flat_bars;
+      disabled = w->bars[bar].disabled;
+    }
+    if (flat) {
+      paint_flat_bar(dc, p, bar == 1, disabled);
+      continue;
+    }
     RECT track = p.track;
     FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
+    bool thumb = (disabled & ESB_DISABLE_BOTH) != ESB_DISABLE_BOTH;
     for (RECT r : {p.less, p.more, p.thumb}) {
+      if (!thumb && EqualRect(&r, &p.thumb)) continue;
       FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
       DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
     }
@@ -98,11 +146,23 @@ LRESULT scroll_bar_hit(const window_ptr& w, POINT local) {
 }
 
 // A click on a bar: the SB_* code for the part under the point.
+// A disabled arrow takes no click; a bar with both arrows disabled takes none at all.
 void scroll_bar_click(const window_ptr& w, int bar, POINT local) {
   bar_parts p = parts_of(*w, bar);
+  UINT disabled;
+  {
+    std::lock_guard lock(w->mutex);
+    disabled = w->bars[bar].disabled;
+  }
+  if ((disabled & ESB_DISABLE_BOTH) == ESB_DISABLE_BOTH) return;
   int code;
-  if (PtInRect(&p.less, local)) code = SB_LINEUP;
-  else if (PtInRect(&p.more, local)) code = SB_LINEDOWN;
+  if (PtInRect(&p.less, local)) {
+    if ((disabled & ESB_DISABLE_LTUP) != 0) return;
+    code = SB_LINEUP;
+  } else if (PtInRect(&p.more, local)) {
+    if ((disabled & ESB_DISABLE_RTDN) != 0) return;
+    code = SB_LINEDOWN;
+  }
   else if (PtInRect(&p.thumb, local)) return;
   else if (bar == 1 ? local.y < p.thumb.top : local.x < p.thumb.left) code = SB_PAGEUP;
   else code = SB_PAGEDOWN;
@@ -200,4 +260,66 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
   }
   changed_layout(hwnd, before_h || before_v, scroll_bar_shown(*w, 0) || scroll_bar_shown(*w, 1));
   return TRUE;
+}
+
+// ---- flat scroll bars ------------------------------------------------------------------
+
+namespace {
+
+void redraw_bars(HWND hwnd) { RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE); }
+
+}  // namespace
+
+BOOL InitializeFlatSB(HWND hwnd) {
+  auto w = find_window(hwnd);
+  if (w == nullptr) return FALSE;
+  {
+    std::lock_guard lock(w->mutex);
+    w->flat_bars = true;
+  }
+  redraw_bars(hwnd);
+  return TRUE;
+}
+
+HRESULT UninitializeFlatSB(HWND hwnd) {
+  auto w = find_window(hwnd);
+  if (w == nullptr) return E_FAIL;
+  {
+    std::lock_guard lock(w->mutex);
+    w->flat_bars = false;
+    for (auto& b : w->bars) b.disabled = 0;
+  }
+  redraw_bars(hwnd);
+  return S_OK;
+}
+
+BOOL FlatSB_EnableScrollBar(HWND hwnd, int bar, UINT arrows) {
+  auto w = find_window(hwnd);
+  if (w == nullptr || (bar != SB_HORZ && bar != SB_VERT && bar != SB_BOTH)) return FALSE;
+  bool changed = false;
+  {
+    std::lock_guard lock(w->mutex);
+    for (int b = 0; b < 2; ++b) {
+      if (bar != SB_BOTH && bar != b) continue;
+      UINT now = arrows & ESB_DISABLE_BOTH;
+      changed = changed || w->bars[b].disabled != now;
+      w->bars[b].disabled = now;
+    }
+  }
+  if (changed) redraw_bars(hwnd);
+  return changed ? TRUE : FALSE;
+}
+
+// The rest is the plain bars' state: flat bars differ only in look and in
+// their disabled arrows.
+BOOL FlatSB_ShowScrollBar(HWND hwnd, int bar, BOOL show) { return ShowScrollBar(hwnd, bar, show); }
+BOOL FlatSB_GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) { return GetScrollInfo(hwnd, bar, info); }
+int FlatSB_SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
+  return SetScrollInfo(hwnd, bar, info, redraw);
+}
+int FlatSB_GetScrollPos(HWND hwnd, int bar) { return GetScrollPos(hwnd, bar); }
+int FlatSB_SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) { return SetScrollPos(hwnd, bar, pos, redraw); }
+BOOL FlatSB_GetScrollRange(HWND hwnd, int bar, int* min, int* max) { return GetScrollRange(hwnd, bar, min, max); }
+BOOL FlatSB_SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw) {
+  return SetScrollRange(hwnd, bar, min, max, redraw);
 }

@@ -56,8 +56,10 @@ struct window {
   struct scroll_bar {
     int min = 0, max = 0, page = 0, pos = 0, track = 0;
     bool hidden = false;  // ShowScrollBar(FALSE)
+    UINT disabled = 0;    // ESB_DISABLE_* arrows
   };
   scroll_bar bars[2];  // SB_HORZ, SB_VERT
+  bool flat_bars = false;  // InitializeFlatSB
 };
 
 using window_ptr = std::shared_ptr<window>;

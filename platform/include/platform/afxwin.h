@@ -92,6 +92,9 @@ public:
   BOOL CreateRoundRectRgn(int l, int t, int r, int b, int cx, int cy) {
     return Attach(reinterpret_cast<HGDIOBJ>(::CreateRoundRectRgn(l, t, r, b, cx, cy)));
   }
+  BOOL CreatePolygonRgn(const POINT* points, int count, int fill_mode) {
+    return Attach(reinterpret_cast<HGDIOBJ>(::CreatePolygonRgn(points, count, fill_mode)));
+  }
   int CombineRgn(CRgn* a, CRgn* b, int mode) {
     return ::CombineRgn(*this, a == nullptr ? nullptr : static_cast<HRGN>(*a), b == nullptr ? nullptr : static_cast<HRGN>(*b), mode);
   }

@@ -283,6 +283,26 @@ using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
 #define SB_RIGHT 7
 #define SB_ENDSCROLL 8
 
+// Flat scroll bars: a window's own SB_HORZ / SB_VERT bars drawn flat, without
+// raised edges. The FlatSB_ calls work on any window's bars (flat or not), as
+// the plain scroll bar calls do; ESB_* of platform/winuser.h.
+BOOL InitializeFlatSB(HWND hwnd);
+// The bars go back to the plain look, with every arrow enabled again. S_OK;
+// E_FAIL for a window that does not exist.
+HRESULT UninitializeFlatSB(HWND hwnd);
+// bar SB_HORZ, SB_VERT or SB_BOTH; arrows ESB_ENABLE_BOTH, ESB_DISABLE_BOTH
+// or one side. TRUE when an arrow changed, FALSE when all were already so
+// or the window or bar does not exist. A disabled arrow stays disabled
+// whatever range and position the window's bar is given afterwards.
+BOOL FlatSB_EnableScrollBar(HWND hwnd, int bar, UINT arrows);
+BOOL FlatSB_ShowScrollBar(HWND hwnd, int bar, BOOL show);
+BOOL FlatSB_GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
+int FlatSB_SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
+int FlatSB_GetScrollPos(HWND hwnd, int bar);
+int FlatSB_SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+BOOL FlatSB_GetScrollRange(HWND hwnd, int bar, int* min, int* max);
+BOOL FlatSB_SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
+
 // ---- trackbars ---------------------------------------------------------------------------
 #define TRACKBAR_CLASS "msctls_trackbar32"
 #define TBS_AUTOTICKS 0x0001u

@@ -260,6 +260,14 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int cx, int cy);
+// Polygon fill modes.
+#define ALTERNATE 1
+#define WINDING 2
+// The pixels whose centres lie inside the closed polygon (a centre on an
+// edge counts on the edge's left side, so a rectangle's polygon equals its
+// CreateRectRgn). Fewer than three points enclose nothing: an empty region;
+// no points or an unknown fill mode: null.
+HRGN CreatePolygonRgn(const POINT* points, int count, int fill_mode);
 HRGN ExtCreateRegion(const void* transform, DWORD size, const RGNDATA* data);
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode);
 BOOL PtInRegion(HRGN region, int x, int y);

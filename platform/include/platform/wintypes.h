@@ -34,6 +34,9 @@ using LPBYTE = BYTE*;
 using LPDWORD = DWORD*;
 using LPLONG = LONG*;
 using COLORREF = DWORD;
+using HRESULT = std::int32_t;
+#define S_OK static_cast<HRESULT>(0)
+#define E_FAIL static_cast<HRESULT>(0x80004005u)
 
 using HANDLE = void*;
 struct HINSTANCE__;

@@ -646,6 +646,16 @@ int GetScrollPos(HWND hwnd, int bar);
 BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
 BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max);
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+// Arrows of a window's scroll bar that take no clicks (FlatSB_EnableScrollBar).
+// With both disabled the whole bar ignores the mouse and shows no thumb.
+#define ESB_ENABLE_BOTH 0x0000u
+#define ESB_DISABLE_BOTH 0x0003u
+#define ESB_DISABLE_LEFT 0x0001u
+#define ESB_DISABLE_RIGHT 0x0002u
+#define ESB_DISABLE_UP 0x0001u
+#define ESB_DISABLE_DOWN 0x0002u
+#define ESB_DISABLE_LTUP ESB_DISABLE_LEFT
+#define ESB_DISABLE_RTDN ESB_DISABLE_RIGHT
 
 // ---- hot keys ------------------------------------------------------------------------------
 // Keys that reach their window as WM_HOTKEY (id, MAKELPARAM(modifiers, key))
