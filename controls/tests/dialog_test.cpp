@@ -220,6 +220,35 @@ TEST_F(SkinnedDialog, ButtonPressHidesTheBalloonUntilTheMouseComesBack) {
   EXPECT_EQ(tip.suppressed, 1);
 }
 
+TEST_F(SkinnedDialog, BalloonRegionIsTheRoundedBodyWithThePointerBelowIt) {
+  dlg.gradient.set_tooltip_text("帮助", TRUE);
+  Cballoontip& tip = dlg.gradient.tooltip();
+  const POINT at{100, 100};
+  tip.show_after_delay("播放选中的单元", &at);
+  CClientDC dc(&tip);
+  CRgn region;
+  SIZE size{};
+  tip.make_region(&dc, &region, &size);
+  RECT box;
+  ASSERT_EQ(region.GetRgnBox(&box), COMPLEXREGION);
+  const int w = size.cx, h = size.cy - 20;
+  EXPECT_GT(w, 60);
+  EXPECT_EQ(box.right, w);
+  // Below the body only the pointer: in each row the pixels whose centres lie
+  // between its slanted left edge and its upright right edge at w - 12.
+  for (int y = h; y < h + 10; ++y) {
+    const double left = (w - 37) + 25.0 * (y + 0.5 - (h - 10)) / 20;
+    for (int x = w - 40; x < w; ++x)
+      EXPECT_EQ(region.PtInRegion(x, y) != FALSE, x + 0.5 > left && x < w - 12) << x << "," << y;
+  }
+  EXPECT_TRUE(region.PtInRegion(w - 13, h + 9));  // the tip's pixel, next to the stored point
+  EXPECT_FALSE(region.PtInRegion(w - 13, h + 10));
+  // The body's rounded corners are cut off, its middle is in.
+  EXPECT_FALSE(region.PtInRegion(0, 0));
+  EXPECT_FALSE(region.PtInRegion(w - 1, h - 1));
+  EXPECT_TRUE(region.PtInRegion(w / 2, h / 2));
+}
+
 TEST_F(SkinnedDialog, LabelsPaintTheirBackgroundsAndNotifyClicks) {
   RECT r;
   dlg.label_plain.GetClientRect(&r);

@@ -230,4 +230,60 @@ TEST_F(SkinList, TrackClickScrollsAPageOnRelease) {
   EXPECT_GT(list().GetTopIndex(), 1);
 }
 
+TEST_F(SkinList, OwnScrollBarsAreFlatAndDisabledWhileTheSkinnedOnesScroll) {
+  add_rows(30);
+  // Give the list's own vertical bar a range, as a list reporting its rows does, so that it shows.
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMax = list().GetItemCount() - 1;
+  info.nPage = UINT(list().GetCountPerPage());
+  ::SetScrollInfo(list().m_hWnd, SB_VERT, &info, TRUE);
+  ui_test::pump();
+  RECT window, client;
+  list().GetWindowRect(&window);
+  list().GetClientRect(&client);
+  POINT corner{0, 0};
+  list().ClientToScreen(&corner);
+  ASSERT_GT(window.right - corner.x, client.right);  // the bar takes room beside the client area
+  const int bar_x = client.right + 6, down_arrow_y = client.bottom - 6;
+  // Painted flat: none of the plain bar's raised white edges.
+  ui_test::picture p = ui_test::capture(list().m_hWnd);
+  const int bar_left = corner.x - window.left + client.right;
+  int white = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = bar_left; x < p.width; ++x) white += p.at(x, y) == GetSysColor(COLOR_BTNHIGHLIGHT);
+  EXPECT_EQ(white, 0);
+  ui_test::click(list().m_hWnd, bar_x, down_arrow_y);
+  ui_test::click(list().m_hWnd, bar_x, client.bottom / 2);
+  EXPECT_EQ(list().GetTopIndex(), 0);  // disabled: clicks on it do nothing
+  // Enabled, the same click would have scrolled.
+  FlatSB_EnableScrollBar(list().m_hWnd, SB_VERT, ESB_ENABLE_BOTH);
+  ui_test::click(list().m_hWnd, bar_x, down_arrow_y);
+  EXPECT_EQ(list().GetTopIndex(), 1);
+  FlatSB_EnableScrollBar(list().m_hWnd, SB_VERT, ESB_DISABLE_BOTH);
+  // The skinned bar beside the list still scrolls it.
+  Cskinvscroll& bar = list().vbar;
+  bar.MoveWindow(0, 0, 12, 200);
+  ui_test::click(bar.m_hWnd, 5, 200 - 20);
+  EXPECT_EQ(list().GetTopIndex(), 2);
+}
+
+TEST_F(SkinList, DatesSortByTheirDayAndTime) {
+  list().delete_items(SKINLIST_ITEM_ALL);
+  for (const char* t : {"2026/1/5", "2025/12/31", "2026/1/10", "2026/1/5 8:00", "2025-12-31 23:59",
+                        "1899/12/29 18:00", "1899/12/29 6:00"})
+    list().insert_item(list().GetItemCount(), t);
+  list().sort_column(0, TRUE);
+  EXPECT_EQ(column(0), (std::vector<std::string>{"1899/12/29 6:00", "1899/12/29 18:00", "2025/12/31",
+                                                 "2025-12-31 23:59", "2026/1/5", "2026/1/5 8:00", "2026/1/10"}));
+  list().sort_column(0, FALSE);
+  EXPECT_EQ(column(0).front(), "2026/1/10");
+  // A date beside a text that is no date is compared as text.
+  list().delete_items(SKINLIST_ITEM_ALL);
+  for (const char* t : {"2026/1/5", "2026/13/5", "2026"}) list().insert_item(list().GetItemCount(), t);
+  list().sorted_column = 0;
+  EXPECT_EQ(list().compare_rows(0, 1), -1);  // "2026/1" before "2026/13" as text
+  EXPECT_EQ(list().compare_rows(0, 2), 1);   // "2026" is a number, the date is not: text
+}
+
 }  // namespace
