@@ -1,11 +1,13 @@
 // The scroll bars of windows (WS_HSCROLL / WS_VSCROLL): their ranges and
-// positions, their drawing in the non-client area and their clicks.
+// positions, their drawing in the non-client area and their clicks, and the
+// flat look and disabled arrows that the flat scroll bar calls give them.
 #include "gdi.h"
 #include "message_queue.h"
 
 #include "platform/commctrl.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ui_detail {
 
@@ -124,9 +126,9 @@ void paint_scroll_bars(const window_ptr& w, HDC dc) {
     }
     RECT track = p.track;
     FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
-    bool thumb = (disabled & ESB_DISABLE_BOTH) != ESB_DISABLE_BOTH;
-    for (RECT r : {p.less, p.more, p.thumb}) {
-      if (!thumb && EqualRect(&r, &p.thumb)) continue;
+    std::vector<RECT> raised{p.less, p.more};
+    if ((disabled & ESB_DISABLE_BOTH) != ESB_DISABLE_BOTH) raised.push_back(p.thumb);
+    for (RECT r : raised) {
       FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
       DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
     }
