@@ -24,6 +24,8 @@ BEGIN_MESSAGE_MAP(Cskinbutton, CButton)
   ON_MESSAGE(BM_SETCHECK, on_set_check)
   ON_MESSAGE(BM_GETCHECK, on_get_check)
   ON_MESSAGE(WM_SYSCOLORCHANGE, on_sys_colour_change)
+  ON_MESSAGE(WM_MENUCHAR, on_menu_char)
+  ON_MESSAGE(WM_MEASUREITEM, on_measure_item)
   ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
@@ -55,6 +57,7 @@ Cskinbutton::~Cskinbutton() {
   drop_background();
   free_resources(TRUE);
   destroy_cursor();
+  menu_.DestroyMenu();
   if (::IsWindow(tooltip_.m_hWnd)) tooltip_.DestroyWindow();
 }
 
@@ -384,8 +387,8 @@ void Cskinbutton::DrawItem(LPDRAWITEMSTRUCT item) {
   draw_caption(dc, caption, pressed_);
 }
 
-SKINBTN_RESULT Cskinbutton::set_menu(UINT menu_id, HWND notify, BOOL, UINT toolbar_id, int, int, COLORREF,
-                                     BOOL repaint) {
+SKINBTN_RESULT Cskinbutton::set_menu(UINT menu_id, HWND notify, BOOL xp_look, UINT toolbar_id, int icon_cx,
+                                     int icon_cy, COLORREF toolbar_back, BOOL repaint) {
   menu_.DestroyMenu();
   menu_notify_ = nullptr;
   menu_showing_ = FALSE;
@@ -393,10 +396,16 @@ SKINBTN_RESULT Cskinbutton::set_menu(UINT menu_id, HWND notify, BOOL, UINT toolb
     repaint_if(repaint);
     return SKINBTN_OK;
   }
+  BCMenu::SetMenuDrawMode(xp_look);
+  BCMenu::SetSelectDisableMode(xp_look);
   if (!menu_.LoadMenu(menu_id)) return SKINBTN_BAD_RESOURCE;
   if (toolbar_id != 0) {
-    menu_.DestroyMenu();
-    return SKINBTN_BAD_RESOURCE;
+    menu_.SetBitmapBackground(toolbar_back);
+    menu_.SetIconSize(icon_cx, icon_cy);
+    if (!menu_.LoadToolbar(toolbar_id)) {
+      menu_.DestroyMenu();
+      return SKINBTN_BAD_RESOURCE;
+    }
   }
   menu_notify_ = notify;
   repaint_if(repaint);
@@ -429,6 +438,26 @@ void Cskinbutton::stop_hot() {
   if (!hot_) return;
   hot_ = FALSE;
   Invalidate(TRUE);
+}
+
+// The menu class answers for its own menus: their mnemonics and row sizes.
+LRESULT Cskinbutton::on_menu_char(WPARAM w, LPARAM l) {
+  const auto menu = reinterpret_cast<HMENU>(l);
+  if (BCMenu::IsMenu(menu)) return BCMenu::FindKeyboardShortcut(LOWORD(w), HIWORD(w), CMenu::FromHandle(menu));
+  return Default();
+}
+
+LRESULT Cskinbutton::on_measure_item(WPARAM, LPARAM l) {
+  auto* item = reinterpret_cast<LPMEASUREITEMSTRUCT>(l);
+  if (item != nullptr && item->CtlType == ODT_MENU && menu_.m_hMenu != nullptr) {
+    const auto as_menu = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item->itemID));
+    // A submenu by its handle, a command of the menu, or a separator (id 0).
+    if (BCMenu::IsMenu(as_menu) || item->itemID == 0 || ::GetMenuState(menu_, item->itemID, MF_BYCOMMAND) != 0xFFFFFFFFu) {
+      menu_.MeasureItem(item);
+      return TRUE;
+    }
+  }
+  return Default();
 }
 
 LRESULT Cskinbutton::on_mouse_move(WPARAM w, LPARAM l) {

@@ -2,11 +2,13 @@
 // submenus, tracked in a modal loop of their own; the system menu; menu
 // resources by number.
 #include "gdi.h"
+#include "menu_look.h"
 #include "message_queue.h"
 
 #include "platform/commctrl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -24,6 +26,7 @@ struct menu_item {
 
 struct menu_object {
   std::vector<menu_item> items;
+  std::shared_ptr<menu_look> look;  // null: the standard painter
 };
 
 struct menu_table {
@@ -101,6 +104,7 @@ struct popup_info {
   HMENU menu;
   int hot = -1;
   int level = 0;
+  std::vector<int> heights;  // of the rows, measured once when the popup opens
 };
 std::unordered_map<HWND, popup_info> popups;
 
@@ -118,16 +122,34 @@ int row_height(HWND owner, const menu_item& it, int index) {
   return item_height;
 }
 
+// The size a row asks for. The rows of a menu with an owner look are sized
+// like owner-drawn items: the owner may answer WM_MEASUREITEM (the item's
+// command, or its submenu), and the look measures what it leaves unanswered.
+SIZE row_size(HWND owner, HMENU menu, const menu_object& m, int index, HDC dc) {
+  const menu_item& it = m.items[index];
+  if (m.look != nullptr) {
+    if (owner != nullptr) {
+      MEASUREITEMSTRUCT mi;
+      mi.CtlType = ODT_MENU;
+      mi.itemID = static_cast<UINT>(it.id);
+      SendMessageA(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mi));
+      if (mi.itemHeight > 0) return SIZE{static_cast<LONG>(mi.itemWidth), static_cast<LONG>(mi.itemHeight)};
+    }
+    return m.look->measure(dc, menu, index);
+  }
+  SIZE s{0, 0};
+  GetTextExtentPoint32A(dc, it.text.c_str(), static_cast<int>(it.text.size()), &s);
+  return SIZE{s.cx + picture_width + 36, row_height(owner, it, index)};
+}
+
 std::vector<RECT> rows_of(HWND popup) {
   std::vector<RECT> out;
   auto it = popups.find(popup);
   if (it == popups.end()) return out;
-  auto m = find_menu(it->second.menu);
   RECT c;
   GetClientRect(popup, &c);
   int y = 2;
-  for (std::size_t i = 0; i < (m == nullptr ? 0 : m->items.size()); ++i) {
-    int h = row_height(active == nullptr ? nullptr : active->owner, m->items[i], static_cast<int>(i));
+  for (int h : it->second.heights) {
     out.push_back(RECT{2, y, c.right - 2, y + h});
     y += h;
   }
@@ -139,15 +161,22 @@ void paint_popup(HWND popup) {
   HDC dc = BeginPaint(popup, &ps);
   RECT c;
   GetClientRect(popup, &c);
-  FillRect(dc, &c, GetSysColorBrush(COLOR_MENU));
-  RECT edge = c;
-  DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
   auto info = popups[popup];
   auto m = find_menu(info.menu);
   auto rows = rows_of(popup);
   SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
-  for (std::size_t i = 0; m != nullptr && i < m->items.size(); ++i) {
+  if (m != nullptr && m->look != nullptr) {
+    m->look->paint_frame(dc, c);
+    for (std::size_t i = 0; i < m->items.size() && i < rows.size(); ++i)
+      m->look->paint_item(dc, info.menu, static_cast<int>(i), rows[i], static_cast<int>(i) == info.hot);
+    EndPaint(popup, &ps);
+    return;
+  }
+  FillRect(dc, &c, GetSysColorBrush(COLOR_MENU));
+  RECT edge = c;
+  DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
+  for (std::size_t i = 0; m != nullptr && i < m->items.size() && i < rows.size(); ++i) {
     const menu_item& it = m->items[i];
     RECT r = rows[i];
     if ((it.flags & MF_SEPARATOR) != 0) {
@@ -264,6 +293,42 @@ void choose(HWND popup, int row) {
   active->done = true;
 }
 
+// A typed character in the innermost popup: the item with that mnemonic
+// runs (or opens its submenu). Menus with an owner look leave the search to
+// their owner (WM_MENUCHAR), as owner-drawn menus do; the others ask the
+// owner only when no item has the mnemonic.
+void type_char(HWND popup, UINT chr) {
+  auto& info = popups[popup];
+  auto m = find_menu(info.menu);
+  if (m == nullptr || active == nullptr) return;
+  int index = -1;
+  if (m->look == nullptr) {
+    const char32_t want = menu_key_of(chr);
+    for (std::size_t i = 0; i < m->items.size() && index < 0; ++i)
+      if ((m->items[i].flags & MF_SEPARATOR) == 0 && menu_mnemonic(m->items[i].text) == want) index = static_cast<int>(i);
+  }
+  if (index < 0 && active->owner != nullptr) {
+    LRESULT r = SendMessageA(active->owner, WM_MENUCHAR, MAKEWPARAM(static_cast<int>(chr), MF_POPUP),
+                             reinterpret_cast<LPARAM>(info.menu));
+    if (HIWORD(r) == MNC_CLOSE) {
+      active->done = true;
+      return;
+    }
+    if (HIWORD(r) == MNC_EXECUTE || HIWORD(r) == MNC_SELECT) {
+      index = LOWORD(r);
+      if (index >= static_cast<int>(m->items.size())) return;
+      if (HIWORD(r) == MNC_SELECT) {
+        hover(popup, index);
+        return;
+      }
+    }
+  }
+  if (index < 0) return;
+  hover(popup, index);
+  // hover opened the submenu of a popup item; a command item runs.
+  if ((m->items[index].flags & MF_POPUP) == 0) choose(popup, index);
+}
+
 LRESULT CALLBACK popup_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_PAINT: paint_popup(h); return 0;
@@ -313,6 +378,9 @@ LRESULT CALLBACK popup_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       }
       return 0;
     }
+    case WM_CHAR:
+      if (active != nullptr && !active->levels.empty() && w >= 0x20) type_char(active->levels.back(), static_cast<UINT>(w));
+      return 0;
     case WM_CAPTURECHANGED:
       return 0;
     default: return DefWindowProcA(h, msg, w, l);
@@ -336,12 +404,12 @@ HWND open_popup(HMENU menu, int x, int y, UINT flags, int level) {
   HDC measure = CreateCompatibleDC(nullptr);
   SelectObject(measure, GetStockObject(DEFAULT_GUI_FONT));
   int width = 80, height = 4;
+  std::vector<int> heights;
   for (std::size_t i = 0; i < m->items.size(); ++i) {
-    const menu_item& it = m->items[i];
-    height += row_height(active->owner, it, static_cast<int>(i));
-    SIZE s{0, 0};
-    GetTextExtentPoint32A(measure, it.text.c_str(), static_cast<int>(it.text.size()), &s);
-    width = std::max<int>(width, s.cx + picture_width + 40);
+    SIZE s = row_size(active->owner, menu, *m, static_cast<int>(i), measure);
+    heights.push_back(std::max<int>(s.cy, 1));
+    height += heights.back();
+    width = std::max<int>(width, s.cx + 4);
   }
   DeleteDC(measure);
   if ((flags & TPM_CENTERALIGN) != 0) x -= width / 2;
@@ -350,7 +418,7 @@ HWND open_popup(HMENU menu, int x, int y, UINT flags, int level) {
   else if ((flags & TPM_VCENTERALIGN) != 0) y -= height / 2;
   HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, popup_class(), "", WS_POPUP, x, y, width, height,
                                active->owner, nullptr, nullptr, nullptr);
-  popups[popup] = popup_info{menu, -1, level};
+  popups[popup] = popup_info{menu, -1, level, std::move(heights)};
   active->levels.push_back(popup);
   ShowWindow(popup, SW_SHOWNA);
   SetCapture(popup);
@@ -364,6 +432,37 @@ HWND active_menu_window() { return active == nullptr || active->levels.empty() ?
 int active_menu_hot_row(HWND popup) {
   auto it = popups.find(popup);
   return it == popups.end() ? -1 : it->second.hot;
+}
+
+void set_menu_look(HMENU menu, std::shared_ptr<menu_look> look) {
+  if (auto m = find_menu(menu)) m->look = std::move(look);
+}
+
+std::shared_ptr<menu_look> menu_look_of(HMENU menu) {
+  auto m = find_menu(menu);
+  return m == nullptr ? nullptr : m->look;
+}
+
+char32_t menu_key_of(UINT chr) { return chr < 0x80 ? static_cast<char32_t>(std::tolower(static_cast<int>(chr))) : chr; }
+
+char32_t menu_mnemonic(const std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    // One UTF-8 character follows.
+    auto lead = static_cast<unsigned char>(text[i + 1]);
+    const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    char32_t c = more > 0 ? lead & (0x3F >> more) : lead;
+    for (int k = 0; k < more; ++k) {
+      if (i + 2 + k >= text.size()) return 0;
+      c = (c << 6) | (static_cast<unsigned char>(text[i + 2 + k]) & 0x3F);
+    }
+    return menu_key_of(c);
+  }
+  return 0;
 }
 
 }  // namespace ui_detail

@@ -7,6 +7,7 @@
 #include "controls/balloon_tip.h"
 
 #include "platform/afxwin.h"
+#include "platform/bcmenu.h"
 
 #include <array>
 
@@ -48,8 +49,11 @@ public:
   int set_url(const char* url);
   // The popup menu shown under the button: the first submenu of menu
   // resource menu_id; its chosen command is posted to notify. Menu id 0
-  // removes it. Toolbar pictures in the menu are not supported by the layer:
-  // a toolbar id fails with SKINBTN_BAD_RESOURCE.
+  // removes it. xp_look sets both look switches of BCMenu (XP look, and
+  // the selection over disabled items). With a toolbar id, its pictures of
+  // icon_cx x icon_cy (toolbar_back see-through) go beside the items of
+  // the same commands; a toolbar that cannot be loaded leaves no menu
+  // (SKINBTN_BAD_RESOURCE).
   SKINBTN_RESULT set_menu(UINT menu_id, HWND notify, BOOL xp_look, UINT toolbar_id, int icon_cx, int icon_cy,
                           COLORREF toolbar_back, BOOL repaint);
   BOOL menu_showing() const { return menu_showing_; }
@@ -87,6 +91,8 @@ protected:
   LRESULT on_set_check(WPARAM w, LPARAM l);
   LRESULT on_get_check(WPARAM w, LPARAM l);
   LRESULT on_sys_colour_change(WPARAM w, LPARAM l);
+  LRESULT on_menu_char(WPARAM w, LPARAM l);
+  LRESULT on_measure_item(WPARAM w, LPARAM l);
   HBRUSH CtlColor(CDC* dc, UINT kind);
   DECLARE_MESSAGE_MAP()
 
@@ -110,7 +116,7 @@ private:
   BOOL checked_ = FALSE;
   HWND menu_notify_ = nullptr;
   BOOL menu_showing_ = FALSE;
-  CMenu menu_;
+  BCMenu menu_;
   HCURSOR cursor_ = nullptr;
   BOOL cursor_shared_ = FALSE;  // a standard cursor: the layer's, not ours to destroy
   char url_[260] = {};

@@ -6,6 +6,8 @@
 
 #include "platform/wingdi.h"
 
+#include <vector>
+
 #define IMAGE_BITMAP 0u
 #define IMAGE_ICON 1u
 #define IMAGE_CURSOR 2u
@@ -33,6 +35,11 @@ void platform_register_bitmap(UINT id, platform_bitmap_builder build);
 void platform_register_bitmap_file(UINT id, const char* bmp_path);
 void platform_register_icon(UINT id, platform_icon_builder build);  // icons and cursors
 void platform_register_string(UINT id, const char* text);
+// A toolbar: bitmap resource `bitmap_id` holds one picture per button, side
+// by side in button order; `command_ids` are the buttons' commands, 0 for a
+// separator (which has no picture). The pictures' size is the user's choice
+// (BCMenu::SetIconSize).
+void platform_register_toolbar(UINT id, UINT bitmap_id, std::vector<UINT> command_ids);
 
 // A .bmp file (1, 4, 8, 16, 24 or 32 bits, uncompressed or bit fields) as a
 // DIB section; null for a missing, truncated or malformed file.

@@ -585,6 +585,12 @@ BOOL platform_is_ui_thread();
 #define TPM_BOTTOMALIGN 0x0020u
 #define TPM_NONOTIFY 0x0080u
 #define TPM_RETURNCMD 0x0100u
+// Answers to WM_MENUCHAR (high word; the low word is the item's position).
+#define MNC_IGNORE 0
+#define MNC_CLOSE 1
+#define MNC_EXECUTE 2
+#define MNC_SELECT 3
+constexpr LRESULT MAKELRESULT(int lo, int hi) { return static_cast<LRESULT>(MAKELONG(WORD(lo), WORD(hi))); }
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
 BOOL DestroyMenu(HMENU menu);  // with its submenus
