@@ -326,7 +326,7 @@ BOOL BCMenu::DestroyMenu() {
 
 BCMenu* BCMenu::GetSubMenu(int position) {
   HMENU sub = ::GetSubMenu(m_hMenu, position);
-  if (sub == nullptr) return nullptr;
+  if (sub == nullptr || !::IsMenu(sub)) return nullptr;
   auto& view = views_[sub];
   if (view == nullptr) {
     view = std::make_unique<BCMenu>();
