@@ -81,9 +81,15 @@ void Cskinslider::draw_background(CDC* dc) {
   GetClientRect(&c);
   const int w = c.right, h = c.bottom;
   if (w <= 0 || h <= 0) return;
+  // The parent's pixels exist only once it is on the screen and painted: a
+  // slider drawn while its dialog is still hidden (during the dialog's
+  // initialisation) keeps its own image and takes the cache at the first
+  // drawing after the dialog shows, which repaints its children.
+  if (cache_dc_ == nullptr && !IsWindowVisible()) return;
   if (cache_dc_ == nullptr) {
     // The parent's pixels under the slider, taken once.
     HWND parent = ::GetParent(m_hWnd);
+    ::UpdateWindow(parent);
     RECT mine;
     GetWindowRect(&mine);
     POINT at{mine.left, mine.top};

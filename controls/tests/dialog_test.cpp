@@ -377,6 +377,36 @@ TEST_F(SkinnedDialog, PressedSliderThumbIsDarker) {
   EXPECT_EQ(dlg.slider.drawn_thumb_colour(), 0xC08040u);
 }
 
+// The slider's own face gives way to the dialog's background: at the first
+// channel drawing on the screen the slider copies the pixels the dialog
+// painted under it and shows them wherever its image is not pure white.
+TEST_F(SkinnedDialog, SliderShowsTheDialogBackgroundBehindIt) {
+  ui_test::pump();
+  RECT mine;
+  dlg.slider.GetWindowRect(&mine);
+  POINT at{mine.left, mine.top};
+  dlg.ScreenToClient(&at);
+  HDC parent = ::GetDC(dlg.m_hWnd);
+  RECT c;
+  dlg.slider.GetClientRect(&c);
+  // A corner, a point of the bottom tick row and a point beside the channel.
+  const POINT points[] = {{1, 1}, {c.right - 2, c.bottom - 2}, {7, c.bottom - 3}, {c.right / 2, 2}};
+  int white = 0;
+  for (POINT p : points) {
+    const COLORREF behind = GetPixel(parent, at.x + p.x, at.y + p.y);
+    white += behind == 0xFFFFFF;
+    EXPECT_EQ(control_pixel(dlg, dlg.slider, p.x, p.y), behind) << p.x << "," << p.y;
+    EXPECT_NE(control_pixel(dlg, dlg.slider, p.x, p.y), GetSysColor(COLOR_BTNFACE)) << p.x << "," << p.y;
+  }
+  ::ReleaseDC(dlg.m_hWnd, parent);
+  EXPECT_EQ(white, 0);  // the dialog's texture, not an unpainted surface
+  // A later drawing keeps the first copy.
+  dlg.slider.SetPos(70);
+  dlg.slider.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ui_test::pump();
+  EXPECT_NE(control_pixel(dlg, dlg.slider, 1, 1), 0xFFFFFFu);
+}
+
 TEST_F(SkinnedDialog, TabSelectionShowsOnlyItsPage) {
   ui_test::pump();
   EXPECT_EQ(dlg.tabs.page_count(), 2);

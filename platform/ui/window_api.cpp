@@ -306,7 +306,9 @@ BOOL ShowWindow(HWND hwnd, int command) {
     send_or_post(w, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     if (show) w->style |= WS_VISIBLE;
     else w->style &= ~WS_VISIBLE;
-    if (show) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+    // Everything the window uncovers paints again, its children included:
+    // what they drew while hidden was drawn over a parent not yet painted.
+    if (show) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     if (!show && capture_window.load() == hwnd) ReleaseCapture();
   }
   bridge_sync(hwnd);
