@@ -1,5 +1,6 @@
 #include "controls/balloon_tip.h"
 
+#include "controls/skin_build.h"
 #include "controls/skin_colour.h"
 
 namespace {
@@ -173,16 +174,22 @@ LRESULT Cballoontip::on_paint(WPARAM, LPARAM) {
   CPaintDC dc(this);
   RECT client;
   GetClientRect(&client);
-  body_colour = skin_ui_colour();
+  // zarvcutter's balloons follow the UI colour; the other copies keep their
+  // own body colour and shade it in larger steps.
+  if constexpr (skin_build_is_cutter) body_colour = skin_ui_colour();
   const COLORREF c = body_colour;
+  constexpr bool own_shades = !skin_build_is_cutter;
+  const COLORREF face = own_shades ? colour_lighten(colour_lighten(c, 51), 52) : colour_lighten(c, 51);
+  const COLORREF dark_line = own_shades ? colour_darken(colour_darken(c, 51), 57) : colour_darken(c, 17);
+  const COLORREF light_line = own_shades ? colour_lighten(colour_lighten(c, 51), 57) : colour_lighten(c, 17);
   CRgn region;
   SIZE size;
   make_region(&dc, &region, &size);
   CBrush body(c);
   dc.FillRgn(&region, &body);
-  skin_fill_gradient(dc, colour_lighten(c, 51), client, fill_style, SKIN_GRADIENT_BALLOON);
+  skin_fill_gradient(dc, face, client, fill_style, SKIN_GRADIENT_BALLOON);
   dc.FrameRgn(&region, &body, 3, 3);
-  CBrush dark(colour_darken(c, 17)), light(colour_lighten(c, 17));
+  CBrush dark(dark_line), light(light_line);
   region.OffsetRgn(-1, -1);
   dc.FrameRgn(&region, &dark, 1, 1);
   region.OffsetRgn(1, 1);

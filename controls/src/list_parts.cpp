@@ -20,10 +20,27 @@ const Cskinbitmap& picture(UINT id) {
   return it->second;
 }
 
+// This copy's own picture for the part that zarvcutter draws from `id`.
+constexpr UINT own_picture(UINT id) {
+  if constexpr (skin_build_is_viewer) return id + SKIN_VIEWER_LIST_PICTURES;
+  if constexpr (skin_build_is_audiofx) return id + SKIN_AUDIOFX_LIST_PICTURES;
+  return id;
+}
+
 void copy(CDC* dc, UINT id, int x, int y, int sx, int sy, int w, int h) {
   RECT src{sx, sy, sx + w, sy + h};
-  picture(id).draw_part(dc, x, y, &src);
+  picture(own_picture(id)).draw_part(dc, x, y, &src);
 }
+
+int header_bitmap_set([[maybe_unused]] const Cskinheader& header) {
+#if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
+  return header.bitmap_set;
+#else
+  return 1;
+#endif
+}
+
+constexpr COLORREF header_text_colour = skin_build_is_cutter ? 0xF50505 : 0xFF0000;
 
 bool inside(const RECT& r, POINT p) { return PtInRect(&r, p) != FALSE; }
 
@@ -47,6 +64,7 @@ LRESULT Cskinheader::on_paint(WPARAM, LPARAM) {
   GetClientRect(&area);
   area.bottom += 3;
   Cmemdc dc(&paint, area);
+  const int bitmap_set = header_bitmap_set(*this);
   const UINT background = bitmap_set == 0 ? IDB_SKIN_HEADER_EDGE : IDB_SKIN_HEADER_MIDDLE;
   const UINT first_edge = bitmap_set == 0 ? IDB_SKIN_HEADER_MIDDLE : IDB_SKIN_HEADER_EDGE;
   const UINT middle = background, right_edge = first_edge;
@@ -80,7 +98,7 @@ LRESULT Cskinheader::on_paint(WPARAM, LPARAM) {
     dc.SetTextColor(0xFFFFFF);
     dc.DrawText(text, -1, &t, format);
     OffsetRect(&t, 1, 1);
-    dc.SetTextColor(0xF50505);
+    dc.SetTextColor(header_text_colour);
     dc.DrawText(text, -1, &t, format);
     SelectObject(dc, old);
   }

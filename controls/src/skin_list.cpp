@@ -260,6 +260,14 @@ void Cskinlist::keep_single_check(int item) {
     if (checked(i)) SetCheck(i, FALSE);
 }
 
+#if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
+void Cskinlist::set_item_text(int item, int column, const char* text) {
+  end_edit(TRUE);
+  reset_sort();
+  SetItemText(item, column, text);
+}
+#endif
+
 void Cskinlist::set_item_text_colour(int item, int column, COLORREF colour, BOOL redraw) {
   if (colour == 0xFFFFFFFFu) colour = GetSysColor(COLOR_WINDOWTEXT);
   for (int i = 0; i < GetItemCount(); ++i) {
@@ -598,8 +606,14 @@ BOOL Cskinlist::sort_range(int first, int last) {
 void Cskinlist::paint_stripes(HDC dc) {
   RECT c;
   GetClientRect(&c);
+#if ZARV_SKIN_BUILD == ZARV_SKIN_VIEWER
+  // The player's lists: from just below the top, always 18 pixels a stripe.
+  c.top += 14;
+  const int stripe = 18;
+#else
   c.top += 16;
   const int stripe = tall_rows ? 17 : 13;
+#endif
   const int height = c.bottom - c.top;
   if (height <= 0) return;
   const int whole = height / stripe;
@@ -615,7 +629,8 @@ void Cskinlist::on_custom_draw(NMHDR* notice, LRESULT* result) {
   auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(notice);
   switch (cd->nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
-      paint_stripes(cd->nmcd.hdc);
+      // zarvaudiofx's effect list has no stripes; its cells keep their colours.
+      if constexpr (!skin_build_is_audiofx) paint_stripes(cd->nmcd.hdc);
       *result = CDRF_NOTIFYITEMDRAW;
       return;
     case CDDS_ITEMPREPAINT: *result = CDRF_NOTIFYSUBITEMDRAW; return;

@@ -4,6 +4,7 @@
 // header and the scroll bar parts. Black (the skin's key colour) marks the
 // pixels that the caption region cuts away; no visible pixel is pure black.
 #include "controls/resources.h"
+#include "controls/skin_build.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,31 +223,54 @@ canvas make_background() {
   return c;
 }
 
-rgb header_row(int y) {
-  if (y >= 15) return {104, 118, 146};
-  return mix(rgb{238, 242, 250}, rgb{168, 184, 212}, y / 14.0);
+// The colours of a copy's list header and scroll bars.
+struct list_palette {
+  rgb header_top, header_bottom, header_line;  // header rows: a sweep, then the line under it
+  rgb edge_dark, edge_light;                   // the header's column edge
+  rgb face, thumb, grip, rim, cap, ink;        // bar capsules: arrows, thumb, its grip, the rim, the caps, arrow ink
+  rgb htrack_edge, htrack_dark, htrack_light;  // horizontal track: its edges, a dark to light sweep
+  rgb vtrack_edge, vtrack_dark, vtrack_light;
+};
+
+// zarvcutter: steel blue.
+const list_palette cutter_list{{238, 242, 250}, {168, 184, 212}, {104, 118, 146}, {96, 108, 134}, {250, 252, 255},
+                               {120, 140, 190}, {170, 190, 236}, {90, 104, 150},  {76, 85, 118},   {96, 110, 150},
+                               {250, 250, 255}, {76, 85, 118},   {58, 66, 96},    {96, 108, 146},  {74, 82, 107},
+                               {56, 62, 90},    {94, 104, 140}};
+// zarvviewer: graphite and silver.
+const list_palette viewer_list{{248, 248, 250}, {184, 188, 198}, {106, 110, 122}, {116, 120, 132}, {255, 255, 255},
+                               {126, 132, 148}, {196, 202, 216}, {92, 98, 114},   {68, 72, 84},    {102, 108, 124},
+                               {252, 252, 252}, {68, 72, 84},    {48, 52, 62},    {92, 98, 112},   {66, 70, 82},
+                               {46, 50, 60},    {90, 96, 110}};
+// zarvaudiofx: sea green.
+const list_palette audiofx_list{{238, 250, 244}, {160, 208, 188}, {80, 128, 110},  {76, 122, 104},  {250, 255, 252},
+                                {80, 148, 126},  {150, 216, 192}, {52, 106, 88},   {50, 82, 78},    {68, 122, 106},
+                                {250, 255, 250}, {50, 82, 78},    {34, 62, 56},    {70, 112, 100},  {48, 80, 76},
+                                {32, 60, 54},    {68, 108, 96}};
+
+rgb header_row(const list_palette& p, int y) {
+  if (y >= 15) return p.header_line;
+  return mix(p.header_top, p.header_bottom, y / 14.0);
 }
-canvas make_header_middle() {
+canvas make_header_middle(const list_palette& p) {
   canvas c(1, 23);
-  c.each(0, 0, 1, 23, [](int, int y) { return header_row(y); });
+  c.each(0, 0, 1, 23, [&](int, int y) { return header_row(p, y); });
   return c;
 }
-canvas make_header_edge() {
+canvas make_header_edge(const list_palette& p) {
   canvas c(4, 23);
-  c.each(0, 0, 4, 23, [](int x, int y) {
-    if (x == 0) return rgb{96, 108, 134};
-    if (x == 1) return rgb{250, 252, 255};
-    return header_row(y);
+  c.each(0, 0, 4, 23, [&](int x, int y) {
+    if (x == 0) return p.edge_dark;
+    if (x == 1) return p.edge_light;
+    return header_row(p, y);
   });
   return c;
 }
 
-const rgb bar_face{120, 140, 190};
-
 // A capsule across the bar: raised face, shaded along `across` of `length`.
-rgb capsule(int along, int across, int length, int thickness, rgb face) {
+rgb capsule(int along, int across, int length, int thickness, rgb face, rgb rim) {
   const int ca = std::min(along, length - 1 - along), cb = std::min(across, thickness - 1 - across);
-  if (outside_corner(ca, cb, 3)) return {76, 85, 118};
+  if (outside_corner(ca, cb, 3)) return rim;
   if (ca == 0 || cb == 0) return shade(face, -70);
   if (across == 1) return shade(face, 60);
   return mix(shade(face, 30), shade(face, -35), double(across) / thickness);
@@ -262,44 +286,61 @@ void triangle(canvas& c, int cx, int cy, int dx, int dy, rgb ink) {
     }
 }
 
-canvas make_harrow(bool right) {
+canvas make_harrow(const list_palette& p, bool right) {
   canvas c(26, 12);
-  c.each(0, 0, 26, 12, [](int x, int y) { return capsule(x, y, 26, 12, bar_face); });
-  triangle(c, 13, 5, right ? 1 : -1, 0, {250, 250, 255});
+  c.each(0, 0, 26, 12, [&](int x, int y) { return capsule(x, y, 26, 12, p.face, p.rim); });
+  triangle(c, 13, 5, right ? 1 : -1, 0, p.ink);
   return c;
 }
-canvas make_htrack() {
+canvas make_htrack(const list_palette& p) {
   canvas c(1, 12);
-  c.each(0, 0, 1, 12, [](int, int y) { return y < 2 || y > 9 ? rgb{76, 85, 118} : mix(rgb{58, 66, 96}, rgb{96, 108, 146}, y / 11.0); });
+  c.each(0, 0, 1, 12, [&](int, int y) { return y < 2 || y > 9 ? p.htrack_edge : mix(p.htrack_dark, p.htrack_light, y / 11.0); });
   return c;
 }
-canvas make_hthumb() {
+canvas make_hthumb(const list_palette& p) {
   canvas c(26, 12);
-  c.each(0, 0, 26, 12, [](int x, int y) { return capsule(x, y, 26, 12, rgb{170, 190, 236}); });
-  for (int x : {10, 13, 16}) c.fill(x, 3, x + 1, 9, {90, 104, 150});
+  c.each(0, 0, 26, 12, [&](int x, int y) { return capsule(x, y, 26, 12, p.thumb, p.rim); });
+  for (int x : {10, 13, 16}) c.fill(x, 3, x + 1, 9, p.grip);
   return c;
 }
-canvas make_varrow(bool down) {
+canvas make_varrow(const list_palette& p, bool down) {
   canvas c(12, 26);
-  c.each(0, 0, 12, 26, [](int x, int y) { return capsule(y, x, 26, 12, bar_face); });
-  triangle(c, 5, 13, 0, down ? 1 : -1, {250, 250, 255});
+  c.each(0, 0, 12, 26, [&](int x, int y) { return capsule(y, x, 26, 12, p.face, p.rim); });
+  triangle(c, 5, 13, 0, down ? 1 : -1, p.ink);
   return c;
 }
-canvas make_vtrack() {
+canvas make_vtrack(const list_palette& p) {
   canvas c(12, 1);
-  c.each(0, 0, 12, 1, [](int x, int) { return x < 2 || x > 9 ? rgb{74, 82, 107} : mix(rgb{56, 62, 90}, rgb{94, 104, 140}, x / 11.0); });
+  c.each(0, 0, 12, 1, [&](int x, int) { return x < 2 || x > 9 ? p.vtrack_edge : mix(p.vtrack_dark, p.vtrack_light, x / 11.0); });
   return c;
 }
-canvas make_vthumb() {
+canvas make_vthumb(const list_palette& p) {
   canvas c(12, 26);
-  c.each(0, 0, 12, 26, [](int x, int y) { return capsule(y, x, 26, 12, rgb{170, 190, 236}); });
-  for (int y : {10, 13, 16}) c.fill(3, y, 9, y + 1, {90, 104, 150});
+  c.each(0, 0, 12, 26, [&](int x, int y) { return capsule(y, x, 26, 12, p.thumb, p.rim); });
+  for (int y : {10, 13, 16}) c.fill(3, y, 9, y + 1, p.grip);
   return c;
 }
-canvas make_vcap(int w, int h) {
+canvas make_vcap(const list_palette& p, int w, int h) {
   canvas c(w, h);
-  c.each(0, 0, w, h, [&](int x, int y) { return capsule(y, x, h, w, rgb{96, 110, 150}); });
+  c.each(0, 0, w, h, [&](int x, int y) { return capsule(y, x, h, w, p.cap, p.rim); });
   return c;
+}
+
+// The header's and bars' pictures in one palette, under the cutter's ids plus `offset`.
+void add_list_pictures(const list_palette& p, UINT offset) {
+  auto add = [offset](UINT id, const canvas& c) { skin_register_resource(nullptr, SKIN_RT_BITMAP, id + offset, c.dib()); };
+  add(IDB_SKIN_HEADER_EDGE, make_header_edge(p));
+  add(IDB_SKIN_HEADER_MIDDLE, make_header_middle(p));
+  add(IDB_SKIN_SCROLL_LEFT, make_harrow(p, false));
+  add(IDB_SKIN_SCROLL_RIGHT, make_harrow(p, true));
+  add(IDB_SKIN_SCROLL_HTRACK, make_htrack(p));
+  add(IDB_SKIN_SCROLL_HTHUMB, make_hthumb(p));
+  add(IDB_SKIN_SCROLL_TOP_CAP, make_vcap(p, 12, 23));
+  add(IDB_SKIN_SCROLL_UP, make_varrow(p, false));
+  add(IDB_SKIN_SCROLL_VTRACK, make_vtrack(p));
+  add(IDB_SKIN_SCROLL_DOWN, make_varrow(p, true));
+  add(IDB_SKIN_SCROLL_BOTTOM_CAP, make_vcap(p, 11, 11));
+  add(IDB_SKIN_SCROLL_VTHUMB, make_vthumb(p));
 }
 
 }  // namespace
@@ -319,16 +360,7 @@ void skin_register_pictures() {
   add(IDB_SKIN_BUTTON_MAXIMISE, make_caption_button({58, 104, 178}, glyph_window));
   add(IDB_SKIN_BUTTON_COLOUR, make_caption_button({70, 86, 120}, glyph_colours));
   add(IDB_SKIN_BACKGROUND, make_background());
-  add(IDB_SKIN_HEADER_EDGE, make_header_edge());
-  add(IDB_SKIN_HEADER_MIDDLE, make_header_middle());
-  add(IDB_SKIN_SCROLL_LEFT, make_harrow(false));
-  add(IDB_SKIN_SCROLL_RIGHT, make_harrow(true));
-  add(IDB_SKIN_SCROLL_HTRACK, make_htrack());
-  add(IDB_SKIN_SCROLL_HTHUMB, make_hthumb());
-  add(IDB_SKIN_SCROLL_TOP_CAP, make_vcap(12, 23));
-  add(IDB_SKIN_SCROLL_UP, make_varrow(false));
-  add(IDB_SKIN_SCROLL_VTRACK, make_vtrack());
-  add(IDB_SKIN_SCROLL_DOWN, make_varrow(true));
-  add(IDB_SKIN_SCROLL_BOTTOM_CAP, make_vcap(11, 11));
-  add(IDB_SKIN_SCROLL_VTHUMB, make_vthumb());
+  add_list_pictures(cutter_list, 0);
+  if constexpr (skin_build_is_viewer) add_list_pictures(viewer_list, SKIN_VIEWER_LIST_PICTURES);
+  if constexpr (skin_build_is_audiofx) add_list_pictures(audiofx_list, SKIN_AUDIOFX_LIST_PICTURES);
 }

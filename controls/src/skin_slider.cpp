@@ -1,6 +1,8 @@
 #include "controls/skin_slider.h"
 
+#include "controls/skin_build.h"
 #include "controls/skin_colour.h"
+#include "controls/skin_gradient.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -173,11 +175,30 @@ void Cskinslider::draw_channel(CDC* dc, RECT r) {
       sel.left += 1;
       sel.right -= 1;
     }
-    if (sel.left < sel.right && sel.top < sel.bottom) dc->FillSolidRect(&sel, selection_colour_);
+    if (sel.left < sel.right && sel.top < sel.bottom) {
+      dc->FillSolidRect(&sel, selection_colour_);
+      if constexpr (skin_build_is_audiofx) {
+        // zarvaudiofx raises the selection: a frame, and the gradient of
+        // the selection colour inside it.
+        dc->Draw3dRect(&sel, s.h, s.ms);
+        RECT inner = sel;
+        InflateRect(&inner, -1, -1);
+        if (inner.left < inner.right && inner.top < inner.bottom)
+          skin_fill_gradient(*dc, selection_colour_, inner, tall ? 8 : 7);
+      }
+    }
   }
   if (notch_style == 0) {
     const int step = (r.bottom - r.top) / 7;
     for (int k = 1; k <= 6 && step > 0; ++k) line(dc, s.h, {{r.left, r.top + k * step}, {r.right, r.top + k * step}});
+  } else if constexpr (skin_build_is_audiofx) {
+    // Marks at the quarters, doubled by a shadow where there is room.
+    const int quarter = (r.right - r.left) / 4;
+    for (int k = 1; k <= 3; ++k) {
+      const int x = r.left + k * quarter;
+      line(dc, s.h, {{x, r.top + 1}, {x, r.bottom - 1}});
+      if (quarter >= 3) line(dc, s.ms, {{x + 1, r.top + 1}, {x + 1, r.bottom - 1}});
+    }
   }
 }
 

@@ -4,12 +4,17 @@
 #pragma once
 
 #include "controls/picture_bitmap.h"
+#include "controls/skin_build.h"
 
 #include "platform/afxwin.h"
 
 class Cskinheader : public CWnd {
 public:
+#if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
+  // Which of the two bitmaps is the background; zarvviewer and zarvaudiofx
+  // always paint like set 1.
   int bitmap_set = 0;
+#endif
 
 protected:
   LRESULT on_paint(WPARAM w, LPARAM l);

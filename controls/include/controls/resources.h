@@ -42,6 +42,15 @@ enum SKIN_PICTURE_ID : UINT {
   IDB_SKIN_BUTTON_COLOUR = 284,
 };
 
+// The list header's and scroll bars' pictures of zarvviewer and zarvaudiofx:
+// the same sizes and shapes as the ones above (129-140) in colours of their
+// own. Resource ids are one table per process, and the player carries its
+// own copy of the library beside the one inside zarvaudiofx, so each copy
+// keeps its pictures under ids of its own: zarvviewer's are the ids above
+// plus 1000 (1129-1140), zarvaudiofx's plus 2000 (2129-2140).
+inline constexpr UINT SKIN_VIEWER_LIST_PICTURES = 1000;
+inline constexpr UINT SKIN_AUDIOFX_LIST_PICTURES = 2000;
+
 // Registers the library's own skin pictures as the program's resources
 // (once; later calls do nothing).
 void skin_register_pictures();

@@ -58,6 +58,10 @@ public:
   BOOL set_item_states(int item, int flags);
   int item_states(int item) const;
   bool states_match(int item, int mask) const;
+#if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
+  // Commits an open edit, forgets the last sort and sets the cell's text.
+  void set_item_text(int item, int column, const char* text);
+#endif
   void set_item_text_colour(int item, int column, COLORREF colour, BOOL redraw);
   void set_item_back_colour(int item, int column, COLORREF colour, BOOL redraw);
   const skinlist_row_rec* row(int item) const;
@@ -81,7 +85,10 @@ public:
   BOOL PreTranslateMessage(MSG* msg) override;
 
   BOOL bar_offset = FALSE;
+#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
+  // Stripes 17 pixels high instead of 13 (zarvviewer's are always 18).
   BOOL tall_rows = FALSE;
+#endif
   int fill_style = 7;
   COLORREF fill_colour = 0xFFFFFF;
   BOOL editable = FALSE;
