@@ -1,0 +1,70 @@
+// A skinned dialog with the controls whose looks differ between the
+// library's copies (report list with header and scroll bars, sliders, a
+// balloon's tool), for the tests of the zarvviewer and zarvaudiofx copies.
+#pragma once
+
+#include "controls/balloon_tip.h"
+#include "controls/resources.h"
+#include "controls/skin_dialog.h"
+#include "controls/skin_list.h"
+#include "controls/skin_slider.h"
+
+#include "platform/ui_test.h"
+
+#include <functional>
+
+enum : UINT {
+  IDD_COPY_TEST = 9701,
+  IDC_COPY_LIST = 1101,
+  IDC_COPY_SLIDER,
+  IDC_COPY_MARKED_SLIDER,
+  IDC_COPY_TOOL,
+};
+
+// A slider whose drawing stages a test can call on a DC of its own.
+class Cprobeslider : public Cskinslider {
+public:
+  using Cskinslider::on_custom_draw;
+};
+
+class Ccopytestdialog : public Cskindialog {
+public:
+  Ccopytestdialog() : Cskindialog(IDD_COPY_TEST, nullptr) {}
+  Cskinlist list;
+  Cprobeslider slider, marked_slider;
+  CStatic tool;
+  static constexpr COLORREF stripe_colour = 0xB0C8A0;
+  static constexpr COLORREF cell_colour = 0x37FF37;
+
+protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnInitDialog() override;
+};
+
+void register_copy_dialog();
+
+// The slider's channel stage drawn on `dc` for the channel rectangle rc.
+void draw_channel_stage(Cprobeslider& slider, HDC dc, RECT rc);
+
+// Pumps until `done` or the time is up; whether it came true.
+bool pump_until(const std::function<bool()>& done, int milliseconds);
+// The composed dialog's pixel at client coordinates of one of its children.
+COLORREF child_pixel(HWND dialog, HWND child, int x, int y);
+// The pixel (x, y) of a bitmap resource of the program (a 24-bit DIB).
+COLORREF resource_pixel(UINT id, int x, int y);
+// A child's window rectangle in its parent's client coordinates.
+RECT rect_in_parent(HWND child);
+
+// A memory DC with a bitmap of its own, filled with one colour.
+class Cmemorysurface {
+public:
+  Cmemorysurface(int w, int h, COLORREF fill);
+  ~Cmemorysurface();
+  HDC dc() const { return dc_; }
+  COLORREF at(int x, int y) const { return GetPixel(dc_, x, y); }
+
+private:
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+};
