@@ -249,16 +249,21 @@ void Cskinlabel::draw_background(CDC* dc, const RECT& r) {
       skin_tile_bitmap(*dc, background_, background_width_, background_height_, r);
     }
 #if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
-    if (panel_style(fill_style)) draw_panel(dc, r);
-    else
+    if (panel_style(fill_style)) {
+      draw_panel(dc, r);
+      return;
+    }
 #endif
     if (fill_style > 16) draw_gradient(dc, r);
     return;
   }
-  if (fill_style == 0) FillRect(*dc, &r, brush);
 #if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
-  else if (panel_style(fill_style)) draw_panel(dc, r);
+  if (panel_style(fill_style)) {
+    draw_panel(dc, r);
+    return;
+  }
 #endif
+  if (fill_style == 0) FillRect(*dc, &r, brush);
   else if (fill_style < 7) skin_draw_raised(*dc, r, raised_shades_of(back_colour, 27), true);
   else draw_gradient(dc, r);
 }

@@ -75,9 +75,10 @@ TEST_F(FxFrame, CaptionHasTheCloseButtonAndTheWindowsTextColour) {
   EXPECT_GT(GetRValue(close_face), GetGValue(close_face) + 40);
   const COLORREF caption = bitmap_pixel(skin().caption, 100, 12);
   EXPECT_EQ(window_pixel(W - 67 + 10, 12), caption);  // no minimise button drawn
+  const ui_test::picture window = ui_test::capture(dlg.m_hWnd);
   int green = 0;
   for (int y = 0; y < 30; ++y)
-    for (int x = 68; x < W - 80; ++x) green += window_pixel(x, y) == 0x009800u;
+    for (int x = 68; x < W - 80; ++x) green += window.at(x, y) == 0x009800u;
   EXPECT_GT(green, 15);
   // The left edge's outline runs down the side; the bottom edge closes the frame.
   EXPECT_EQ(window_pixel(0, 100), bitmap_pixel(skin().left, 0, 40));
