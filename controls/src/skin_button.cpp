@@ -300,6 +300,7 @@ void Cskinbutton::draw_face(CDC* dc, RECT rect, bool pressed) {
   if (style == 0) {
     draw_background(dc, &rect);
   } else if (style >= 7) {
+#if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
     if (fill_shadow) {
       rect.right -= 1;
       rect.bottom -= 1;
@@ -307,6 +308,7 @@ void Cskinbutton::draw_face(CDC* dc, RECT rect, bool pressed) {
       OffsetRect(&shadow, 1, 1);
       skin_fill_gradient(*dc, colour_darken(colour_darken(colour, 51), 51), shadow, style, SKIN_GRADIENT_BUTTON);
     }
+#endif
     skin_fill_gradient(*dc, colour_lighten(colour_lighten(colour, 51), 51), rect, style, SKIN_GRADIENT_BUTTON);
   }
 }
@@ -330,10 +332,16 @@ void Cskinbutton::draw_caption(CDC* dc, RECT caption, bool pressed) {
     pass(GetSysColor(COLOR_BTNHIGHLIGHT), 1, 1);
     pass(GetSysColor(COLOR_BTNSHADOW), 0, 0);
   } else if (hot_) {
-    if (text_effect == SKINBTN_TEXT_DARK_OUTLINE || text_effect == SKINBTN_TEXT_LIGHT_OUTLINE) {
-      const COLORREF outline = text_effect == SKINBTN_TEXT_DARK_OUTLINE ? 0x000000 : 0xFFFFFF;
-      pass(outline, -1, -1);
-      pass(outline, 1, 1);
+    if constexpr (skin_build_is_cutter) {
+      if (text_effect == SKINBTN_TEXT_DARK_OUTLINE || text_effect == SKINBTN_TEXT_LIGHT_OUTLINE) {
+        const COLORREF outline = text_effect == SKINBTN_TEXT_DARK_OUTLINE ? 0x000000 : 0xFFFFFF;
+        pass(outline, -1, -1);
+        pass(outline, 1, 1);
+      }
+    } else {
+      // One offset copy: a dark one up and left, or a light one down and right.
+      if (text_effect == SKINBTN_TEXT_DARK_OUTLINE) pass(0x000000, -1, -1);
+      else if (text_effect == SKINBTN_TEXT_LIGHT_OUTLINE) pass(0xFFFFFF, 1, 1);
     }
     dc->SetBkColor(colours_[SKINBTN_COLOUR_HOT_BACK]);
     pass(colours_[SKINBTN_COLOUR_HOT_TEXT], 0, 0);
@@ -342,11 +350,11 @@ void Cskinbutton::draw_caption(CDC* dc, RECT caption, bool pressed) {
     dc->SetBkColor(colours_[SKINBTN_COLOUR_NORMAL_BACK]);
     if (text_effect == SKINBTN_TEXT_DARK_OUTLINE) {
       pass(contrast(slot3), -1, -1);
-      pass(contrast(slot3), 1, 1);
+      if constexpr (skin_build_is_cutter) pass(contrast(slot3), 1, 1);
       pass(slot3, 0, 0);
     } else if (text_effect == SKINBTN_TEXT_LIGHT_OUTLINE) {
       pass(slot3, -1, -1);
-      pass(slot3, 1, 1);
+      if constexpr (skin_build_is_cutter) pass(slot3, 1, 1);
       pass(0xFFFFFF, 0, 0);
     } else {
       pass(slot3, 0, 0);

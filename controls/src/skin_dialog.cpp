@@ -44,12 +44,14 @@ BOOL Cskindialog::OnInitDialog() {
   return TRUE;
 }
 
+#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
 LRESULT Cskindialog::DefWindowProc(UINT msg, WPARAM w, LPARAM l) {
   const LRESULT result = CDialog::DefWindowProc(msg, w, l);
   skin_button_set* set = skin_buttons();
   if (set == nullptr) return result;
   return skin_caption_proc(m_hWnd, msg, w, l, result, *set);
 }
+#endif
 
 LRESULT Cskindialog::on_lbutton_down(WPARAM, LPARAM l) {
   // The system moves the window while the button is held, as a caption drag.

@@ -21,11 +21,15 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr int panel_style_a = 188, panel_style_b = 189;
-bool panel_style(int style) { return style == panel_style_a || style == panel_style_b; }
+// Only the editor's labels have the panel; the other copies draw those
+// numbers as gradient styles.
+bool panel_style(int style) { return skin_build_is_cutter && (style == panel_style_a || style == panel_style_b); }
 
 }  // namespace
 
+#if ZARV_SKIN_BUILD != ZARV_SKIN_AUDIOFX
 std::string Cskinlabel::product_page;
+#endif
 
 Cskinlabel::Cskinlabel()
     : back_colour(GetSysColor(COLOR_BTNFACE)),
@@ -198,6 +202,7 @@ void Cskinlabel::draw_gradient(CDC* dc, RECT r) {
   skin_fill_gradient(*dc, colour_lighten(colour_lighten(back_colour, 51), 51), r, fill_style, build);
 }
 
+#if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
 void Cskinlabel::draw_panel(CDC* dc, const RECT& rc) {
   const COLORREF c = back_colour;
   const int W = rc.right - rc.left, H = rc.bottom - rc.top;
@@ -231,6 +236,7 @@ void Cskinlabel::draw_panel(CDC* dc, const RECT& rc) {
   };
   for (const part& p : parts) skin_fill_gradient(*dc, p.colour, p.rect, p.style, SKIN_GRADIENT_LABEL_PANEL);
 }
+#endif
 
 void Cskinlabel::draw_background(CDC* dc, const RECT& r) {
   HBRUSH brush = back_brush_ != nullptr ? back_brush_ : default_brush_;
@@ -242,12 +248,22 @@ void Cskinlabel::draw_background(CDC* dc, const RECT& r) {
     } else {
       skin_tile_bitmap(*dc, background_, background_width_, background_height_, r);
     }
-    if (panel_style(fill_style)) draw_panel(dc, r);
-    else if (fill_style > 16) draw_gradient(dc, r);
+#if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
+    if (panel_style(fill_style)) {
+      draw_panel(dc, r);
+      return;
+    }
+#endif
+    if (fill_style > 16) draw_gradient(dc, r);
     return;
   }
+#if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
+  if (panel_style(fill_style)) {
+    draw_panel(dc, r);
+    return;
+  }
+#endif
   if (fill_style == 0) FillRect(*dc, &r, brush);
-  else if (panel_style(fill_style)) draw_panel(dc, r);
   else if (fill_style < 7) skin_draw_raised(*dc, r, raised_shades_of(back_colour, 27), true);
   else draw_gradient(dc, r);
 }
@@ -331,7 +347,12 @@ LRESULT Cskinlabel::on_set_cursor(WPARAM, LPARAM) {
 
 LRESULT Cskinlabel::on_lbutton_down(WPARAM, LPARAM) {
   if (open_page_) {
-    if (!product_page.empty()) Clinkstatic::shell_execute(product_page.c_str(), SW_SHOWNORMAL);
+#if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
+    const std::string address = platform_window_text(m_hWnd);
+#else
+    const std::string& address = product_page;
+#endif
+    if (!address.empty()) Clinkstatic::shell_execute(address.c_str(), SW_SHOWNORMAL);
   } else {
     NMHDR n;
     n.hwndFrom = m_hWnd;

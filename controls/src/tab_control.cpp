@@ -101,6 +101,7 @@ BOOL CBaseTabCtrl::set_image_list(HIMAGELIST images) {
   return TRUE;
 }
 
+#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
 BOOL CBaseTabCtrl::set_active_page(int index) {
   if ((GetStyle() & TCS_VERTICAL) != 0)
     AfxMessageBox("CBaseTabCtrl属性页不支持纵向排列页标，请去掉TCS_VERTICAL属性设置以及相关风格设置代码代码");
@@ -115,14 +116,40 @@ BOOL CBaseTabCtrl::set_active_page(int index) {
   pages_[index]->ShowWindow(SW_SHOW);
   return TRUE;
 }
+#endif
 
 LRESULT CBaseTabCtrl::on_erase_bkgnd(WPARAM w, LPARAM) {
   CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(w));
   RECT c;
   GetClientRect(&c);
-  if (background_ != nullptr) skin_tile_bitmap(*dc, background_, background_width_, background_height_, c);
-  else if (back_fill_style > 6) skin_fill_gradient(*dc, back_colour, c, back_fill_style, SKIN_GRADIENT_TAB);
+  if (background_ != nullptr) {
+    skin_tile_bitmap(*dc, background_, background_width_, background_height_, c);
+    return TRUE;
+  }
+#if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
+  // A pale ground with a white line from the last tab's bottom-right corner
+  // round the right, bottom and left sides.
+  constexpr COLORREF ground = 0xF7ECE7;
+  dc->FillSolidRect(&c, ground);
+  CBrush outline(ground);
+  dc->FrameRect(&c, &outline);
+  const int count = int(SendMessage(TCM_GETITEMCOUNT));
+  RECT last{};
+  if (count > 0 && SendMessage(TCM_GETITEMRECT, WPARAM(count - 1), reinterpret_cast<LPARAM>(&last))) {
+    HPEN pen = CreatePen(PS_SOLID, 1, 0xFFFFFF);
+    HGDIOBJ old = SelectObject(*dc, reinterpret_cast<HGDIOBJ>(pen));
+    MoveToEx(*dc, last.right, last.bottom, nullptr);
+    LineTo(*dc, c.right - 1, last.bottom);
+    LineTo(*dc, c.right - 1, c.bottom - 1);
+    LineTo(*dc, c.left + 1, c.bottom - 1);
+    LineTo(*dc, c.left + 1, last.bottom);
+    SelectObject(*dc, old);
+    DeleteObject(reinterpret_cast<HGDIOBJ>(pen));
+  }
+#else
+  if (back_fill_style > 6) skin_fill_gradient(*dc, back_colour, c, back_fill_style, SKIN_GRADIENT_TAB);
   else skin_draw_raised(*dc, c, raised_shades_of(back_colour, 51), true);
+#endif
   return TRUE;
 }
 
@@ -136,23 +163,35 @@ void CBaseTabCtrl::draw_tab_face(CDC* dc, int item, bool selected, RECT t) {
     draw_bitmap_into(dc, bitmap, t);
     return;
   }
-  const int shadow = selected || compact_tabs == 0 ? 2 : 1;
   const COLORREF face = selected ? selected_tab_colour : tab_colour;
+#if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
+  // A black shadow one pixel down and right; the selected tab stands one pixel higher.
+  if (selected) OffsetRect(&t, 0, -1);
+  RECT moved = t;
+  OffsetRect(&moved, 1, 1);
+  skin_fill_gradient(*dc, 0x000000, moved, tab_fill_style, SKIN_GRADIENT_TAB);
+  skin_fill_gradient(*dc, face, t, tab_fill_style, SKIN_GRADIENT_TAB);
+#else
+  const int shadow = selected || compact_tabs == 0 ? 2 : 1;
   const int shadow_style = selected ? tab_fill_style : tab_fill_style + 1;
   t.bottom -= shadow;
   RECT moved = t;
   OffsetRect(&moved, shadow, shadow);
   skin_fill_gradient(*dc, colour_darken(face, 51), moved, shadow_style, SKIN_GRADIENT_TAB);
   skin_fill_gradient(*dc, face, t, tab_fill_style, SKIN_GRADIENT_TAB);
+#endif
 }
 
 void CBaseTabCtrl::draw_tab_text(CDC* dc, bool selected, RECT t, const char* text) {
   t.top += text_top;
   t.left += text_left;
+#if ZARV_SKIN_BUILD != ZARV_SKIN_AUDIOFX
   if (compact_tabs != 0) {
     t.left += 1;
     t.bottom -= 1;
-  } else {
+  } else
+#endif
+  {
     t.left += 32;
     t.top += 8;
   }
@@ -165,11 +204,15 @@ void CBaseTabCtrl::draw_tab_text(CDC* dc, bool selected, RECT t, const char* tex
   };
   if (text_effect == 1) {
     draw(text_colour, -1, -1);
-    draw(text_colour, 1, 1);
-    draw(selected ? 0xFFFFFF : 0x00FFFF, 0, 0);
+    if constexpr (skin_build_is_audiofx) {
+      draw(0xFFFFFF, 0, 0);
+    } else {
+      draw(text_colour, 1, 1);
+      draw(selected ? 0xFFFFFF : 0x00FFFF, 0, 0);
+    }
   } else if (text_effect == 2) {
     draw(0x000000, -1, -1);
-    draw(0x000000, 1, 1);
+    if constexpr (!skin_build_is_audiofx) draw(0x000000, 1, 1);
     draw(text_colour, 0, 0);
   } else {
     draw(text_colour, 0, 0);
@@ -196,7 +239,9 @@ LRESULT CBaseTabCtrl::on_paint(WPARAM, LPARAM) {
       t.top -= 2;
       t.bottom += 2;
     }
+#if ZARV_SKIN_BUILD != ZARV_SKIN_AUDIOFX
     if (compact_tabs != 0) OffsetRect(&t, 0, 2);
+#endif
     draw_tab_face(&dc, i, is_selected, t);
     HGDIOBJ old_font = SelectObject(dc, font_.m_hObject);
     dc.SetBkMode(TRANSPARENT);

@@ -9,14 +9,21 @@
 
 namespace {
 
+#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
 constexpr COLORREF load_fill = 0x0C0C01;
+#if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
+// The effects library offers the close button only; the other slots stay empty.
+constexpr UINT button_resources[SKIN_BUTTON_COUNT] = {IDB_FX_SKIN_BUTTON_CLOSE, 0, 0, 0, 0};
+#else
 constexpr UINT button_resources[SKIN_BUTTON_COUNT] = {IDB_SKIN_BUTTON_CLOSE, IDB_SKIN_BUTTON_MINIMISE,
                                                       IDB_SKIN_BUTTON_RESTORE, IDB_SKIN_BUTTON_MAXIMISE,
                                                       IDB_SKIN_BUTTON_COLOUR};
+#endif
 constexpr int button_anchor[SKIN_BUTTON_COUNT] = {23, 67, 45, 45, 116};
 constexpr LRESULT button_hit[SKIN_BUTTON_COUNT] = {HTCLOSE, HTMINBUTTON, HTMAXBUTTON, HTMAXBUTTON, HTMENU};
 
 bool valid_button(int button) { return button >= 0 && button < SKIN_BUTTON_COUNT; }
+#endif
 
 skin_tile_range tiles(int start, int end, int fallback) { return {start, end > start ? end : fallback}; }
 
@@ -55,6 +62,7 @@ int draw_vertical(const Cskinbitmap& b, skin_tile_range range, CDC* dc, int x, i
   return 1;
 }
 
+#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
 bool hit_tested(const skin_button_set& set, int button) {
   switch (button) {
     case SKIN_BUTTON_CLOSE: return set.hit_close;
@@ -172,7 +180,11 @@ void paint_skin(HWND window, skin_button_set& set) {
   OffsetRect(&shadow, 1, 1);
   band.SetTextColor(0xFFFFFF);
   band.DrawText(text.c_str(), int(text.size()), &shadow, format);
+#if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
+  band.SetTextColor(set.caption_text_colour);
+#else
   band.SetTextColor(skin_ui_colour());
+#endif
   band.DrawText(text.c_str(), int(text.size()), &tr, format);
   SelectObject(band, old_font);
   DeleteObject(reinterpret_cast<HGDIOBJ>(font));
@@ -185,6 +197,7 @@ void paint_skin(HWND window, skin_button_set& set) {
   band.DeleteDC();
   ReleaseDC(window, dc.Detach());
 }
+#endif
 
 }  // namespace
 
@@ -193,18 +206,35 @@ skin_state& skin() {
   return state;
 }
 
+#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
 int skin_load() {
   skin_register_pictures();
   skin_state& s = skin();
   skin_release();
+#if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
+  s.caption.load_resource_picture(IDB_FX_SKIN_CAPTION, SKIN_RT_BITMAP, nullptr, load_fill);
+  s.left.load_resource_picture(IDB_FX_SKIN_LEFT_EDGE, SKIN_RT_BITMAP, nullptr, load_fill);
+  s.right.load_resource_picture(IDB_FX_SKIN_RIGHT_EDGE, SKIN_RT_BITMAP, nullptr, load_fill);
+  s.bottom.load_resource_picture(IDB_FX_SKIN_BOTTOM_EDGE, SKIN_RT_BITMAP, nullptr, load_fill);
+  s.background_tile.load_resource_picture(IDB_FX_SKIN_BACKGROUND, SKIN_RT_BITMAP, nullptr, load_fill);
+#else
   s.caption.load_resource_picture(IDB_SKIN_CAPTION, SKIN_RT_BITMAP, nullptr, load_fill);
   s.left.load_resource_picture(IDB_SKIN_LEFT_EDGE, SKIN_RT_BITMAP, nullptr, load_fill);
   s.right.load_resource_picture(IDB_SKIN_RIGHT_EDGE, SKIN_RT_BITMAP, nullptr, load_fill);
   s.bottom.load_resource_picture(IDB_SKIN_BOTTOM_EDGE, SKIN_RT_BITMAP, nullptr, load_fill);
+#endif
   for (int i = 0; i < SKIN_BUTTON_COUNT; ++i)
-    s.buttons[i].load_resource_picture(button_resources[i], SKIN_RT_BITMAP, nullptr, load_fill);
+    if (button_resources[i] != 0)
+      s.buttons[i].load_resource_picture(button_resources[i], SKIN_RT_BITMAP, nullptr, load_fill);
   s.skin_enabled = 1;
+  skin_measure();
+  for (int i = 0; i < SKIN_BUTTON_COUNT; ++i) s.anchors[i] = {button_anchor[i], 4, int(s.buttons[i].size().cy) + 4};
+  return 0;
+}
+#endif
 
+void skin_measure() {
+  skin_state& s = skin();
   const SIZE caption = s.caption.size(), left = s.left.size(), right = s.right.size(), bottom = s.bottom.size();
   s.skin_caption_height = caption.cy / 2;
   s.skin_left_width = left.cx / 2;
@@ -216,14 +246,17 @@ int skin_load() {
   s.left_tiles = tiles(33, left.cy - 13, 34);
   s.right_tiles = tiles(33, right.cy - 13, 34);
   s.bottom_tiles = tiles(0, bottom.cx, 1);
-  for (int i = 0; i < SKIN_BUTTON_COUNT; ++i) s.anchors[i] = {button_anchor[i], 4, int(s.buttons[i].size().cy) + 4};
-  return 0;
 }
 
 void skin_release() {
   skin_state& s = skin();
   for (Cskinbitmap* b : {&s.caption, &s.left, &s.right, &s.bottom}) b->DeleteObject();
+#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
   for (Cskinbitmap& b : s.buttons) b.DeleteObject();
+#endif
+#if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
+  s.background_tile.DeleteObject();
+#endif
 }
 
 void skin_set_colour_scheme(int kind) {
@@ -237,6 +270,7 @@ void skin_set_colour_scheme(int kind) {
   skin().skin_scheme_colours = kind >= 1 && kind <= 4 ? schemes[kind] : schemes[0];
 }
 
+#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
 RECT* skin_caption_button_rect(RECT* out, HWND window, int button) {
   *out = RECT{};
   if (!valid_button(button)) return out;
@@ -264,6 +298,23 @@ int skin_draw_caption_button(HWND window, CDC* dc, int button, int cell) {
   s.buttons[button].draw(dc, r.left, r.top - 3, &src, s.skin_key_colour, TRUE);
   return 1;
 }
+#endif
+
+#if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
+int skin_tile_background(HWND window, CDC* dc) {
+  const Cskinbitmap& tile = skin().background_tile;
+  const SIZE t = tile.size();
+  if (t.cx <= 0 || t.cy <= 0) return 0;
+  RECT client;
+  GetClientRect(window, &client);
+  for (int i = 0; i <= client.right / t.cx; ++i)
+    for (int j = 0; j <= client.bottom / t.cy; ++j) {
+      const RECT cell{i * t.cx, j * t.cy, (i + 1) * t.cx, (j + 1) * t.cy};
+      tile.draw_into(dc, &cell);
+    }
+  return 1;
+}
+#endif
 
 int skin_draw_top_edge(CDC* dc, int x, int y, int length) {
   return draw_horizontal(skin().caption, skin().caption_tiles, dc, x, y, length);
@@ -287,6 +338,13 @@ int skin_draw_frame(CDC* dc, int x, int y, int cx, int cy) {
   return 1;
 }
 
+#if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
+skin_button_set skin_button_set::close_only() {
+  skin_button_set set;
+  set.drawn = {{SKIN_BUTTON_CLOSE, 0}};
+  return set;
+}
+#elif ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
 skin_button_set skin_button_set::most_dialogs() {
   skin_button_set set;
   set.drawn = {{SKIN_BUTTON_MINIMISE, 1}, {SKIN_BUTTON_MAXIMISE, 1}, {SKIN_BUTTON_CLOSE, 0}};
@@ -311,6 +369,9 @@ skin_button_set skin_button_set::main_window() {
   set.hit_minimise = set.hit_maximise = set.hit_colour = true;
   return set;
 }
+#endif
+
+#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
 
 LRESULT skin_caption_proc(HWND window, UINT msg, WPARAM w, LPARAM l, LRESULT default_result, skin_button_set& set) {
   if (!IsWindow(window)) return default_result;
@@ -332,3 +393,4 @@ LRESULT skin_caption_proc(HWND window, UINT msg, WPARAM w, LPARAM l, LRESULT def
   }
   return default_result;
 }
+#endif

@@ -23,7 +23,9 @@ UINT own(UINT cutter_id) { return cutter_id + picture_offset; }
 class CopyDialog : public ::testing::Test {
 protected:
   void SetUp() override {
-    skin_load();
+#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
+    skin_load();  // the player loads a skin of its own, outside the library
+#endif
     register_copy_dialog();
     ASSERT_TRUE(dlg.Create(IDD_COPY_TEST));
     dlg.SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);

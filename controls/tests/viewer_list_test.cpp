@@ -27,7 +27,6 @@ namespace {
 class ViewerCopy : public ::testing::Test {
 protected:
   void SetUp() override {
-    skin_load();
     register_copy_dialog();
     ASSERT_TRUE(dlg.Create(IDD_COPY_TEST));
     dlg.ShowWindow(SW_SHOW);

@@ -3,6 +3,8 @@
 // resource section of a Windows program would hold them.
 #pragma once
 
+#include "controls/skin_build.h"
+
 #include "platform/wintypes.h"
 
 #include <cstdint>
@@ -50,6 +52,22 @@ enum SKIN_PICTURE_ID : UINT {
 // plus 1000 (1129-1140), zarvaudiofx's plus 2000 (2129-2140).
 inline constexpr UINT SKIN_VIEWER_LIST_PICTURES = 1000;
 inline constexpr UINT SKIN_AUDIOFX_LIST_PICTURES = 2000;
+
+#if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
+// The effects library's own window skin: its frame, its close button and the
+// background tile its windows lie on. Numbered apart from the editor's
+// pictures above, since resource ids are one table for the whole process.
+enum SKIN_FX_PICTURE_ID : UINT {
+  IDB_FX_SKIN_BACKGROUND = 3005,
+  IDB_FX_SKIN_CAPTION = 3006,
+  IDB_FX_SKIN_LEFT_EDGE = 3007,
+  IDB_FX_SKIN_RIGHT_EDGE = 3008,
+  IDB_FX_SKIN_BOTTOM_EDGE = 3009,
+  IDB_FX_SKIN_BUTTON_CLOSE = 3055,
+};
+// Registers the effects library's frame pictures (called by skin_register_pictures).
+void skin_register_fx_pictures();
+#endif
 
 // Registers the library's own skin pictures as the program's resources
 // (once; later calls do nothing).

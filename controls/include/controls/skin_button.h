@@ -5,6 +5,7 @@
 #pragma once
 
 #include "controls/balloon_tip.h"
+#include "controls/skin_build.h"
 
 #include "platform/afxwin.h"
 #include "platform/bcmenu.h"
@@ -69,7 +70,10 @@ public:
   BYTE hot_fill_style = 0;
   BYTE normal_fill_style = 0;
   int text_effect = SKINBTN_TEXT_PLAIN;
+#if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
+  // Gradient faces get a dark copy one pixel down and right (the editor's look only).
   BYTE fill_shadow = 0;
+#endif
 
   void DrawItem(LPDRAWITEMSTRUCT item) override;
   BOOL PreTranslateMessage(MSG* msg) override;

@@ -4,6 +4,8 @@
 // rotated; a link label tells its parent of a click.
 #pragma once
 
+#include "controls/skin_build.h"
+
 #include "platform/afxwin.h"
 
 #include <string>
@@ -29,10 +31,16 @@ public:
   Cskinlabel& set_transparent(BOOL on);
   Cskinlabel& flash_text(BOOL on);
   Cskinlabel& flash_background(BOOL on);
+#if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
+  // A link label notifies its parent of clicks, or with open_page opens its
+  // own text as an address.
+  Cskinlabel& set_link(BOOL link, BOOL open_page);
+#else
   // A link label notifies its parent of clicks, or with open_page opens product_page.
   Cskinlabel& set_link(BOOL link, BOOL open_page);
   // The maker's product page a link label with open_page opens; set by the program.
   static std::string product_page;
+#endif
   Cskinlabel& set_link_cursor(HCURSOR cursor);  // shown over the label; not owned
   HCURSOR link_cursor() const { return link_cursor_; }
   Cskinlabel& set_font_3d(BOOL on, int kind);
@@ -68,7 +76,11 @@ private:
   void redraw();
   void draw_background(CDC* dc, const RECT& r);
   void draw_gradient(CDC* dc, RECT r);
+#if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
+  // The framed screen of fill styles 188 and 189 (the editor's labels only;
+  // elsewhere those styles are plain gradient styles).
   void draw_panel(CDC* dc, const RECT& r);
+#endif
   void draw_text(CDC* dc, const RECT& r, const std::string& text);
 
   COLORREF text_colour_;
