@@ -32,6 +32,16 @@ void copy(CDC* dc, UINT id, int x, int y, int sx, int sy, int w, int h) {
   picture(own_picture(id)).draw_part(dc, x, y, &src);
 }
 
+// A header strip: the 16 rows the header's look is drawn from, then, for
+// the rows of the work area below them, the picture's lower rows (the
+// pictures are 23 rows high), so that no unpainted row shows under a
+// header taller than 16 pixels.
+void copy_header_strip(CDC* dc, UINT id, int x, int y, int w, int area_bottom) {
+  copy(dc, id, x, y, 0, 0, w, 16);
+  const int below = std::min(area_bottom - (y + 16), 23 - 16);
+  if (below > 0) copy(dc, id, x, y + 16, 0, 16, w, below);
+}
+
 int header_bitmap_set([[maybe_unused]] const Cskinheader& header) {
 #if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
   return header.bitmap_set;
@@ -68,7 +78,8 @@ LRESULT Cskinheader::on_paint(WPARAM, LPARAM) {
   const UINT background = bitmap_set == 0 ? IDB_SKIN_HEADER_EDGE : IDB_SKIN_HEADER_MIDDLE;
   const UINT first_edge = bitmap_set == 0 ? IDB_SKIN_HEADER_MIDDLE : IDB_SKIN_HEADER_EDGE;
   const UINT middle = background, right_edge = first_edge;
-  for (int x = 0; x < area.right; ++x) copy(&dc, background, x + 2, 0, 0, 0, 1, 16);
+  const int bottom = area.bottom;
+  for (int x = 0; x < area.right; ++x) copy_header_strip(&dc, background, x + 2, 0, 1, bottom);
   const int count = int(SendMessage(HDM_GETITEMCOUNT));
   for (int i = 0; i < count; ++i) {
     char text[256] = {};
@@ -80,13 +91,13 @@ LRESULT Cskinheader::on_paint(WPARAM, LPARAM) {
     RECT r{};
     SendMessage(HDM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
     if (i == 0) {
-      copy(&dc, first_edge, r.left, r.top, 0, 0, 2, 16);
+      copy_header_strip(&dc, first_edge, r.left, r.top, 2, bottom);
     } else {
-      copy(&dc, right_edge, r.left - 1, r.top, 0, 0, 2, 16);
-      copy(&dc, middle, r.left + 1, r.top, 0, 0, 1, 16);
+      copy_header_strip(&dc, right_edge, r.left - 1, r.top, 2, bottom);
+      copy_header_strip(&dc, middle, r.left + 1, r.top, 1, bottom);
     }
-    for (int x = 0; x <= r.right - r.left - 5; ++x) copy(&dc, middle, r.left + 2 + x, 0, 0, 0, 1, 16);
-    copy(&dc, right_edge, r.right - 2, 0, 0, 0, 2, 16);
+    for (int x = 0; x <= r.right - r.left - 5; ++x) copy_header_strip(&dc, middle, r.left + 2 + x, 0, 1, bottom);
+    copy_header_strip(&dc, right_edge, r.right - 2, 0, 2, bottom);
 
     CFont font;
     font.CreateFont(12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "宋体");

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,17 @@ TEST_F(CopyDialog, HeaderPaintsLikeSetOneFromItsOwnPicturesWithBlueText) {
     }
   EXPECT_GT(blue, 10);
   EXPECT_EQ(cutter_blue, 0);
+}
+
+TEST_F(CopyDialog, HeaderRowsBelowItsLookComeFromThePicturesLowerRows) {
+  Cskinheader& header = dlg.list.header;
+  RECT client, first{};
+  header.GetClientRect(&client);
+  header.SendMessage(HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  ASSERT_GT(client.bottom, 16) << "the header is no taller than its look: nothing to check";
+  const UINT middle = own(IDB_SKIN_HEADER_MIDDLE);
+  for (int y = 16; y < std::min<int>(client.bottom, 23); ++y)
+    EXPECT_EQ(pixel(header, first.left + 3, y), resource_pixel(middle, 0, y)) << "row " << y;
 }
 
 TEST_F(CopyDialog, ScrollBarsDrawTheirPartsFromTheirOwnPictures) {
