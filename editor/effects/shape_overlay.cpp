@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <initializer_list>
+#include <span>
 #include <utility>
 
 namespace {
@@ -15,6 +17,21 @@ std::atomic<COLORREF> g_last_random_colour{0};
 struct offsets {
   int l, t, r, b;
 };
+
+using offset_set = std::span<const offsets>;
+
+// The set for width code k out of the sets for the codes 1, 3, 5, ... in
+// that order; empty for any other code (nothing is drawn).
+offset_set offsets_for_width(int k, std::initializer_list<offset_set> by_width) {
+  if (k < 1 || k % 2 == 0 || static_cast<std::size_t>(k / 2) >= by_width.size()) return {};
+  return by_width.begin()[k / 2];
+}
+
+// One outline per entry of set, its edges moved by the entry's offsets.
+template <typename Draw>
+void draw_offset_outlines(offset_set set, int l, int t, int r, int b, Draw draw) {
+  for (const offsets& o : set) draw(l + o.l, t + o.t, r + o.r, b + o.b);
+}
 
 // Fills a convex quadrilateral with horizontal spans, from one row below its
 // highest corner down to its lowest corner.
@@ -146,28 +163,8 @@ void shape_ellipse(int l, int t, int r, int b, int k, COLORREF c, Crgbimage& f) 
                                {-1, -1, 1, 1}, {-2, -2, 2, 2}, {-3, -3, 3, 3}};
   static const offsets w9[] = {{4, 4, -4, -4}, {3, 3, -3, -3}, {3, 2, -2, -2}, {1, 1, -1, -1}, {0, 0, 0, 0},
                                {-1, -1, 1, 1}, {-2, -2, 2, 2}, {-3, -3, 3, 3}, {-4, -4, 4, 4}};
-  const offsets* set;
-  std::size_t n;
-  switch (k) {
-    case 1:
-      set = w1, n = std::size(w1);
-      break;
-    case 3:
-      set = w3, n = std::size(w3);
-      break;
-    case 5:
-      set = w5, n = std::size(w5);
-      break;
-    case 7:
-      set = w7, n = std::size(w7);
-      break;
-    case 9:
-      set = w9, n = std::size(w9);
-      break;
-    default:
-      return;
-  }
-  for (std::size_t i = 0; i < n; ++i) img_draw_ellipse(f, c, l + set[i].l, t + set[i].t, r + set[i].r, b + set[i].b);
+  draw_offset_outlines(offsets_for_width(k, {w1, w3, w5, w7, w9}), l, t, r, b,
+                       [&](int x0, int y0, int x1, int y1) { img_draw_ellipse(f, c, x0, y0, x1, y1); });
 }
 
 void shape_filled_ellipse(int l, int t, int r, int b, int, COLORREF c, Crgbimage& f) {
@@ -179,29 +176,14 @@ void shape_rectangle(int l, int t, int r, int b, int k, COLORREF c, Crgbimage& f
   static const offsets w3[] = {{1, 1, -1, -1}, {0, 0, 0, 0}, {-1, -1, 1, 1}};
   static const offsets w5[] = {{1, 1, -1, -1}, {0, 0, 0, 0},   {-1, -1, 1, 1}, {1, 1, -2, -2},
                                {-1, -1, 2, 2}, {-2, -2, 2, 2}, {2, 2, 2, 2}};
-  const offsets* set = nullptr;
-  std::size_t n = 0;
-  switch (k) {
-    case 1:
-      set = w1, n = std::size(w1);
-      break;
-    case 3:
-      set = w3, n = std::size(w3);
-      break;
-    case 5:
-      set = w5, n = std::size(w5);
-      break;
-    case 7:
-    case 9: {
-      // Nested outlines, as many inside as outside the given rectangle.
-      const int d = half_width(k);
-      for (int o = d; o >= -d; --o) img_draw_rect(f, c, l + o, t + o, r - o, b - o);
-      return;
-    }
-    default:
-      return;
+  if (k == 7 || k == 9) {
+    // Nested outlines, as many inside as outside the given rectangle.
+    const int d = half_width(k);
+    for (int o = d; o >= -d; --o) img_draw_rect(f, c, l + o, t + o, r - o, b - o);
+    return;
   }
-  for (std::size_t i = 0; i < n; ++i) img_draw_rect(f, c, l + set[i].l, t + set[i].t, r + set[i].r, b + set[i].b);
+  draw_offset_outlines(offsets_for_width(k, {w1, w3, w5}), l, t, r, b,
+                       [&](int x0, int y0, int x1, int y1) { img_draw_rect(f, c, x0, y0, x1, y1); });
 }
 
 void img_draw_bevel_bar(Crgbimage& f, COLORREF colour, int l, int t, int r, int b, int variant) {
