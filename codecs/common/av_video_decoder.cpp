@@ -1,5 +1,7 @@
 #include "av_video_decoder.h"
 
+#include "av_coder_objects.h"
+
 #include <cstring>
 
 namespace codecs {
@@ -10,11 +12,7 @@ bool av_video_decoder::open(AVCodecID id, const std::vector<std::uint8_t>& extra
   close();
   const AVCodec* codec = avcodec_find_decoder(id);
   if (!codec) return false;
-  av_log_set_level(AV_LOG_FATAL);  // failures are results, not log lines
-  ctx_ = avcodec_alloc_context3(codec);
-  frame_ = av_frame_alloc();
-  packet_ = av_packet_alloc();
-  if (!ctx_ || !frame_ || !packet_) {
+  if (!av_alloc_coder_objects(codec, ctx_, frame_, packet_)) {
     close();
     return false;
   }
@@ -39,9 +37,7 @@ bool av_video_decoder::open(AVCodecID id, const std::vector<std::uint8_t>& extra
 }
 
 void av_video_decoder::close() {
-  avcodec_free_context(&ctx_);
-  av_frame_free(&frame_);
-  av_packet_free(&packet_);
+  av_free_coder_objects(ctx_, frame_, packet_);
 }
 
 const AVFrame* av_video_decoder::decode(const std::uint8_t* data, int length) {

@@ -1,5 +1,7 @@
 #include "av_video_encoder.h"
 
+#include "av_coder_objects.h"
+
 #include <cstring>
 
 namespace codecs {
@@ -12,11 +14,7 @@ bool av_video_encoder::open(AVCodecID id, int width, int height, AVRational fram
   if (width <= 0 || height <= 0) return false;
   const AVCodec* codec = avcodec_find_encoder(id);
   if (!codec) return false;
-  av_log_set_level(AV_LOG_FATAL);  // failures are results, not log lines
-  ctx_ = avcodec_alloc_context3(codec);
-  frame_ = av_frame_alloc();
-  packet_ = av_packet_alloc();
-  if (!ctx_ || !frame_ || !packet_) {
+  if (!av_alloc_coder_objects(codec, ctx_, frame_, packet_)) {
     close();
     return false;
   }
@@ -44,9 +42,7 @@ bool av_video_encoder::open(AVCodecID id, int width, int height, AVRational fram
 }
 
 void av_video_encoder::close() {
-  avcodec_free_context(&ctx_);
-  av_frame_free(&frame_);
-  av_packet_free(&packet_);
+  av_free_coder_objects(ctx_, frame_, packet_);
 }
 
 AVFrame* av_video_encoder::picture() {

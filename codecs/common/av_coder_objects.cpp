@@ -1,0 +1,19 @@
+#include "av_coder_objects.h"
+
+namespace codecs {
+
+bool av_alloc_coder_objects(const AVCodec* codec, AVCodecContext*& ctx, AVFrame*& frame, AVPacket*& packet) {
+  av_log_set_level(AV_LOG_FATAL);
+  ctx = avcodec_alloc_context3(codec);
+  frame = av_frame_alloc();
+  packet = av_packet_alloc();
+  return ctx && frame && packet;
+}
+
+void av_free_coder_objects(AVCodecContext*& ctx, AVFrame*& frame, AVPacket*& packet) {
+  avcodec_free_context(&ctx);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+}
+
+}  // namespace codecs
