@@ -1,5 +1,7 @@
 #include "mpeg_audio_frame.h"
 
+#include "layer3/mpa_tables.h"
+
 namespace codecs {
 
 int mpeg_audio_frame_length(const std::uint8_t* p, std::size_t available) {
@@ -11,22 +13,10 @@ int mpeg_audio_frame_length(const std::uint8_t* p, std::size_t available) {
   const int rate_index = (p[2] >> 2) & 3;
   const int padding = (p[2] >> 1) & 1;
   if (version == 1 || layer == 0 || bitrate_index == 0 || bitrate_index == 15 || rate_index == 3) return -1;
-  static const int kRates[3] = {44100, 48000, 32000};
-  int rate = kRates[rate_index];
-  if (version == 2) rate /= 2;
-  if (version == 0) rate /= 4;
-  static const int kBitrates[2][3][15] = {
-      {// MPEG-1: Layer I, II, III
-       {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-      {// MPEG-2 and 2.5
-       {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
   const bool mpeg1 = version == 3;
+  const int rate = mpa_tables::sample_rates[mpeg1 ? 0 : version == 2 ? 1 : 2][rate_index];
   const int layer_index = 3 - layer;  // 0 Layer I, 1 II, 2 III
-  const int kbps = kBitrates[mpeg1 ? 0 : 1][layer_index][bitrate_index];
+  const int kbps = mpa_tables::kbit_rates[mpeg1 ? 0 : 1][layer_index][bitrate_index];
   if (layer_index == 0) return (12 * kbps * 1000 / rate + padding) * 4;
   const int coefficient = (layer_index == 2 && !mpeg1) ? 72 : 144;
   return coefficient * kbps * 1000 / rate + padding;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "layer3/mpa_tables.h"
+
 namespace {
 
 constexpr std::uint32_t kIndexFlag = 0x10;
@@ -84,15 +86,13 @@ int put_chunk(avi_writer_rec* avi, const char* id, std::uint32_t flags, const un
 
 // Samples per channel of the whole MPEG audio Layer III frames in data.
 long long mp3_samples(const unsigned char* data, int length) {
-  static constexpr int kbps_v1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-  static constexpr int kbps_v2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
   static constexpr int rates[4] = {44100, 48000, 32000, 0};
   long long samples = 0;
   for (int at = 0; at + 4 <= length;) {
     const unsigned char* h = data + at;
     if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0 || ((h[1] >> 1) & 3) != 1) break;  // Layer III only
     const int version = (h[1] >> 3) & 3;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
-    const int kbps = (version == 3 ? kbps_v1 : kbps_v2)[h[2] >> 4];
+    const int kbps = mpa_tables::kbit_rates[version == 3 ? 0 : 1][2][h[2] >> 4];
     int rate = rates[(h[2] >> 2) & 3];
     if (kbps == 0 || rate == 0 || version == 1) break;
     if (version != 3) rate /= version == 2 ? 2 : 4;

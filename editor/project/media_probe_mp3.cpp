@@ -6,6 +6,8 @@
 #include "project/media_probe.h"
 #include "project/media_probe_internal.h"
 
+#include "layer3/mpa_tables.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -20,16 +22,6 @@ bool same_header(const unsigned char* a, const unsigned char* b) {
   return a[0] == b[0] && a[1] == b[1] && ((a[2] >> 4) == (b[2] >> 4) || a[3] == b[3]);
 }
 
-// kbit/s by [version row][layer row][index]; rows: MPEG-1, MPEG-2/2.5 and
-// Layer I, II, III. Index 15 and the free format give 0.
-constexpr int kBitRates[2][3][16] = {
-    {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
-     {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
-     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
-    {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
-     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
-     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}}};
-
 struct frame_figures {
   int bit_rate = 0, sample_rate = 0, channels = 0, samples_per_frame = 0;
 };
@@ -41,10 +33,10 @@ frame_figures read_frame_header(const unsigned char* h) {
   const int version = (h[1] >> 3) & 3;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
   const int layer = (h[1] >> 1) & 3;    // 3 Layer I, 2 Layer II, 1 Layer III
   const int rate_index = (h[2] >> 2) & 3;
-  static const int rates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
-  if (rate_index < 3) f.sample_rate = rates[version][rate_index];
+  if (rate_index < 3 && version != 1)
+    f.sample_rate = mpa_tables::sample_rates[version == 3 ? 0 : version == 2 ? 1 : 2][rate_index];
   if (version != 1 && layer != 0) {
-    f.bit_rate = kBitRates[version == 3 ? 0 : 1][3 - layer][h[2] >> 4];
+    f.bit_rate = mpa_tables::kbit_rates[version == 3 ? 0 : 1][3 - layer][h[2] >> 4];
     f.samples_per_frame = layer == 3 ? 384 : layer == 2 ? 1152 : version == 3 ? 1152 : 576;
   }
   f.channels = (h[3] >> 6) == 3 ? 1 : 2;

@@ -3,21 +3,10 @@
 
 #include <cstring>
 
+#include "layer3/mpa_tables.h"
+
 namespace mpa_detail {
 namespace {
-
-// kbit/s by [MPEG-1 or not][layer - 1][index]; MPEG-2.5 uses the MPEG-2 row.
-const int bitrate_table[2][3][16] = {
-    {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
-     {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
-     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
-    {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
-     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
-     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}},
-};
-
-const int samplerate_table[3][3] = {
-    {44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
 
 uint32_t big_endian32(const unsigned char *p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -44,11 +33,11 @@ int padding_unit(const mpa_frame_facts &h) { return h.layer == 1 ? 4 : 1; }
 }  // namespace
 
 int header_bitrate(const mpa_frame_facts &h) {
-    return bitrate_table[h.version == 1 ? 0 : 1][h.layer - 1][h.bitrate_index] * 1000;
+    return mpa_tables::kbit_rates[h.version == 1 ? 0 : 1][h.layer - 1][h.bitrate_index] * 1000;
 }
 
 int header_samplerate(const mpa_frame_facts &h) {
-    return samplerate_table[h.version - 1][h.samplerate_index];
+    return mpa_tables::sample_rates[h.version - 1][h.samplerate_index];
 }
 
 int samples_per_frame(const mpa_frame_facts &h) {
@@ -124,7 +113,7 @@ bool frame_facts(const unsigned char *frame, int available, mpa_frame_facts *out
 
     const int unit = padding_unit(h);
     if (tagged) {
-        const int *row = bitrate_table[h.version == 1 ? 0 : 1][h.layer - 1];
+        const int *row = mpa_tables::kbit_rates[h.version == 1 ? 0 : 1][h.layer - 1];
         h.tag_frame_size = size_without_padding(h, B, R) + h.padding * unit;
         h.short_frame_size = size_without_padding(h, row[1] * 1000, R);
         h.long_frame_size = size_without_padding(h, row[14] * 1000, R) + unit;

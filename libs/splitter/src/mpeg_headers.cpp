@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "layer3/mpa_tables.h"
+
 namespace splitter {
 namespace {
 
@@ -13,15 +15,6 @@ constexpr std::array<double, 16> kPelAspect = {
 
 constexpr std::array<double, 16> kPictureRate = {
     0.0, 23.976, 24.0, 25.0, 29.97, 30.0, 50.0, 59.94, 60.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-
-// [MPEG-1 / MPEG-2][layer index 0-2][bit-rate index]
-constexpr int kAudioKbit[2][3][16] = {
-    {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
-     {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
-     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
-    {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
-     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
-     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}}};
 
 constexpr int kAc3Kbit[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160,
                               192, 224, 256, 320, 384, 448, 512, 576, 640};
@@ -90,7 +83,7 @@ int parse_ac3(probe_state& s, const std::uint8_t* p, int len) {
 
 int mpeg_audio_kbit(int version, int layer_index, int rate_index) {
   if (version == 1 || layer_index < 0 || layer_index > 2 || rate_index < 0 || rate_index > 15) return 0;
-  return kAudioKbit[version == 3 ? 0 : 1][layer_index][rate_index];
+  return mpa_tables::kbit_rates[version == 3 ? 0 : 1][layer_index][rate_index];
 }
 
 int mpeg_audio_rate(int version, int rate_index) {
