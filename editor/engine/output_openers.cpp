@@ -186,6 +186,20 @@ int Coutputwriter::start_xvid() {
   return 0;
 }
 
+// Starts the MP4 library's file (kind 1 MP4, 2 3GP) with no pictures and
+// no H.264 parameter sets written yet; false after telling the user.
+bool Coutputwriter::start_mp4_file(const char* path, int kind, const char* failure_text) {
+  if (zarvmp4encode_binding.mp4en_init(path, kind) < 0) {
+    error_box(failure_text);
+    return false;
+  }
+  work_name = path;
+  h264_sps_done = h264_pps_done = 0;
+  h264_sps_len = h264_pps_len = 0;
+  frames_out = 0;
+  return true;
+}
+
 int Coutputwriter::open_mp4_output(const char* path, int source) {
   if (codec_load_zarvmp4encode() < 0) return -1;
   if (codec_load_xvidcore() < 0) {
@@ -196,14 +210,7 @@ int Coutputwriter::open_mp4_output(const char* path, int source) {
     status_text = kLibraryFailed;
     return -1;
   }
-  if (zarvmp4encode_binding.mp4en_init(path, 1) < 0) {
-    error_box("创建MP4文件错误");
-    return -1;
-  }
-  work_name = path;
-  h264_sps_done = h264_pps_done = 0;
-  h264_sps_len = h264_pps_len = 0;
-  frames_out = 0;
+  if (!start_mp4_file(path, 1, "创建MP4文件错误")) return -1;
   output_size(source);
   enc_width = g_out_width;
   enc_height = g_out_height;
@@ -228,14 +235,7 @@ int Coutputwriter::open_mp4_output(const char* path, int source) {
 
 int Coutputwriter::open_3gp_output(const char* path) {
   if (codec_load_zarvmp4encode() < 0) return -1;
-  if (zarvmp4encode_binding.mp4en_init(path, 2) < 0) {
-    error_box("创建3GP文件错误");
-    return -1;
-  }
-  work_name = path;
-  h264_sps_done = h264_pps_done = 0;
-  h264_sps_len = h264_pps_len = 0;
-  frames_out = 0;
+  if (!start_mp4_file(path, 2, "创建3GP文件错误")) return -1;
   yuv_int_tables_init();
   enc_width = g_out_width;
   enc_height = g_out_height;
