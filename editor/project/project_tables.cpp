@@ -91,27 +91,29 @@ void project_tables_init() {
   g_slot_count = 0;
 }
 
+namespace {
+
+// Frees a unit's video or audio effect list with each effect's extra block,
+// and leaves the list empty.
+template <typename Effect>
+void release_effect_list(Effect*& effects, int& count) {
+  if (count > 0 && effects != nullptr) {
+    for (int i = 0; i < count; ++i) {
+      Effect& effect = effects[i];
+      if (effect.extra_len > 0) std::free(effect.extra);
+      effect.extra = nullptr;
+    }
+    std::free(effects);
+  }
+  effects = nullptr;
+  count = 0;
+}
+
+}  // namespace
+
 void unit_release_effects(unit_rec& unit) {
-  if (unit.veffect_count > 0 && unit.veffects != nullptr) {
-    for (int i = 0; i < unit.veffect_count; ++i) {
-      veffect_rec& effect = unit.veffects[i];
-      if (effect.extra_len > 0) std::free(effect.extra);
-      effect.extra = nullptr;
-    }
-    std::free(unit.veffects);
-  }
-  unit.veffects = nullptr;
-  unit.veffect_count = 0;
-  if (unit.aeffect_count > 0 && unit.aeffects != nullptr) {
-    for (int i = 0; i < unit.aeffect_count; ++i) {
-      aeffect_rec& effect = unit.aeffects[i];
-      if (effect.extra_len > 0) std::free(effect.extra);
-      effect.extra = nullptr;
-    }
-    std::free(unit.aeffects);
-  }
-  unit.aeffects = nullptr;
-  unit.aeffect_count = 0;
+  release_effect_list(unit.veffects, unit.veffect_count);
+  release_effect_list(unit.aeffects, unit.aeffect_count);
 }
 
 int infile_table_add(const infile_rec& file) {
