@@ -317,23 +317,31 @@ class vop_decoder {
   }
 
   // ---- coefficients -----------------------------------------------------
-  // Coefficient events into qf (raster order) from scan position `first`.
-  void read_coefficients(bool intra, const std::int32_t* scan, int first, int qf[64]) {
+  // Coefficient events from scan position `first` up to the last one, each
+  // handed over as take(scan position, level). False, with error_ set, on a
+  // bad code or a run past the block's end.
+  template <typename Take>
+  bool read_coefficient_events(bool intra, int first, Take take) {
     tcoef c{};
     for (int i = first;;) {
       if (!read_tcoef(br_, intra, c)) {
         error_ = true;
-        return;
+        return false;
       }
       i += c.run;
       if (i > 63) {
         error_ = true;
-        return;
+        return false;
       }
-      qf[scan[i]] = c.level;
+      take(i, c.level);
       ++i;
-      if (c.last) return;
+      if (c.last) return true;
     }
+  }
+
+  // Coefficient events into qf (raster order) from scan position `first`.
+  void read_coefficients(bool intra, const std::int32_t* scan, int first, int qf[64]) {
+    read_coefficient_events(intra, first, [&](int i, int level) { qf[scan[i]] = level; });
   }
 
   std::uint8_t* block_origin(int n, int& pitch) const {
@@ -464,27 +472,16 @@ class vop_decoder {
     int sum = 0;
     const bool mpeg_quant = h_.quant_type != 0;
     const int odd_qp = (qp_ & 1) ? qp_ : qp_ - 1;
-    tcoef c{};
-    for (int i = 0;;) {
-      if (!read_tcoef(br_, false, c)) {
-        error_ = true;
-        return;
-      }
-      i += c.run;
-      if (i > 63) {
-        error_ = true;
-        return;
-      }
+    const bool read = read_coefficient_events(false, 0, [&](int i, int level) {
       const int pos = t_.zigzag[i];
-      const int magnitude = std::abs(c.level);
+      const int magnitude = std::abs(level);
       const int f = mpeg_quant ? ((2 * magnitude + 1) * t_.nonintra_matrix[pos] * qp_) / 16
                                : 2 * qp_ * magnitude + odd_qp;
-      const int value = clip_coefficient(c.level < 0 ? -f : f);
+      const int value = clip_coefficient(level < 0 ? -f : f);
       block[pos] = static_cast<std::int16_t>(value);
       sum += value;
-      ++i;
-      if (c.last) break;
-    }
+    });
+    if (!read) return;
     if (mpeg_quant && (sum & 1) == 0) block[63] ^= 1;
     int pitch;
     std::uint8_t* dst = block_origin(n, pitch);
