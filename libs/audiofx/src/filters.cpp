@@ -8,6 +8,17 @@
 namespace audiofx {
 namespace {
 float limit_unit(float y) { return y == y ? std::clamp(y, -1.0f, 1.0f) : 0.0f; }
+
+// One sample (scaled to +-1) through the biquad with these coefficients; the
+// state moves on, a result that is not a number restarting the feedback at 0.
+float biquad_step(biquad_state& s, float x, float b0, float b1, float b2, float a0, float a1, float a2) {
+  const float y = (b0 * x + b1 * s.x1 + b2 * s.x2 - a1 * s.y1 - a2 * s.y2) / a0;
+  s.x2 = s.x1;
+  s.x1 = x;
+  s.y2 = s.y1;
+  s.y1 = y == y ? y : 0.0f;
+  return y;
+}
 }  // namespace
 
 void wah_rec::reset(float step, float depth, float resonance, float start_phase) {
@@ -36,17 +47,11 @@ void wah_rec::design() {
 }
 
 void wah_rec::process(float* values, int n) {
-  biquad_state& s = state_;
   for (int i = 0; i < n; ++i) {
     const float x = values[i] / 32767;
     if (counter_ % 30 == 0) design();
     ++counter_;
-    const float y = (b0_ * x + b1_ * s.x1 + b2_ * s.x2 - a1_ * s.y1 - a2_ * s.y2) / a0_;
-    s.x2 = s.x1;
-    s.x1 = x;
-    s.y2 = s.y1;
-    s.y1 = y == y ? y : 0.0f;
-    values[i] = limit_unit(y) * 32767;
+    values[i] = limit_unit(biquad_step(state_, x, b0_, b1_, b2_, a0_, a1_, a2_)) * 32767;
   }
 }
 
@@ -65,15 +70,9 @@ void shelf_rec::design(float frequency, float gain_db, int rate) {
 }
 
 void shelf_rec::process(float* values, int n) {
-  biquad_state& s = state_;
   for (int i = 0; i < n; ++i) {
     const float x = values[i] / 32767;
-    const float y = (b0_ * x + b1_ * s.x1 + b2_ * s.x2 - a1_ * s.y1 - a2_ * s.y2) / a0_;
-    s.x2 = s.x1;
-    s.x1 = x;
-    s.y2 = s.y1;
-    s.y1 = y == y ? y : 0.0f;
-    values[i] = limit_unit(y) * 32767;
+    values[i] = limit_unit(biquad_step(state_, x, b0_, b1_, b2_, a0_, a1_, a2_)) * 32767;
   }
 }
 
