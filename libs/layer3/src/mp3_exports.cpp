@@ -79,15 +79,9 @@ ZARV_EXPORT int mp3_play(int inst, const mp3_frame_rec *frames, int count, unsig
             failure = 0;
             continue;
         }
-        mpa_decode_request &req = slot.request;
-        req.header = facts;
-        req.bit_rate = facts.bit_rate;
-        req.frame = rec.frame;
-        req.available = length;
-        req.frame_size = facts.padding ? facts.long_frame_size : facts.short_frame_size;
-        req.pcm = reinterpret_cast<int16_t *>(slot.pcm_buffer);
-        req.pcm_bytes = facts.pcm_bytes;
-        mpa_decode_frame(dec, &req);
+        slot.request =
+            mpa_request_for_frame(facts, rec.frame, length, reinterpret_cast<int16_t *>(slot.pcm_buffer));
+        mpa_decode_frame(dec, &slot.request);
         const int n = facts.pcm_bytes;
         if (int64_t(total) + n < cap && pcm && failure == 0) {
             std::memcpy(pcm + total, slot.pcm_buffer, size_t(n));

@@ -29,6 +29,19 @@ int mpa_header_bitrate(const mpa_frame_facts &header) { return header_bitrate(he
 
 int mpa_header_samplerate(const mpa_frame_facts &header) { return header_samplerate(header); }
 
+mpa_decode_request mpa_request_for_frame(const mpa_frame_facts &facts, const unsigned char *frame,
+                                         int available, int16_t *pcm) {
+    mpa_decode_request r{};
+    r.header = facts;
+    r.bit_rate = facts.bit_rate;
+    r.frame = frame;
+    r.available = available;
+    r.frame_size = facts.padding ? facts.long_frame_size : facts.short_frame_size;
+    r.pcm = pcm;
+    r.pcm_bytes = facts.pcm_bytes;
+    return r;
+}
+
 void mpa_tables_init(mpa_decoder &dec) {
     // The tables themselves are shared and read-only; a new stream only
     // forgets the decoder chosen for the previous one.

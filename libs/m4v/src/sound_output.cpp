@@ -190,14 +190,7 @@ void decode_batch(sound_state& s) {
     std::fill(s.pcm.begin(), s.pcm.end(), 0);
     if (mpa_frame_info(*s.decoder, slot.data, slot.length, &facts, 1) &&
         mpa_frame_matches_stream(*s.decoder, facts)) {
-      mpa_decode_request r{};
-      r.header = facts;
-      r.bit_rate = facts.bit_rate;
-      r.frame = slot.data;
-      r.available = slot.length;
-      r.frame_size = facts.padding ? facts.long_frame_size : facts.short_frame_size;
-      r.pcm = s.pcm.data();
-      r.pcm_bytes = facts.pcm_bytes;
+      mpa_decode_request r = mpa_request_for_frame(facts, slot.data, slot.length, s.pcm.data());
       mpa_decode_frame(*s.decoder, &r);
     }
     wave_write(s, reinterpret_cast<const std::uint8_t*>(s.pcm.data()), static_cast<std::size_t>(s.facts.pcm_bytes));

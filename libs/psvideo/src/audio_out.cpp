@@ -170,14 +170,7 @@ void audio_out_decode(const mpa_slot_rec *slots, int count) {
     }
     // A frame the stream's decoder was not set up for is skipped.
     if (facts.pcm_bytes > static_cast<int>(g_out.pcm_buf.size() * 2)) continue;
-    mpa_decode_request request{};
-    request.header = facts;
-    request.bit_rate = facts.bit_rate;
-    request.frame = slot.frame;
-    request.available = slot.length;
-    request.frame_size = facts.padding ? facts.long_frame_size : facts.short_frame_size;
-    request.pcm = g_out.pcm_buf.data();
-    request.pcm_bytes = facts.pcm_bytes;
+    mpa_decode_request request = mpa_request_for_frame(facts, slot.frame, slot.length, g_out.pcm_buf.data());
     if (mpa_decode_frame(*g_out.decoder, &request) <= 0) {
       // The decoder starts afresh from the next frame.
       mpa_decode_init(*g_out.decoder, slot.frame, slot.length);

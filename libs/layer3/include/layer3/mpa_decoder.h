@@ -70,6 +70,11 @@ int mpa_frame_bytes(const mpa_frame_facts &facts);
 // Table values of a parsed header: bit/s and Hz.
 int mpa_header_bitrate(const mpa_frame_facts &header);
 int mpa_header_samplerate(const mpa_frame_facts &header);
+// The request that decodes the frame mpa_frame_info described in facts,
+// from the available bytes at frame into pcm: the size expected is the one
+// the frame's padding bit gives, the PCM bytes those of facts.
+mpa_decode_request mpa_request_for_frame(const mpa_frame_facts &facts, const unsigned char *frame,
+                                         int available, int16_t *pcm);
 
 // Per decoder; each returns 1 accepted / 0 refused.
 void mpa_tables_init(mpa_decoder &dec);
