@@ -121,7 +121,9 @@ int Coutputwriter::open_gif_output(const char* path, int source) {
   return 0;
 }
 
-int Coutputwriter::open_avi_output(const char* path, int source) {
+// Loads the MPEG-4 and the H.264 encoder libraries: 0, else the opener's
+// result (-2 for the first, -1 for the second) with the status text set.
+int Coutputwriter::load_video_encoder_libraries() {
   if (codec_load_xvidcore() < 0) {
     status_text = kLibraryFailed;
     return -2;
@@ -130,6 +132,11 @@ int Coutputwriter::open_avi_output(const char* path, int source) {
     status_text = kLibraryFailed;
     return -1;
   }
+  return 0;
+}
+
+int Coutputwriter::open_avi_output(const char* path, int source) {
+  if (const int r = load_video_encoder_libraries(); r < 0) return r;
   g_avi_out = AVI_create_output(path);
   if (!g_avi_out) {
     error_box("打开生成AVI视频文件出错");
@@ -202,14 +209,7 @@ bool Coutputwriter::start_mp4_file(const char* path, int kind, const char* failu
 
 int Coutputwriter::open_mp4_output(const char* path, int source) {
   if (codec_load_zarvmp4encode() < 0) return -1;
-  if (codec_load_xvidcore() < 0) {
-    status_text = kLibraryFailed;
-    return -2;
-  }
-  if (codec_load_zarvx264encode() < 0) {
-    status_text = kLibraryFailed;
-    return -1;
-  }
+  if (const int r = load_video_encoder_libraries(); r < 0) return r;
   if (!start_mp4_file(path, 1, "创建MP4文件错误")) return -1;
   output_size(source);
   enc_width = g_out_width;

@@ -72,6 +72,7 @@ class Coutputwriter {
  private:
   bool source_size(int source, int& width, int& height) const;
   bool open_work_file(const char* path, int source, const char* failure_text);
+  int load_video_encoder_libraries();
   bool start_mp4_file(const char* path, int kind, const char* failure_text);
   void output_size(int source);
   void block_sizes();
