@@ -217,18 +217,27 @@ bool flvmeta_picture_size_screen(const unsigned char* p, std::size_t n, double& 
   return true;
 }
 
-bool flvmeta_picture_size_vp6(const unsigned char* p, std::size_t n, double& width, double& height) {
-  if (n < 5) return false;
-  width = p[4] * 16 - (p[0] >> 4);
-  height = p[3] * 16 - (p[0] & 0x0F);
+namespace {
+
+// VP6 sizes: 16 pixels per count in the byte at `rows` (height) and the
+// byte after it (width), less the adjustments in the first byte (width in
+// the high nibble, height in the low).
+bool vp6_picture_size(const unsigned char* p, std::size_t n, std::size_t rows, double& width, double& height) {
+  if (n < rows + 2) return false;
+  width = p[rows + 1] * 16 - (p[0] >> 4);
+  height = p[rows] * 16 - (p[0] & 0x0F);
   return true;
 }
 
+}  // namespace
+
+bool flvmeta_picture_size_vp6(const unsigned char* p, std::size_t n, double& width, double& height) {
+  return vp6_picture_size(p, n, 3, width, height);
+}
+
+// The alpha variant's sizes stand three bytes further on.
 bool flvmeta_picture_size_vp6a(const unsigned char* p, std::size_t n, double& width, double& height) {
-  if (n < 8) return false;
-  width = p[7] * 16 - (p[0] >> 4);
-  height = p[6] * 16 - (p[0] & 0x0F);
-  return true;
+  return vp6_picture_size(p, n, 6, width, height);
 }
 
 namespace {

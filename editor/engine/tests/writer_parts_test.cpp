@@ -401,4 +401,28 @@ TEST(InjectorPictureSize, SorensonSizeCodes) {
   EXPECT_FALSE(flvmeta_picture_size_h263(no_start, 3, w, h)) << "too short to read";
 }
 
+// VP6 counts 16 pixels per step less the adjustments of the first byte; the
+// alpha variant's counts stand three bytes later. A buffer that ends before
+// the counts leaves the size alone.
+TEST(InjectorPictureSize, Vp6AndVp6AlphaCounts) {
+  using reader = bool (*)(const unsigned char*, std::size_t, double&, double&);
+  struct row {
+    reader read;
+    std::size_t rows_at;
+  };
+  for (const row r : {row{flvmeta_picture_size_vp6, 3}, row{flvmeta_picture_size_vp6a, 6}}) {
+    unsigned char p[8] = {0x52};  // width less 5, height less 2
+    p[r.rows_at] = 9;             // 144 rows
+    p[r.rows_at + 1] = 11;        // 176 columns
+    double w = -1, h = -1;
+    ASSERT_TRUE(r.read(p, r.rows_at + 2, w, h)) << r.rows_at;
+    EXPECT_EQ(w, 171);
+    EXPECT_EQ(h, 142);
+    w = h = -1;
+    EXPECT_FALSE(r.read(p, r.rows_at + 1, w, h)) << "the width count is missing";
+    EXPECT_EQ(w, -1);
+    EXPECT_EQ(h, -1);
+  }
+}
+
 }  // namespace
