@@ -30,15 +30,18 @@ boolean source_fill(j_decompress_ptr cinfo) {
   return TRUE;
 }
 
-void source_skip(j_decompress_ptr cinfo, long count) {
+// Passes over count bytes, refilling the buffer through Fill as often as it
+// runs out on the way.
+template <boolean (*Fill)(j_decompress_ptr)>
+void skip_input(j_decompress_ptr cinfo, long count) {
   if (count <= 0) return;
-  auto* src = reinterpret_cast<file_source*>(cinfo->src);
-  while (count > static_cast<long>(src->pub.bytes_in_buffer)) {
-    count -= static_cast<long>(src->pub.bytes_in_buffer);
-    source_fill(cinfo);
+  jpeg_source_mgr* src = cinfo->src;
+  while (count > static_cast<long>(src->bytes_in_buffer)) {
+    count -= static_cast<long>(src->bytes_in_buffer);
+    Fill(cinfo);
   }
-  src->pub.next_input_byte += count;
-  src->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= static_cast<std::size_t>(count);
 }
 
 void source_term(j_decompress_ptr) {}
@@ -69,17 +72,6 @@ boolean memory_fill(j_decompress_ptr cinfo) {
   src->pub.next_input_byte = src->buffer;
   src->pub.bytes_in_buffer = n;
   return TRUE;
-}
-
-void memory_skip(j_decompress_ptr cinfo, long count) {
-  if (count <= 0) return;
-  auto* src = reinterpret_cast<memory_source*>(cinfo->src);
-  while (count > static_cast<long>(src->pub.bytes_in_buffer)) {
-    count -= static_cast<long>(src->pub.bytes_in_buffer);
-    memory_fill(cinfo);
-  }
-  src->pub.next_input_byte += count;
-  src->pub.bytes_in_buffer -= static_cast<std::size_t>(count);
 }
 
 struct memory_destination {
@@ -128,7 +120,7 @@ void jpeg_file_source(j_decompress_ptr cinfo, FILE* file) {
   src->file = file;
   src->pub.init_source = source_init;
   src->pub.fill_input_buffer = source_fill;
-  src->pub.skip_input_data = source_skip;
+  src->pub.skip_input_data = skip_input<source_fill>;
   src->pub.resync_to_restart = jpeg_resync_to_restart;
   src->pub.term_source = source_term;
   src->pub.bytes_in_buffer = 0;
@@ -150,7 +142,7 @@ void jpeg_memory_source(j_decompress_ptr cinfo, const void* data, int size, int 
   src->at_start = true;
   src->pub.init_source = source_init;
   src->pub.fill_input_buffer = memory_fill;
-  src->pub.skip_input_data = memory_skip;
+  src->pub.skip_input_data = skip_input<memory_fill>;
   src->pub.resync_to_restart = jpeg_resync_to_restart;
   src->pub.term_source = source_term;
   src->pub.bytes_in_buffer = 0;
