@@ -223,3 +223,56 @@ TEST(JpegMemorySource, DecodesFromItsOwnCopyAndEndsShortDataCleanly) {
   decode(written - 30, warnings);  // cut inside the picture data
   EXPECT_GT(warnings, 0) << "the cut is reported as a premature end, not a crash";
 }
+
+// A long segment the decoder does not read (an APP1 block of 9000 bytes,
+// more than two of the sources' 4096-byte steps) is skipped across refills
+// by both sources: the picture decodes as it does without the segment.
+TEST(JpegSources, SkipLongUnreadSegmentsAcrossRefills) {
+  temp_dir dir;
+  const int w = 32, h = 16;
+  const std::vector<unsigned char> rgb = rgb_picture(w, h);
+  std::vector<unsigned char> plain(100000);
+  plain.resize(static_cast<std::size_t>(jpeg_encode_mem(plain.data(), static_cast<int>(plain.size()), rgb.data(), w, h, true, 90)));
+  ASSERT_GT(plain.size(), 100u);
+  const int body = 9000;
+  std::vector<unsigned char> padded(plain.begin(), plain.begin() + 2);  // SOI
+  padded.insert(padded.end(), {0xFF, 0xE1, static_cast<unsigned char>((body + 2) >> 8), static_cast<unsigned char>(body + 2)});
+  padded.insert(padded.end(), body, 0x55);
+  padded.insert(padded.end(), plain.begin() + 2, plain.end());
+
+  auto from_file = [&](const std::vector<unsigned char>& bytes, const char* name) {
+    write_file(dir.file(name), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    int fw = 0, fh = 0;
+    std::unique_ptr<unsigned char[]> px(jpeg_load_file(dir.file(name).c_str(), &fw, &fh));
+    EXPECT_EQ(fw, w) << name;
+    EXPECT_EQ(fh, h) << name;
+    return px ? std::vector<unsigned char>(px.get(), px.get() + w * h * 3) : std::vector<unsigned char>{};
+  };
+  auto from_memory = [&](const std::vector<unsigned char>& bytes, int& warnings) {
+    jpeg_decompress_struct d{};
+    jpeg_error_mgr e{};
+    d.err = jpeg_std_error(&e);
+    jpeg_create_decompress(&d);
+    jpeg_memory_source(&d, bytes.data(), static_cast<int>(bytes.size()), w, h);
+    jpeg_read_header(&d, TRUE);
+    jpeg_start_decompress(&d);
+    std::vector<unsigned char> out(static_cast<std::size_t>(w) * 3 * h);
+    while (d.output_scanline < d.output_height) {
+      JSAMPROW row = out.data() + d.output_scanline * w * 3;
+      jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    warnings = static_cast<int>(e.num_warnings);
+    jpeg_destroy_decompress(&d);
+    return out;
+  };
+
+  const std::vector<unsigned char> file_plain = from_file(plain, "plain.jpg");
+  ASSERT_FALSE(file_plain.empty());
+  EXPECT_EQ(from_file(padded, "padded.jpg"), file_plain);
+  int warnings = -1;
+  const std::vector<unsigned char> memory_plain = from_memory(plain, warnings);
+  EXPECT_EQ(warnings, 0);
+  EXPECT_EQ(from_memory(padded, warnings), memory_plain);
+  EXPECT_EQ(warnings, 0) << "the skip reads no further than the data";
+}
