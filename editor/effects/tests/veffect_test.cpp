@@ -755,3 +755,41 @@ TEST(PictureMotions, RotationTurnsAndKeepsTheSize) {
   const Crgbimage late = turned(9);  // 162 degrees: green corners
   EXPECT_EQ(px(late, 0, 0), TRANSPARENT_GREEN);
 }
+
+// Each width code of the outlined ellipse and rectangle draws its own set of
+// offset outlines; the codes without one (even, 0, past 9) draw nothing.
+// The figures are the CRC-32 of the picture's rows after one drawing.
+TEST(Shapes, OutlineSetsByWidthCode) {
+  struct row {
+    int code;
+    uLong ellipse, rectangle;
+  };
+  // 0: the picture stays blank.
+  static const row rows[] = {
+      {0, 0u, 0u},
+      {1, 3953115904u, 1208165896u},
+      {2, 0u, 0u},
+      {3, 3673728928u, 2706479148u},
+      {4, 0u, 0u},
+      {5, 1106171863u, 4046769082u},
+      {6, 0u, 0u},
+      {7, 4089198695u, 3223875397u},
+      {8, 0u, 0u},
+      {9, 3975391551u, 1729493100u},
+      {10, 0u, 0u},
+      {11, 0u, 0u},
+  };
+  auto crc_of = [](const Crgbimage& f) {
+    uLong crc = crc32(0, nullptr, 0);
+    for (int y = 0; y < f.height; ++y) crc = crc32(crc, f.row(y), static_cast<uInt>(f.width * 3));
+    return crc;
+  };
+  const uLong blank = crc_of(Crgbimage(40, 30));
+  for (const row& r : rows) {
+    Crgbimage e(40, 30), q(40, 30);
+    shape_ellipse(8, 6, 30, 22, r.code, 0xFFFFFF, e);
+    shape_rectangle(8, 6, 30, 22, r.code, 0xFFFFFF, q);
+    EXPECT_EQ(crc_of(e) == blank ? 0 : crc_of(e), r.ellipse) << "ellipse, code " << r.code;
+    EXPECT_EQ(crc_of(q) == blank ? 0 : crc_of(q), r.rectangle) << "rectangle, code " << r.code;
+  }
+}
