@@ -3,7 +3,6 @@
 #include "control_support.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -107,15 +106,14 @@ LRESULT CALLBACK header_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if (l == 0) return -1;
       header_item item;
       copy_in(item, *reinterpret_cast<const HDITEMA*>(l));
-      int at = std::clamp(static_cast<int>(w), 0, static_cast<int>(s->items.size()));
-      s->items.insert(s->items.begin() + at, item);
+      int at = insert_clamped(s->items, static_cast<int>(w), item);
       InvalidateRect(h, nullptr, TRUE);
       return at;
     }
     case HDM_DELETEITEM: {
       auto s = states.of(h);
       int i = static_cast<int>(w);
-      if (i < 0 || i >= static_cast<int>(s->items.size())) return FALSE;
+      if (!in_range(s->items, i)) return FALSE;
       s->items.erase(s->items.begin() + i);
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
@@ -124,7 +122,7 @@ LRESULT CALLBACK header_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case HDM_SETITEM: {
       auto s = states.of(h);
       int i = static_cast<int>(w);
-      if (l == 0 || i < 0 || i >= static_cast<int>(s->items.size())) return FALSE;
+      if (l == 0 || !in_range(s->items, i)) return FALSE;
       auto* item = reinterpret_cast<HDITEMA*>(l);
       if (msg == HDM_SETITEM) {
         copy_in(s->items[i], *item);
@@ -138,17 +136,13 @@ LRESULT CALLBACK header_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if ((item->mask & HDI_WIDTH) != 0) item->cxy = it.width;
       if ((item->mask & HDI_FORMAT) != 0) item->fmt = it.fmt;
       if ((item->mask & HDI_LPARAM) != 0) item->lParam = it.param;
-      if ((item->mask & HDI_TEXT) != 0 && item->pszText != nullptr && item->cchTextMax > 0) {
-        std::size_t n = std::min<std::size_t>(item->cchTextMax - 1, it.text.size());
-        std::memcpy(item->pszText, it.text.data(), n);
-        item->pszText[n] = 0;
-      }
+      if ((item->mask & HDI_TEXT) != 0) copy_text_out(it.text, item->pszText, item->cchTextMax);
       return TRUE;
     }
     case HDM_GETITEMRECT: {
       auto s = states.of(h);
       int i = static_cast<int>(w);
-      if (l == 0 || i < 0 || i >= static_cast<int>(s->items.size())) return FALSE;
+      if (l == 0 || !in_range(s->items, i)) return FALSE;
       *reinterpret_cast<RECT*>(l) = item_rect(h, *s, i);
       return TRUE;
     }

@@ -5,7 +5,6 @@
 #include "control_support.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -41,7 +40,7 @@ control_states<lv_state> states;
 
 constexpr int header_height = 20, check_size = 13;
 
-bool valid(const lv_state& s, int i) { return i >= 0 && i < static_cast<int>(s.items.size()); }
+bool valid(const lv_state& s, int i) { return in_range(s.items, i); }
 
 int list_top(HWND h) { return (style_of(h) & LVS_NOCOLUMNHEADER) != 0 ? 0 : header_height; }
 
@@ -246,13 +245,6 @@ void sync_header(HWND h, lv_state& s) {
   MoveWindow(s.header, -s.scroll_x, 0, std::max<int>(c.right + s.scroll_x, 1), header_height, TRUE);
 }
 
-void text_out(const std::string& text, LVITEMA* item) {
-  if (item->pszText == nullptr || item->cchTextMax <= 0) return;
-  std::size_t n = std::min<std::size_t>(item->cchTextMax - 1, text.size());
-  std::memcpy(item->pszText, text.data(), n);
-  item->pszText[n] = 0;
-}
-
 void on_click(HWND h, UINT msg, LPARAM l) {
   auto s = states.of(h);
   if (GetFocus() != h) SetFocus(h);
@@ -350,8 +342,7 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if ((col->mask & LVCF_TEXT) != 0 && col->pszText != nullptr) c.text = col->pszText;
       if ((col->mask & LVCF_WIDTH) != 0) c.width = std::max(0, col->cx);
       if ((col->mask & LVCF_FMT) != 0) c.fmt = col->fmt;
-      int at = std::clamp(static_cast<int>(w), 0, static_cast<int>(s->columns.size()));
-      s->columns.insert(s->columns.begin() + at, c);
+      int at = insert_clamped(s->columns, static_cast<int>(w), c);
       for (auto& item : s->items) {
         if (at <= static_cast<int>(item.texts.size())) item.texts.insert(item.texts.begin() + at, "");
         if (at <= static_cast<int>(item.images.size())) item.images.insert(item.images.begin() + at, -1);
@@ -363,7 +354,7 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case LVM_DELETECOLUMN: {
       auto s = states.of(h);
       int i = static_cast<int>(w);
-      if (i < 0 || i >= static_cast<int>(s->columns.size())) return FALSE;
+      if (!in_range(s->columns, i)) return FALSE;
       s->columns.erase(s->columns.begin() + i);
       for (auto& item : s->items) {
         if (i < static_cast<int>(item.texts.size())) item.texts.erase(item.texts.begin() + i);
@@ -376,12 +367,12 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case LVM_GETCOLUMNWIDTH: {
       auto s = states.of(h);
       int i = static_cast<int>(w);
-      return i >= 0 && i < static_cast<int>(s->columns.size()) ? s->columns[i].width : 0;
+      return in_range(s->columns, i) ? s->columns[i].width : 0;
     }
     case LVM_SETCOLUMNWIDTH: {
       auto s = states.of(h);
       int i = static_cast<int>(w);
-      if (i < 0 || i >= static_cast<int>(s->columns.size())) return FALSE;
+      if (!in_range(s->columns, i)) return FALSE;
       s->columns[i].width = std::max(0, static_cast<int>(static_cast<short>(LOWORD(l))));
       sync_header(h, *s);
       InvalidateRect(h, nullptr, TRUE);
@@ -392,7 +383,7 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       auto s = states.of(h);
       int i = static_cast<int>(w);
       auto* col = reinterpret_cast<LVCOLUMNA*>(l);
-      if (col == nullptr || i < 0 || i >= static_cast<int>(s->columns.size())) return FALSE;
+      if (col == nullptr || !in_range(s->columns, i)) return FALSE;
       lv_column& c = s->columns[i];
       if (msg == LVM_SETCOLUMN) {
         if ((col->mask & LVCF_TEXT) != 0) c.text = col->pszText == nullptr ? "" : col->pszText;
@@ -404,11 +395,7 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       }
       if ((col->mask & LVCF_WIDTH) != 0) col->cx = c.width;
       if ((col->mask & LVCF_FMT) != 0) col->fmt = c.fmt;
-      if ((col->mask & LVCF_TEXT) != 0 && col->pszText != nullptr && col->cchTextMax > 0) {
-        std::size_t n = std::min<std::size_t>(col->cchTextMax - 1, c.text.size());
-        std::memcpy(col->pszText, c.text.data(), n);
-        col->pszText[n] = 0;
-      }
+      if ((col->mask & LVCF_TEXT) != 0) copy_text_out(c.text, col->pszText, col->cchTextMax);
       return TRUE;
     }
     case LVM_GETHEADER: return reinterpret_cast<LRESULT>(states.of(h)->header);
@@ -424,8 +411,7 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if ((in->mask & LVIF_PARAM) != 0) item.param = in->lParam;
       if ((in->mask & LVIF_STATE) != 0) item.state = in->state & in->stateMask;
       if (checks(*s) && (item.state & LVIS_STATEIMAGEMASK) == 0) item.state |= INDEXTOSTATEIMAGEMASK(1);
-      int at = std::clamp(in->iItem, 0, static_cast<int>(s->items.size()));
-      s->items.insert(s->items.begin() + at, item);
+      int at = insert_clamped(s->items, in->iItem, item);
       InvalidateRect(h, nullptr, FALSE);
       return at;
     }
@@ -458,7 +444,7 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       int sub = out->iSubItem;
       std::string text = sub >= 0 && sub < static_cast<int>(item.texts.size()) ? item.texts[sub] : "";
       UINT mask = msg == LVM_GETITEMTEXT ? LVIF_TEXT : out->mask;
-      if ((mask & LVIF_TEXT) != 0) text_out(text, out);
+      if ((mask & LVIF_TEXT) != 0) copy_text_out(text, out->pszText, out->cchTextMax);
       if ((mask & LVIF_IMAGE) != 0) out->iImage = sub >= 0 && sub < static_cast<int>(item.images.size()) ? item.images[sub] : -1;
       if ((mask & LVIF_PARAM) != 0) out->lParam = item.param;
       if ((mask & LVIF_STATE) != 0) out->state = item.state & out->stateMask;

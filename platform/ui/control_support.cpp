@@ -2,6 +2,8 @@
 
 #include "window_class.h"
 
+#include <cstring>
+
 namespace ui_detail {
 
 LRESULT CALLBACK button_proc(HWND, UINT, WPARAM, LPARAM);
@@ -63,6 +65,13 @@ BOOL send_draw_item(HWND control, UINT type, HDC dc, const RECT& rect, UINT item
 }
 
 DWORD style_of(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
+
+void copy_text_out(const std::string& text, char* buffer, int size) {
+  if (buffer == nullptr || size <= 0) return;
+  std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size) - 1, text.size());
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = 0;
+}
 
 void register_standard_controls() {
   register_builtin_class("Button", button_proc, nullptr);

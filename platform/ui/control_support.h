@@ -5,10 +5,12 @@
 #include "platform/commctrl.h"
 #include "platform/wingdi.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace ui_detail {
 
@@ -45,6 +47,25 @@ void select_window_font(HWND hwnd, HDC dc);
 BOOL send_draw_item(HWND control, UINT type, HDC dc, const RECT& rect, UINT item, UINT action, UINT state,
                     ULONG_PTR data);
 DWORD style_of(HWND hwnd);
+
+// Whether `i` names one of the items of a control's list.
+template <class List>
+bool in_range(const List& items, int i) {
+  return i >= 0 && i < static_cast<int>(items.size());
+}
+
+// Inserts before position `at`, held to the ends of the list; returns where
+// the item went.
+template <class List, class Item>
+int insert_clamped(List& items, int at, Item item) {
+  at = std::clamp(at, 0, static_cast<int>(items.size()));
+  items.insert(items.begin() + at, std::move(item));
+  return at;
+}
+
+// A text into the caller's buffer of `size` characters: cut to fit and
+// always ended; nothing when there is no room.
+void copy_text_out(const std::string& text, char* buffer, int size);
 
 void register_standard_controls();
 

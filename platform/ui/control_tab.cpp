@@ -4,7 +4,6 @@
 #include "control_support.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -154,8 +153,7 @@ LRESULT CALLBACK tab_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if (l == 0) return -1;
       tab_item item;
       copy_item(item, *reinterpret_cast<const TCITEMA*>(l));
-      int at = std::clamp(static_cast<int>(w), 0, static_cast<int>(s->items.size()));
-      s->items.insert(s->items.begin() + at, item);
+      int at = insert_clamped(s->items, static_cast<int>(w), item);
       if (s->selected < 0) s->selected = 0;
       else if (s->selected >= at && s->items.size() > 1) ++s->selected;
       InvalidateRect(h, nullptr, TRUE);
@@ -165,18 +163,14 @@ LRESULT CALLBACK tab_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case TCM_GETITEM: {
       auto s = states.of(h);
       int i = static_cast<int>(w);
-      if (l == 0 || i < 0 || i >= static_cast<int>(s->items.size())) return FALSE;
+      if (l == 0 || !in_range(s->items, i)) return FALSE;
       auto* item = reinterpret_cast<TCITEMA*>(l);
       if (msg == TCM_SETITEM) {
         copy_item(s->items[i], *item);
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
       }
-      if ((item->mask & TCIF_TEXT) != 0 && item->pszText != nullptr && item->cchTextMax > 0) {
-        std::size_t n = std::min<std::size_t>(item->cchTextMax - 1, s->items[i].text.size());
-        std::memcpy(item->pszText, s->items[i].text.data(), n);
-        item->pszText[n] = 0;
-      }
+      if ((item->mask & TCIF_TEXT) != 0) copy_text_out(s->items[i].text, item->pszText, item->cchTextMax);
       if ((item->mask & TCIF_IMAGE) != 0) item->iImage = s->items[i].image;
       if ((item->mask & TCIF_PARAM) != 0) item->lParam = s->items[i].param;
       return TRUE;
@@ -184,7 +178,7 @@ LRESULT CALLBACK tab_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case TCM_DELETEITEM: {
       auto s = states.of(h);
       int i = static_cast<int>(w);
-      if (i < 0 || i >= static_cast<int>(s->items.size())) return FALSE;
+      if (!in_range(s->items, i)) return FALSE;
       s->items.erase(s->items.begin() + i);
       if (s->selected == i) s->selected = -1;
       else if (s->selected > i) --s->selected;
@@ -202,7 +196,7 @@ LRESULT CALLBACK tab_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case TCM_SETCURSEL: {
       auto s = states.of(h);
       int i = static_cast<int>(static_cast<INT_PTR>(w));
-      if (i < 0 || i >= static_cast<int>(s->items.size())) return -1;
+      if (!in_range(s->items, i)) return -1;
       int old = s->selected;
       s->selected = s->focus = i;
       InvalidateRect(h, nullptr, TRUE);
@@ -214,7 +208,7 @@ LRESULT CALLBACK tab_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       auto s = states.of(h);
       auto rects = layout(h, *s);
       int i = static_cast<int>(w);
-      if (l == 0 || i < 0 || i >= static_cast<int>(rects.size())) return FALSE;
+      if (l == 0 || !in_range(rects, i)) return FALSE;
       *reinterpret_cast<RECT*>(l) = rects[i];
       return TRUE;
     }
