@@ -40,13 +40,9 @@ void copy_in(header_item& to, const HDITEMA& from) {
 
 void paint(HWND h) {
   PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  auto s = states.of(h);
   RECT c;
-  GetClientRect(h, &c);
-  FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
-  select_window_font(h, dc);
-  SetBkMode(dc, TRANSPARENT);
+  HDC dc = begin_face_paint(h, ps, c);
+  auto s = states.of(h);
   for (int i = 0; i < static_cast<int>(s->items.size()); ++i) {
     RECT r = item_rect(h, *s, i);
     const header_item& item = s->items[i];

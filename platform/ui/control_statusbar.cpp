@@ -52,13 +52,9 @@ LRESULT CALLBACK statusbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      auto s = states.of(h);
       RECT c;
-      GetClientRect(h, &c);
-      FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
-      select_window_font(h, dc);
-      SetBkMode(dc, TRANSPARENT);
+      HDC dc = begin_face_paint(h, ps, c);
+      auto s = states.of(h);
       for (int i = 0; i < static_cast<int>(s->edges.size()); ++i) {
         RECT r = part_rect(h, *s, i);
         RECT edge = r;

@@ -48,6 +48,15 @@ void select_window_font(HWND hwnd, HDC dc) {
   SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
 }
 
+HDC begin_face_paint(HWND hwnd, PAINTSTRUCT& ps, RECT& client) {
+  HDC dc = BeginPaint(hwnd, &ps);
+  GetClientRect(hwnd, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  select_window_font(hwnd, dc);
+  SetBkMode(dc, TRANSPARENT);
+  return dc;
+}
+
 BOOL send_draw_item(HWND control, UINT type, HDC dc, const RECT& rect, UINT item, UINT action, UINT state,
                     ULONG_PTR data) {
   DRAWITEMSTRUCT d;

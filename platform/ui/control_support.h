@@ -43,6 +43,9 @@ LRESULT notify_parent(HWND control, UINT code, NMHDR* hdr);
 HBRUSH parent_colours(HWND control, HDC dc, UINT ctlcolor_msg);
 // Selects the window's WM_SETFONT font (or the dialog font) into the DC.
 void select_window_font(HWND hwnd, HDC dc);
+// Starts painting a control on the button face in its font, texts drawn
+// without a background; `client` gets the client rectangle. EndPaint ends it.
+HDC begin_face_paint(HWND hwnd, PAINTSTRUCT& ps, RECT& client);
 // The owner-draw request to the parent; TRUE when the parent drew.
 BOOL send_draw_item(HWND control, UINT type, HDC dc, const RECT& rect, UINT item, UINT action, UINT state,
                     ULONG_PTR data);

@@ -68,14 +68,10 @@ LRESULT CALLBACK toolbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_NCDESTROY: states.drop(h); return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      auto s = states.of(h);
       RECT c;
-      GetClientRect(h, &c);
-      FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
+      HDC dc = begin_face_paint(h, ps, c);
+      auto s = states.of(h);
       auto rects = layout(*s);
-      select_window_font(h, dc);
-      SetBkMode(dc, TRANSPARENT);
       for (std::size_t i = 0; i < s->buttons.size(); ++i) {
         const TBBUTTON& b = s->buttons[i];
         RECT r = rects[i];
