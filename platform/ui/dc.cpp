@@ -5,19 +5,12 @@
 #include "message_queue.h"
 #include "qt_bridge.h"
 
-#include <unordered_map>
 
 namespace ui_detail {
 namespace {
 
-struct dc_table {
-  std::mutex mutex;
-  std::unordered_map<HDC, std::shared_ptr<dc_object>> dcs;
-  std::uintptr_t next = 0x80000;
-};
-
-dc_table& dcs() {
-  static dc_table t;
+handle_table<HDC, dc_object>& dcs() {
+  static handle_table<HDC, dc_object> t(0x80000);
   return t;
 }
 
@@ -27,25 +20,13 @@ HDC add_dc(std::shared_ptr<dc_object> dc) {
   dc->state.pen = GetStockObject(BLACK_PEN);
   dc->state.brush = GetStockObject(WHITE_BRUSH);
   dc->state.font = GetStockObject(SYSTEM_FONT);
-  dc_table& t = dcs();
-  std::lock_guard lock(t.mutex);
-  HDC h = reinterpret_cast<HDC>(t.next);
-  t.next += 4;
-  t.dcs.emplace(h, std::move(dc));
-  return h;
+  return dcs().add(std::move(dc));
 }
 
-std::shared_ptr<dc_object> find_dc(HDC dc) {
-  dc_table& t = dcs();
-  std::lock_guard lock(t.mutex);
-  auto it = t.dcs.find(dc);
-  return it == t.dcs.end() ? nullptr : it->second;
-}
+std::shared_ptr<dc_object> find_dc(HDC dc) { return dcs().find(dc); }
 
 bool remove_dc(HDC dc) {
-  dc_table& t = dcs();
-  std::lock_guard lock(t.mutex);
-  return t.dcs.erase(dc) > 0;
+  return dcs().remove(dc, [](const dc_object&) { return false; });
 }
 
 void fit_surface(window& w) {

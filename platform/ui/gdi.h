@@ -11,13 +11,51 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace ui_detail {
+
+// Objects behind handles: each handle a new number from `first` on, in steps
+// of 4 and never given twice, the table locked for every look-up.
+template <class Handle, class Object>
+class handle_table {
+public:
+  explicit handle_table(std::uintptr_t first) : next_(first) {}
+
+  Handle add(std::shared_ptr<Object> object) {
+    std::lock_guard lock(mutex_);
+    Handle h = reinterpret_cast<Handle>(next_);
+    next_ += 4;
+    objects_.emplace(h, std::move(object));
+    return h;
+  }
+  std::shared_ptr<Object> find(Handle h) {
+    std::lock_guard lock(mutex_);
+    auto it = objects_.find(h);
+    return it == objects_.end() ? nullptr : it->second;
+  }
+  // Drops the object unless `keep` says it stays; false when there is none
+  // or it was kept.
+  template <class Keep>
+  bool remove(Handle h, Keep keep) {
+    std::lock_guard lock(mutex_);
+    auto it = objects_.find(h);
+    if (it == objects_.end() || keep(*it->second)) return false;
+    objects_.erase(it);
+    return true;
+  }
+
+private:
+  std::mutex mutex_;
+  std::unordered_map<Handle, std::shared_ptr<Object>> objects_;
+  std::uintptr_t next_;
+};
 
 struct gdi_object {
   virtual ~gdi_object() = default;

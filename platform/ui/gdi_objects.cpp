@@ -1,47 +1,24 @@
 // Pens, brushes, fonts, stock objects and system colours.
 #include "gdi.h"
 
-#include <unordered_map>
 
 namespace ui_detail {
 namespace {
 
-struct object_table {
-  std::mutex mutex;
-  std::unordered_map<HGDIOBJ, std::shared_ptr<gdi_object>> objects;
-  std::uintptr_t next = 0x40000;
-};
-
-object_table& objects() {
-  static object_table t;
+handle_table<HGDIOBJ, gdi_object>& objects() {
+  static handle_table<HGDIOBJ, gdi_object> t(0x40000);
   return t;
 }
 
 }  // namespace
 
-HGDIOBJ add_object(std::shared_ptr<gdi_object> object) {
-  object_table& t = objects();
-  std::lock_guard lock(t.mutex);
-  HGDIOBJ h = reinterpret_cast<HGDIOBJ>(t.next);
-  t.next += 4;
-  t.objects.emplace(h, std::move(object));
-  return h;
-}
+HGDIOBJ add_object(std::shared_ptr<gdi_object> object) { return objects().add(std::move(object)); }
 
-std::shared_ptr<gdi_object> find_object(HGDIOBJ handle) {
-  object_table& t = objects();
-  std::lock_guard lock(t.mutex);
-  auto it = t.objects.find(handle);
-  return it == t.objects.end() ? nullptr : it->second;
-}
+std::shared_ptr<gdi_object> find_object(HGDIOBJ handle) { return objects().find(handle); }
 
+// Stock objects outlive every DeleteObject.
 bool remove_object(HGDIOBJ handle) {
-  object_table& t = objects();
-  std::lock_guard lock(t.mutex);
-  auto it = t.objects.find(handle);
-  if (it == t.objects.end() || it->second->stock) return false;
-  t.objects.erase(it);
-  return true;
+  return objects().remove(handle, [](const gdi_object& o) { return o.stock; });
 }
 
 QColor to_qcolor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
