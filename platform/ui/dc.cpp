@@ -187,6 +187,23 @@ HDC window_dc(HWND hwnd, bool whole) {
 
 QRect qrect(int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); }
 
+// One of a DC's points (the viewport origin, the pen's position): set, with
+// the one before given back, or read.
+BOOL set_dc_point(HDC hdc, POINT dc_state::*which, POINT to, POINT* old) {
+  auto dc = find_dc(hdc);
+  if (dc == nullptr) return FALSE;
+  if (old != nullptr) *old = dc->state.*which;
+  dc->state.*which = to;
+  return TRUE;
+}
+
+BOOL get_dc_point(HDC hdc, POINT dc_state::*which, POINT* out) {
+  auto dc = find_dc(hdc);
+  if (dc == nullptr || out == nullptr) return FALSE;
+  *out = dc->state.*which;
+  return TRUE;
+}
+
 }  // namespace
 
 HDC GetDC(HWND hwnd) { return window_dc(hwnd, false); }
@@ -271,19 +288,10 @@ BOOL RestoreDC(HDC hdc, int saved) {
 }
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old) {
-  auto dc = find_dc(hdc);
-  if (dc == nullptr) return FALSE;
-  if (old != nullptr) *old = dc->state.viewport;
-  dc->state.viewport = POINT{x, y};
-  return TRUE;
+  return set_dc_point(hdc, &dc_state::viewport, POINT{x, y}, old);
 }
 
-BOOL GetViewportOrgEx(HDC hdc, POINT* org) {
-  auto dc = find_dc(hdc);
-  if (dc == nullptr || org == nullptr) return FALSE;
-  *org = dc->state.viewport;
-  return TRUE;
-}
+BOOL GetViewportOrgEx(HDC hdc, POINT* org) { return get_dc_point(hdc, &dc_state::viewport, org); }
 
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old) {
   auto dc = find_dc(hdc);
@@ -360,20 +368,9 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
   return from_qrgb(s.image()->pixel(p));
 }
 
-BOOL MoveToEx(HDC hdc, int x, int y, POINT* old) {
-  auto dc = find_dc(hdc);
-  if (dc == nullptr) return FALSE;
-  if (old != nullptr) *old = dc->state.position;
-  dc->state.position = POINT{x, y};
-  return TRUE;
-}
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* old) { return set_dc_point(hdc, &dc_state::position, POINT{x, y}, old); }
 
-BOOL GetCurrentPositionEx(HDC hdc, POINT* point) {
-  auto dc = find_dc(hdc);
-  if (dc == nullptr || point == nullptr) return FALSE;
-  *point = dc->state.position;
-  return TRUE;
-}
+BOOL GetCurrentPositionEx(HDC hdc, POINT* point) { return get_dc_point(hdc, &dc_state::position, point); }
 
 BOOL LineTo(HDC hdc, int x, int y) {
   auto dc = find_dc(hdc);
