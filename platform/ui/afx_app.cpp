@@ -5,7 +5,19 @@
 
 namespace {
 CWinApp* the_app = nullptr;
+
+// The owner-draw messages a control's parent reflects back to it: drawn (and
+// measured, for the controls that measure their items) by the control, TRUE
+// in *result; any other message goes on to CWnd.
+template <bool measures, class Control>
+BOOL reflect_owner_draw(Control& control, UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
+  if (msg != WM_DRAWITEM && !(measures && msg == WM_MEASUREITEM)) return control.CWnd::OnChildNotify(msg, w, l, result);
+  if (msg == WM_DRAWITEM) control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
+  else if constexpr (measures) control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(l));
+  if (result != nullptr) *result = TRUE;
+  return TRUE;
 }
+}  // namespace
 
 CWinApp::CWinApp(LPCSTR app_name) {
   the_app = this;
@@ -54,33 +66,27 @@ int platform_run_app(int argc, char** argv) {
 }
 
 BOOL CButton::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
-  if (msg != WM_DRAWITEM) return CWnd::OnChildNotify(msg, w, l, result);
-  DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
-  if (result != nullptr) *result = TRUE;
-  return TRUE;
+  return reflect_owner_draw<false>(*this, msg, w, l, result);
 }
 
 BOOL CStatic::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
-  if (msg != WM_DRAWITEM) return CWnd::OnChildNotify(msg, w, l, result);
-  DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
-  if (result != nullptr) *result = TRUE;
-  return TRUE;
+  return reflect_owner_draw<false>(*this, msg, w, l, result);
 }
 
 BOOL CComboBox::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
-  if (msg == WM_DRAWITEM) DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
-  else if (msg == WM_MEASUREITEM) MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(l));
-  else return CWnd::OnChildNotify(msg, w, l, result);
-  if (result != nullptr) *result = TRUE;
-  return TRUE;
+  return reflect_owner_draw<true>(*this, msg, w, l, result);
 }
 
 BOOL CListBox::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
-  if (msg == WM_DRAWITEM) DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
-  else if (msg == WM_MEASUREITEM) MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(l));
-  else return CWnd::OnChildNotify(msg, w, l, result);
-  if (result != nullptr) *result = TRUE;
-  return TRUE;
+  return reflect_owner_draw<true>(*this, msg, w, l, result);
+}
+
+BOOL CTabCtrl::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
+  return reflect_owner_draw<false>(*this, msg, w, l, result);
+}
+
+BOOL CHeaderCtrl::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
+  return reflect_owner_draw<false>(*this, msg, w, l, result);
 }
 
 void CComboBox::GetLBText(int index, CString& out) const {

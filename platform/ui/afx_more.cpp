@@ -1,5 +1,5 @@
-// The rest of the MFC-shaped classes: menus' wrappers, the tab, header and
-// list controls' reflection and texts, and CFileFind.
+// The rest of the MFC-shaped classes: menus' wrappers, the list control's
+// header and texts, and CFileFind.
 #include "platform/afxwin.h"
 
 #include <memory>
@@ -29,20 +29,6 @@ CMenu* CMenu::FromHandle(HMENU menu) {
 }
 
 CMenu* CWnd::GetSystemMenu(BOOL revert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, revert)); }
-
-BOOL CTabCtrl::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
-  if (msg != WM_DRAWITEM) return CWnd::OnChildNotify(msg, w, l, result);
-  DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
-  if (result != nullptr) *result = TRUE;
-  return TRUE;
-}
-
-BOOL CHeaderCtrl::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
-  if (msg != WM_DRAWITEM) return CWnd::OnChildNotify(msg, w, l, result);
-  DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
-  if (result != nullptr) *result = TRUE;
-  return TRUE;
-}
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
   HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
