@@ -17,6 +17,10 @@ int active_menu_hot_row(HWND popup);
 #include <QImage>
 #include <QPainter>
 
+#include <mutex>
+#include <set>
+#include <string>
+
 namespace {
 
 using namespace ui_detail;
@@ -205,6 +209,24 @@ void click_menu_item(int index) {
       return;
     }
   }
+}
+
+HWND make_window(const char* class_name, WNDPROC proc, DWORD style, RECT where, HBRUSH background) {
+  static std::mutex mutex;
+  static std::set<std::string> registered;
+  {
+    std::lock_guard lock(mutex);
+    if (registered.count(class_name) == 0) {
+      WNDCLASSA wc;
+      wc.lpfnWndProc = proc;
+      wc.lpszClassName = class_name;
+      wc.hbrBackground = background;
+      if (RegisterClassA(&wc) == 0) return nullptr;
+      registered.insert(class_name);
+    }
+  }
+  return CreateWindowExA(0, class_name, "", style, where.left, where.top, where.right - where.left,
+                         where.bottom - where.top, nullptr, nullptr, nullptr, nullptr);
 }
 
 HWND active_message_box() {

@@ -60,6 +60,10 @@ struct file_dialog_request {
 };
 std::vector<file_dialog_request> file_dialogs_shown();
 
+// A shown top-level window of the class `class_name`, which is registered
+// on its first use with `proc` and `background`; null when it cannot be made.
+HWND make_window(const char* class_name, WNDPROC proc, DWORD style, RECT where, HBRUSH background = nullptr);
+
 // The demo dialog: one of every standard control, filled with sample
 // content, modeless (DestroyWindow ends it). Its controls' ids:
 enum demo_control {

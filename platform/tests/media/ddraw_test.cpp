@@ -63,16 +63,9 @@ LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return De
 class Overlay : public ::testing::Test {
 protected:
   void SetUp() override {
-    static bool registered = [] {
-      WNDCLASSA wc{};
-      wc.lpfnWndProc = plain_proc;
-      wc.lpszClassName = "zoverlaytest";
-      wc.hbrBackground = CreateSolidBrush(BACKGROUND);
-      return RegisterClassA(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
-    hwnd = CreateWindowExA(0, "zoverlaytest", "", WS_POPUP | WS_VISIBLE, 40, 30, WIN_W, WIN_H, nullptr, nullptr,
-                           nullptr, nullptr);
+    static HBRUSH background = CreateSolidBrush(BACKGROUND);  // the class keeps it
+    hwnd = ui_test::make_window("zoverlaytest", plain_proc, WS_POPUP | WS_VISIBLE, RECT{40, 30, 40 + WIN_W, 30 + WIN_H},
+                                background);
     ASSERT_NE(hwnd, nullptr);
     ui_test::pump();
     ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), DD_OK);

@@ -95,15 +95,9 @@ LRESULT CALLBACK owner_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 HWND make_owner() {
-  static bool registered = [] {
-    WNDCLASSA wc;
-    wc.lpfnWndProc = owner_proc;
-    wc.lpszClassName = "zbcmenuowner";
-    return RegisterClassA(&wc) != 0;
-  }();
-  EXPECT_TRUE(registered);
-  return CreateWindowExA(0, "zbcmenuowner", "", WS_POPUP | WS_VISIBLE, 50, 50, 200, 100, nullptr, nullptr, nullptr,
-                         nullptr);
+  HWND owner = ui_test::make_window("zbcmenuowner", owner_proc, WS_POPUP | WS_VISIBLE, RECT{50, 50, 250, 150});
+  EXPECT_NE(owner, nullptr);
+  return owner;
 }
 
 class BCMenuTest : public ::testing::Test {

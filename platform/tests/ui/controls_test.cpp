@@ -52,16 +52,9 @@ class Controls : public ::testing::Test {
 protected:
   HWND parent = nullptr;
   void SetUp() override {
-    static bool registered = [] {
-      WNDCLASSA wc;
-      wc.lpfnWndProc = parent_proc;
-      wc.lpszClassName = "zcontrolparent";
-      wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-      return RegisterClassA(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
-    parent = CreateWindowExA(0, "zcontrolparent", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                             nullptr, nullptr);
+    parent = ui_test::make_window("zcontrolparent", parent_proc, WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300},
+                                  GetSysColorBrush(COLOR_BTNFACE));
+    ASSERT_NE(parent, nullptr);
     events.clear();
     draw_stages.clear();
     skip_thumb = false;
@@ -257,15 +250,9 @@ TEST_F(Controls, ComboBoxesSelectFromTheirDropDownList) {
 }
 
 TEST_F(Controls, OwnerDrawnComboBoxesAskTheirParentToMeasureAndDraw) {
-  static bool registered = [] {
-    WNDCLASSA wc;
-    wc.lpfnWndProc = owner_parent_proc;
-    wc.lpszClassName = "zownerparent";
-    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    return RegisterClassA(&wc) != 0;
-  }();
-  ASSERT_TRUE(registered);
-  HWND owner = CreateWindowExA(0, "zownerparent", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND owner = ui_test::make_window("zownerparent", owner_parent_proc, WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100},
+                                    GetSysColorBrush(COLOR_BTNFACE));
+  ASSERT_NE(owner, nullptr);
   measured = 0;
   drawn_states.clear();
   HWND combo = CreateWindowExA(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 10, 10,
@@ -388,14 +375,8 @@ int by_param_descending(LPARAM a, LPARAM b, LPARAM) { return int(b - a); }
 }  // namespace
 
 TEST_F(Controls, ReportListsKeepItemsChecksAndNotifyTheirOwner) {
-  static bool registered = [] {
-    WNDCLASSA wc;
-    wc.lpfnWndProc = list_parent_proc;
-    wc.lpszClassName = "zlistparent";
-    return RegisterClassA(&wc) != 0;
-  }();
-  ASSERT_TRUE(registered);
-  HWND owner = CreateWindowExA(0, "zlistparent", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND owner = ui_test::make_window("zlistparent", list_parent_proc, WS_POPUP | WS_VISIBLE, RECT{0, 0, 320, 200});
+  ASSERT_NE(owner, nullptr);
   HWND list = CreateWindowExA(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 150, owner,
                               reinterpret_cast<HMENU>(90), nullptr, nullptr);
   ASSERT_NE(list, nullptr);

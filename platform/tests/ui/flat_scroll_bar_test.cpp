@@ -22,16 +22,8 @@ class FlatScrollBars : public ::testing::Test {
 protected:
   HWND window = nullptr;
   void SetUp() override {
-    static bool registered = [] {
-      WNDCLASSA wc;
-      wc.lpfnWndProc = scrolled_proc;
-      wc.lpszClassName = "zscrolled";
-      wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-      return RegisterClassA(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
-    window = CreateWindowExA(0, "zscrolled", "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 30, 30, 200, 150,
-                             nullptr, nullptr, nullptr, nullptr);
+    window = ui_test::make_window("zscrolled", scrolled_proc, WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
+                                  RECT{30, 30, 230, 180}, GetSysColorBrush(COLOR_WINDOW));
     ASSERT_NE(window, nullptr);
     for (int bar : {SB_VERT, SB_HORZ}) {
       SCROLLINFO info;

@@ -42,14 +42,9 @@ LRESULT CALLBACK owner_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 HWND make_owner() {
-  static bool registered = [] {
-    WNDCLASSA wc;
-    wc.lpfnWndProc = owner_proc;
-    wc.lpszClassName = "zmenuowner";
-    return RegisterClassA(&wc) != 0;
-  }();
-  EXPECT_TRUE(registered);
-  return CreateWindowExA(0, "zmenuowner", "", WS_POPUP | WS_VISIBLE, 50, 50, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND owner = ui_test::make_window("zmenuowner", owner_proc, WS_POPUP | WS_VISIBLE, RECT{50, 50, 250, 150});
+  EXPECT_NE(owner, nullptr);
+  return owner;
 }
 
 }  // namespace
