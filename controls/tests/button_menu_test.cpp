@@ -40,20 +40,7 @@ HMENU build_unit_menu() {
 
 // Two 16 x 16 pictures: a square of their colour on the key colour.
 HBITMAP build_unit_strip() {
-  HBITMAP b = CreateCompatibleBitmap(nullptr, 32, 16);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(b));
-  auto fill = [&](RECT r, COLORREF c) {
-    HBRUSH brush = CreateSolidBrush(c);
-    FillRect(dc, &r, brush);
-    DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
-  };
-  fill(RECT{0, 0, 32, 16}, KEY);
-  fill(RECT{2, 2, 14, 14}, ORANGE);
-  fill(RECT{18, 2, 30, 14}, PURPLE);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  return b;
+  return ui_test::make_bitmap(32, 16, KEY, {{RECT{2, 2, 14, 14}, ORANGE}, {RECT{18, 2, 30, 14}, PURPLE}});
 }
 
 class ButtonMenu : public ::testing::Test {

@@ -229,6 +229,22 @@ HWND make_window(const char* class_name, WNDPROC proc, DWORD style, RECT where, 
                          where.bottom - where.top, nullptr, nullptr, nullptr, nullptr);
 }
 
+HBITMAP make_bitmap(int width, int height, COLORREF back, const std::vector<coloured_rect>& fills) {
+  HBITMAP b = CreateCompatibleBitmap(nullptr, width, height);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(b));
+  auto fill = [&](RECT r, COLORREF c) {
+    HBRUSH brush = CreateSolidBrush(c);
+    FillRect(dc, &r, brush);
+    DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+  };
+  fill(RECT{0, 0, width, height}, back);
+  for (const coloured_rect& f : fills) fill(f.rect, f.colour);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return b;
+}
+
 HWND active_message_box() {
   HWND h = GetActiveWindow();
   char name[32] = {};

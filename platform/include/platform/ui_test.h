@@ -3,6 +3,7 @@
 // would: click, type, send a message to a control by its id.
 #pragma once
 
+#include "platform/wingdi.h"
 #include "platform/winuser.h"
 
 #include <string>
@@ -63,6 +64,14 @@ std::vector<file_dialog_request> file_dialogs_shown();
 // A shown top-level window of the class `class_name`, which is registered
 // on its first use with `proc` and `background`; null when it cannot be made.
 HWND make_window(const char* class_name, WNDPROC proc, DWORD style, RECT where, HBRUSH background = nullptr);
+
+// A picture for the tests (toolbar strips): `width` x `height` in the
+// colour `back`, then each rectangle filled in its own colour.
+struct coloured_rect {
+  RECT rect;
+  COLORREF colour;
+};
+HBITMAP make_bitmap(int width, int height, COLORREF back, const std::vector<coloured_rect>& fills);
 
 // The demo dialog: one of every standard control, filled with sample
 // content, modeless (DestroyWindow ends it). Its controls' ids:

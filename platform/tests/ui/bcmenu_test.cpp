@@ -46,20 +46,10 @@ HMENU build_edit_menu() {
 
 // Three 16 x 16 pictures on the key colour, each an 8 x 8 square in the middle.
 HBITMAP build_strip() {
-  HBITMAP b = CreateCompatibleBitmap(nullptr, 48, 16);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(b));
-  auto fill = [&](RECT r, COLORREF c) {
-    HBRUSH brush = CreateSolidBrush(c);
-    FillRect(dc, &r, brush);
-    DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
-  };
-  fill(RECT{0, 0, 48, 16}, KEY);
+  std::vector<ui_test::coloured_rect> squares;
   const COLORREF colours[] = {RED, GREEN, YELLOW};
-  for (int k = 0; k < 3; ++k) fill(RECT{k * 16 + 4, 4, k * 16 + 12, 12}, colours[k]);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  return b;
+  for (int k = 0; k < 3; ++k) squares.push_back({RECT{k * 16 + 4, 4, k * 16 + 12, 12}, colours[k]});
+  return ui_test::make_bitmap(48, 16, KEY, squares);
 }
 
 void register_resources() {
