@@ -245,6 +245,26 @@ HBITMAP make_bitmap(int width, int height, COLORREF back, const std::vector<colo
   return b;
 }
 
+namespace {
+std::vector<std::function<void()>> menu_steps;
+
+void CALLBACK menu_tick(HWND, UINT, UINT_PTR id, DWORD) {
+  if (active_menu() == nullptr) return;
+  if (menu_steps.empty()) {
+    KillTimer(nullptr, id);
+    return;
+  }
+  auto step = menu_steps.front();
+  menu_steps.erase(menu_steps.begin());
+  step();
+}
+}  // namespace
+
+void act_in_menu(std::vector<std::function<void()>> steps) {
+  menu_steps = std::move(steps);
+  SetTimer(nullptr, 0, 15, menu_tick);
+}
+
 HWND active_message_box() {
   HWND h = GetActiveWindow();
   char name[32] = {};

@@ -6,6 +6,7 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ HWND active_message_box();
 // its item at `index` chooses it (or opens its submenu).
 HWND active_menu();
 void click_menu_item(int index);
+// The "user" of the menu about to be tracked: while a menu is shown, each
+// tick of its own loop runs the next of `steps`.
+void act_in_menu(std::vector<std::function<void()>> steps);
 
 // Answers of the common dialogs, oldest first: the next file dialog takes
 // a path ("" cancels), the next colour dialog a colour, the next font

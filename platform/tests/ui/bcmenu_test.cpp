@@ -60,19 +60,6 @@ void register_resources() {
   platform_register_toolbar(TOOLBAR_NO_BITMAP, BITMAP_MISSING, {ID_COPY});
 }
 
-// The "user": each tick of the menu's own loop does the next step.
-std::vector<std::function<void()>> steps;
-void CALLBACK user_tick(HWND, UINT, UINT_PTR id, DWORD) {
-  if (ui_test::active_menu() == nullptr) return;
-  if (steps.empty()) {
-    KillTimer(nullptr, id);
-    return;
-  }
-  auto step = steps.front();
-  steps.erase(steps.begin());
-  step();
-}
-
 // The owner answers the menu class's messages as the skinned windows do,
 // or leaves them to the default.
 bool owner_answers = true;
@@ -135,18 +122,17 @@ protected:
   // row, moved to by the mouse), then closes it with Esc.
   void with_open_popup(int hot_row, const std::function<void(HWND, const ui_test::picture&, const std::vector<RECT>&)>& look) {
     bool seen = false;
-    steps = {[&] {
-               HWND popup = ui_test::active_menu();
-               auto r = rows(popup);
-               if (hot_row >= 0) {
-                 const RECT& row = r[static_cast<std::size_t>(hot_row)];
-                 SendMessageA(popup, WM_MOUSEMOVE, 0, MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2));
-               }
-               look(popup, ui_test::capture(popup), r);
-               seen = true;
-             },
-             [] { SendMessageA(ui_test::active_menu(), WM_KEYDOWN, VK_ESCAPE, 0); }};
-    SetTimer(nullptr, 0, 15, user_tick);
+    ui_test::act_in_menu({[&] {
+                            HWND popup = ui_test::active_menu();
+                            auto r = rows(popup);
+                            if (hot_row >= 0) {
+                              const RECT& row = r[static_cast<std::size_t>(hot_row)];
+                              SendMessageA(popup, WM_MOUSEMOVE, 0, MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2));
+                            }
+                            look(popup, ui_test::capture(popup), r);
+                            seen = true;
+                          },
+                          [] { SendMessageA(ui_test::active_menu(), WM_KEYDOWN, VK_ESCAPE, 0); }});
     EXPECT_EQ(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, 60, 60, CWnd::FromHandle(owner)), 0);
     EXPECT_TRUE(seen);
   }
@@ -253,8 +239,7 @@ TEST_F(BCMenuTest, SubmenusAreMenusOfTheClassUntilTheMenuIsDestroyed) {
   menu.MeasureItem(&foreign);
   EXPECT_EQ(foreign.itemHeight, 0u);
   // A command of the submenu's submenu comes back from the popup.
-  steps = {[] { ui_test::click_menu_item(4); }, [] { ui_test::click_menu_item(1); }};
-  SetTimer(nullptr, 0, 15, user_tick);
+  ui_test::act_in_menu({[] { ui_test::click_menu_item(4); }, [] { ui_test::click_menu_item(1); }});
   EXPECT_EQ(popup->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, 60, 60, CWnd::FromHandle(owner)),
             BOOL(ID_LOOP));
   EXPECT_GT(measure_requests, 0);  // the owner was asked to measure the rows
@@ -292,21 +277,18 @@ TEST(BCMenuShortcuts, TheMnemonicNamesTheItemToRun) {
 
 TEST_F(BCMenuTest, TypedMnemonicsRunThroughTheOwnersAnswer) {
   // The owner answers WM_MENUCHAR with the class's search: 'v' runs paste.
-  steps = {[] { SendMessageA(ui_test::active_menu(), WM_CHAR, 'v', 1); },
-           [] { SendMessageA(ui_test::active_menu(), WM_KEYDOWN, VK_ESCAPE, 0); }};
-  SetTimer(nullptr, 0, 15, user_tick);
+  ui_test::act_in_menu({[] { SendMessageA(ui_test::active_menu(), WM_CHAR, 'v', 1); },
+                        [] { SendMessageA(ui_test::active_menu(), WM_KEYDOWN, VK_ESCAPE, 0); }});
   EXPECT_EQ(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, 60, 60, CWnd::FromHandle(owner)),
             BOOL(ID_PASTE));
   // A grey item's mnemonic runs nothing, and an owner that does not answer leaves the keys unused.
   owner_answers = false;
-  steps = {[] { SendMessageA(ui_test::active_menu(), WM_CHAR, 'c', 1); },
-           [] { SendMessageA(ui_test::active_menu(), WM_KEYDOWN, VK_ESCAPE, 0); }};
-  SetTimer(nullptr, 0, 15, user_tick);
+  ui_test::act_in_menu({[] { SendMessageA(ui_test::active_menu(), WM_CHAR, 'c', 1); },
+                        [] { SendMessageA(ui_test::active_menu(), WM_KEYDOWN, VK_ESCAPE, 0); }});
   EXPECT_EQ(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD, 60, 60, CWnd::FromHandle(owner)), 0);
   owner_answers = true;
-  steps = {[] { SendMessageA(ui_test::active_menu(), WM_CHAR, 'd', 1); },
-           [] { SendMessageA(ui_test::active_menu(), WM_KEYDOWN, VK_ESCAPE, 0); }};
-  SetTimer(nullptr, 0, 15, user_tick);
+  ui_test::act_in_menu({[] { SendMessageA(ui_test::active_menu(), WM_CHAR, 'd', 1); },
+                        [] { SendMessageA(ui_test::active_menu(), WM_KEYDOWN, VK_ESCAPE, 0); }});
   EXPECT_EQ(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD, 60, 60, CWnd::FromHandle(owner)), 0);
 }
 

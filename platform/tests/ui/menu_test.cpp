@@ -22,19 +22,6 @@ HMENU build_menu() {
   return menu;
 }
 
-// The "user": each tick of the menu's own loop does the next step.
-std::vector<std::function<void()>> steps;
-void CALLBACK user_tick(HWND, UINT, UINT_PTR id, DWORD) {
-  if (ui_test::active_menu() == nullptr) return;
-  if (steps.empty()) {
-    KillTimer(nullptr, id);
-    return;
-  }
-  auto step = steps.front();
-  steps.erase(steps.begin());
-  step();
-}
-
 std::vector<UINT> commands;
 LRESULT CALLBACK owner_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_COMMAND) commands.push_back(LOWORD(w));
@@ -83,19 +70,16 @@ TEST(Menus, PopupsReturnTheChosenCommandOrPostIt) {
   HWND owner = make_owner();
   HMENU menu = build_menu();
   // Into the submenu, then its entry.
-  steps = {[] { ui_test::click_menu_item(2); }, [] { ui_test::click_menu_item(0); }};
-  SetTimer(nullptr, 0, 15, user_tick);
+  ui_test::act_in_menu({[] { ui_test::click_menu_item(2); }, [] { ui_test::click_menu_item(0); }});
   EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, 60, 60, 0, owner, nullptr), BOOL(ID_RECENT));
   EXPECT_EQ(ui_test::active_menu(), nullptr);
   // A grey entry cannot be chosen; Esc cancels.
-  steps = {[] { ui_test::click_menu_item(4); },
-           [] { SendMessageA(ui_test::active_menu(), WM_KEYDOWN, VK_ESCAPE, 0); }};
-  SetTimer(nullptr, 0, 15, user_tick);
+  ui_test::act_in_menu({[] { ui_test::click_menu_item(4); },
+                        [] { SendMessageA(ui_test::active_menu(), WM_KEYDOWN, VK_ESCAPE, 0); }});
   EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 60, 60, 0, owner, nullptr), 0);
   // Without TPM_RETURNCMD the command reaches the owner as a posted WM_COMMAND.
   commands.clear();
-  steps = {[] { ui_test::click_menu_item(0); }};
-  SetTimer(nullptr, 0, 15, user_tick);
+  ui_test::act_in_menu({[] { ui_test::click_menu_item(0); }});
   EXPECT_TRUE(TrackPopupMenu(menu, TPM_LEFTALIGN, 60, 60, 0, owner, nullptr));
   ui_test::pump();
   ASSERT_EQ(commands.size(), 1u);
