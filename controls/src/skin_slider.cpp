@@ -25,6 +25,28 @@ void line(CDC* dc, COLORREF colour, std::initializer_list<POINT> points) {
   SelectObject(*dc, old);
 }
 
+// Runs `draw` with a one-pixel pen of `outline` and a brush of `fill`
+// selected, and puts back what was selected before.
+template <class Draw>
+void with_pen_and_brush(CDC* dc, COLORREF outline, COLORREF fill, Draw draw) {
+  CPen pen(PS_SOLID, 1, outline);
+  CBrush brush(fill);
+  HGDIOBJ old_pen = SelectObject(*dc, pen.m_hObject), old_brush = SelectObject(*dc, brush.m_hObject);
+  draw();
+  SelectObject(*dc, old_pen);
+  SelectObject(*dc, old_brush);
+}
+
+// The box thumb of a slider with marks on both sides: rounded, with a raised
+// edge inside it; returns that inner rectangle.
+RECT box_thumb(CDC* dc, const RECT& r, COLORREF light, COLORREF dark) {
+  dc->RoundRect(&r, POINT{2, 2});
+  RECT inner = r;
+  InflateRect(&inner, -1, -1);
+  dc->Draw3dRect(&inner, light, dark);
+  return inner;
+}
+
 BITMAPINFO top_down(int w, int h) {
   BITMAPINFO info{};
   info.bmiHeader.biWidth = w;
@@ -145,12 +167,7 @@ void Cskinslider::draw_channel(CDC* dc, RECT r) {
   }
   dc->Draw3dRect(&r, channel, s.ms);
   if ((tall ? r.bottom - r.top : r.right - r.left) > 3) {
-    CPen pen(PS_SOLID, 1, s.ms);
-    CBrush brush(channel);
-    HGDIOBJ old_pen = SelectObject(*dc, pen.m_hObject), old_brush = SelectObject(*dc, brush.m_hObject);
-    dc->RoundRect(&r, POINT{2, 2});
-    SelectObject(*dc, old_pen);
-    SelectObject(*dc, old_brush);
+    with_pen_and_brush(dc, s.ms, channel, [&] { dc->RoundRect(&r, POINT{2, 2}); });
   }
   r.left -= 1;
   r.top -= 1;
@@ -231,39 +248,33 @@ void Cskinslider::draw_grip(CDC* dc, const RECT& r, const shades& s, bool vertic
 void Cskinslider::draw_thumb_tall(CDC* dc, const RECT& r, const shades& s) {
   const DWORD style = GetStyle();
   const int l = r.left, t = r.top, rr = r.right - 1, b = r.bottom - 1, w = r.right - r.left, e = w / 2;
-  CPen frame(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
-  CBrush face(s.t);
-  HGDIOBJ old_pen = SelectObject(*dc, frame.m_hObject), old_brush = SelectObject(*dc, face.m_hObject);
-  if ((style & TBS_BOTH) != 0) {
-    dc->RoundRect(&r, POINT{2, 2});
-    RECT inner = r;
-    InflateRect(&inner, -1, -1);
-    dc->Draw3dRect(&inner, s.t1, s.t3);
-    dc->SetPixel(inner.left, inner.top, s.t2);
-    dc->SetPixel(inner.right - 1, inner.top, s.t);
-    dc->SetPixel(inner.left, inner.bottom - 1, s.t);
-    dc->SetPixel(inner.right - 1, inner.bottom - 1, s.t4);
-  } else if ((style & TBS_TOP) != 0) {
-    const POINT shape[5] = {{l, t + e}, {l + e, t}, {rr, t + e}, {rr, b}, {l, b}};
-    dc->Polygon(shape, 5);
-    if (w > 5) {
-      line(dc, s.t1, {{l + 1, b - 1}, {l + 1, t + e}});
-      line(dc, s.t2, {{l + 1, t + e}, {l + e, t + 1}});
-      line(dc, s.t3, {{rr - 1, t + e}, {rr - 1, b}});
-      line(dc, s.t4, {{l + 1, b - 1}, {rr, b - 1}});
+  with_pen_and_brush(dc, GetSysColor(COLOR_WINDOWFRAME), s.t, [&] {
+    if ((style & TBS_BOTH) != 0) {
+      const RECT inner = box_thumb(dc, r, s.t1, s.t3);
+      dc->SetPixel(inner.left, inner.top, s.t2);
+      dc->SetPixel(inner.right - 1, inner.top, s.t);
+      dc->SetPixel(inner.left, inner.bottom - 1, s.t);
+      dc->SetPixel(inner.right - 1, inner.bottom - 1, s.t4);
+    } else if ((style & TBS_TOP) != 0) {
+      const POINT shape[5] = {{l, t + e}, {l + e, t}, {rr, t + e}, {rr, b}, {l, b}};
+      dc->Polygon(shape, 5);
+      if (w > 5) {
+        line(dc, s.t1, {{l + 1, b - 1}, {l + 1, t + e}});
+        line(dc, s.t2, {{l + 1, t + e}, {l + e, t + 1}});
+        line(dc, s.t3, {{rr - 1, t + e}, {rr - 1, b}});
+        line(dc, s.t4, {{l + 1, b - 1}, {rr, b - 1}});
+      }
+    } else {
+      const POINT shape[5] = {{l, t}, {rr, t}, {rr, b - e}, {l + e, b}, {l, b - e}};
+      dc->Polygon(shape, 5);
+      if (w > 5) {
+        line(dc, s.t1, {{l + 1, b - e}, {l + 1, t + 1}});
+        line(dc, s.t2, {{l + 1, t + 1}, {rr, t + 1}});
+        line(dc, s.t3, {{rr - 1, t + 1}, {rr - 1, b - e}});
+        line(dc, s.t4, {{rr - 1, b - e}, {l + e, b - 1}});
+      }
     }
-  } else {
-    const POINT shape[5] = {{l, t}, {rr, t}, {rr, b - e}, {l + e, b}, {l, b - e}};
-    dc->Polygon(shape, 5);
-    if (w > 5) {
-      line(dc, s.t1, {{l + 1, b - e}, {l + 1, t + 1}});
-      line(dc, s.t2, {{l + 1, t + 1}, {rr, t + 1}});
-      line(dc, s.t3, {{rr - 1, t + 1}, {rr - 1, b - e}});
-      line(dc, s.t4, {{rr - 1, b - e}, {l + e, b - 1}});
-    }
-  }
-  SelectObject(*dc, old_pen);
-  SelectObject(*dc, old_brush);
+  });
   draw_grip(dc, r, s, true);
 }
 
@@ -271,31 +282,25 @@ void Cskinslider::draw_thumb_tall(CDC* dc, const RECT& r, const shades& s) {
 void Cskinslider::draw_thumb_wide(CDC* dc, const RECT& r, const shades& s) {
   const DWORD style = GetStyle();
   const int l = r.left, t = r.top, rr = r.right - 1, b = r.bottom - 1, h = r.bottom - r.top, e = h / 2;
-  CPen frame(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
-  CBrush face(s.t);
-  HGDIOBJ old_pen = SelectObject(*dc, frame.m_hObject), old_brush = SelectObject(*dc, face.m_hObject);
-  if ((style & TBS_BOTH) != 0) {
-    dc->RoundRect(&r, POINT{2, 2});
-    RECT inner = r;
-    InflateRect(&inner, -1, -1);
-    dc->Draw3dRect(&inner, s.t1, s.t3);
-  } else if ((style & TBS_LEFT) != 0) {
-    const POINT shape[5] = {{l + e, t}, {rr, t}, {rr, b}, {l + e, b}, {l, t + e}};
-    dc->Polygon(shape, 5);
-    if (h > 5) {
-      line(dc, s.t1, {{l + e, t + 1}, {rr, t + 1}});
-      line(dc, s.t3, {{rr - 1, t + 1}, {rr - 1, b}});
+  with_pen_and_brush(dc, GetSysColor(COLOR_WINDOWFRAME), s.t, [&] {
+    if ((style & TBS_BOTH) != 0) {
+      box_thumb(dc, r, s.t1, s.t3);
+    } else if ((style & TBS_LEFT) != 0) {
+      const POINT shape[5] = {{l + e, t}, {rr, t}, {rr, b}, {l + e, b}, {l, t + e}};
+      dc->Polygon(shape, 5);
+      if (h > 5) {
+        line(dc, s.t1, {{l + e, t + 1}, {rr, t + 1}});
+        line(dc, s.t3, {{rr - 1, t + 1}, {rr - 1, b}});
+      }
+    } else {
+      const POINT shape[5] = {{l, t}, {rr - e, t}, {rr, t + e}, {rr - e, b}, {l, b}};
+      dc->Polygon(shape, 5);
+      if (h > 5) {
+        line(dc, s.t1, {{l + 1, b - 1}, {l + 1, t + 1}, {rr - e, t + 1}});
+        line(dc, s.t3, {{l + 1, b - 1}, {rr - e, b - 1}});
+      }
     }
-  } else {
-    const POINT shape[5] = {{l, t}, {rr - e, t}, {rr, t + e}, {rr - e, b}, {l, b}};
-    dc->Polygon(shape, 5);
-    if (h > 5) {
-      line(dc, s.t1, {{l + 1, b - 1}, {l + 1, t + 1}, {rr - e, t + 1}});
-      line(dc, s.t3, {{l + 1, b - 1}, {rr - e, b - 1}});
-    }
-  }
-  SelectObject(*dc, old_pen);
-  SelectObject(*dc, old_brush);
+  });
   draw_grip(dc, r, s, false);
 }
 
