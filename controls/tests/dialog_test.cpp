@@ -488,33 +488,8 @@ TEST_F(SkinnedDialog, ClientDragMovesTheWindowOnlyWhenSwitchedOn) {
   dlg.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(150, 160));
 }
 
-namespace {
-
-// A 16 x 16 icon of one colour (its hot spot in the middle, as icons have it).
-HICON solid_icon(COLORREF colour) {
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  HBITMAP pixels = CreateCompatibleBitmap(dc, 16, 16);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(pixels));
-  dc.FillSolidRect(0, 0, 16, 16, colour);
-  SelectObject(dc, old);
-  // An all-black mask: every pixel of the icon is opaque.
-  std::vector<BYTE> opaque(16 * 2, 0);
-  HBITMAP mask = CreateBitmap(16, 16, 1, 1, opaque.data());
-  ICONINFO info;
-  info.xHotspot = info.yHotspot = 8;
-  info.hbmMask = mask;
-  info.hbmColor = pixels;
-  HICON icon = CreateIconIndirect(&info);
-  DeleteObject(reinterpret_cast<HGDIOBJ>(mask));
-  DeleteObject(reinterpret_cast<HGDIOBJ>(pixels));
-  return icon;
-}
-
-}  // namespace
-
 TEST(SkinButton, GreyIconKeepsTheLuminanceOfEachPixel) {
-  HICON icon = solid_icon(RGB(200, 100, 50));
+  HICON icon = ui_test::solid_icon(RGB(200, 100, 50));
   HICON grey = Cskinbutton::make_grey_icon(icon);
   ASSERT_NE(grey, nullptr);
   ICONINFO info;
@@ -534,7 +509,7 @@ TEST(SkinButton, GreyIconKeepsTheLuminanceOfEachPixel) {
 
 TEST_F(SkinnedDialog, IconSitsBesideTheCaptionOrInTheMiddle) {
   dlg.check.SetFocus();
-  ASSERT_EQ(dlg.plain.set_icon_handles(solid_icon(RGB(250, 0, 250)), nullptr), SKINBTN_OK);
+  ASSERT_EQ(dlg.plain.set_icon_handles(ui_test::solid_icon(RGB(250, 0, 250)), nullptr), SKINBTN_OK);
   ui_test::pump();
   RECT r;
   dlg.plain.GetClientRect(&r);

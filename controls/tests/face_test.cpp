@@ -204,31 +204,8 @@ TEST_F(FaceDialog, ComboOutlineStyleDrawsTheTextColourLast) {
   EXPECT_GT(inked, 0);
 }
 
-namespace {
-
-HICON solid_icon(COLORREF colour) {
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  HBITMAP pixels = CreateCompatibleBitmap(dc, 16, 16);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(pixels));
-  dc.FillSolidRect(0, 0, 16, 16, colour);
-  SelectObject(dc, old);
-  std::vector<BYTE> opaque(16 * 2, 0);
-  HBITMAP mask = CreateBitmap(16, 16, 1, 1, opaque.data());
-  ICONINFO info;
-  info.xHotspot = info.yHotspot = 8;
-  info.hbmMask = mask;
-  info.hbmColor = pixels;
-  HICON icon = CreateIconIndirect(&info);
-  DeleteObject(reinterpret_cast<HGDIOBJ>(mask));
-  DeleteObject(reinterpret_cast<HGDIOBJ>(pixels));
-  return icon;
-}
-
-}  // namespace
-
 TEST_F(FaceDialog, ComboItemIcons) {
-  HICON icon = solid_icon(RGB(250, 0, 250));
+  HICON icon = ui_test::solid_icon(RGB(250, 0, 250));
   dlg.combo.fill_style = 0;
   surface with(140, 24, RGB(9, 9, 9)), without(140, 24, RGB(9, 9, 9));
   draw_combo_item(dlg.combo, with, RECT{0, 0, 140, 24}, 1, 0, reinterpret_cast<ULONG_PTR>(icon));

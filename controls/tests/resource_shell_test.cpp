@@ -16,32 +16,12 @@ namespace {
 
 enum : UINT { IDI_TEST_MAGENTA = 501, IDC_TEST_CURSOR = 502, IDI_TEST_CYAN = 503, IDI_MISSING = 599 };
 
-// A 16 x 16 opaque icon of one colour, its hot spot in the middle.
-HICON solid_icon(COLORREF colour) {
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  HBITMAP pixels = CreateCompatibleBitmap(dc, 16, 16);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(pixels));
-  dc.FillSolidRect(0, 0, 16, 16, colour);
-  SelectObject(dc, old);
-  std::vector<BYTE> opaque(16 * 2, 0);
-  HBITMAP mask = CreateBitmap(16, 16, 1, 1, opaque.data());
-  ICONINFO info;
-  info.xHotspot = info.yHotspot = 8;
-  info.hbmMask = mask;
-  info.hbmColor = pixels;
-  HICON icon = CreateIconIndirect(&info);
-  DeleteObject(reinterpret_cast<HGDIOBJ>(mask));
-  DeleteObject(reinterpret_cast<HGDIOBJ>(pixels));
-  return icon;
-}
-
 class ResourceDialog : public ::testing::Test {
 protected:
   void SetUp() override {
-    platform_register_icon(IDI_TEST_MAGENTA, [] { return solid_icon(RGB(250, 0, 250)); });
-    platform_register_icon(IDI_TEST_CYAN, [] { return solid_icon(RGB(0, 200, 200)); });
-    platform_register_icon(IDC_TEST_CURSOR, [] { return solid_icon(RGB(0, 0, 0)); });
+    platform_register_icon(IDI_TEST_MAGENTA, [] { return ui_test::solid_icon(RGB(250, 0, 250)); });
+    platform_register_icon(IDI_TEST_CYAN, [] { return ui_test::solid_icon(RGB(0, 200, 200)); });
+    platform_register_icon(IDC_TEST_CURSOR, [] { return ui_test::solid_icon(RGB(0, 0, 0)); });
     skin_load();
     register_test_dialog();
     ASSERT_TRUE(dlg.Create(IDD_CONTROLS_TEST));

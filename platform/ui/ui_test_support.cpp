@@ -265,6 +265,26 @@ void act_in_menu(std::vector<std::function<void()>> steps) {
   SetTimer(nullptr, 0, 15, menu_tick);
 }
 
+HICON solid_icon(COLORREF colour) {
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  HBITMAP pixels = CreateCompatibleBitmap(dc, 16, 16);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(pixels));
+  dc.FillSolidRect(0, 0, 16, 16, colour);
+  SelectObject(dc, old);
+  // An all-black mask: every pixel of the icon is opaque.
+  std::vector<BYTE> opaque(16 * 2, 0);
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, opaque.data());
+  ICONINFO info;
+  info.xHotspot = info.yHotspot = 8;
+  info.hbmMask = mask;
+  info.hbmColor = pixels;
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(mask));
+  DeleteObject(reinterpret_cast<HGDIOBJ>(pixels));
+  return icon;
+}
+
 HWND active_message_box() {
   HWND h = GetActiveWindow();
   char name[32] = {};

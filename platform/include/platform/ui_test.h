@@ -76,6 +76,8 @@ struct coloured_rect {
   COLORREF colour;
 };
 HBITMAP make_bitmap(int width, int height, COLORREF back, const std::vector<coloured_rect>& fills);
+// A 16 x 16 opaque icon of one colour, its hot spot in the middle.
+HICON solid_icon(COLORREF colour);
 
 // The demo dialog: one of every standard control, filled with sample
 // content, modeless (DestroyWindow ends it). Its controls' ids:
