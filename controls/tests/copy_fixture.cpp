@@ -68,24 +68,6 @@ BOOL Ccopytestdialog::OnInitDialog() {
   return TRUE;
 }
 
-bool pump_until(const std::function<bool()>& done, int milliseconds) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > DWORD(milliseconds)) return false;
-    ui_test::pump();
-    Sleep(5);
-  }
-  return true;
-}
-
-COLORREF child_pixel(HWND dialog, HWND child, int x, int y) {
-  RECT w;
-  GetWindowRect(dialog, &w);
-  POINT p{x, y};
-  ClientToScreen(child, &p);
-  return ui_test::pixel_at(dialog, p.x - w.left, p.y - w.top);
-}
-
 COLORREF resource_pixel(UINT id, int x, int y) {
   const std::vector<BYTE>* dib = skin_find_resource(nullptr, SKIN_RT_BITMAP, id);
   if (dib == nullptr || dib->size() < 40) return CLR_INVALID;

@@ -46,10 +46,8 @@ void register_copy_dialog();
 // The slider's channel stage drawn on `dc` for the channel rectangle rc.
 void draw_channel_stage(Cprobeslider& slider, HDC dc, RECT rc);
 
-// Pumps until `done` or the time is up; whether it came true.
-bool pump_until(const std::function<bool()>& done, int milliseconds);
-// The composed dialog's pixel at client coordinates of one of its children.
-COLORREF child_pixel(HWND dialog, HWND child, int x, int y);
+using ui_test::child_pixel;
+using ui_test::pump_until;
 // The pixel (x, y) of a bitmap resource of the program (a 24-bit DIB).
 COLORREF resource_pixel(UINT id, int x, int y);
 // A child's window rectangle in its parent's client coordinates.

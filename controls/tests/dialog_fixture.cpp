@@ -135,20 +135,3 @@ void move_mouse(HWND window, int x, int y) {
   SetCursorPos(p.x, p.y);
   SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
 }
-
-bool pump_until(const std::function<bool()>& done, int milliseconds) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > DWORD(milliseconds)) return false;
-    ui_test::pump();
-    Sleep(5);
-  }
-  return true;
-}
-
-COLORREF control_pixel(HWND dialog, HWND control, int x, int y) {
-  RECT w;
-  GetWindowRect(dialog, &w);
-  const POINT p = screen_point(control, x, y);
-  return ui_test::pixel_at(dialog, p.x - w.left, p.y - w.top);
-}

@@ -98,7 +98,5 @@ void register_test_dialog();
 POINT screen_point(HWND control, int x, int y);
 // Moves the mouse over a window at its client point: the cursor and a WM_MOUSEMOVE.
 void move_mouse(HWND window, int x, int y);
-// Pumps until `done` or the time is up; whether it came true.
-bool pump_until(const std::function<bool()>& done, int milliseconds);
-// A window's pixel at client coordinates of one of its children.
-COLORREF control_pixel(HWND dialog, HWND control, int x, int y);
+using ui_test::child_pixel;
+using ui_test::pump_until;

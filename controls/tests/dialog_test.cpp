@@ -90,8 +90,8 @@ TEST_F(SkinnedDialog, TilesTheBackgroundFromTheTopLeftCorner) {
   CDC probe;
   probe.CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(probe, texture.m_hObject);
-  EXPECT_EQ(control_pixel(dlg, dlg, 160, 230), probe.GetPixel(10, 80));
-  EXPECT_EQ(control_pixel(dlg, dlg, 310, 160), probe.GetPixel(10, 10));
+  EXPECT_EQ(child_pixel(dlg, dlg, 160, 230), probe.GetPixel(10, 80));
+  EXPECT_EQ(child_pixel(dlg, dlg, 310, 160), probe.GetPixel(10, 10));
   SelectObject(probe, old);
   EXPECT_TRUE(dlg.set_background_handle(nullptr));
   EXPECT_EQ(dlg.background(), nullptr);
@@ -99,18 +99,18 @@ TEST_F(SkinnedDialog, TilesTheBackgroundFromTheTopLeftCorner) {
 
 TEST_F(SkinnedDialog, ButtonLightsUpUnderTheMouseAndGoesBackWhenItLeaves) {
   // The first button has the focus and its focus look; give it to another.
-  EXPECT_EQ(control_pixel(dlg, dlg.plain, 3, 3), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(child_pixel(dlg, dlg.plain, 3, 3), GetSysColor(COLOR_BTNFACE));
   dlg.check.SetFocus();
   ui_test::pump();
-  EXPECT_EQ(control_pixel(dlg, dlg.plain, 3, 3), 0x969600u);
+  EXPECT_EQ(child_pixel(dlg, dlg.plain, 3, 3), 0x969600u);
   move_mouse(dlg.plain, 5, 5);
   EXPECT_TRUE(dlg.plain.hot());
   ui_test::pump();
-  EXPECT_EQ(control_pixel(dlg, dlg.plain, 3, 3), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(child_pixel(dlg, dlg.plain, 3, 3), GetSysColor(COLOR_BTNFACE));
   dlg.plain.SendMessage(WM_MOUSELEAVE);
   EXPECT_FALSE(dlg.plain.hot());
   ui_test::pump();
-  EXPECT_EQ(control_pixel(dlg, dlg.plain, 3, 3), 0x969600u);
+  EXPECT_EQ(child_pixel(dlg, dlg.plain, 3, 3), 0x969600u);
 }
 
 TEST_F(SkinnedDialog, ClicksReachTheDialogAndToggleCheckBoxButtons) {
@@ -252,14 +252,14 @@ TEST_F(SkinnedDialog, BalloonRegionIsTheRoundedBodyWithThePointerBelowIt) {
 TEST_F(SkinnedDialog, LabelsPaintTheirBackgroundsAndNotifyClicks) {
   RECT r;
   dlg.label_plain.GetClientRect(&r);
-  EXPECT_EQ(control_pixel(dlg, dlg.label_plain, r.right - 2, r.bottom - 2), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(child_pixel(dlg, dlg.label_plain, r.right - 2, r.bottom - 2), GetSysColor(COLOR_BTNFACE));
   dlg.label_plain.set_back_colour(0x3080C0);
   dlg.label_plain.Invalidate();
   ui_test::pump();
-  EXPECT_EQ(control_pixel(dlg, dlg.label_plain, r.right - 2, r.bottom - 2), 0x3080C0u);
-  EXPECT_EQ(control_pixel(dlg, dlg.label_bar, 3, 4), colour_lighten(0xA06020, 54));
+  EXPECT_EQ(child_pixel(dlg, dlg.label_plain, r.right - 2, r.bottom - 2), 0x3080C0u);
+  EXPECT_EQ(child_pixel(dlg, dlg.label_bar, 3, 4), colour_lighten(0xA06020, 54));
   dlg.label_gradient.GetClientRect(&r);
-  EXPECT_EQ(control_pixel(dlg, dlg.label_gradient, r.right - 1, 1), colour_lighten(0x806040, 102));
+  EXPECT_EQ(child_pixel(dlg, dlg.label_gradient, r.right - 1, 1), colour_lighten(0x806040, 102));
   EXPECT_EQ(dlg.label_bar.paint_format(), UINT(DT_CENTER | DT_VCENTER | DT_SINGLELINE));
   dlg.label_bar.set_text("两行\r\n文字");
   EXPECT_EQ(dlg.label_bar.paint_format(), UINT(DT_CENTER));
@@ -286,16 +286,16 @@ TEST_F(SkinnedDialog, ProgressBarsFillTheirShareInShadesOfTheirColour) {
   RECT r;
   dlg.progress_red.GetClientRect(&r);
   const int at = r.right * 60 / 100;
-  EXPECT_EQ(control_pixel(dlg, dlg.progress_red, at - 6, r.bottom / 2 - 1), dlg.progress_red.top_shade());
-  EXPECT_EQ(control_pixel(dlg, dlg.progress_red, at + 4, r.bottom / 2), GetSysColor(COLOR_BTNFACE));
-  EXPECT_NE(control_pixel(dlg, dlg.progress_blue, r.right - 3, r.bottom / 2), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(child_pixel(dlg, dlg.progress_red, at - 6, r.bottom / 2 - 1), dlg.progress_red.top_shade());
+  EXPECT_EQ(child_pixel(dlg, dlg.progress_red, at + 4, r.bottom / 2), GetSysColor(COLOR_BTNFACE));
+  EXPECT_NE(child_pixel(dlg, dlg.progress_blue, r.right - 3, r.bottom / 2), GetSysColor(COLOR_BTNFACE));
   // The red bar keeps its full red channel in every light shade.
   EXPECT_EQ(GetRValue(dlg.progress_red.shades().light2), 255);
   EXPECT_EQ(dlg.progress_red.shades().light1, RGB(255, 51, 51));
   dlg.progress_red.SetPos(0);
   ui_test::pump();
   for (int x = 0; x < r.right; x += 7)
-    EXPECT_EQ(control_pixel(dlg, dlg.progress_red, x, r.bottom / 2), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(child_pixel(dlg, dlg.progress_red, x, r.bottom / 2), GetSysColor(COLOR_BTNFACE));
 }
 
 TEST_F(SkinnedDialog, ScreenshotOfEveryControlInItsStates) {
@@ -395,8 +395,8 @@ TEST_F(SkinnedDialog, SliderShowsTheDialogBackgroundBehindIt) {
   for (POINT p : points) {
     const COLORREF behind = GetPixel(parent, at.x + p.x, at.y + p.y);
     white += behind == 0xFFFFFF;
-    EXPECT_EQ(control_pixel(dlg, dlg.slider, p.x, p.y), behind) << p.x << "," << p.y;
-    EXPECT_NE(control_pixel(dlg, dlg.slider, p.x, p.y), GetSysColor(COLOR_BTNFACE)) << p.x << "," << p.y;
+    EXPECT_EQ(child_pixel(dlg, dlg.slider, p.x, p.y), behind) << p.x << "," << p.y;
+    EXPECT_NE(child_pixel(dlg, dlg.slider, p.x, p.y), GetSysColor(COLOR_BTNFACE)) << p.x << "," << p.y;
   }
   ::ReleaseDC(dlg.m_hWnd, parent);
   EXPECT_EQ(white, 0);  // the dialog's texture, not an unpainted surface
@@ -404,7 +404,7 @@ TEST_F(SkinnedDialog, SliderShowsTheDialogBackgroundBehindIt) {
   dlg.slider.SetPos(70);
   dlg.slider.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   ui_test::pump();
-  EXPECT_NE(control_pixel(dlg, dlg.slider, 1, 1), 0xFFFFFFu);
+  EXPECT_NE(child_pixel(dlg, dlg.slider, 1, 1), 0xFFFFFFu);
 }
 
 TEST_F(SkinnedDialog, TabSelectionShowsOnlyItsPage) {
@@ -514,11 +514,11 @@ TEST_F(SkinnedDialog, IconSitsBesideTheCaptionOrInTheMiddle) {
   RECT r;
   dlg.plain.GetClientRect(&r);
   const int middle = r.bottom / 2;
-  EXPECT_EQ(control_pixel(dlg, dlg.plain, 3, middle), RGB(250, 0, 250));
-  EXPECT_NE(control_pixel(dlg, dlg.plain, 2, middle), RGB(250, 0, 250));
+  EXPECT_EQ(child_pixel(dlg, dlg.plain, 3, middle), RGB(250, 0, 250));
+  EXPECT_NE(child_pixel(dlg, dlg.plain, 2, middle), RGB(250, 0, 250));
   dlg.plain.SetWindowText("");
   dlg.plain.Invalidate();
   ui_test::pump();
-  EXPECT_EQ(control_pixel(dlg, dlg.plain, r.right / 2, middle), RGB(250, 0, 250));
-  EXPECT_NE(control_pixel(dlg, dlg.plain, 3, middle), RGB(250, 0, 250));
+  EXPECT_EQ(child_pixel(dlg, dlg.plain, r.right / 2, middle), RGB(250, 0, 250));
+  EXPECT_NE(child_pixel(dlg, dlg.plain, 3, middle), RGB(250, 0, 250));
 }

@@ -42,7 +42,7 @@ protected:
     dlg.plain.GetClientRect(&r);
     dlg.plain.Invalidate();
     ui_test::pump();
-    return control_pixel(dlg, dlg.plain, 3, r.bottom / 2);
+    return child_pixel(dlg, dlg.plain, 3, r.bottom / 2);
   }
   Ctestskindialog dlg;
 };

@@ -4,6 +4,7 @@
 #include "platform/ui_test.h"
 
 #include "platform/afxwin.h"
+#include "platform/kernel.h"
 
 #include "gdi.h"
 #include "message_box.h"
@@ -106,6 +107,14 @@ COLORREF pixel_at(HWND hwnd, int x, int y) {
   return from_qrgb(image.pixel(x, y));
 }
 
+COLORREF child_pixel(HWND hwnd, HWND child, int x, int y) {
+  RECT w;
+  GetWindowRect(hwnd, &w);
+  POINT p{x, y};
+  ClientToScreen(child, &p);
+  return pixel_at(hwnd, p.x - w.left, p.y - w.top);
+}
+
 bool pre_translate(MSG& m) {
   for (HWND h = m.hwnd; h != nullptr; h = GetParent(h)) {
     if (CWnd* w = CWnd::FromHandlePermanent(h); w != nullptr && w->PreTranslateMessage(&m)) return true;
@@ -123,6 +132,16 @@ void pump() {
     }
     if (!pre_translate(m)) DispatchMessageA(&m);
   }
+}
+
+bool pump_until(const std::function<bool()>& done, int milliseconds) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > DWORD(milliseconds)) return false;
+    pump();
+    Sleep(5);
+  }
+  return true;
 }
 
 void click(HWND hwnd, int x, int y) {

@@ -27,9 +27,13 @@ struct picture {
   }
 };
 picture capture(HWND hwnd);
+// The composed window's pixel at client coordinates of one of its children.
+COLORREF child_pixel(HWND hwnd, HWND child, int x, int y);
 // Handles everything that is waiting for this thread's windows: sent and
 // posted messages, timers that are due, paints.
 void pump();
+// Pumps until `done` or the time is up; whether it came true.
+bool pump_until(const std::function<bool()>& done, int milliseconds);
 // Left click at client coordinates of the window: button down and up, as
 // the mouse would give them (through WM_NCHITTEST and WM_SETCURSOR).
 void click(HWND hwnd, int x, int y);
