@@ -17,14 +17,7 @@ template <class T> concept has_compact_tabs = requires(T t) { t.compact_tabs; };
 template <class T> concept has_back_colour = requires(T t) { t.back_colour; };
 static_assert(!has_back_fill_style<CBaseTabCtrl> && !has_compact_tabs<CBaseTabCtrl> && !has_back_colour<CBaseTabCtrl>);
 
-COLORREF bitmap_pixel(const Cskinbitmap& b, int x, int y) {
-  CDC probe;
-  probe.CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(probe, b.m_hObject);
-  const COLORREF c = probe.GetPixel(x, y);
-  SelectObject(probe, old);
-  return c;
-}
+using ui_test::bitmap_pixel;
 
 class FxFrame : public FaceDialog {
 protected:

@@ -5,6 +5,8 @@
 #include "controls/tab_control.h"
 #include "controls/window_skin.h"
 
+#include "platform/ui_test.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,14 +16,7 @@ template <class T> concept has_buttons = requires(T t) { t.buttons; };
 static_assert(!has_set_active_page<CBaseTabCtrl>);
 static_assert(!has_buttons<skin_state>);
 
-COLORREF bitmap_pixel(const Cskinbitmap& b, int x, int y) {
-  CDC probe;
-  probe.CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(probe, b.m_hObject);
-  const COLORREF c = probe.GetPixel(x, y);
-  SelectObject(probe, old);
-  return c;
-}
+using ui_test::bitmap_pixel;
 
 }  // namespace
 

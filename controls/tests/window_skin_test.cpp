@@ -1,8 +1,12 @@
 #include "controls/window_skin.h"
 
+#include "platform/ui_test.h"
+
 #include <gtest/gtest.h>
 
 namespace {
+
+using ui_test::bitmap_pixel;
 
 // A memory surface to draw the skin's pieces on, and the bitmaps' own pixels to compare with.
 class SkinSurface : public ::testing::Test {
@@ -15,14 +19,6 @@ protected:
     dc_.FillSolidRect(0, 0, 400, 200, RGB(7, 7, 7));
   }
   void TearDown() override { SelectObject(dc_, old_); }
-  static COLORREF bitmap_pixel(const Cskinbitmap& b, int x, int y) {
-    CDC probe;
-    probe.CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(probe, b.m_hObject);
-    COLORREF c = probe.GetPixel(x, y);
-    SelectObject(probe, old);
-    return c;
-  }
   CDC dc_;
   CBitmap surface_;
   HGDIOBJ old_ = nullptr;

@@ -284,6 +284,15 @@ void act_in_menu(std::vector<std::function<void()>> steps) {
   SetTimer(nullptr, 0, 15, menu_tick);
 }
 
+COLORREF bitmap_pixel(const CGdiObject& bitmap, int x, int y) {
+  CDC probe;
+  probe.CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(probe, bitmap.m_hObject);
+  const COLORREF c = probe.GetPixel(x, y);
+  SelectObject(probe, old);
+  return c;
+}
+
 HICON solid_icon(COLORREF colour) {
   CDC dc;
   dc.CreateCompatibleDC(nullptr);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class CGdiObject;
+
 namespace ui_test {
 
 // Paints what is pending (WM_PAINT of the window and its children) and
@@ -80,6 +82,8 @@ struct coloured_rect {
   COLORREF colour;
 };
 HBITMAP make_bitmap(int width, int height, COLORREF back, const std::vector<coloured_rect>& fills);
+// The pixel (x, y) of a bitmap object.
+COLORREF bitmap_pixel(const CGdiObject& bitmap, int x, int y);
 // A 16 x 16 opaque icon of one colour, its hot spot in the middle.
 HICON solid_icon(COLORREF colour);
 
