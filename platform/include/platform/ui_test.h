@@ -71,7 +71,7 @@ struct file_dialog_request {
 };
 std::vector<file_dialog_request> file_dialogs_shown();
 
-// A shown top-level window of the class `class_name`, which is registered
+// A top-level window (of `style`) of the class `class_name`, registered
 // on its first use with `proc` and `background`; null when it cannot be made.
 HWND make_window(const char* class_name, WNDPROC proc, DWORD style, RECT where, HBRUSH background = nullptr);
 
