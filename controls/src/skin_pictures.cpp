@@ -6,7 +6,7 @@
 #include "controls/resources.h"
 #include "controls/skin_build.h"
 
-#include "skin_canvas.h"
+#include "skin_frame_art.h"
 
 namespace {
 
@@ -14,37 +14,18 @@ using namespace skin_canvas;
 
 // ---- the window frame ------------------------------------------------------
 
-struct frame_palette {
-  rgb outline, highlight, light, base, dark, inner;
-};
-const frame_palette active{{16, 30, 58}, {150, 196, 240}, {92, 150, 214}, {38, 82, 148}, {24, 54, 104}, {14, 26, 50}};
-const frame_palette inactive{{52, 56, 62}, {200, 204, 210}, {160, 166, 174}, {112, 118, 126}, {84, 88, 96}, {48, 50, 56}};
-
 constexpr int caption_strip = 33;  // the caption's height
+const frame_look look{
+    {{16, 30, 58}, {150, 196, 240}, {92, 150, 214}, {38, 82, 148}, {24, 54, 104}, {14, 26, 50}},
+    {{52, 56, 62}, {200, 204, 210}, {160, 166, 174}, {112, 118, 126}, {84, 88, 96}, {48, 50, 56}},
+    caption_strip, 5, true};
 
-// The caption strip's colour at row y: an outline, a highlight, a light to
-// dark sweep, then the dark line above the client area.
-rgb caption_row(const frame_palette& p, int y) {
-  if (y == 0) return p.outline;
-  if (y == 1) return p.highlight;
-  if (y >= caption_strip - 1) return p.inner;
-  if (y == caption_strip - 2) return p.dark;
-  return mix(p.light, p.base, double(y - 2) / (caption_strip - 5));
-}
-
-// An edge thickness t pixels deep at distance d from the window's outside.
-rgb edge_depth(const frame_palette& p, int d, int t) {
-  if (d <= 0) return p.outline;
-  if (d == 1) return p.highlight;
-  if (d >= t - 1) return p.inner;
-  if (d == t - 2) return p.dark;
-  return mix(p.light, p.base, double(d - 2) / std::max(1, t - 4));
-}
+rgb caption_row(const frame_palette& p, int y) { return frame_caption_row(look, p, y); }
 
 canvas make_caption() {
   canvas c(179, 2 * caption_strip);
   for (int v = 0; v < 2; ++v) {
-    const frame_palette& p = v == 0 ? active : inactive;
+    const frame_palette& p = v == 0 ? look.active : look.inactive;
     const int top = v * caption_strip;
     c.each(0, top, 179, top + caption_strip, [&](int x, int y) {
       rgb col = caption_row(p, y);
@@ -53,39 +34,6 @@ canvas make_caption() {
       if (x == 95 || x == 96) col = shade(col, x == 95 ? -22 : 22);
       return col;
     });
-  }
-  return c;
-}
-
-// The left (right = false) or right edge: two versions side by side, the
-// caption continued in the top cap with a rounded outer corner, the edge
-// body below and the corner into the bottom edge in the last rows.
-canvas make_side(bool right, int version_width, int height) {
-  const int tail = height - 13;
-  canvas c(2 * version_width, height);
-  for (int v = 0; v < 2; ++v) {
-    const frame_palette& p = v == 0 ? active : inactive;
-    c.each(v * version_width, 0, (v + 1) * version_width, height, [&](int x, int y) {
-      const int d = right ? version_width - 1 - x : x;
-      if (y < caption_strip) {
-        if (outside_corner(d, y, 5)) return key;
-        rgb col = caption_row(p, y);
-        if (d == 0 && y > 0) col = p.outline;
-        if (d == 1 && y > 1 && y < caption_strip - 1) col = p.highlight;
-        return col;
-      }
-      const int to_bottom = y >= tail ? (height - 2) - y : 99;
-      return to_bottom < d ? edge_depth(p, to_bottom, 13) : edge_depth(p, d, version_width);
-    });
-  }
-  return c;
-}
-
-canvas make_bottom() {
-  canvas c(57, 26);
-  for (int v = 0; v < 2; ++v) {
-    const frame_palette& p = v == 0 ? active : inactive;
-    c.each(0, v * 13, 57, (v + 1) * 13, [&](int, int y) { return edge_depth(p, 12 - y, 13); });
   }
   return c;
 }
@@ -281,9 +229,9 @@ void skin_register_pictures() {
   done = true;
   auto add = [](UINT id, const canvas& c) { skin_register_resource(nullptr, SKIN_RT_BITMAP, id, c.dib()); };
   add(IDB_SKIN_CAPTION, make_caption());
-  add(IDB_SKIN_LEFT_EDGE, make_side(false, 10, 58));
-  add(IDB_SKIN_RIGHT_EDGE, make_side(true, 12, 56));
-  add(IDB_SKIN_BOTTOM_EDGE, make_bottom());
+  add(IDB_SKIN_LEFT_EDGE, frame_side(look, false, 10, 58, 13));
+  add(IDB_SKIN_RIGHT_EDGE, frame_side(look, true, 12, 56, 13));
+  add(IDB_SKIN_BOTTOM_EDGE, frame_bottom(look, 13));
   add(IDB_SKIN_BUTTON_CLOSE, make_caption_button({196, 58, 48}, glyph_cross));
   add(IDB_SKIN_BUTTON_MINIMISE, make_caption_button({58, 104, 178}, glyph_bar));
   add(IDB_SKIN_BUTTON_RESTORE, make_caption_button({58, 104, 178}, glyph_two_windows));

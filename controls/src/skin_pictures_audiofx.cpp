@@ -11,42 +11,26 @@
 
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
 
-#include "skin_canvas.h"
+#include "skin_frame_art.h"
 
 namespace {
 
 using namespace skin_canvas;
 
-struct frame_palette {
-  rgb outline, highlight, light, base, dark, inner;
-};
-const frame_palette active{{44, 74, 116}, {250, 252, 255}, {230, 240, 251}, {168, 196, 228}, {118, 148, 190}, {78, 104, 140}};
-const frame_palette inactive{{104, 108, 114}, {250, 250, 250}, {236, 237, 240}, {196, 198, 204}, {152, 154, 160}, {120, 122, 128}};
-
 constexpr int caption_strip = 30;  // the caption's height
-constexpr int edge = 6;            // thickness of the side and bottom edges
+const frame_look look{
+    {{44, 74, 116}, {250, 252, 255}, {230, 240, 251}, {168, 196, 228}, {118, 148, 190}, {78, 104, 140}},
+    {{104, 108, 114}, {250, 250, 250}, {236, 237, 240}, {196, 198, 204}, {152, 154, 160}, {120, 122, 128}},
+    caption_strip, 6, false};
+constexpr int edge = 6;  // thickness of the side and bottom edges
 constexpr int caption_width = 179;
 
-rgb caption_row(const frame_palette& p, int y) {
-  if (y == 0) return p.outline;
-  if (y == 1) return p.highlight;
-  if (y >= caption_strip - 1) return p.inner;
-  if (y == caption_strip - 2) return p.dark;
-  return mix(p.light, p.base, double(y - 2) / (caption_strip - 5));
-}
-
-// An edge of thickness t at distance d from the window's outside.
-rgb edge_depth(const frame_palette& p, int d, int t) {
-  if (d <= 0) return p.outline;
-  if (d == 1) return p.highlight;
-  if (d >= t - 1) return p.inner;
-  return mix(p.light, p.base, double(d - 2) / std::max(1, t - 3));
-}
+rgb caption_row(const frame_palette& p, int y) { return frame_caption_row(look, p, y); }
 
 canvas make_caption() {
   canvas c(caption_width, 2 * caption_strip);
   for (int v = 0; v < 2; ++v) {
-    const frame_palette& p = v == 0 ? active : inactive;
+    const frame_palette& p = v == 0 ? look.active : look.inactive;
     const int top = v * caption_strip;
     c.each(0, top, caption_width, top + caption_strip, [&](int, int y) { return caption_row(p, y); });
     // The emblem of the left cap: five level bars in a sunken well.
@@ -70,39 +54,6 @@ canvas make_caption() {
       c.set(150, y, shade(caption_row(p, y - top), -30));
       c.set(151, y, p.highlight);
     }
-  }
-  return c;
-}
-
-// The left (right = false) or right edge: two versions side by side; the top
-// cap continues the caption with a rounded outer corner, the bottom cap turns
-// into the bottom edge in the last rows (the last row is never drawn).
-canvas make_side(bool right, int height) {
-  const int tail = height - 13;
-  canvas c(2 * edge, height);
-  for (int v = 0; v < 2; ++v) {
-    const frame_palette& p = v == 0 ? active : inactive;
-    c.each(v * edge, 0, (v + 1) * edge, height, [&](int x, int y) {
-      const int d = right ? edge - 1 - x : x;
-      if (y < caption_strip) {
-        if (outside_corner(d, y, 6)) return key;
-        rgb col = caption_row(p, y);
-        if (d == 0 && y > 0) col = p.outline;
-        if (d == 1 && y > 1 && y < caption_strip - 1) col = p.highlight;
-        return col;
-      }
-      const int to_bottom = y >= tail ? (height - 2) - y : 99;
-      return to_bottom < d ? edge_depth(p, to_bottom, edge) : edge_depth(p, d, edge);
-    });
-  }
-  return c;
-}
-
-canvas make_bottom() {
-  canvas c(57, 2 * edge);
-  for (int v = 0; v < 2; ++v) {
-    const frame_palette& p = v == 0 ? active : inactive;
-    c.each(0, v * edge, 57, (v + 1) * edge, [&](int, int y) { return edge_depth(p, edge - 1 - y, edge); });
   }
   return c;
 }
@@ -152,9 +103,9 @@ canvas make_background() {
 void skin_register_fx_pictures() {
   auto add = [](UINT id, const canvas& c) { skin_register_resource(nullptr, SKIN_RT_BITMAP, id, c.dib()); };
   add(IDB_FX_SKIN_CAPTION, make_caption());
-  add(IDB_FX_SKIN_LEFT_EDGE, make_side(false, 58));
-  add(IDB_FX_SKIN_RIGHT_EDGE, make_side(true, 58));
-  add(IDB_FX_SKIN_BOTTOM_EDGE, make_bottom());
+  add(IDB_FX_SKIN_LEFT_EDGE, frame_side(look, false, edge, 58, edge));
+  add(IDB_FX_SKIN_RIGHT_EDGE, frame_side(look, true, edge, 58, edge));
+  add(IDB_FX_SKIN_BOTTOM_EDGE, frame_bottom(look, edge));
   add(IDB_FX_SKIN_BUTTON_CLOSE, make_close_button());
   add(IDB_FX_SKIN_BACKGROUND, make_background());
 }
