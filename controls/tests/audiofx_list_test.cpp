@@ -25,19 +25,7 @@ static_assert(has_set_item_text<Cskinlist>);
 
 namespace {
 
-class AudiofxCopy : public ::testing::Test {
-protected:
-  void SetUp() override {
-    skin_load();
-    register_copy_dialog();
-    ASSERT_TRUE(dlg.Create(IDD_COPY_TEST));
-    dlg.ShowWindow(SW_SHOW);
-    ui_test::pump();
-  }
-  void TearDown() override { dlg.DestroyWindow(); }
-  COLORREF list_pixel(int x, int y) { return child_pixel(dlg.m_hWnd, dlg.list.m_hWnd, x, y); }
-  Ccopytestdialog dlg;
-};
+using AudiofxCopy = CopyDialogTest;
 
 TEST_F(AudiofxCopy, ListHasNoStripesButKeepsTheCellColours) {
   RECT c, last_item, cell;

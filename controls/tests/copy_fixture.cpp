@@ -121,3 +121,14 @@ void draw_channel_stage(Cprobeslider& slider, HDC dc, RECT rc) {
   LRESULT result = 0;
   slider.on_custom_draw(&cd.hdr, &result);
 }
+
+void CopyDialogTest::SetUp() {
+#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
+  skin_load();  // the player loads a skin of its own, outside the library
+#endif
+  register_copy_dialog();
+  ASSERT_TRUE(dlg.Create(IDD_COPY_TEST));
+  dlg.SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  dlg.ShowWindow(SW_SHOW);
+  ui_test::pump();
+}

@@ -11,6 +11,8 @@
 
 #include "platform/ui_test.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 enum : UINT {
@@ -52,6 +54,17 @@ using ui_test::pump_until;
 COLORREF resource_pixel(UINT id, int x, int y);
 // A child's window rectangle in its parent's client coordinates.
 RECT rect_in_parent(HWND child);
+
+// The test dialog created and shown for each test (with the library's skin
+// in the copies that load one), and the pixels of its children.
+class CopyDialogTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override { dlg.DestroyWindow(); }
+  COLORREF pixel(const CWnd& child, int x, int y) { return child_pixel(dlg.m_hWnd, child.m_hWnd, x, y); }
+  COLORREF list_pixel(int x, int y) { return pixel(dlg.list, x, y); }
+  Ccopytestdialog dlg;
+};
 
 // A memory DC with a bitmap of its own, filled with one colour.
 class Cmemorysurface {

@@ -21,21 +21,8 @@ namespace {
 constexpr UINT picture_offset = skin_build_is_viewer ? SKIN_VIEWER_LIST_PICTURES : SKIN_AUDIOFX_LIST_PICTURES;
 UINT own(UINT cutter_id) { return cutter_id + picture_offset; }
 
-class CopyDialog : public ::testing::Test {
+class CopyDialog : public CopyDialogTest {
 protected:
-  void SetUp() override {
-#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
-    skin_load();  // the player loads a skin of its own, outside the library
-#endif
-    register_copy_dialog();
-    ASSERT_TRUE(dlg.Create(IDD_COPY_TEST));
-    dlg.SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    dlg.ShowWindow(SW_SHOW);
-    ui_test::pump();
-  }
-  void TearDown() override { dlg.DestroyWindow(); }
-  COLORREF pixel(const CWnd& child, int x, int y) { return child_pixel(dlg.m_hWnd, child.m_hWnd, x, y); }
-  Ccopytestdialog dlg;
   std::vector<std::unique_ptr<Cskinlist>> more_lists;
 };
 

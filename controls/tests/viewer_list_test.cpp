@@ -24,18 +24,7 @@ static_assert(!has_set_item_text<Cskinlist>);
 
 namespace {
 
-class ViewerCopy : public ::testing::Test {
-protected:
-  void SetUp() override {
-    register_copy_dialog();
-    ASSERT_TRUE(dlg.Create(IDD_COPY_TEST));
-    dlg.ShowWindow(SW_SHOW);
-    ui_test::pump();
-  }
-  void TearDown() override { dlg.DestroyWindow(); }
-  COLORREF list_pixel(int x, int y) { return child_pixel(dlg.m_hWnd, dlg.list.m_hWnd, x, y); }
-  Ccopytestdialog dlg;
-};
+using ViewerCopy = CopyDialogTest;
 
 TEST_F(ViewerCopy, StripesStartFourteenPixelsDownAndAreEighteenHigh) {
   RECT c, last_item;
