@@ -37,8 +37,9 @@ HANDLE output_stage::open(int bits, int rate, int channels) {
 
 // Frees played ring buffers, oldest first; waits up to a second for the
 // device to report one.
-int output_stage::reclaim() {
-  if (wave_ != nullptr) WaitForSingleObject(done_event_, 1000);
+int output_stage::reclaim(bool* timed_out) {
+  const bool waited_in_vain = wave_ != nullptr && WaitForSingleObject(done_event_, 1000) == WAIT_TIMEOUT;
+  if (timed_out != nullptr) *timed_out = waited_in_vain;
   int freed = 0;
   while (ring_read_ != ring_write_) {
     if (wave_ != nullptr && waveOutUnprepareHeader(wave_, &headers_[ring_read_], sizeof(WAVEHDR)) == WAVERR_STILLPLAYING)
@@ -70,7 +71,13 @@ bool output_stage::store(const std::int16_t* stereo) {
 
 void output_stage::close() {
   if (wave_ != nullptr) {
-    while (ring_read_ != ring_write_ && reclaim() > 0) {
+    // Play out what is queued. A run that frees nothing is the end only when
+    // the device stayed silent for the whole wait: the done event may still
+    // hold the signal of a buffer an earlier run already freed, and stopping
+    // on that would drop pieces that are about to be heard.
+    while (ring_read_ != ring_write_) {
+      bool timed_out = false;
+      if (reclaim(&timed_out) == 0 && timed_out) break;
     }
     waveOutReset(wave_);
     for (WAVEHDR& h : headers_)

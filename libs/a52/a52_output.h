@@ -34,7 +34,9 @@ class output_stage {
   const std::int16_t* piece() const { return &store_[0][0]; }
 
  private:
-  int reclaim();
+  // Returns how many buffers it freed; `timed_out` tells whether the device
+  // reported nothing within the wait.
+  int reclaim(bool* timed_out = nullptr);
   bool ring_full() const { return (ring_write_ + 1) % k_ring == ring_read_; }
   static void CALLBACK wave_done(HWAVEOUT, UINT message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR);
 
