@@ -232,7 +232,7 @@ date_forms date_forms_of_locale(const std::string& locale_name) {
   return forms;
 }
 
-date_forms date_forms_of_environment() {
+std::shared_ptr<const date_forms> date_forms_of_environment() {
   std::string name = "C";
   for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
     const char* v = std::getenv(variable);
@@ -241,15 +241,14 @@ date_forms date_forms_of_environment() {
       break;
     }
   }
+  // Read once per locale name: a list sort asks for every comparison.
   static std::mutex mutex;
   static std::string cached_name;
-  static date_forms cached;
-  static bool have = false;
+  static std::shared_ptr<const date_forms> cached;
   std::lock_guard lock(mutex);
-  if (!have || cached_name != name) {
-    cached = date_forms_of_locale(name);
+  if (cached == nullptr || cached_name != name) {
+    cached = std::make_shared<const date_forms>(date_forms_of_locale(name));
     cached_name = name;
-    have = true;
   }
   return cached;
 }
@@ -291,9 +290,10 @@ HRESULT VarDateFromStr(const char* text, LCID lcid, ULONG flags, DATE* out) {
   using namespace platform_detail;
   if (text == nullptr || out == nullptr || flags != 0) return E_INVALIDARG;
   const bool users = lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT;
-  const date_forms forms = users ? date_forms_of_environment() : date_forms_of_locale("");
+  static const date_forms fixed_only = date_forms_of_locale("");
+  const std::shared_ptr<const date_forms> users_forms = users ? date_forms_of_environment() : nullptr;
   DATE value = 0;
-  if (!parse_date_time(text, forms, &value)) return DISP_E_TYPEMISMATCH;
+  if (!parse_date_time(text, users ? *users_forms : fixed_only, &value)) return DISP_E_TYPEMISMATCH;
   *out = value;
   return S_OK;
 }

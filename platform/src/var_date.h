@@ -4,6 +4,7 @@
 
 #include "platform/oleauto.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ struct date_forms {
 date_forms date_forms_of_locale(const std::string& locale_name);
 // The forms for LANG_USER_DEFAULT: those of the environment's locale (LC_ALL,
 // LC_TIME or LANG, the first that is set), kept while it stays the same.
-date_forms date_forms_of_environment();
+std::shared_ptr<const date_forms> date_forms_of_environment();
 
 // The whole text (blanks around it allowed) as a date, a date and a time, or
 // a time alone; false when it is none of them or names no real day or time.

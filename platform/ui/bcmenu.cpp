@@ -93,17 +93,6 @@ COLORREF xp_band() { return blend(GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_
 COLORREF xp_select_fill() { return blend(GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_WINDOW), 30); }
 COLORREF xp_select_edge() { return GetSysColor(COLOR_HIGHLIGHT); }
 
-// The text as drawn: without its mnemonic marks.
-std::string shown_text(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;
-    else if (text[i] == '&') continue;
-    out += text[i];
-  }
-  return out;
-}
-
 struct item_view {
   UINT flags = 0;
   UINT id = 0;
@@ -126,7 +115,7 @@ item_view item_of(HMENU menu, int index) {
 }
 
 SIZE text_size(HDC dc, const std::string& text) {
-  std::string shown = shown_text(text);
+  const std::string shown = without_mnemonic_marks(QString::fromUtf8(text.c_str())).toStdString();
   SIZE s{0, 0};
   GetTextExtentPoint32A(dc, shown.empty() ? "Ag" : shown.c_str(), shown.empty() ? 2 : static_cast<int>(shown.size()), &s);
   if (shown.empty()) s.cx = 0;

@@ -158,5 +158,8 @@ QPen pen_of(const dc_state& s);
 QBrush brush_of(const dc_state& s);
 // Makes sure the window's surface has the window's size.
 void fit_surface(window& w);
+// The text as DrawText shows it: '&' marks a mnemonic and is not drawn;
+// "&&" is a literal '&'.
+QString without_mnemonic_marks(const QString& text);
 
 }  // namespace ui_detail

@@ -40,6 +40,16 @@ QFont font_object::font() const {
   return f;
 }
 
+QString without_mnemonic_marks(const QString& text) {
+  QString out;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    else if (text[i] == '&') continue;
+    out += text[i];
+  }
+  return out;
+}
+
 }  // namespace ui_detail
 
 using namespace ui_detail;
@@ -142,16 +152,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int bytes, RECT* rect, UINT format) {
   QFont font = dc_font(dc->state);
   QFontMetrics m(font);
   QString s = text_of(text, bytes);
-  if ((format & DT_NOPREFIX) == 0) {
-    // '&' marks a mnemonic and is not drawn; "&&" is a literal '&'.
-    QString out;
-    for (int i = 0; i < s.size(); ++i) {
-      if (s[i] == '&' && i + 1 < s.size()) ++i;
-      else if (s[i] == '&') continue;
-      out += s[i];
-    }
-    s = out;
-  }
+  if ((format & DT_NOPREFIX) == 0) s = without_mnemonic_marks(s);
   QRect box(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
   int flags = 0;
   flags |= (format & DT_CENTER) != 0 ? Qt::AlignHCenter : ((format & DT_RIGHT) != 0 ? Qt::AlignRight : Qt::AlignLeft);
