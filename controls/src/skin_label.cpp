@@ -202,7 +202,6 @@ void Cskinlabel::draw_gradient(CDC* dc, RECT r) {
   skin_fill_gradient(*dc, colour_lighten(colour_lighten(back_colour, 51), 51), r, fill_style, build);
 }
 
-#if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
 void Cskinlabel::draw_panel(CDC* dc, const RECT& rc) {
   const COLORREF c = back_colour;
   const int W = rc.right - rc.left, H = rc.bottom - rc.top;
@@ -236,7 +235,6 @@ void Cskinlabel::draw_panel(CDC* dc, const RECT& rc) {
   };
   for (const part& p : parts) skin_fill_gradient(*dc, p.colour, p.rect, p.style, SKIN_GRADIENT_LABEL_PANEL);
 }
-#endif
 
 void Cskinlabel::draw_background(CDC* dc, const RECT& r) {
   HBRUSH brush = back_brush_ != nullptr ? back_brush_ : default_brush_;
@@ -248,21 +246,15 @@ void Cskinlabel::draw_background(CDC* dc, const RECT& r) {
     } else {
       skin_tile_bitmap(*dc, background_, background_width_, background_height_, r);
     }
-#if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
-    if (panel_style(fill_style)) {
-      draw_panel(dc, r);
-      return;
-    }
-#endif
-    if (fill_style > 16) draw_gradient(dc, r);
-    return;
   }
-#if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
   if (panel_style(fill_style)) {
     draw_panel(dc, r);
     return;
   }
-#endif
+  if (background_ != nullptr) {
+    if (fill_style > 16) draw_gradient(dc, r);
+    return;
+  }
   if (fill_style == 0) FillRect(*dc, &r, brush);
   else if (fill_style < 7) skin_draw_raised(*dc, r, raised_shades_of(back_colour, 27), true);
   else draw_gradient(dc, r);

@@ -127,12 +127,10 @@ LRESULT CBaseTabCtrl::on_erase_bkgnd(WPARAM w, LPARAM) {
     return TRUE;
   }
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
-  // A pale ground with a white line from the last tab's bottom-right corner
-  // round the right, bottom and left sides.
-  constexpr COLORREF ground = 0xF7ECE7;
-  dc->FillSolidRect(&c, ground);
-  CBrush outline(ground);
-  dc->FrameRect(&c, &outline);
+  // A pale ground (filled and outlined in the same colour) with a white
+  // line from the last tab's bottom-right corner round the right, bottom and
+  // left sides.
+  dc->FillSolidRect(&c, 0xF7ECE7);
   const int count = int(SendMessage(TCM_GETITEMCOUNT));
   RECT last{};
   if (count > 0 && SendMessage(TCM_GETITEMRECT, WPARAM(count - 1), reinterpret_cast<LPARAM>(&last))) {

@@ -11,10 +11,16 @@ namespace {
 
 #if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
 constexpr COLORREF load_fill = 0x0C0C01;
+struct frame_ids {
+  UINT caption, left, right, bottom;
+};
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
+constexpr frame_ids frame_resources{IDB_FX_SKIN_CAPTION, IDB_FX_SKIN_LEFT_EDGE, IDB_FX_SKIN_RIGHT_EDGE,
+                                    IDB_FX_SKIN_BOTTOM_EDGE};
 // The effects library offers the close button only; the other slots stay empty.
 constexpr UINT button_resources[SKIN_BUTTON_COUNT] = {IDB_FX_SKIN_BUTTON_CLOSE, 0, 0, 0, 0};
 #else
+constexpr frame_ids frame_resources{IDB_SKIN_CAPTION, IDB_SKIN_LEFT_EDGE, IDB_SKIN_RIGHT_EDGE, IDB_SKIN_BOTTOM_EDGE};
 constexpr UINT button_resources[SKIN_BUTTON_COUNT] = {IDB_SKIN_BUTTON_CLOSE, IDB_SKIN_BUTTON_MINIMISE,
                                                       IDB_SKIN_BUTTON_RESTORE, IDB_SKIN_BUTTON_MAXIMISE,
                                                       IDB_SKIN_BUTTON_COLOUR};
@@ -211,17 +217,12 @@ int skin_load() {
   skin_register_pictures();
   skin_state& s = skin();
   skin_release();
+  s.caption.load_resource_picture(frame_resources.caption, SKIN_RT_BITMAP, nullptr, load_fill);
+  s.left.load_resource_picture(frame_resources.left, SKIN_RT_BITMAP, nullptr, load_fill);
+  s.right.load_resource_picture(frame_resources.right, SKIN_RT_BITMAP, nullptr, load_fill);
+  s.bottom.load_resource_picture(frame_resources.bottom, SKIN_RT_BITMAP, nullptr, load_fill);
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
-  s.caption.load_resource_picture(IDB_FX_SKIN_CAPTION, SKIN_RT_BITMAP, nullptr, load_fill);
-  s.left.load_resource_picture(IDB_FX_SKIN_LEFT_EDGE, SKIN_RT_BITMAP, nullptr, load_fill);
-  s.right.load_resource_picture(IDB_FX_SKIN_RIGHT_EDGE, SKIN_RT_BITMAP, nullptr, load_fill);
-  s.bottom.load_resource_picture(IDB_FX_SKIN_BOTTOM_EDGE, SKIN_RT_BITMAP, nullptr, load_fill);
   s.background_tile.load_resource_picture(IDB_FX_SKIN_BACKGROUND, SKIN_RT_BITMAP, nullptr, load_fill);
-#else
-  s.caption.load_resource_picture(IDB_SKIN_CAPTION, SKIN_RT_BITMAP, nullptr, load_fill);
-  s.left.load_resource_picture(IDB_SKIN_LEFT_EDGE, SKIN_RT_BITMAP, nullptr, load_fill);
-  s.right.load_resource_picture(IDB_SKIN_RIGHT_EDGE, SKIN_RT_BITMAP, nullptr, load_fill);
-  s.bottom.load_resource_picture(IDB_SKIN_BOTTOM_EDGE, SKIN_RT_BITMAP, nullptr, load_fill);
 #endif
   for (int i = 0; i < SKIN_BUTTON_COUNT; ++i)
     if (button_resources[i] != 0)

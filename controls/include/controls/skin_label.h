@@ -76,11 +76,9 @@ private:
   void redraw();
   void draw_background(CDC* dc, const RECT& r);
   void draw_gradient(CDC* dc, RECT r);
-#if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
   // The framed screen of fill styles 188 and 189 (the editor's labels only;
   // elsewhere those styles are plain gradient styles).
   void draw_panel(CDC* dc, const RECT& r);
-#endif
   void draw_text(CDC* dc, const RECT& r, const std::string& text);
 
   COLORREF text_colour_;
