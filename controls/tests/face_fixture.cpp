@@ -73,16 +73,7 @@ HICON disc_icon(COLORREF colour) {
       if (!inside) mask_bits[std::size_t(y) * 4 + x / 8] |= BYTE(0x80 >> (x % 8));
     }
   SelectObject(dc, old);
-  HBITMAP mask = CreateBitmap(32, 32, 1, 1, mask_bits.data());
-  ICONINFO info;
-  info.fIcon = TRUE;
-  info.xHotspot = info.yHotspot = 16;
-  info.hbmMask = mask;
-  info.hbmColor = pixels;
-  HICON icon = CreateIconIndirect(&info);
-  DeleteObject(reinterpret_cast<HGDIOBJ>(mask));
-  DeleteObject(reinterpret_cast<HGDIOBJ>(pixels));
-  return icon;
+  return ui_test::icon_from(pixels, mask_bits, 32);
 }
 
 }  // namespace

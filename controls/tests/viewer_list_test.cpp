@@ -12,12 +12,6 @@
 static_assert(skin_build_is_viewer);
 
 // The members this copy has, and those it has not.
-template <class T>
-constexpr bool has_tall_rows = requires(T& t) { t.tall_rows; };
-template <class T>
-constexpr bool has_bitmap_set = requires(T& t) { t.bitmap_set; };
-template <class T>
-constexpr bool has_set_item_text = requires(T& t) { t.set_item_text(0, 0, ""); };
 static_assert(!has_tall_rows<Cskinlist>);
 static_assert(!has_bitmap_set<Cskinheader>);
 static_assert(!has_set_item_text<Cskinlist>);

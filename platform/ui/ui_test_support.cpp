@@ -300,11 +300,15 @@ HICON solid_icon(COLORREF colour) {
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(pixels));
   dc.FillSolidRect(0, 0, 16, 16, colour);
   SelectObject(dc, old);
-  // An all-black mask: every pixel of the icon is opaque.
-  std::vector<BYTE> opaque(16 * 2, 0);
-  HBITMAP mask = CreateBitmap(16, 16, 1, 1, opaque.data());
+  // An all-clear mask: every pixel of the icon is opaque.
+  return icon_from(pixels, std::vector<BYTE>(16 * 2, 0), 16);
+}
+
+HICON icon_from(HBITMAP pixels, const std::vector<BYTE>& mask_bits, int size) {
+  HBITMAP mask = CreateBitmap(size, size, 1, 1, mask_bits.data());
   ICONINFO info;
-  info.xHotspot = info.yHotspot = 8;
+  info.fIcon = TRUE;
+  info.xHotspot = info.yHotspot = DWORD(size / 2);
   info.hbmMask = mask;
   info.hbmColor = pixels;
   HICON icon = CreateIconIndirect(&info);

@@ -86,6 +86,9 @@ HBITMAP make_bitmap(int width, int height, COLORREF back, const std::vector<colo
 COLORREF bitmap_pixel(const CGdiObject& bitmap, int x, int y);
 // A 16 x 16 opaque icon of one colour, its hot spot in the middle.
 HICON solid_icon(COLORREF colour);
+// A size x size icon of `pixels` (taken over: deleted here) and a mask of
+// 1-bit rows (a set bit is see-through), its hot spot in the middle.
+HICON icon_from(HBITMAP pixels, const std::vector<BYTE>& mask_bits, int size);
 
 // The demo dialog: one of every standard control, filled with sample
 // content, modeless (DestroyWindow ends it). Its controls' ids:
