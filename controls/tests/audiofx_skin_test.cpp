@@ -21,16 +21,8 @@ using ui_test::bitmap_pixel;
 
 class FxFrame : public FaceDialog {
 protected:
-  int width() {
-    RECT r;
-    dlg.GetWindowRect(&r);
-    return r.right - r.left;
-  }
-  LRESULT hit(int x, int y) {
-    RECT r;
-    dlg.GetWindowRect(&r);
-    return dlg.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(r.left + x, r.top + y));
-  }
+  int width() { return ui_test::window_width(dlg.m_hWnd); }
+  LRESULT hit(int x, int y) { return ui_test::hit_test_at(dlg.m_hWnd, x, y); }
   COLORREF window_pixel(int x, int y) { return ui_test::pixel_at(dlg.m_hWnd, x, y); }
 };
 

@@ -22,16 +22,8 @@ protected:
   void TearDown() override { dlg.DestroyWindow(); }
   // The window's pixel at window coordinates.
   COLORREF window_pixel(int x, int y) { return ui_test::pixel_at(dlg.m_hWnd, x, y); }
-  int window_width() {
-    RECT r;
-    dlg.GetWindowRect(&r);
-    return r.right - r.left;
-  }
-  LRESULT hit(int x, int y) {
-    RECT r;
-    dlg.GetWindowRect(&r);
-    return dlg.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(r.left + x, r.top + y));
-  }
+  int window_width() { return ui_test::window_width(dlg.m_hWnd); }
+  LRESULT hit(int x, int y) { return ui_test::hit_test_at(dlg.m_hWnd, x, y); }
   Ctestskindialog dlg;
 };
 

@@ -304,6 +304,18 @@ HICON solid_icon(COLORREF colour) {
   return icon_from(pixels, std::vector<BYTE>(16 * 2, 0), 16);
 }
 
+int window_width(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return r.right - r.left;
+}
+
+LRESULT hit_test_at(HWND window, int x, int y) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(r.left + x, r.top + y));
+}
+
 HICON icon_from(HBITMAP pixels, const std::vector<BYTE>& mask_bits, int size) {
   HBITMAP mask = CreateBitmap(size, size, 1, 1, mask_bits.data());
   ICONINFO info;

@@ -84,6 +84,10 @@ struct coloured_rect {
 HBITMAP make_bitmap(int width, int height, COLORREF back, const std::vector<coloured_rect>& fills);
 // The pixel (x, y) of a bitmap object.
 COLORREF bitmap_pixel(const CGdiObject& bitmap, int x, int y);
+// The window's width, and what it answers WM_NCHITTEST for the point
+// (x, y) of its window rectangle.
+int window_width(HWND window);
+LRESULT hit_test_at(HWND window, int x, int y);
 // A 16 x 16 opaque icon of one colour, its hot spot in the middle.
 HICON solid_icon(COLORREF colour);
 // A size x size icon of `pixels` (taken over: deleted here) and a mask of
