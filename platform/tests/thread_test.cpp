@@ -22,8 +22,10 @@ DWORD run_until_released(LPVOID p) {
   auto* owner = static_cast<worker_owner*>(p);
   owner->thread_id = GetCurrentThreadId();
   while (!owner->release) Sleep(1);
+  // The last touch of the owner: a test that closed the handle returns once it sees the run.
+  const DWORD result = owner->result;
   ++owner->runs;
-  return owner->result;
+  return result;
 }
 
 }  // namespace
@@ -84,6 +86,8 @@ TEST(Threads, BadHandlesAreRefused) {
   owner.release = true;
   HANDLE thread = CreateThread(nullptr, 0, run_until_released, &owner, 0, nullptr);
   ASSERT_NE(thread, nullptr);
+  // The thread writes to `owner`: it must be done before the test returns.
+  ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
   ASSERT_TRUE(CloseHandle(thread));
   SetLastError(0);
   EXPECT_FALSE(CloseHandle(thread));  // closed twice
