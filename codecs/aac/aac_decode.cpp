@@ -124,8 +124,8 @@ ZARV_EXPORT int aacbuf_decode(const unsigned char* data, int length, int frame_s
     }
   }
   std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(pcm)};
-  const int got = swr_convert(g_dec.swr, out, kMaxFrameSamples, const_cast<const std::uint8_t**>(f->extended_data),
-                              f->nb_samples);
+  const int got =
+      swr_convert(g_dec.swr, out, kMaxFrameSamples, const_cast<const std::uint8_t**>(f->extended_data), f->nb_samples);
   if (got < 0) return -1;
   return got * g_dec.out_channels * 2;
 }

@@ -38,8 +38,8 @@ void close_encoder() {
 
 // bit_rate in bit/s, or kbit/s when below 1000. The quality and type
 // arguments are the callers' fixed choices; the encoder makes AAC-LC.
-ZARV_EXPORT int aacbuf_init(int sample_rate, int channels, int bit_rate, int quality, int aac_type,
-                            const char* name, unsigned char* config, int* config_length) {
+ZARV_EXPORT int aacbuf_init(int sample_rate, int channels, int bit_rate, int quality, int aac_type, const char* name,
+                            unsigned char* config, int* config_length) {
   close_encoder();
   if (sample_rate <= 0 || channels < 1 || channels > 2) return -1;
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);

@@ -36,9 +36,7 @@ bool av_video_decoder::open(AVCodecID id, const std::vector<std::uint8_t>& extra
   return true;
 }
 
-void av_video_decoder::close() {
-  av_free_coder_objects(ctx_, frame_, packet_);
-}
+void av_video_decoder::close() { av_free_coder_objects(ctx_, frame_, packet_); }
 
 const AVFrame* av_video_decoder::decode(const std::uint8_t* data, int length) {
   if (!ctx_ || !data || length <= 0) return nullptr;

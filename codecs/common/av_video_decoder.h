@@ -12,7 +12,7 @@ extern "C" {
 namespace codecs {
 
 class av_video_decoder {
- public:
+public:
   av_video_decoder() = default;
   ~av_video_decoder();
   av_video_decoder(const av_video_decoder&) = delete;
@@ -28,7 +28,7 @@ class av_video_decoder {
   // picture that came out, or null when there is none (yet).
   const AVFrame* decode(const std::uint8_t* data, int length);
 
- private:
+private:
   AVCodecContext* ctx_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;

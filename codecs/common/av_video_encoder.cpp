@@ -41,9 +41,7 @@ bool av_video_encoder::open(AVCodecID id, int width, int height, AVRational fram
   return true;
 }
 
-void av_video_encoder::close() {
-  av_free_coder_objects(ctx_, frame_, packet_);
-}
+void av_video_encoder::close() { av_free_coder_objects(ctx_, frame_, packet_); }
 
 AVFrame* av_video_encoder::picture() {
   // The encoder may still hold the last picture's planes.

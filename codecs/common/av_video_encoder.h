@@ -12,7 +12,7 @@ extern "C" {
 namespace codecs {
 
 class av_video_encoder {
- public:
+public:
   av_video_encoder() = default;
   ~av_video_encoder();
   av_video_encoder(const av_video_encoder&) = delete;
@@ -34,7 +34,7 @@ class av_video_encoder {
   // Drains the encoder into out (as encode), for the end of a stream.
   int flush(std::uint8_t* out, long long capacity);
 
- private:
+private:
   int receive(std::uint8_t* out, long long capacity);
 
   AVCodecContext* ctx_ = nullptr;

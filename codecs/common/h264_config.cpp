@@ -5,8 +5,12 @@ namespace codecs {
 std::vector<std::uint8_t> avc_decoder_configuration(const std::vector<std::uint8_t>& sps,
                                                     const std::vector<std::uint8_t>& pps, int profile,
                                                     int compatibility, int level) {
-  std::vector<std::uint8_t> r = {1, static_cast<std::uint8_t>(profile), static_cast<std::uint8_t>(compatibility),
-                                 static_cast<std::uint8_t>(level), 0xFF, 0xE1};
+  std::vector<std::uint8_t> r = {1,
+                                 static_cast<std::uint8_t>(profile),
+                                 static_cast<std::uint8_t>(compatibility),
+                                 static_cast<std::uint8_t>(level),
+                                 0xFF,
+                                 0xE1};
   r.push_back(static_cast<std::uint8_t>(sps.size() >> 8));
   r.push_back(static_cast<std::uint8_t>(sps.size()));
   r.insert(r.end(), sps.begin(), sps.end());

@@ -39,8 +39,8 @@ int picture_converter::convert(const AVFrame* frame, picture_layout layout, std:
   if (!frame || !out || frame->width <= 0 || frame->height <= 0) return -1;
   const long long bytes = picture_bytes(layout, frame->width, frame->height);
   if (bytes > capacity || bytes > 0x7FFFFFFF) return -1;
-  SwsContext* sws = context(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                              frame->width, frame->height, format_of(layout));
+  SwsContext* sws = context(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+                            frame->height, format_of(layout));
   if (!sws) return -1;
   int stride = picture_row_bytes(layout, frame->width);
   std::uint8_t* start = out;
@@ -57,8 +57,8 @@ int picture_converter::convert(const AVFrame* frame, picture_layout layout, std:
 
 bool picture_converter::scale_into(const std::uint8_t* const src_planes[4], const int src_strides[4],
                                    AVPixelFormat src_format, int src_width, int src_height, AVFrame* dst) {
-  SwsContext* sws = context(src_width, src_height, src_format, dst->width, dst->height,
-                              static_cast<AVPixelFormat>(dst->format));
+  SwsContext* sws =
+      context(src_width, src_height, src_format, dst->width, dst->height, static_cast<AVPixelFormat>(dst->format));
   if (!sws) return false;
   return sws_scale(sws, src_planes, src_strides, 0, src_height, dst->data, dst->linesize) == dst->height;
 }

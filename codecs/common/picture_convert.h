@@ -28,7 +28,7 @@ long long picture_bytes(picture_layout layout, int width, int height);
 // One conversion context, kept by the library state that uses it so that
 // repeated pictures of one size are cheap.
 class picture_converter {
- public:
+public:
   picture_converter() = default;
   ~picture_converter();
   picture_converter(const picture_converter&) = delete;
@@ -43,7 +43,7 @@ class picture_converter {
   bool scale_into(const std::uint8_t* const src_planes[4], const int src_strides[4], AVPixelFormat src_format,
                   int src_width, int src_height, AVFrame* dst);
 
- private:
+private:
   SwsContext* context(int sw, int sh, AVPixelFormat sf, int dw, int dh, AVPixelFormat df);
   SwsContext* ctx_ = nullptr;
 };

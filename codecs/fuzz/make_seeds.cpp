@@ -12,7 +12,8 @@ using namespace zarvtest;
 
 namespace {
 
-void save(const std::string& dir, const std::string& name, std::uint8_t decoder, const std::vector<std::uint8_t>& frame) {
+void save(const std::string& dir, const std::string& name, std::uint8_t decoder,
+          const std::vector<std::uint8_t>& frame) {
   std::vector<std::uint8_t> seed = {decoder};
   seed.insert(seed.end(), frame.begin(), frame.end());
   write_file(dir + "/" + name, seed);
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
     save(dir, "h263.seed", 1, read_file(path));
     const std::string mp4 = dir + "/file.3gp";
     if (!run("ffmpeg -v error -y -f lavfi -i testsrc=size=176x144:rate=10 -f lavfi -i sine=sample_rate=44100 -t 0.5 "
-             "-c:v h263 -c:a aac -movflags +faststart '" + mp4 + "'"))
+             "-c:v h263 -c:a aac -movflags +faststart '" +
+             mp4 + "'"))
       return 1;
   }
   {
@@ -56,8 +58,8 @@ int main(int argc, char** argv) {
     const auto pic = make_picture(w, h, 0, true);
     std::vector<std::uint8_t> out(pic.size() / 2);
     int key = 0;
-    const int n = en.get<zarv264encode_encodeavi_fn>("zarv264encode_encodeavi")(pic.data(), int(pic.size()),
-                                                                                out.data(), &key);
+    const int n =
+        en.get<zarv264encode_encodeavi_fn>("zarv264encode_encodeavi")(pic.data(), int(pic.size()), out.data(), &key);
     en.get<zarv264encode_close_fn>("zarv264encode_close")();
     if (n <= 0) return 1;
     save(dir, "h264.seed", 3, {out.begin(), out.begin() + n});
@@ -71,8 +73,8 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> out(2 * samples);
     for (std::size_t at = 0; at + samples <= tone.size(); at += samples) {
       int d = 0, s = 0;
-      const int n = en.get<aacbuf_encode_fn>("aacbuf_encode")(&tone[at], 2 * samples, out.data(), int(out.size()),
-                                                              &d, &s);
+      const int n =
+          en.get<aacbuf_encode_fn>("aacbuf_encode")(&tone[at], 2 * samples, out.data(), int(out.size()), &d, &s);
       if (n > 0) {
         save(dir, "aac.seed", 4, {out.begin(), out.begin() + n});
         break;

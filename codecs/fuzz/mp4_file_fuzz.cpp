@@ -16,13 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* kind : {"video", "audio"}) {
     const bool video = kind[0] == 'v';
     int count = 0, largest = 0;
-    (video ? lib.get<mp4_getvideonum_fn>("mp4_getvideonum") : lib.get<mp4_getaudionum_fn>("mp4_getaudionum"))(
-        &count, &largest);
+    (video ? lib.get<mp4_getvideonum_fn>("mp4_getvideonum") : lib.get<mp4_getaudionum_fn>("mp4_getaudionum"))(&count,
+                                                                                                              &largest);
     std::vector<std::uint8_t> sample(static_cast<std::size_t>(std::max(largest, 1)));
     for (int i = 0; i < count && i < 2000; ++i) {
       int ts = 0, dur = 0, key = 0;
-      if (video) lib.get<mp4_readvideo_fn>("mp4_readvideo")(sample.data(), i, &ts, &dur, &key);
-      else lib.get<mp4_readaudio_fn>("mp4_readaudio")(sample.data(), i, &ts, &dur);
+      if (video)
+        lib.get<mp4_readvideo_fn>("mp4_readvideo")(sample.data(), i, &ts, &dur, &key);
+      else
+        lib.get<mp4_readaudio_fn>("mp4_readaudio")(sample.data(), i, &ts, &dur);
     }
   }
   std::uint8_t config[1024];

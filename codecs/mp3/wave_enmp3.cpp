@@ -17,7 +17,7 @@ namespace {
 struct encoder_state {
   lame_global_flags* lame = nullptr;
   int channels = 0;
-  int capacity = 0;  // the output capacity handed to the caller
+  int capacity = 0;                   // the output capacity handed to the caller
   std::vector<std::uint8_t> pending;  // LAME output not yet handed out
   std::vector<std::uint8_t> scratch;
   ~encoder_state() {  // a library unloaded before its close call leaves nothing behind
@@ -84,13 +84,12 @@ int take_frames(unsigned char* out) {
 
 }  // namespace
 
-ZARV_EXPORT int wave_enmp3init_new(int* samples, int* capacity, int sample_rate, int kbps, int channels,
-                                   int version) {
+ZARV_EXPORT int wave_enmp3init_new(int* samples, int* capacity, int sample_rate, int kbps, int channels, int version) {
   return init(samples, capacity, sample_rate, kbps, channels, [](lame_global_flags* l) { lame_set_VBR(l, vbr_off); });
 }
 
-ZARV_EXPORT int wave_enmp3init_vbr(int* samples, int* capacity, int sample_rate, int kbps, int channels,
-                                   int version, int quality, int min_kbps, int max_kbps) {
+ZARV_EXPORT int wave_enmp3init_vbr(int* samples, int* capacity, int sample_rate, int kbps, int channels, int version,
+                                   int quality, int min_kbps, int max_kbps) {
   return init(samples, capacity, sample_rate, kbps, channels, [&](lame_global_flags* l) {
     lame_set_VBR(l, vbr_default);
     lame_set_VBR_q(l, quality < 0 ? 0 : quality > 9 ? 9 : quality);
@@ -99,8 +98,8 @@ ZARV_EXPORT int wave_enmp3init_vbr(int* samples, int* capacity, int sample_rate,
   });
 }
 
-ZARV_EXPORT int wave_enmp3init_abr(int* samples, int* capacity, int sample_rate, int kbps, int channels,
-                                   int version, int abr_kbps) {
+ZARV_EXPORT int wave_enmp3init_abr(int* samples, int* capacity, int sample_rate, int kbps, int channels, int version,
+                                   int abr_kbps) {
   return init(samples, capacity, sample_rate, kbps, channels, [&](lame_global_flags* l) {
     lame_set_VBR(l, vbr_abr);
     lame_set_VBR_mean_bitrate_kbps(l, abr_kbps);
@@ -114,8 +113,8 @@ ZARV_EXPORT int wave_enmp3code(const short* pcm, int samples, unsigned char* out
   int n = g_enc.channels == 1
               ? lame_encode_buffer(g_enc.lame, pcm, pcm, per_channel, g_enc.scratch.data(),
                                    static_cast<int>(g_enc.scratch.size()))
-              : lame_encode_buffer_interleaved(g_enc.lame, const_cast<short*>(pcm), per_channel,
-                                               g_enc.scratch.data(), static_cast<int>(g_enc.scratch.size()));
+              : lame_encode_buffer_interleaved(g_enc.lame, const_cast<short*>(pcm), per_channel, g_enc.scratch.data(),
+                                               static_cast<int>(g_enc.scratch.size()));
   if (n < 0) return -1;
   g_enc.pending.insert(g_enc.pending.end(), g_enc.scratch.begin(), g_enc.scratch.begin() + n);
   return take_frames(out);

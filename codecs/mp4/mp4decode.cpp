@@ -104,8 +104,7 @@ int read_sample(const track& t, unsigned char* out, int index, int* timestamp_ms
   if (!g_mp4.file || !out || index < 0 || index >= static_cast<int>(t.samples.size())) return -1;
   const sample_entry& s = t.samples[static_cast<std::size_t>(index)];
   if (fseeko(g_mp4.file, s.pos, SEEK_SET) != 0) return -1;
-  if (std::fread(out, 1, static_cast<std::size_t>(s.bytes), g_mp4.file) != static_cast<std::size_t>(s.bytes))
-    return -1;
+  if (std::fread(out, 1, static_cast<std::size_t>(s.bytes), g_mp4.file) != static_cast<std::size_t>(s.bytes)) return -1;
   if (timestamp_ms) *timestamp_ms = static_cast<int>(s.time_ms);
   if (duration_ms) *duration_ms = static_cast<int>(s.duration_ms + 0.5);
   return s.bytes;
@@ -157,7 +156,7 @@ ZARV_EXPORT int mp4_gettracknum() { return g_mp4.fmt ? static_cast<int>(g_mp4.fm
 ZARV_EXPORT int mp4_gettrackinfo(int index, char* type, char* codec) {
   if (!g_mp4.fmt || index < 0 || index >= static_cast<int>(g_mp4.fmt->nb_streams) || !type || !codec) return -1;
   const AVCodecParameters* par = g_mp4.fmt->streams[index]->codecpar;
-  const char* kind = par->codec_type == AVMEDIA_TYPE_VIDEO ? "vide"
+  const char* kind = par->codec_type == AVMEDIA_TYPE_VIDEO   ? "vide"
                      : par->codec_type == AVMEDIA_TYPE_AUDIO ? "soun"
                                                              : "????";
   std::memcpy(type, kind, 5);
@@ -190,7 +189,8 @@ ZARV_EXPORT int mp4_getvideo(int* width, int* height, double* frame_rate, int* b
   if (bit_rate) *bit_rate = static_cast<int>(par->bit_rate);
   if (duration) *duration = ms;
   std::vector<std::uint8_t> bytes;
-  if (par->codec_id == AV_CODEC_ID_H264) bytes = codecs::avc_parameter_sets_annexb(par->extradata, par->extradata_size);
+  if (par->codec_id == AV_CODEC_ID_H264)
+    bytes = codecs::avc_parameter_sets_annexb(par->extradata, par->extradata_size);
   else if (par->codec_id == AV_CODEC_ID_MPEG4 && par->extradata_size > 0)
     bytes.assign(par->extradata, par->extradata + par->extradata_size);
   if (bytes.size() > 1024) bytes.clear();  // the callers hold 1024 bytes

@@ -44,7 +44,7 @@ struct writer_state {
   std::FILE* spool = nullptr;
   std::vector<spooled_sample> samples;
   std::vector<std::uint8_t> mpeg4_config;  // the VOL headers before the first picture
-  ~writer_state() {  // a library unloaded before its close call leaves nothing behind
+  ~writer_state() {                        // a library unloaded before its close call leaves nothing behind
     if (spool) std::fclose(spool);
   }
 };
@@ -98,7 +98,7 @@ AVStream* add_video_stream(AVFormatContext* fmt) {
   if (!st) return nullptr;
   AVCodecParameters* par = st->codecpar;
   par->codec_type = AVMEDIA_TYPE_VIDEO;
-  par->codec_id = g_mp4.video == h263_video ? AV_CODEC_ID_H263
+  par->codec_id = g_mp4.video == h263_video    ? AV_CODEC_ID_H263
                   : g_mp4.video == mpeg4_video ? AV_CODEC_ID_MPEG4
                                                : AV_CODEC_ID_H264;
   par->width = g_mp4.width;
@@ -157,8 +157,7 @@ bool write_container() {
     std::vector<std::uint8_t> buf;
     const AVRational vtb = video_time_base(), atb{1, g_mp4.sample_rate > 0 ? g_mp4.sample_rate : 1};
     while (ok && pkt && (vi < video.size() || ai < audio.size())) {
-      const bool take_video =
-          ai >= audio.size() || (vi < video.size() && av_compare_ts(vt, vtb, at, atb) <= 0);
+      const bool take_video = ai >= audio.size() || (vi < video.size() && av_compare_ts(vt, vtb, at, atb) <= 0);
       const spooled_sample& s = take_video ? *video[vi++] : *audio[ai++];
       buf.resize(static_cast<std::size_t>(s.bytes));
       ok = std::fseek(g_mp4.spool, s.offset, SEEK_SET) == 0 &&

@@ -91,8 +91,8 @@ int multiplex(const char* audio_path, const char* video_path, const char* out_pa
     video.advance();
     audio.advance();
     while (result == 0 && (video.has_packet || audio.has_packet)) {
-      const bool take_video = !audio.has_packet || (video.has_packet && video.next_time + video_start <=
-                                                                            audio.next_time + audio_start);
+      const bool take_video =
+          !audio.has_packet || (video.has_packet && video.next_time + video_start <= audio.next_time + audio_start);
       elementary_input& in = take_video ? video : audio;
       AVPacket* pkt = in.pkt;
       std::int64_t ticks = take_video ? in.frame_ticks : 0;

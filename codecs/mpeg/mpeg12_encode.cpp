@@ -99,12 +99,8 @@ ZARV_EXPORT int mpeg_enclose(unsigned char* out) {
 
 // The other coding paths of the interface are not used by the programs.
 ZARV_EXPORT int mpeg_encode(const unsigned char* i420, int size, unsigned char* out, int capacity) { return -1; }
-ZARV_EXPORT int mpeg_encode_screen(const unsigned char* i420, int size, unsigned char* out, int capacity) {
-  return -1;
-}
-ZARV_EXPORT int mpeg_encode_mpeg(const unsigned char* i420, int size, unsigned char* out, int capacity) {
-  return -1;
-}
+ZARV_EXPORT int mpeg_encode_screen(const unsigned char* i420, int size, unsigned char* out, int capacity) { return -1; }
+ZARV_EXPORT int mpeg_encode_mpeg(const unsigned char* i420, int size, unsigned char* out, int capacity) { return -1; }
 
 static_assert(std::is_same_v<decltype(&mpeg_eninit), mpeg_eninit_fn>);
 static_assert(std::is_same_v<decltype(&mpeg_encode2), mpeg_encode2_fn>);

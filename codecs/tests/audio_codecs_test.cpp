@@ -42,11 +42,16 @@ TEST_P(WaveEnmp3, GivesWholeFramesThatFfprobeReadsAsTheTone) {
   ASSERT_TRUE(lib.loaded());
   int samples = 0, capacity = 0, r = -1;
   switch (c.kind) {
-    case 0: r = lib.get<wave_enmp3init_new_fn>("wave_enmp3init_new")(&samples, &capacity, c.rate, 128, c.channels, 1); break;
-    case 1:
-      r = lib.get<wave_enmp3init_vbr_fn>("wave_enmp3init_vbr")(&samples, &capacity, c.rate, 128, c.channels, 1, 4, 32, 256);
+    case 0:
+      r = lib.get<wave_enmp3init_new_fn>("wave_enmp3init_new")(&samples, &capacity, c.rate, 128, c.channels, 1);
       break;
-    case 2: r = lib.get<wave_enmp3init_abr_fn>("wave_enmp3init_abr")(&samples, &capacity, c.rate, 128, c.channels, 1, 96); break;
+    case 1:
+      r = lib.get<wave_enmp3init_vbr_fn>("wave_enmp3init_vbr")(&samples, &capacity, c.rate, 128, c.channels, 1, 4, 32,
+                                                               256);
+      break;
+    case 2:
+      r = lib.get<wave_enmp3init_abr_fn>("wave_enmp3init_abr")(&samples, &capacity, c.rate, 128, c.channels, 1, 96);
+      break;
   }
   ASSERT_EQ(r, 0);
   ASSERT_GT(samples, 0);
@@ -137,10 +142,13 @@ std::vector<std::uint8_t> adts(const std::uint8_t* asc, const std::vector<std::u
   const int rate_index = ((asc[0] & 7) << 1) | (asc[1] >> 7);
   const int channels = (asc[1] >> 3) & 0x0F;
   const std::size_t len = frame.size() + 7;
-  std::vector<std::uint8_t> out = {
-      0xFF, 0xF1, std::uint8_t((profile << 6) | (rate_index << 2) | (channels >> 2)),
-      std::uint8_t(((channels & 3) << 6) | (len >> 11)), std::uint8_t((len >> 3) & 0xFF),
-      std::uint8_t(((len & 7) << 5) | 0x1F), 0xFC};
+  std::vector<std::uint8_t> out = {0xFF,
+                                   0xF1,
+                                   std::uint8_t((profile << 6) | (rate_index << 2) | (channels >> 2)),
+                                   std::uint8_t(((channels & 3) << 6) | (len >> 11)),
+                                   std::uint8_t((len >> 3) & 0xFF),
+                                   std::uint8_t(((len & 7) << 5) | 0x1F),
+                                   0xFC};
   out.insert(out.end(), frame.begin(), frame.end());
   return out;
 }

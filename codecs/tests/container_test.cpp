@@ -343,8 +343,8 @@ TEST_P(MpegProgramStream, VideoAndMp3AreMultiplexedForFfprobe) {
 
   plex.get<zarvmplex_begin_fn>("zarvmplex_begin")();
   plex.get<zarvmplex_setpara_fn>("zarvmplex_setpara")(0, 1, 1, 344, 344);
-  ASSERT_EQ(plex.get<zarvmplex_change_fn>("zarvmplex_change")(audio_path.c_str(), video_path.c_str(),
-                                                               out_path.c_str(), c.method),
+  ASSERT_EQ(plex.get<zarvmplex_change_fn>("zarvmplex_change")(audio_path.c_str(), video_path.c_str(), out_path.c_str(),
+                                                              c.method),
             0);
   plex.get<zarvmplex_close_fn>("zarvmplex_close")();
 
@@ -360,13 +360,13 @@ TEST_P(MpegProgramStream, VideoAndMp3AreMultiplexedForFfprobe) {
   EXPECT_NEAR(decoded_audio_seconds(out_path), 2.0, 0.1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Methods, MpegProgramStream,
-    ::testing::Values(mpeg_case{"mpeg1_system", 320, 240, true, 0, 1500000, 40, 0, "mpeg1video"},
-                      mpeg_case{"vcd", 352, 288, true, 1, 1120000, 20, 2, "mpeg1video"},
-                      mpeg_case{"dvd", 720, 576, false, 1, 3760000, 56, 2, "mpeg2video"},
-                      mpeg_case{"mpeg2_program", 320, 240, false, 0, 2000000, 40, 1, "mpeg2video"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Methods, MpegProgramStream,
+                         ::testing::Values(mpeg_case{"mpeg1_system", 320, 240, true, 0, 1500000, 40, 0, "mpeg1video"},
+                                           mpeg_case{"vcd", 352, 288, true, 1, 1120000, 20, 2, "mpeg1video"},
+                                           mpeg_case{"dvd", 720, 576, false, 1, 3760000, 56, 2, "mpeg2video"},
+                                           mpeg_case{"mpeg2_program", 320, 240, false, 0, 2000000, 40, 1,
+                                                     "mpeg2video"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MpegProgramStreamInputs, MissingOrBrokenStreamsAreRefused) {
   temp_dir dir;
@@ -383,8 +383,10 @@ TEST(Mp4Container, TruncatedAndCorruptedFilesAreRefusedOrReadSafely) {
   if (!have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
   temp_dir dir;
   const std::string good = dir.file("good.3gp");
-  ASSERT_TRUE(run("ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=10 -f lavfi -i sine=sample_rate=44100 -t 1 "
-                  "-c:v h263 -c:a aac -movflags +faststart '" + good + "'"));
+  ASSERT_TRUE(
+      run("ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=10 -f lavfi -i sine=sample_rate=44100 -t 1 "
+          "-c:v h263 -c:a aac -movflags +faststart '" +
+          good + "'"));
   const auto bytes = read_file(good);
   ASSERT_GT(bytes.size(), 2000u);
   std::vector<std::vector<std::uint8_t>> broken;
@@ -422,8 +424,8 @@ TEST(Mp4Container, Mp4OutputWithH263PicturesIsReadable) {
   if (!have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
   temp_dir dir;
   const std::string h263 = dir.file("in.h263"), path = dir.file("out.mp4");
-  ASSERT_TRUE(run("ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=10 -frames:v 10 -c:v h263 -f h263 '" + h263 +
-                  "'"));
+  ASSERT_TRUE(
+      run("ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=10 -frames:v 10 -c:v h263 -f h263 '" + h263 + "'"));
   const auto pictures = read_packets(h263, 'v');
   mp4_writer mp4;
   ASSERT_EQ(mp4.init(path.c_str(), 1), 0);

@@ -61,8 +61,8 @@ std::vector<std::vector<std::uint8_t>> h264_frames() {
     const auto pic = make_picture(kW, kH, i, true);
     std::vector<std::uint8_t> buf(pic.size() / 2);
     int key = 0;
-    const int n = en.get<zarv264encode_encodeavi_fn>("zarv264encode_encodeavi")(pic.data(), int(pic.size()),
-                                                                                buf.data(), &key);
+    const int n =
+        en.get<zarv264encode_encodeavi_fn>("zarv264encode_encodeavi")(pic.data(), int(pic.size()), buf.data(), &key);
     out.emplace_back(buf.begin(), buf.begin() + std::max(n, 0));
   }
   en.get<zarv264encode_close_fn>("zarv264encode_close")();
@@ -76,8 +76,12 @@ std::vector<std::vector<std::uint8_t>> vp6_frames() {
   std::vector<std::uint8_t> f = {0x00,                 // crop nothing
                                  0x00 | (20 << 1),     // key frame, quantiser 20, not separated
                                  (6 << 3) | (0 << 1),  // version 6, simple profile
-                                 0x00, 0x02,           // coefficients follow the header directly
-                                 kH / 16, kW / 16, kH / 16, kW / 16};
+                                 0x00,
+                                 0x02,  // coefficients follow the header directly
+                                 kH / 16,
+                                 kW / 16,
+                                 kH / 16,
+                                 kW / 16};
   f.resize(f.size() + 600, 0);
   return {f};
 }
@@ -95,7 +99,8 @@ std::vector<std::vector<std::uint8_t>> aac_frames() {
   std::vector<std::uint8_t> buf(2 * samples);
   for (std::size_t at = 0; at + samples <= tone.size(); at += samples) {
     int d = 0, s = 0;
-    const int n = en.get<aacbuf_encode_fn>("aacbuf_encode")(&tone[at], 2 * samples, buf.data(), int(buf.size()), &d, &s);
+    const int n =
+        en.get<aacbuf_encode_fn>("aacbuf_encode")(&tone[at], 2 * samples, buf.data(), int(buf.size()), &d, &s);
     if (n > 0) out.emplace_back(buf.begin(), buf.begin() + n);
   }
   en.get<aacbuf_close_fn>("aacbuf_close")();
@@ -162,7 +167,8 @@ std::vector<decoder_case> decoder_cases() {
        [](program_library& l, const std::uint8_t* d, int n, std::vector<std::uint8_t>& out) {
          return l.get<amr_decode_fn>("amr_decode")(d, n, reinterpret_cast<short*>(out.data()));
        },
-       [](program_library& l) { l.get<amrdecode_close_fn>("amrdecode_close")(); }, "zarvamr_decode", 320, 320, amr_frames},
+       [](program_library& l) { l.get<amrdecode_close_fn>("amrdecode_close")(); }, "zarvamr_decode", 320, 320,
+       amr_frames},
   };
 }
 
@@ -172,7 +178,7 @@ void PrintTo(const decoder_case& c, std::ostream* os) { *os << c.name; }
 }  // namespace
 
 class DecoderRobustness : public ::testing::TestWithParam<decoder_case> {
- protected:
+protected:
   void SetUp() override {
     frames_ = GetParam().frames();
     if (frames_.empty() || frames_[0].empty()) GTEST_SKIP() << "no fixture (ffmpeg missing?)";
@@ -257,9 +263,9 @@ TEST(Vp6, CropByteCutsThePictureAndSetsItsSize) {
   program_library vp("zarvvpdecode");
   ASSERT_EQ(vp.get<vpdecode_init_fn>("vpdecode_init")(), 0);
   std::vector<std::uint8_t> out(kW * kH * 3);
-  EXPECT_EQ(vp.get<vpdecode_getvideo_fn>("vpdecode_getvideo")(frame.data(), int(frame.size()), out.data(),
-                                                              int(out.size())),
-            (kW - 2) * (kH - 1) * 3);
+  EXPECT_EQ(
+      vp.get<vpdecode_getvideo_fn>("vpdecode_getvideo")(frame.data(), int(frame.size()), out.data(), int(out.size())),
+      (kW - 2) * (kH - 1) * 3);
   int w = 0, h = 0;
   EXPECT_EQ(vp.get<vpdecode_getpicsize_fn>("vpdecode_getpicsize")(&w, &h), 0);
   EXPECT_EQ(w, kW - 2);

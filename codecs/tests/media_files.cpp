@@ -14,8 +14,8 @@ std::vector<std::vector<std::uint8_t>> read_packets(const std::string& path, cha
   AVFormatContext* fmt = nullptr;
   if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return packets;
   if (avformat_find_stream_info(fmt, nullptr) >= 0) {
-    const int stream = av_find_best_stream(fmt, kind == 'v' ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO, -1, -1,
-                                           nullptr, 0);
+    const int stream =
+        av_find_best_stream(fmt, kind == 'v' ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     AVPacket* pkt = av_packet_alloc();
     while (stream >= 0 && av_read_frame(fmt, pkt) >= 0) {
       if (pkt->stream_index == stream) packets.emplace_back(pkt->data, pkt->data + pkt->size);

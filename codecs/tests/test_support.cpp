@@ -66,8 +66,7 @@ std::vector<short> make_tone(int sample_rate, int channels, double seconds, doub
   std::vector<short> pcm(frames * channels);
   for (std::size_t i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
-      pcm[i * channels + c] =
-          static_cast<short>(8000 * std::sin(2 * M_PI * hz * (c + 1) * double(i) / sample_rate));
+      pcm[i * channels + c] = static_cast<short>(8000 * std::sin(2 * M_PI * hz * (c + 1) * double(i) / sample_rate));
   return pcm;
 }
 

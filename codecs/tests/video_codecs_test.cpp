@@ -94,8 +94,8 @@ TEST(H263decode, DecodesFfmpegsH263AsDibAndTopDownRows) {
   if (!have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
   temp_dir dir;
   const std::string h263 = dir.file("in.h263"), raw = dir.file("ref.bgr");
-  ASSERT_TRUE(run("ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=10 -frames:v 5 -c:v h263 -f h263 '" +
-                  h263 + "' && ffmpeg -v error -i '" + h263 + "' -f rawvideo -pix_fmt bgr24 '" + raw + "'"));
+  ASSERT_TRUE(run("ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=10 -frames:v 5 -c:v h263 -f h263 '" + h263 +
+                  "' && ffmpeg -v error -i '" + h263 + "' -f rawvideo -pix_fmt bgr24 '" + raw + "'"));
   const auto packets = read_packets(h263, 'v');
   ASSERT_EQ(packets.size(), 5u);
   const auto reference = read_file(raw);
@@ -214,8 +214,8 @@ TEST_F(X264, Mp4FormWithParameterSetsDecodesAfterPriming) {
   EXPECT_EQ(level, sps[3]);
   // No parameter sets inside the samples: they belong to the track header.
   for (std::size_t p = 0; p + 4 < coded[0].size();) {
-    const std::size_t n = (std::size_t(coded[0][p]) << 24) | (coded[0][p + 1] << 16) | (coded[0][p + 2] << 8) |
-                          coded[0][p + 3];
+    const std::size_t n =
+        (std::size_t(coded[0][p]) << 24) | (coded[0][p + 1] << 16) | (coded[0][p + 2] << 8) | coded[0][p + 3];
     const int type = coded[0][p + 4] & 0x1F;
     EXPECT_NE(type, 7);
     EXPECT_NE(type, 8);

@@ -155,8 +155,7 @@ ZARV_EXPORT int zarv264encode_encode(const unsigned char* picture, int picture_b
   return encode(picture, picture_bytes, out, key, true);
 }
 
-ZARV_EXPORT int zarv264encode_encodeavi(const unsigned char* picture, int picture_bytes, unsigned char* out,
-                                        int* key) {
+ZARV_EXPORT int zarv264encode_encodeavi(const unsigned char* picture, int picture_bytes, unsigned char* out, int* key) {
   return encode(picture, picture_bytes, out, key, false);
 }
 

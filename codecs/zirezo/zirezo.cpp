@@ -16,8 +16,7 @@ ZARV_EXPORT int compress(unsigned char* out, unsigned long* out_len, const unsig
   return result;
 }
 
-ZARV_EXPORT int uncompress(unsigned char* out, unsigned long* out_len, const unsigned char* in,
-                           unsigned long in_len) {
+ZARV_EXPORT int uncompress(unsigned char* out, unsigned long* out_len, const unsigned char* in, unsigned long in_len) {
   if (!out || !out_len || (!in && in_len > 0)) return Z_STREAM_ERROR;
   uLongf len = *out_len;
   uLong taken = in_len;

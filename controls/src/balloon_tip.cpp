@@ -27,10 +27,10 @@ bool same_point(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 }  // namespace
 
 BEGIN_MESSAGE_MAP(Cballoontip, CWnd)
-  ON_MESSAGE(WM_CREATE, on_create)
-  ON_MESSAGE(WM_PAINT, on_paint)
-  ON_MESSAGE(WM_TIMER, on_timer)
-  ON_MESSAGE(WM_DESTROY, on_destroy)
+ON_MESSAGE(WM_CREATE, on_create)
+ON_MESSAGE(WM_PAINT, on_paint)
+ON_MESSAGE(WM_TIMER, on_timer)
+ON_MESSAGE(WM_DESTROY, on_destroy)
 END_MESSAGE_MAP()
 
 Cballoontip::Cballoontip() : text_colour(GetSysColor(COLOR_WINDOWTEXT)) { register_balloon_class(); }
@@ -208,7 +208,8 @@ LRESULT Cballoontip::on_paint(WPARAM, LPARAM) {
     dc.SetTextColor(0xFFFFFF);
     dc.DrawText(text_.c_str(), int(text_.size()), &text, 0);
   }
-  if (icon_ != nullptr && icon_height_ > 16) DrawIconEx(dc, 12, 1, icon_, icon_width_, icon_height_ - 2, 0, nullptr, DI_NORMAL);
+  if (icon_ != nullptr && icon_height_ > 16)
+    DrawIconEx(dc, 12, 1, icon_, icon_width_, icon_height_ - 2, 0, nullptr, DI_NORMAL);
   SelectObject(dc, old);
   return 0;
 }

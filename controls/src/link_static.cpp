@@ -7,12 +7,12 @@
 #include <cstdint>
 
 BEGIN_MESSAGE_MAP(Clinkstatic, CStatic)
-  ON_WM_CTLCOLOR_REFLECT()
-  ON_MESSAGE(WM_MOUSEMOVE, on_mouse_move)
-  ON_MESSAGE(WM_TIMER, on_timer)
-  ON_CONTROL_REFLECT_EX(STN_CLICKED, on_clicked)
-  ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
-  ON_MESSAGE(WM_SETCURSOR, on_set_cursor)
+ON_WM_CTLCOLOR_REFLECT()
+ON_MESSAGE(WM_MOUSEMOVE, on_mouse_move)
+ON_MESSAGE(WM_TIMER, on_timer)
+ON_CONTROL_REFLECT_EX(STN_CLICKED, on_clicked)
+ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
+ON_MESSAGE(WM_SETCURSOR, on_set_cursor)
 END_MESSAGE_MAP()
 
 namespace {
@@ -57,8 +57,8 @@ BOOL Clinkstatic::PreTranslateMessage(MSG* msg) {
 }
 
 void Clinkstatic::create_tooltip() {
-  tooltip_ = CreateWindowExA(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, m_hWnd, nullptr,
-                             nullptr, nullptr);
+  tooltip_ = CreateWindowExA(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, m_hWnd, nullptr, nullptr,
+                             nullptr);
   if (tooltip_ == nullptr) return;
   TOOLINFOA tool;
   tool.hwnd = m_hWnd;

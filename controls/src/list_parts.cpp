@@ -57,15 +57,13 @@ bool inside(const RECT& r, POINT p) { return PtInRect(&r, p) != FALSE; }
 }  // namespace
 
 int list_vertical_position(const CListCtrl& list) { return list.GetTopIndex(); }
-int list_vertical_limit(const CListCtrl& list) {
-  return std::max(1, list.GetItemCount() - list.GetCountPerPage());
-}
+int list_vertical_limit(const CListCtrl& list) { return std::max(1, list.GetItemCount() - list.GetCountPerPage()); }
 
 // ---- header ------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(Cskinheader, CWnd)
-  ON_MESSAGE(WM_PAINT, on_paint)
-  ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
+ON_MESSAGE(WM_PAINT, on_paint)
+ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
 END_MESSAGE_MAP()
 
 LRESULT Cskinheader::on_paint(WPARAM, LPARAM) {
@@ -119,9 +117,9 @@ LRESULT Cskinheader::on_paint(WPARAM, LPARAM) {
 // ---- both bars ------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(Cskinscrollbar, CStatic)
-  ON_MESSAGE(WM_LBUTTONDOWN, on_lbutton_down)
-  ON_MESSAGE(WM_TIMER, on_timer)
-  ON_MESSAGE(WM_PAINT, on_paint)
+ON_MESSAGE(WM_LBUTTONDOWN, on_lbutton_down)
+ON_MESSAGE(WM_TIMER, on_timer)
+ON_MESSAGE(WM_PAINT, on_paint)
 END_MESSAGE_MAP()
 
 LRESULT Cskinscrollbar::on_paint(WPARAM, LPARAM) {
@@ -155,8 +153,8 @@ LRESULT Cskinscrollbar::on_timer(WPARAM w, LPARAM) {
 // ---- horizontal bar ---------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(Cskinhscroll, Cskinscrollbar)
-  ON_MESSAGE(WM_LBUTTONUP, on_lbutton_up)
-  ON_MESSAGE(WM_MOUSEMOVE, on_mouse_move)
+ON_MESSAGE(WM_LBUTTONUP, on_lbutton_up)
+ON_MESSAGE(WM_MOUSEMOVE, on_mouse_move)
 END_MESSAGE_MAP()
 
 int Cskinhscroll::width() const {
@@ -241,8 +239,8 @@ LRESULT Cskinhscroll::on_mouse_move(WPARAM, LPARAM l) {
 // ---- vertical bar ---------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(Cskinvscroll, Cskinscrollbar)
-  ON_MESSAGE(WM_LBUTTONUP, on_lbutton_up)
-  ON_MESSAGE(WM_MOUSEMOVE, on_mouse_move)
+ON_MESSAGE(WM_LBUTTONUP, on_lbutton_up)
+ON_MESSAGE(WM_MOUSEMOVE, on_mouse_move)
 END_MESSAGE_MAP()
 
 int Cskinvscroll::height() const {

@@ -11,22 +11,22 @@
 #include <string>
 
 BEGIN_MESSAGE_MAP(Cskinbutton, CButton)
-  ON_CONTROL_REFLECT_EX(BN_CLICKED, on_clicked)
-  ON_MESSAGE(WM_MOUSEMOVE, on_mouse_move)
-  ON_MESSAGE(WM_SETCURSOR, on_set_cursor)
-  ON_MESSAGE(WM_MOUSELEAVE, on_stop_hot)
-  ON_MESSAGE(WM_KILLFOCUS, on_stop_hot)
-  ON_MESSAGE(WM_CANCELMODE, on_stop_hot)
-  ON_MESSAGE(WM_ACTIVATE, on_activate)
-  ON_MESSAGE(WM_ENABLE, on_enable)
-  ON_MESSAGE(WM_GETDLGCODE, on_get_dlg_code)
-  ON_MESSAGE(BM_SETSTYLE, on_set_style)
-  ON_MESSAGE(BM_SETCHECK, on_set_check)
-  ON_MESSAGE(BM_GETCHECK, on_get_check)
-  ON_MESSAGE(WM_SYSCOLORCHANGE, on_sys_colour_change)
-  ON_MESSAGE(WM_MENUCHAR, on_menu_char)
-  ON_MESSAGE(WM_MEASUREITEM, on_measure_item)
-  ON_WM_CTLCOLOR_REFLECT()
+ON_CONTROL_REFLECT_EX(BN_CLICKED, on_clicked)
+ON_MESSAGE(WM_MOUSEMOVE, on_mouse_move)
+ON_MESSAGE(WM_SETCURSOR, on_set_cursor)
+ON_MESSAGE(WM_MOUSELEAVE, on_stop_hot)
+ON_MESSAGE(WM_KILLFOCUS, on_stop_hot)
+ON_MESSAGE(WM_CANCELMODE, on_stop_hot)
+ON_MESSAGE(WM_ACTIVATE, on_activate)
+ON_MESSAGE(WM_ENABLE, on_enable)
+ON_MESSAGE(WM_GETDLGCODE, on_get_dlg_code)
+ON_MESSAGE(BM_SETSTYLE, on_set_style)
+ON_MESSAGE(BM_SETCHECK, on_set_check)
+ON_MESSAGE(BM_GETCHECK, on_get_check)
+ON_MESSAGE(WM_SYSCOLORCHANGE, on_sys_colour_change)
+ON_MESSAGE(WM_MENUCHAR, on_menu_char)
+ON_MESSAGE(WM_MEASUREITEM, on_measure_item)
+ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
 namespace {
@@ -186,8 +186,8 @@ SKINBTN_RESULT Cskinbutton::offset_colour(BYTE index, short offset, BOOL repaint
   const COLORREF c = colours_[index];
   const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
   // The same shift for the three channels, as far as all of them can go.
-  const int shift = offset > 0 ? std::min({int(offset), 255 - r, 255 - g, 255 - b})
-                               : std::max({int(offset), -r, -g, -b});
+  const int shift =
+      offset > 0 ? std::min({int(offset), 255 - r, 255 - g, 255 - b}) : std::max({int(offset), -r, -g, -b});
   colours_[index] = RGB(BYTE(r + shift), BYTE(g + shift), BYTE(b + shift));
   repaint_if(repaint);
   return SKINBTN_OK;
@@ -253,16 +253,19 @@ LRESULT Cskinbutton::DefWindowProc(UINT msg, WPARAM w, LPARAM l) {
 }
 
 int Cskinbutton::draw_background(CDC* dc, RECT* rect) {
-  const COLORREF face = hot_ ? colours_[SKINBTN_COLOUR_HOT_BACK]
-                             : focused_ ? colours_[SKINBTN_COLOUR_FOCUS_BACK] : colours_[SKINBTN_COLOUR_NORMAL_BACK];
+  const COLORREF face = hot_       ? colours_[SKINBTN_COLOUR_HOT_BACK]
+                        : focused_ ? colours_[SKINBTN_COLOUR_FOCUS_BACK]
+                                   : colours_[SKINBTN_COLOUR_NORMAL_BACK];
   dc->FillSolidRect(rect, face);
   return 0;
 }
 
 int Cskinbutton::draw_border(CDC* dc, RECT* rect) {
   const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
-  if (pressed_) dc->Draw3dRect(rect, shadow, light);
-  else dc->Draw3dRect(rect, light, shadow);
+  if (pressed_)
+    dc->Draw3dRect(rect, shadow, light);
+  else
+    dc->Draw3dRect(rect, light, shadow);
   return 0;
 }
 
@@ -340,8 +343,10 @@ void Cskinbutton::draw_caption(CDC* dc, RECT caption, bool pressed) {
       }
     } else {
       // One offset copy: a dark one up and left, or a light one down and right.
-      if (text_effect == SKINBTN_TEXT_DARK_OUTLINE) pass(0x000000, -1, -1);
-      else if (text_effect == SKINBTN_TEXT_LIGHT_OUTLINE) pass(0xFFFFFF, 1, 1);
+      if (text_effect == SKINBTN_TEXT_DARK_OUTLINE)
+        pass(0x000000, -1, -1);
+      else if (text_effect == SKINBTN_TEXT_LIGHT_OUTLINE)
+        pass(0xFFFFFF, 1, 1);
     }
     dc->SetBkColor(colours_[SKINBTN_COLOUR_HOT_BACK]);
     pass(colours_[SKINBTN_COLOUR_HOT_TEXT], 0, 0);
@@ -395,8 +400,8 @@ void Cskinbutton::DrawItem(LPDRAWITEMSTRUCT item) {
   draw_caption(dc, caption, pressed_);
 }
 
-SKINBTN_RESULT Cskinbutton::set_menu(UINT menu_id, HWND notify, BOOL xp_look, UINT toolbar_id, int icon_cx,
-                                     int icon_cy, COLORREF toolbar_back, BOOL repaint) {
+SKINBTN_RESULT Cskinbutton::set_menu(UINT menu_id, HWND notify, BOOL xp_look, UINT toolbar_id, int icon_cx, int icon_cy,
+                                     COLORREF toolbar_back, BOOL repaint) {
   menu_.DestroyMenu();
   menu_notify_ = nullptr;
   menu_showing_ = FALSE;
@@ -460,7 +465,8 @@ LRESULT Cskinbutton::on_measure_item(WPARAM, LPARAM l) {
   if (item != nullptr && item->CtlType == ODT_MENU && menu_.m_hMenu != nullptr) {
     const auto as_menu = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item->itemID));
     // A submenu by its handle, a command of the menu, or a separator (id 0).
-    if (BCMenu::IsMenu(as_menu) || item->itemID == 0 || ::GetMenuState(menu_, item->itemID, MF_BYCOMMAND) != 0xFFFFFFFFu) {
+    if (BCMenu::IsMenu(as_menu) || item->itemID == 0 ||
+        ::GetMenuState(menu_, item->itemID, MF_BYCOMMAND) != 0xFFFFFFFFu) {
       menu_.MeasureItem(item);
       return TRUE;
     }
@@ -508,8 +514,8 @@ LRESULT Cskinbutton::on_enable(WPARAM w, LPARAM) {
   // A disabled button cannot keep the focus: the next tab stop after it takes it.
   if (::GetFocus() == m_hWnd) {
     HWND next = ::GetWindow(m_hWnd, GW_HWNDNEXT);
-    while (next != nullptr && !((GetWindowLongA(next, GWL_STYLE) & WS_TABSTOP) != 0 && ::IsWindowVisible(next) &&
-                                ::IsWindowEnabled(next)))
+    while (next != nullptr &&
+           !((GetWindowLongA(next, GWL_STYLE) & WS_TABSTOP) != 0 && ::IsWindowVisible(next) && ::IsWindowEnabled(next)))
       next = ::GetWindow(next, GW_HWNDNEXT);
     ::SetFocus(next != nullptr ? next : ::GetParent(m_hWnd));
   }
@@ -521,8 +527,10 @@ LRESULT Cskinbutton::on_get_dlg_code(WPARAM, LPARAM) {
 }
 
 LRESULT Cskinbutton::on_set_style(WPARAM w, LPARAM l) {
-  if ((w & 0x0F) == BS_DEFPUSHBUTTON) default_button_ = TRUE;
-  else if ((w & 0x0F) == BS_PUSHBUTTON) default_button_ = FALSE;
+  if ((w & 0x0F) == BS_DEFPUSHBUTTON)
+    default_button_ = TRUE;
+  else if ((w & 0x0F) == BS_PUSHBUTTON)
+    default_button_ = FALSE;
   // The button stays owner-drawn whatever the dialog manager asks for.
   return CButton::DefWindowProc(BM_SETSTYLE, (w & ~WPARAM(0x14)) | BS_OWNERDRAW, l);
 }

@@ -21,7 +21,9 @@ CString Cskincombo::get_item_text(int index) const {
 namespace {
 
 // 255 minus each channel.
-[[maybe_unused]] COLORREF complement(COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); }
+[[maybe_unused]] COLORREF complement(COLORREF c) {
+  return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c));
+}
 
 }  // namespace
 

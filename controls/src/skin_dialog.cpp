@@ -4,9 +4,9 @@
 #include "controls/resources.h"
 
 BEGIN_MESSAGE_MAP(Cskindialog, CDialog)
-  ON_MESSAGE(WM_LBUTTONDOWN, on_lbutton_down)
-  ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
-  ON_MESSAGE(WM_SIZE, on_size)
+ON_MESSAGE(WM_LBUTTONDOWN, on_lbutton_down)
+ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
+ON_MESSAGE(WM_SIZE, on_size)
 END_MESSAGE_MAP()
 
 void skin_tile_bitmap(HDC dc, HBITMAP bitmap, int width, int height, const RECT& client) {

@@ -16,8 +16,8 @@ struct frame_palette {
 
 struct frame_look {
   frame_palette active, inactive;
-  int caption_strip;  // the caption's height
-  int corner_radius;  // of the side edges' outer top corner
+  int caption_strip;    // the caption's height
+  int corner_radius;    // of the side edges' outer top corner
   bool edge_dark_line;  // the edges' last row but one is the palette's dark colour
 };
 

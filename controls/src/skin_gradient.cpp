@@ -19,8 +19,7 @@ bool known_style(SKIN_GRADIENT_BUILD build, int s) {
   const bool common = one_of(s, {7, 8, 17, 18, 19, 20, 21, 22, 27, 28, 37, 38});
   switch (build) {
     case SKIN_GRADIENT_REFERENCE:
-    case SKIN_GRADIENT_LABEL_PANEL:
-      return common || one_of(s, {47, 48, 57, 58, 67, 68, 77, 78, 88, 97, 98});
+    case SKIN_GRADIENT_LABEL_PANEL: return common || one_of(s, {47, 48, 57, 58, 67, 68, 77, 78, 88, 97, 98});
     case SKIN_GRADIENT_BALLOON:
     case SKIN_GRADIENT_LIST: return common;
     case SKIN_GRADIENT_BUTTON: return common || one_of(s, {47, 48, 97, 98});
@@ -151,7 +150,8 @@ void draw_style(const gradient& g, SKIN_GRADIENT_BUILD build, int style) {
     }
     case 9:
     case 10:  // the tab control's own column look
-      g.walk(g.column_step(), W - 1, [&](int a, int i) { g.columns(a, i, 0, 0, two_thirds(odd, g.centred_columns(i))); });
+      g.walk(g.column_step(), W - 1,
+             [&](int a, int i) { g.columns(a, i, 0, 0, two_thirds(odd, g.centred_columns(i))); });
       return;
     case 17:
     case 18:
@@ -285,8 +285,8 @@ void skin_fill_gradient(HDC dc, COLORREF base, RECT rect, int style, SKIN_GRADIE
     g.fill_base();
     return;
   }
-  const bool first_fill = build == SKIN_GRADIENT_COMBO ||
-                          (style < 10 && build != SKIN_GRADIENT_TAB && build != SKIN_GRADIENT_LIST);
+  const bool first_fill =
+      build == SKIN_GRADIENT_COMBO || (style < 10 && build != SKIN_GRADIENT_TAB && build != SKIN_GRADIENT_LIST);
   if (first_fill) g.fill_base();
   draw_style(g, build, style);
 }

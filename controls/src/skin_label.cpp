@@ -11,11 +11,11 @@
 #include <cstdio>
 
 BEGIN_MESSAGE_MAP(Cskinlabel, CStatic)
-  ON_MESSAGE(WM_PAINT, on_paint)
-  ON_MESSAGE(WM_TIMER, on_timer)
-  ON_MESSAGE(WM_LBUTTONDOWN, on_lbutton_down)
-  ON_MESSAGE(WM_SETCURSOR, on_set_cursor)
-  ON_MESSAGE(WM_SYSCOLORCHANGE, on_sys_colour_change)
+ON_MESSAGE(WM_PAINT, on_paint)
+ON_MESSAGE(WM_TIMER, on_timer)
+ON_MESSAGE(WM_LBUTTONDOWN, on_lbutton_down)
+ON_MESSAGE(WM_SETCURSOR, on_set_cursor)
+ON_MESSAGE(WM_SYSCOLORCHANGE, on_sys_colour_change)
 END_MESSAGE_MAP()
 
 namespace {
@@ -184,7 +184,7 @@ UINT Cskinlabel::paint_format() const {
   const DWORD style = GetStyle();
   if ((style & SS_CENTERIMAGE) != 0) {
     return platform_window_text(m_hWnd).find("\r\n") == std::string::npos ? DT_CENTER | DT_VCENTER | DT_SINGLELINE
-                                                                           : DT_CENTER;
+                                                                          : DT_CENTER;
   }
   if ((style & SS_RIGHT) != 0) return DT_RIGHT;
   return 0;
@@ -255,9 +255,12 @@ void Cskinlabel::draw_background(CDC* dc, const RECT& r) {
     if (fill_style > 16) draw_gradient(dc, r);
     return;
   }
-  if (fill_style == 0) FillRect(*dc, &r, brush);
-  else if (fill_style < 7) skin_draw_raised(*dc, r, raised_shades_of(back_colour, 27), true);
-  else draw_gradient(dc, r);
+  if (fill_style == 0)
+    FillRect(*dc, &r, brush);
+  else if (fill_style < 7)
+    skin_draw_raised(*dc, r, raised_shades_of(back_colour, 27), true);
+  else
+    draw_gradient(dc, r);
 }
 
 void Cskinlabel::draw_text(CDC* dc, const RECT& r, const std::string& text) {

@@ -11,17 +11,17 @@
 #include <cstring>
 
 BEGIN_MESSAGE_MAP(Cskinlist, CListCtrl)
-  ON_MESSAGE(WM_LBUTTONDOWN, on_lbutton_down)
-  ON_MESSAGE(WM_LBUTTONDBLCLK, on_lbutton_dblclk)
-  ON_MESSAGE(WM_RBUTTONDOWN, on_rbutton_down)
-  ON_MESSAGE(WM_RBUTTONDBLCLK, on_rbutton_dblclk)
-  ON_MESSAGE(WM_MBUTTONDOWN, on_mbutton_down)
-  ON_MESSAGE(WM_MBUTTONDBLCLK, on_mbutton_dblclk)
-  ON_MESSAGE(WM_DESTROY, on_destroy)
-  ON_MESSAGE(WM_VSCROLL, on_vscroll_request)
-  ON_MESSAGE(WM_HSCROLL, on_hscroll_request)
-  ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, on_custom_draw)
-  ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, on_column_click)
+ON_MESSAGE(WM_LBUTTONDOWN, on_lbutton_down)
+ON_MESSAGE(WM_LBUTTONDBLCLK, on_lbutton_dblclk)
+ON_MESSAGE(WM_RBUTTONDOWN, on_rbutton_down)
+ON_MESSAGE(WM_RBUTTONDBLCLK, on_rbutton_dblclk)
+ON_MESSAGE(WM_MBUTTONDOWN, on_mbutton_down)
+ON_MESSAGE(WM_MBUTTONDBLCLK, on_mbutton_dblclk)
+ON_MESSAGE(WM_DESTROY, on_destroy)
+ON_MESSAGE(WM_VSCROLL, on_vscroll_request)
+ON_MESSAGE(WM_HSCROLL, on_hscroll_request)
+ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, on_custom_draw)
+ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, on_column_click)
 END_MESSAGE_MAP()
 
 namespace {
@@ -77,8 +77,10 @@ void Cskinlist::PreSubclassWindow() {
 
 BOOL Cskinlist::create(DWORD style, CWnd* parent, UINT id, const RECT* rect) {
   RECT r;
-  if (rect == nullptr) parent->GetClientRect(&r);
-  else r = *rect;
+  if (rect == nullptr)
+    parent->GetClientRect(&r);
+  else
+    r = *rect;
   if (!Create((style & ~style_cleared) | style_set, r, parent, id)) return FALSE;
   SetExtendedStyle(extended_always);
   CHeaderCtrl* h = GetHeaderCtrl();
@@ -143,8 +145,8 @@ int Cskinlist::insert_item(int index, const char* text) {
   return insert_item(&item);
 }
 
-BOOL Cskinlist::set_item(int item, int subitem, UINT mask, const char* text, int image, UINT state,
-                         UINT state_mask, LPARAM value) {
+BOOL Cskinlist::set_item(int item, int subitem, UINT mask, const char* text, int image, UINT state, UINT state_mask,
+                         LPARAM value) {
   end_edit(TRUE);
   if ((mask & LVIF_PARAM) != 0) {
     if (skinlist_row_rec* r = row_of(item)) r->user_value = value;
@@ -346,7 +348,8 @@ LRESULT Cskinlist::on_mouse_button(UINT msg, WPARAM, LPARAM point, bool may_edit
   const bool was_checked = valid_item(item) && checked(item);
   const bool was_editing = is_editing() != FALSE;
   end_edit(TRUE);
-  const bool was_current = may_edit && valid_item(item) && states_match(item, SKINLIST_ITEM_SELECTED | SKINLIST_ITEM_FOCUSED);
+  const bool was_current =
+      may_edit && valid_item(item) && states_match(item, SKINLIST_ITEM_SELECTED | SKINLIST_ITEM_FOCUSED);
   const LRESULT result = Default();
   const bool now_checked = valid_item(item) && checked(item);
   const BOOL handled = on_check_changed(item, was_checked, now_checked, msg);
@@ -373,8 +376,10 @@ BOOL Cskinlist::begin_edit(int item, int column) {
     HDITEMA hd;
     hd.mask = HDI_FORMAT;
     if (::SendMessageA(h->m_hWnd, HDM_GETITEM, WPARAM(column), reinterpret_cast<LPARAM>(&hd)) != 0) {
-      if (hd.fmt & HDF_CENTER) align = ES_CENTER;
-      else if (hd.fmt & HDF_RIGHT) align = ES_RIGHT;
+      if (hd.fmt & HDF_CENTER)
+        align = ES_CENTER;
+      else if (hd.fmt & HDF_RIGHT)
+        align = ES_RIGHT;
     }
   }
   if (align != edit_align) {
@@ -469,8 +474,10 @@ LRESULT Cskinlist::scroll_request(bool vertical, WPARAM w) {
     case SB_PAGEDOWN: amount = page; break;
     default: return 0;
   }
-  if (vertical) SendMessage(LVM_SCROLL, 0, amount * row_height);
-  else SendMessage(LVM_SCROLL, WPARAM(amount * (std::abs(amount) == 1 ? 16 : int(client.right))), 0);
+  if (vertical)
+    SendMessage(LVM_SCROLL, 0, amount * row_height);
+  else
+    SendMessage(LVM_SCROLL, WPARAM(amount * (std::abs(amount) == 1 ? 16 : int(client.right))), 0);
   return 0;
 }
 
@@ -618,8 +625,8 @@ void Cskinlist::paint_stripes(HDC dc) {
   if (height <= 0) return;
   const int whole = height / stripe;
   for (int k = 0; k < whole; ++k)
-    skin_fill_gradient(dc, fill_colour, RECT{c.left, c.top + k * stripe, c.right, c.top + (k + 1) * stripe},
-                       fill_style, SKIN_GRADIENT_LIST);
+    skin_fill_gradient(dc, fill_colour, RECT{c.left, c.top + k * stripe, c.right, c.top + (k + 1) * stripe}, fill_style,
+                       SKIN_GRADIENT_LIST);
   if (height % stripe > 0)
     skin_fill_gradient(dc, fill_colour, RECT{c.left, c.top + whole * stripe, c.right, c.bottom}, fill_style,
                        SKIN_GRADIENT_LIST);

@@ -15,10 +15,11 @@ using namespace skin_canvas;
 // ---- the window frame ------------------------------------------------------
 
 constexpr int caption_strip = 33;  // the caption's height
-const frame_look look{
-    {{16, 30, 58}, {150, 196, 240}, {92, 150, 214}, {38, 82, 148}, {24, 54, 104}, {14, 26, 50}},
-    {{52, 56, 62}, {200, 204, 210}, {160, 166, 174}, {112, 118, 126}, {84, 88, 96}, {48, 50, 56}},
-    caption_strip, 5, true};
+const frame_look look{{{16, 30, 58}, {150, 196, 240}, {92, 150, 214}, {38, 82, 148}, {24, 54, 104}, {14, 26, 50}},
+                      {{52, 56, 62}, {200, 204, 210}, {160, 166, 174}, {112, 118, 126}, {84, 88, 96}, {48, 50, 56}},
+                      caption_strip,
+                      5,
+                      true};
 
 rgb caption_row(const frame_palette& p, int y) { return frame_caption_row(look, p, y); }
 
@@ -112,8 +113,8 @@ struct list_palette {
 
 // zarvcutter: steel blue.
 const list_palette cutter_list{{238, 242, 250}, {168, 184, 212}, {104, 118, 146}, {96, 108, 134}, {250, 252, 255},
-                               {120, 140, 190}, {170, 190, 236}, {90, 104, 150},  {76, 85, 118},   {96, 110, 150},
-                               {250, 250, 255}, {76, 85, 118},   {58, 66, 96},    {96, 108, 146},  {74, 82, 107},
+                               {120, 140, 190}, {170, 190, 236}, {90, 104, 150},  {76, 85, 118},  {96, 110, 150},
+                               {250, 250, 255}, {76, 85, 118},   {58, 66, 96},    {96, 108, 146}, {74, 82, 107},
                                {56, 62, 90},    {94, 104, 140}};
 // zarvviewer: graphite and silver.
 const list_palette viewer_list{{248, 248, 250}, {184, 188, 198}, {106, 110, 122}, {116, 120, 132}, {255, 255, 255},
@@ -121,9 +122,9 @@ const list_palette viewer_list{{248, 248, 250}, {184, 188, 198}, {106, 110, 122}
                                {252, 252, 252}, {68, 72, 84},    {48, 52, 62},    {92, 98, 112},   {66, 70, 82},
                                {46, 50, 60},    {90, 96, 110}};
 // zarvaudiofx: sea green.
-const list_palette audiofx_list{{238, 250, 244}, {160, 208, 188}, {80, 128, 110},  {76, 122, 104},  {250, 255, 252},
-                                {80, 148, 126},  {150, 216, 192}, {52, 106, 88},   {50, 82, 78},    {68, 122, 106},
-                                {250, 255, 250}, {50, 82, 78},    {34, 62, 56},    {70, 112, 100},  {48, 80, 76},
+const list_palette audiofx_list{{238, 250, 244}, {160, 208, 188}, {80, 128, 110}, {76, 122, 104}, {250, 255, 252},
+                                {80, 148, 126},  {150, 216, 192}, {52, 106, 88},  {50, 82, 78},   {68, 122, 106},
+                                {250, 255, 250}, {50, 82, 78},    {34, 62, 56},   {70, 112, 100}, {48, 80, 76},
                                 {32, 60, 54},    {68, 108, 96}};
 
 rgb header_row(const list_palette& p, int y) {
@@ -159,8 +160,10 @@ void triangle(canvas& c, int cx, int cy, int dx, int dy, rgb ink) {
   for (int k = 0; k < 4; ++k)
     for (int s = -k; s <= k; ++s) {
       const int along = 2 - k;
-      if (dx != 0) c.set(cx + along * dx, cy + s, ink);
-      else c.set(cx + s, cy + along * dy, ink);
+      if (dx != 0)
+        c.set(cx + along * dx, cy + s, ink);
+      else
+        c.set(cx + s, cy + along * dy, ink);
     }
 }
 
@@ -172,7 +175,8 @@ canvas make_harrow(const list_palette& p, bool right) {
 }
 canvas make_htrack(const list_palette& p) {
   canvas c(1, 12);
-  c.each(0, 0, 1, 12, [&](int, int y) { return y < 2 || y > 9 ? p.htrack_edge : mix(p.htrack_dark, p.htrack_light, y / 11.0); });
+  c.each(0, 0, 1, 12,
+         [&](int, int y) { return y < 2 || y > 9 ? p.htrack_edge : mix(p.htrack_dark, p.htrack_light, y / 11.0); });
   return c;
 }
 canvas make_hthumb(const list_palette& p) {
@@ -189,7 +193,8 @@ canvas make_varrow(const list_palette& p, bool down) {
 }
 canvas make_vtrack(const list_palette& p) {
   canvas c(12, 1);
-  c.each(0, 0, 12, 1, [&](int x, int) { return x < 2 || x > 9 ? p.vtrack_edge : mix(p.vtrack_dark, p.vtrack_light, x / 11.0); });
+  c.each(0, 0, 12, 1,
+         [&](int x, int) { return x < 2 || x > 9 ? p.vtrack_edge : mix(p.vtrack_dark, p.vtrack_light, x / 11.0); });
   return c;
 }
 canvas make_vthumb(const list_palette& p) {
@@ -206,7 +211,9 @@ canvas make_vcap(const list_palette& p, int w, int h) {
 
 // The header's and bars' pictures in one palette, under the cutter's ids plus `offset`.
 void add_list_pictures(const list_palette& p, UINT offset) {
-  auto add = [offset](UINT id, const canvas& c) { skin_register_resource(nullptr, SKIN_RT_BITMAP, id + offset, c.dib()); };
+  auto add = [offset](UINT id, const canvas& c) {
+    skin_register_resource(nullptr, SKIN_RT_BITMAP, id + offset, c.dib());
+  };
   add(IDB_SKIN_HEADER_EDGE, make_header_edge(p));
   add(IDB_SKIN_HEADER_MIDDLE, make_header_middle(p));
   add(IDB_SKIN_SCROLL_LEFT, make_harrow(p, false));

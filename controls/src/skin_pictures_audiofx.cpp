@@ -21,7 +21,9 @@ constexpr int caption_strip = 30;  // the caption's height
 const frame_look look{
     {{44, 74, 116}, {250, 252, 255}, {230, 240, 251}, {168, 196, 228}, {118, 148, 190}, {78, 104, 140}},
     {{104, 108, 114}, {250, 250, 250}, {236, 237, 240}, {196, 198, 204}, {152, 154, 160}, {120, 122, 128}},
-    caption_strip, 6, false};
+    caption_strip,
+    6,
+    false};
 constexpr int edge = 6;  // thickness of the side and bottom edges
 constexpr int caption_width = 179;
 
@@ -45,7 +47,8 @@ canvas make_caption() {
       const int x = 12 + b * 6, bottom = well_bottom - 2;
       for (int y = bottom - heights[b]; y < bottom; ++y) {
         const double t = double(bottom - y) / 13;
-        const rgb lit = v == 0 ? mix(rgb{40, 170, 60}, rgb{236, 200, 40}, t) : mix(rgb{120, 140, 124}, rgb{170, 170, 150}, t);
+        const rgb lit =
+            v == 0 ? mix(rgb{40, 170, 60}, rgb{236, 200, 40}, t) : mix(rgb{120, 140, 124}, rgb{170, 170, 150}, t);
         c.fill(x, y, x + 4, y + 1, lit);
       }
     }

@@ -4,8 +4,8 @@
 #include "controls/skin_colour.h"
 
 BEGIN_MESSAGE_MAP(Cskinprogress, CProgressCtrl)
-  ON_MESSAGE(WM_PAINT, on_paint)
-  ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
+ON_MESSAGE(WM_PAINT, on_paint)
+ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
 END_MESSAGE_MAP()
 
 Cskinprogress::Cskinprogress() : bar_colour_(GetSysColor(COLOR_HIGHLIGHT)) { make_shades(); }

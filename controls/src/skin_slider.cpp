@@ -9,9 +9,9 @@
 #include <vector>
 
 BEGIN_MESSAGE_MAP(Cskinslider, CSliderCtrl)
-  ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, on_custom_draw)
-  ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
-  ON_WM_CTLCOLOR_REFLECT()
+ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, on_custom_draw)
+ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
+ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
 namespace {
@@ -174,8 +174,13 @@ void Cskinslider::draw_channel(CDC* dc, RECT r) {
   r.right += 1;
   line(dc, s.mf, {{r.left, r.bottom - 2}, {r.left, r.top + 2}, {r.left + 2, r.top}, {r.right - 2, r.top}});
   line(dc, s.h,
-       {{r.left + 1, r.bottom - 1}, {r.left + 2, r.bottom}, {r.right - 2, r.bottom}, {r.right - 2, r.bottom - 1},
-        {r.right - 1, r.bottom - 1}, {r.right - 1, r.top + 2}, {r.right - 3, r.top}});
+       {{r.left + 1, r.bottom - 1},
+        {r.left + 2, r.bottom},
+        {r.right - 2, r.bottom},
+        {r.right - 2, r.bottom - 1},
+        {r.right - 1, r.bottom - 1},
+        {r.right - 1, r.top + 2},
+        {r.right - 3, r.top}});
   const int start = int(SendMessage(TBM_GETSELSTART)), end = int(SendMessage(TBM_GETSELEND));
   if (start < end && hi > lo) {
     RECT sel = full;
@@ -318,12 +323,15 @@ void Cskinslider::on_custom_draw(NMHDR* header, LRESULT* result) {
   switch (cd->dwItemSpec) {
     case TBCD_THUMB: {
       const int saved = dc->SaveDC();
-      const COLORREF colour = (cd->uItemState & CDIS_SELECTED) != 0 ? colour_darken_keep(thumb_colour_, 51) : thumb_colour_;
+      const COLORREF colour =
+          (cd->uItemState & CDIS_SELECTED) != 0 ? colour_darken_keep(thumb_colour_, 51) : thumb_colour_;
       drawn_thumb_ = colour;
       const shades s = make_shades(colour);
       const RECT& r = cd->rc;
-      if (r.right - r.left < r.bottom - r.top) draw_thumb_tall(dc, r, s);
-      else draw_thumb_wide(dc, r, s);
+      if (r.right - r.left < r.bottom - r.top)
+        draw_thumb_tall(dc, r, s);
+      else
+        draw_thumb_wide(dc, r, s);
       dc->RestoreDC(saved);
       *result = CDRF_SKIPDEFAULT;
       return;

@@ -10,8 +10,8 @@
 #include <cstring>
 
 BEGIN_MESSAGE_MAP(CBaseTabCtrl, CWnd)
-  ON_MESSAGE(WM_PAINT, on_paint)
-  ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
+ON_MESSAGE(WM_PAINT, on_paint)
+ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
 END_MESSAGE_MAP()
 
 namespace {
@@ -26,8 +26,10 @@ void draw_bitmap_into(CDC* dc, UINT id, const RECT& target) {
   const int w = target.right - target.left, h = target.bottom - target.top;
   HDC memory = CreateCompatibleDC(*dc);
   HGDIOBJ old = SelectObject(memory, picture.m_hObject);
-  if (s.cx > w && s.cy > h) BitBlt(*dc, target.left, target.top, w, h, memory, 0, 0, SRCCOPY);
-  else StretchBlt(*dc, target.left, target.top, w, h, memory, 0, 0, s.cx, s.cy, SRCCOPY);
+  if (s.cx > w && s.cy > h)
+    BitBlt(*dc, target.left, target.top, w, h, memory, 0, 0, SRCCOPY);
+  else
+    StretchBlt(*dc, target.left, target.top, w, h, memory, 0, 0, s.cx, s.cy, SRCCOPY);
   SelectObject(memory, old);
   DeleteDC(memory);
 }
@@ -145,8 +147,10 @@ LRESULT CBaseTabCtrl::on_erase_bkgnd(WPARAM w, LPARAM) {
     DeleteObject(reinterpret_cast<HGDIOBJ>(pen));
   }
 #else
-  if (back_fill_style > 6) skin_fill_gradient(*dc, back_colour, c, back_fill_style, SKIN_GRADIENT_TAB);
-  else skin_draw_raised(*dc, c, raised_shades_of(back_colour, 51), true);
+  if (back_fill_style > 6)
+    skin_fill_gradient(*dc, back_colour, c, back_fill_style, SKIN_GRADIENT_TAB);
+  else
+    skin_draw_raised(*dc, c, raised_shades_of(back_colour, 51), true);
 #endif
   return TRUE;
 }

@@ -164,7 +164,8 @@ void paint_skin(HWND window, skin_button_set& set) {
   SelectObject(band, composed.m_hObject);
 
   for (const auto& b : set.drawn) {
-    const int button = b.button == SKIN_BUTTON_MAXIMISE || b.button == SKIN_BUTTON_RESTORE ? maximise_place(set) : b.button;
+    const int button =
+        b.button == SKIN_BUTTON_MAXIMISE || b.button == SKIN_BUTTON_RESTORE ? maximise_place(set) : b.button;
     skin_draw_caption_button(window, &band, button, b.cell);
   }
 
@@ -178,8 +179,8 @@ void paint_skin(HWND window, skin_button_set& set) {
   HFONT font = caption_font();
   HGDIOBJ old_font = SelectObject(band, reinterpret_cast<HGDIOBJ>(font));
   const std::string text = platform_window_text(window);
-  RECT tr{s.skin_caption_text_x - 2, s.skin_caption_text_y - 3,
-          W + s.caption_tiles.end - s.caption.size().cx + 10, ch - 6};
+  RECT tr{s.skin_caption_text_x - 2, s.skin_caption_text_y - 3, W + s.caption_tiles.end - s.caption.size().cx + 10,
+          ch - 6};
   const UINT format = DT_SINGLELINE | DT_VCENTER | DT_WORD_ELLIPSIS;
   band.SetBkMode(TRANSPARENT);
   RECT shadow = tr;

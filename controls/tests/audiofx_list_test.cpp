@@ -141,8 +141,10 @@ TEST_F(AudiofxCopy, MarkedSliderDrawsThreeQuarterMarksDoubledWhereThereIsRoom) {
           }
           EXPECT_EQ(surface.at(x, y), h) << m.width << " " << k << " " << y;
           if (y == 42 || y == 136) continue;
-          if (m.doubled) EXPECT_EQ(surface.at(x + 1, y), ms) << m.width << " " << k << " " << y;
-          else EXPECT_NE(surface.at(x + 1, y), ms) << m.width << " " << k << " " << y;
+          if (m.doubled)
+            EXPECT_EQ(surface.at(x + 1, y), ms) << m.width << " " << k << " " << y;
+          else
+            EXPECT_NE(surface.at(x + 1, y), ms) << m.width << " " << k << " " << y;
         }
         if (style != 0) EXPECT_NE(surface.at(x, 137), h) << m.width << " " << k;
       }

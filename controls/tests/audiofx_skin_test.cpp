@@ -12,9 +12,18 @@
 
 namespace {
 
-template <class T> concept has_back_fill_style = requires(T t) { t.back_fill_style; };
-template <class T> concept has_compact_tabs = requires(T t) { t.compact_tabs; };
-template <class T> concept has_back_colour = requires(T t) { t.back_colour; };
+template <class T>
+concept has_back_fill_style = requires(T t) {
+  t.back_fill_style;
+};
+template <class T>
+concept has_compact_tabs = requires(T t) {
+  t.compact_tabs;
+};
+template <class T>
+concept has_back_colour = requires(T t) {
+  t.back_colour;
+};
 static_assert(!has_back_fill_style<CBaseTabCtrl> && !has_compact_tabs<CBaseTabCtrl> && !has_back_colour<CBaseTabCtrl>);
 
 using ui_test::bitmap_pixel;
@@ -131,7 +140,7 @@ TEST_F(FxTabs, BackgroundWithoutBitmapIsPaleWithAWhiteLine) {
   EXPECT_EQ(p.at(p.width / 2, p.height - 1), 0xFFFFFFu);
   EXPECT_EQ(p.at(1, (last.bottom + p.height) / 2), 0xFFFFFFu);
   EXPECT_EQ(p.at(0, (last.bottom + p.height) / 2), 0xF7ECE7u);  // the outline in the ground colour
-  EXPECT_EQ(p.at(1, last.bottom - 1), 0xF7ECE7u);                 // the line ends at the tabs' bottom
+  EXPECT_EQ(p.at(1, last.bottom - 1), 0xF7ECE7u);               // the line ends at the tabs' bottom
 }
 
 TEST_F(FxTabs, TabsHaveABlackShadowAndTheOutlineTextInWhite) {
@@ -167,8 +176,7 @@ TEST_F(FxTabs, ActivePageSwitchesPagesAndRefusesVerticalTabsWithAMessage) {
   EXPECT_TRUE(dlg.tabs.set_active_page(0));  // told, then done all the same
   const auto boxes = msgbox_record::shown();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text,
-            "CBaseTabCtrl属性页不支持纵向排列页标，请去掉TCS_VERTICAL属性设置以及相关风格设置代码代码");
+  EXPECT_EQ(boxes[0].text, "CBaseTabCtrl属性页不支持纵向排列页标，请去掉TCS_VERTICAL属性设置以及相关风格设置代码代码");
   EXPECT_EQ(dlg.tabs.active_page(), 0);
   EXPECT_TRUE(dlg.page_one.IsWindowVisible());
   EXPECT_FALSE(dlg.tabs.set_active_page(-1));

@@ -34,9 +34,8 @@ std::vector<BYTE> packed_dib(int w, int h, int bits, std::vector<COLORREF> palet
 
 // 3 x 2, 24-bit: bottom row red green blue, top row white, black, key grey.
 std::vector<BYTE> small_24() {
-  return packed_dib(3, 2, 24, {},
-                    {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0,  // bottom row, padded to 12 bytes
-                     255, 255, 255, 0, 0, 0, 9, 9, 9, 0, 0, 0});
+  return packed_dib(3, 2, 24, {}, {0,   0,   255, 0, 255, 0, 255, 0, 0, 0, 0, 0,  // bottom row, padded to 12 bytes
+                                   255, 255, 255, 0, 0,   0, 9,   9, 9, 0, 0, 0});
 }
 
 constexpr UINT test_id = 7001;
@@ -63,7 +62,7 @@ TEST(BmpFile, DecodesRowsBottomUp) {
   EXPECT_EQ(p->width, 3);
   EXPECT_EQ(p->height, 2);
   EXPECT_EQ(p->pixels, (std::vector<COLORREF>{RGB(255, 255, 255), RGB(0, 0, 0), RGB(9, 9, 9), RGB(255, 0, 0),
-                                               RGB(0, 255, 0), RGB(0, 0, 255)}));
+                                              RGB(0, 255, 0), RGB(0, 0, 255)}));
 }
 
 TEST(BmpFile, RefusesDamagedFiles) {
@@ -73,15 +72,15 @@ TEST(BmpFile, RefusesDamagedFiles) {
     change(f);
     return !bmp_decode(f.data(), f.size());
   };
-  EXPECT_TRUE(damaged([](auto& f) { f.resize(f.size() - 1); }));           // pixels cut short
-  EXPECT_TRUE(damaged([](auto& f) { f[0] = 'X'; }));                       // not a bitmap file
-  EXPECT_TRUE(damaged([](auto& f) { put32(f, 14 + 4, 0); }));              // no width
-  EXPECT_TRUE(damaged([](auto& f) { put32(f, 14 + 4, 0x7FFFFFFF); }));     // absurd width
-  EXPECT_TRUE(damaged([](auto& f) { put32(f, 14 + 8, 0x80000000u); }));    // height that cannot be negated
-  EXPECT_TRUE(damaged([](auto& f) { f[14 + 14] = 7; }));                   // no such depth
-  EXPECT_TRUE(damaged([](auto& f) { put32(f, 14 + 16, 1); }));             // run-length compressed
-  EXPECT_TRUE(damaged([](auto& f) { put32(f, 10, 0xFFFFFFF0u); }));        // pixels beyond the end
-  EXPECT_TRUE(damaged([](auto& f) { put32(f, 14, 0x7FFFFFFF); }));         // header beyond the end
+  EXPECT_TRUE(damaged([](auto& f) { f.resize(f.size() - 1); }));         // pixels cut short
+  EXPECT_TRUE(damaged([](auto& f) { f[0] = 'X'; }));                     // not a bitmap file
+  EXPECT_TRUE(damaged([](auto& f) { put32(f, 14 + 4, 0); }));            // no width
+  EXPECT_TRUE(damaged([](auto& f) { put32(f, 14 + 4, 0x7FFFFFFF); }));   // absurd width
+  EXPECT_TRUE(damaged([](auto& f) { put32(f, 14 + 8, 0x80000000u); }));  // height that cannot be negated
+  EXPECT_TRUE(damaged([](auto& f) { f[14 + 14] = 7; }));                 // no such depth
+  EXPECT_TRUE(damaged([](auto& f) { put32(f, 14 + 16, 1); }));           // run-length compressed
+  EXPECT_TRUE(damaged([](auto& f) { put32(f, 10, 0xFFFFFFF0u); }));      // pixels beyond the end
+  EXPECT_TRUE(damaged([](auto& f) { put32(f, 14, 0x7FFFFFFF); }));       // header beyond the end
   auto eight = bmp_file_from_resource(packed_dib(1, 1, 8, {RGB(1, 1, 1)}, {0, 0, 0, 0}, 300));
   EXPECT_FALSE(bmp_decode(eight.data(), eight.size()));  // more colours than 8 bits index
   EXPECT_FALSE(bmp_decode(nullptr, 0));

@@ -57,11 +57,17 @@ RECT rect_in_parent(HWND child);
 
 // Whether a copy's class has a member that only some copies have.
 template <class T>
-constexpr bool has_tall_rows = requires(T& t) { t.tall_rows; };
+constexpr bool has_tall_rows = requires(T& t) {
+  t.tall_rows;
+};
 template <class T>
-constexpr bool has_bitmap_set = requires(T& t) { t.bitmap_set; };
+constexpr bool has_bitmap_set = requires(T& t) {
+  t.bitmap_set;
+};
 template <class T>
-constexpr bool has_set_item_text = requires(T& t) { t.set_item_text(0, 0, ""); };
+constexpr bool has_set_item_text = requires(T& t) {
+  t.set_item_text(0, 0, "");
+};
 
 // The test dialog created and shown for each test (with the library's skin
 // in the copies that load one), and the pixels of its children.

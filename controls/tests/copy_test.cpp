@@ -54,10 +54,10 @@ TEST_F(CopyDialog, HeaderPaintsLikeSetOneFromItsOwnPicturesWithBlueText) {
     int px;
   };
   const spot spots[] = {
-      {first.left, 5, edge, 0},        {first.left + 1, 5, edge, 1},   // the first column's edge
-      {first.left + 3, 1, middle, 0},  {first.left + 3, 14, middle, 0},  // its middle
-      {first.right - 2, 5, edge, 0},                                   // its right edge
-      {second.left, 5, edge, 1},       {second.left + 1, 8, middle, 0},  // the separator, then the middle
+      {first.left, 5, edge, 0},       {first.left + 1, 5, edge, 1},     // the first column's edge
+      {first.left + 3, 1, middle, 0}, {first.left + 3, 14, middle, 0},  // its middle
+      {first.right - 2, 5, edge, 0},                                    // its right edge
+      {second.left, 5, edge, 1},      {second.left + 1, 8, middle, 0},  // the separator, then the middle
   };
   for (const spot& s : spots)
     EXPECT_EQ(pixel(header, s.x, s.y), resource_pixel(s.picture, s.px, s.y)) << s.x << "," << s.y;

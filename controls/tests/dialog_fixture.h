@@ -75,8 +75,10 @@ protected:
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM w, LPARAM l) override {
-    if (l == 0) commands.push_back(LOWORD(w));
-    else if (HIWORD(w) == BN_CLICKED) clicked.push_back(LOWORD(w));
+    if (l == 0)
+      commands.push_back(LOWORD(w));
+    else if (HIWORD(w) == BN_CLICKED)
+      clicked.push_back(LOWORD(w));
     return Cskindialog::OnCommand(w, l);
   }
   LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {

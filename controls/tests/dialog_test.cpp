@@ -291,7 +291,7 @@ TEST_F(SkinnedDialog, ProgressBarsFillTheirShareInShadesOfTheirColour) {
 }
 
 TEST_F(SkinnedDialog, ScreenshotOfEveryControlInItsStates) {
-  move_mouse(dlg.gradient, 5, 5);  // hover
+  move_mouse(dlg.gradient, 5, 5);          // hover
   ui_test::click_control(dlg, IDC_CHECK);  // pressed (checked)
   ui_test::pump();
   EXPECT_TRUE(ui_test::render_to_png(dlg.m_hWnd, "controls_screenshot.png"));
@@ -328,9 +328,9 @@ protected:
 
 TEST_F(ComboItem, SelectedItemGetsTheGradientInTheSelectionColour) {
   draw(-1, ODS_SELECTED);
-  EXPECT_EQ(dc_.GetPixel(0, 0), 0x000000u);                  // the frame
-  EXPECT_EQ(dc_.GetPixel(55, 18), RGB(40, 40, 40));          // style 8: the band ending at row 19
-  EXPECT_EQ(dc_.GetPixel(55, 9), RGB(0xC0, 0xC0, 0xC0));     // light in the middle
+  EXPECT_EQ(dc_.GetPixel(0, 0), 0x000000u);               // the frame
+  EXPECT_EQ(dc_.GetPixel(55, 18), RGB(40, 40, 40));       // style 8: the band ending at row 19
+  EXPECT_EQ(dc_.GetPixel(55, 9), RGB(0xC0, 0xC0, 0xC0));  // light in the middle
   dc_.FillSolidRect(0, 0, 60, 20, RGB(9, 9, 9));
   draw(-1, 0);
   EXPECT_EQ(dc_.GetPixel(30, 10), 0xFFFFFFu);  // no selection: the white back colour only

@@ -67,9 +67,10 @@ HICON disc_icon(COLORREF colour) {
       const int dx = x - 15, dy = y - 15, d2 = dx * dx + dy * dy;
       const bool inside = d2 <= 13 * 13;
       const int light = inside ? std::max(0, 90 - (dx + 6) * (dx + 6) - (dy + 6) * (dy + 6)) : 0;
-      dc.SetPixel(x, y, inside ? RGB(std::min(255, GetRValue(colour) + light), std::min(255, GetGValue(colour) + light),
-                                     std::min(255, GetBValue(colour) + light))
-                               : 0x000000);
+      dc.SetPixel(x, y,
+                  inside ? RGB(std::min(255, GetRValue(colour) + light), std::min(255, GetGValue(colour) + light),
+                               std::min(255, GetBValue(colour) + light))
+                         : 0x000000);
       if (!inside) mask_bits[std::size_t(y) * 4 + x / 8] |= BYTE(0x80 >> (x % 8));
     }
   SelectObject(dc, old);

@@ -15,8 +15,14 @@
 namespace {
 
 // Members the editor's copy has and these copies lack.
-template <class T> concept has_fill_shadow = requires(T t) { t.fill_shadow; };
-template <class T> concept has_select_fill_style = requires(T t) { t.select_fill_style; };
+template <class T>
+concept has_fill_shadow = requires(T t) {
+  t.fill_shadow;
+};
+template <class T>
+concept has_select_fill_style = requires(T t) {
+  t.select_fill_style;
+};
 static_assert(!has_fill_shadow<Cskinbutton>);
 static_assert(!has_select_fill_style<Cskincombo>);
 
@@ -69,8 +75,8 @@ TEST_F(FaceDialog, CaptionEffectsDrawOneOffsetCopyOfTheText) {
   struct effect_case {
     int effect;
     bool hot;
-    int dx;             // where the single copy lies: -1 up and left, +1 down and right
-    COLORREF copy;      // its colour
+    int dx;         // where the single copy lies: -1 up and left, +1 down and right
+    COLORREF copy;  // its colour
   };
   const COLORREF contrast_of_slot3 = RGB(32, 64, 64);  // slot 3 is (32, 32, 32)
   const effect_case cases[] = {

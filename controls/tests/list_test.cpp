@@ -189,7 +189,7 @@ TEST_F(SkinList, SortRulesCompareWhatBothTextsAre) {
   EXPECT_EQ(list().compare_rows(1, 2), 1);   // "x1" is no number: text order
   EXPECT_EQ(list().compare_rows(0, 2), -1);  // 1.5 beside 0x1F: real numbers, 1.5 < 31
   EXPECT_EQ(list().compare_rows(3, 0), -1);  // the empty text is compared as text
-  EXPECT_EQ(list().compare_rows(4, 0), 1);  // two percent signs: text, "12" after "1."
+  EXPECT_EQ(list().compare_rows(4, 0), 1);   // two percent signs: text, "12" after "1."
 }
 
 TEST_F(SkinList, HeldArrowOfTheScrollBarRepeats) {
@@ -270,8 +270,8 @@ TEST_F(SkinList, OwnScrollBarsAreFlatAndDisabledWhileTheSkinnedOnesScroll) {
 
 TEST_F(SkinList, DatesSortByTheirDayAndTime) {
   list().delete_items(SKINLIST_ITEM_ALL);
-  for (const char* t : {"2026/1/5", "2025/12/31", "2026/1/10", "2026/1/5 8:00", "2025-12-31 23:59",
-                        "1899/12/29 18:00", "1899/12/29 6:00"})
+  for (const char* t : {"2026/1/5", "2025/12/31", "2026/1/10", "2026/1/5 8:00", "2025-12-31 23:59", "1899/12/29 18:00",
+                        "1899/12/29 6:00"})
     list().insert_item(list().GetItemCount(), t);
   list().sort_column(0, TRUE);
   EXPECT_EQ(column(0), (std::vector<std::string>{"1899/12/29 6:00", "1899/12/29 18:00", "2025/12/31",

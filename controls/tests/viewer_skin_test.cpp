@@ -11,8 +11,14 @@
 
 namespace {
 
-template <class T> concept has_set_active_page = requires(T t) { t.set_active_page(0); };
-template <class T> concept has_buttons = requires(T t) { t.buttons; };
+template <class T>
+concept has_set_active_page = requires(T t) {
+  t.set_active_page(0);
+};
+template <class T>
+concept has_buttons = requires(T t) {
+  t.buttons;
+};
 static_assert(!has_set_active_page<CBaseTabCtrl>);
 static_assert(!has_buttons<skin_state>);
 
@@ -50,8 +56,8 @@ TEST(ViewerSkin, FrameRoutineDrawsThePicturesTheProgramLoaded) {
   EXPECT_EQ(dc.GetPixel(2, 199), bitmap_pixel(s.left, 2, s.left_tiles.end + tail - 1));
   EXPECT_EQ(dc.GetPixel(300 - s.skin_right_width + 1, 100),
             bitmap_pixel(s.right, 1, 33 + (100 - 33) % (s.right_tiles.end - 33)));
-  EXPECT_EQ(dc.GetPixel(150, 200 - 1), bitmap_pixel(s.bottom, (150 - s.skin_left_width) % s.bottom.size().cx,
-                                                     s.skin_bottom_height - 1));
+  EXPECT_EQ(dc.GetPixel(150, 200 - 1),
+            bitmap_pixel(s.bottom, (150 - s.skin_left_width) % s.bottom.size().cx, s.skin_bottom_height - 1));
   EXPECT_EQ(dc.GetPixel(150, 100), RGB(7, 7, 7));  // inside the frame nothing
   SelectObject(dc, old);
   skin_release();

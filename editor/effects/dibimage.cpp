@@ -77,20 +77,13 @@ DWORD Cdibimage::get_pixel(int x, int row) const {
   if (empty() || x < 0 || row < 0 || x >= width() || row >= height()) return 0;
   const BYTE* r = rows[row];
   switch (depth()) {
-    case 1:
-      return (r[x / 8] >> (7 - x % 8)) & 1;
-    case 4:
-      return (x % 2 == 0) ? r[x / 2] >> 4 : r[x / 2] & 0x0F;
-    case 8:
-      return r[x];
-    case 16:
-      return r[2 * x] | (r[2 * x + 1] << 8);
-    case 24:
-      return r[3 * x] | (r[3 * x + 1] << 8) | (r[3 * x + 2] << 16);
-    case 32:
-      return r[4 * x] | (r[4 * x + 1] << 8) | (r[4 * x + 2] << 16) | (DWORD(r[4 * x + 3]) << 24);
-    default:
-      return 0;
+    case 1: return (r[x / 8] >> (7 - x % 8)) & 1;
+    case 4: return (x % 2 == 0) ? r[x / 2] >> 4 : r[x / 2] & 0x0F;
+    case 8: return r[x];
+    case 16: return r[2 * x] | (r[2 * x + 1] << 8);
+    case 24: return r[3 * x] | (r[3 * x + 1] << 8) | (r[3 * x + 2] << 16);
+    case 32: return r[4 * x] | (r[4 * x + 1] << 8) | (r[4 * x + 2] << 16) | (DWORD(r[4 * x + 3]) << 24);
+    default: return 0;
   }
 }
 

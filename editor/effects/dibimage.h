@@ -16,7 +16,7 @@
 #include "effects/gdi_types.h"
 
 class Cdibimage {
- public:
+public:
   Cdibimage() = default;
   Cdibimage(const Cdibimage&) = delete;
   Cdibimage& operator=(const Cdibimage&) = delete;
@@ -68,7 +68,7 @@ class Cdibimage {
   std::vector<BYTE*> rows;  // rows[i]: image row i counted from the top
   LONG progress = 0;        // the picture's own progress long (blur)
 
- private:
+private:
   void reset();
   void build_rows(int stride);
   bool is_565() const;

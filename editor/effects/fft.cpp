@@ -84,7 +84,7 @@ int Cresponsegraph::compute_response(const double* taps, int count) {
 }
 
 BEGIN_MESSAGE_MAP(Cresponsegraph, CWnd)
-  ON_MESSAGE(WM_PAINT, on_paint)
+ON_MESSAGE(WM_PAINT, on_paint)
 END_MESSAGE_MAP()
 
 namespace {

@@ -19,7 +19,7 @@ int fft_radix2(fft_complex* data, int n);
 // 1024 taps become a 512-point magnitude response in dB, drawn over a grid
 // of 10 dB rows.
 class Cresponsegraph : public CWnd {
- public:
+public:
   static constexpr int MAX_TAPS = 1024;
   static constexpr int POINTS = 512;
   // A point of zero magnitude is stored as this level.

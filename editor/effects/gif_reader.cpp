@@ -8,7 +8,7 @@ constexpr int LZW_TABLE = 4096;
 
 // Pulls LZW codes, least significant bit first, out of the data sub-blocks.
 class lzw_bits {
- public:
+public:
   explicit lzw_bits(std::ifstream& in) : in_(in) {}
   // 1 a code, 0 the sub-blocks ended, -1 the file ended.
   int code(int width, int& out) {
@@ -38,7 +38,7 @@ class lzw_bits {
     }
   }
 
- private:
+private:
   // A data byte, -2 at the terminating sub-block, -1 at end of file.
   int byte() {
     if (ended_) return -2;

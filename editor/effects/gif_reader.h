@@ -36,7 +36,7 @@ struct gif_screen_rec {
 };
 
 class Cgifreader : public std::ifstream {
- public:
+public:
   // The largest frame (in pixels) the reader decodes.
   static constexpr std::size_t MAX_FRAME_PIXELS = std::size_t{1} << 26;
 
@@ -64,7 +64,7 @@ class Cgifreader : public std::ifstream {
   char version[4] = {};
   std::uint8_t global_table_buffer[768] = {};
 
- private:
+private:
   enum class block { frame, trailer, invalid, truncated };
   struct control_values {
     bool present = false;

@@ -49,7 +49,7 @@ void put16(FILE* f, int v) {
 // GIF LZW coder: codes packed least significant bit first into sub-blocks
 // of up to 255 bytes; strings found through an open-addressing hash.
 class lzw_writer {
- public:
+public:
   explicit lzw_writer(FILE* f) : file_(f) {}
 
   void encode(const std::vector<unsigned char>& pixels) {
@@ -100,7 +100,7 @@ class lzw_writer {
     flush_bits();
   }
 
- private:
+private:
   static constexpr int HSIZE = 5003;
   static constexpr int MAX_CODES = 4096;
   static constexpr int CLEAR = 256, END = 257;
@@ -225,9 +225,7 @@ int gif_set_frame(int slot, int width, int height, int delay_ms, const unsigned 
     f.palette.assign(palette, palette + 768);
     // The frame is the whole screen; a smaller picture leaves the rest 0.
     f.pixels.assign(static_cast<std::size_t>(f.width) * f.height, 0);
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+  } catch (const std::bad_alloc&) { return -1; }
   const int copy_w = std::min(width, f.width), copy_h = std::min(height, f.height);
   for (int y = 0; y < copy_h; ++y)
     std::memcpy(&f.pixels[static_cast<std::size_t>(y) * f.width], pixels + static_cast<std::size_t>(y) * width,

@@ -130,7 +130,8 @@ void jpeg_file_source(j_decompress_ptr cinfo, FILE* file) {
 void jpeg_memory_source(j_decompress_ptr cinfo, const void* data, int size, int width, int height) {
   auto* pool = reinterpret_cast<j_common_ptr>(cinfo);
   if (!cinfo->src)
-    cinfo->src = static_cast<jpeg_source_mgr*>((*cinfo->mem->alloc_small)(pool, JPOOL_PERMANENT, sizeof(memory_source)));
+    cinfo->src =
+        static_cast<jpeg_source_mgr*>((*cinfo->mem->alloc_small)(pool, JPOOL_PERMANENT, sizeof(memory_source)));
   auto* src = reinterpret_cast<memory_source*>(cinfo->src);
   const std::size_t bytes = size > 0 ? static_cast<std::size_t>(size) : 0;
   // The copy lives in the decompressor's own pool: destroying it frees the copy.

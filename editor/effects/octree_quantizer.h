@@ -15,7 +15,7 @@ struct octree_node_rec {
 };
 
 class Coctreequantizer {
- public:
+public:
   // colour_bits above 7 (or negative) become 8; the tree keeps at least 16
   // leaves while it is built.
   Coctreequantizer(unsigned max_colours, int colour_bits);
@@ -30,7 +30,7 @@ class Coctreequantizer {
   void set_color_table(RGBQUAD* out);
   unsigned leaf_count() const { return leaves; }
 
- private:
+private:
   void add_color(unsigned r, unsigned g, unsigned b, unsigned a);
   octree_node_rec* create_node(int level);
   void reduce_tree();

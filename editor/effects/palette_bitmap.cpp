@@ -68,7 +68,7 @@ unsigned round_depth(unsigned bits) {
 // entries are ordered by green and the search stops once the green
 // difference alone exceeds the best distance.
 class nearest_finder {
- public:
+public:
   nearest_finder(const RGBQUAD* palette, unsigned count) {
     for (unsigned i = 0; i < count; ++i)
       entries_.push_back({palette[i].rgbGreen, palette[i].rgbRed, palette[i].rgbBlue, i});
@@ -95,7 +95,7 @@ class nearest_finder {
     return best_index;
   }
 
- private:
+private:
   struct entry {
     int g, r, b;
     unsigned index;
@@ -220,18 +220,10 @@ void Cpalettebitmap::set_clr_important(unsigned n) {
     header.biClrImportant = 0;
   } else {
     switch (depth()) {
-      case 1:
-        header.biClrImportant = std::min(n, 2u);
-        break;
-      case 4:
-        header.biClrImportant = std::min(n, 16u);
-        break;
-      case 8:
-        header.biClrImportant = n;
-        break;
-      default:
-        header.biClrImportant = 0;
-        break;
+      case 1: header.biClrImportant = std::min(n, 2u); break;
+      case 4: header.biClrImportant = std::min(n, 16u); break;
+      case 8: header.biClrImportant = n; break;
+      default: header.biClrImportant = 0; break;
     }
   }
   if (block) reinterpret_cast<BITMAPINFOHEADER*>(block)->biClrImportant = header.biClrImportant;
@@ -241,14 +233,10 @@ unsigned Cpalettebitmap::get_pixel_index(long x, long y) const {
   if (!block || !inside(x, y)) return info.background_index >= 0 ? static_cast<unsigned>(info.background_index) : 0;
   const BYTE* row = info.pixels + static_cast<std::size_t>(y) * info.stride;
   switch (depth()) {
-    case 8:
-      return row[x];
-    case 4:
-      return (x % 2 == 0) ? row[x / 2] >> 4 : row[x / 2] & 0x0F;
-    case 1:
-      return (row[x / 8] >> (7 - x % 8)) & 1;
-    default:
-      return 0;
+    case 8: return row[x];
+    case 4: return (x % 2 == 0) ? row[x / 2] >> 4 : row[x / 2] & 0x0F;
+    case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
+    default: return 0;
   }
 }
 
@@ -256,9 +244,7 @@ void Cpalettebitmap::set_pixel_index(long x, long y, unsigned index) {
   if (!block || !inside(x, y)) return;
   BYTE* row = info.pixels + static_cast<std::size_t>(y) * info.stride;
   switch (depth()) {
-    case 8:
-      row[x] = static_cast<BYTE>(index);
-      break;
+    case 8: row[x] = static_cast<BYTE>(index); break;
     case 4: {
       BYTE& b = row[x / 2];
       b = (x % 2 == 0) ? static_cast<BYTE>((b & 0x0F) | ((index & 0x0F) << 4))
@@ -271,8 +257,7 @@ void Cpalettebitmap::set_pixel_index(long x, long y, unsigned index) {
       b = (index & 1) ? (b | bit) : (b & ~bit);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -344,8 +329,7 @@ bool Cpalettebitmap::decrease_bpp(unsigned bits, bool error_diffusion, const RGB
       else
         tmp.set_std_palette();
       break;
-    default:
-      return false;
+    default: return false;
   }
   const int W = width(), H = height();
   const unsigned used =

@@ -22,7 +22,7 @@ struct palette_info_rec {
 };
 
 class Cpalettebitmap {
- public:
+public:
   explicit Cpalettebitmap(int type = 0);
   ~Cpalettebitmap();
   Cpalettebitmap(const Cpalettebitmap&) = delete;
@@ -63,7 +63,7 @@ class Cpalettebitmap {
   palette_info_rec info;
   BITMAPINFOHEADER header{};
 
- private:
+private:
   bool inside(long x, long y) const { return x >= 0 && y >= 0 && x < header.biWidth && y < header.biHeight; }
   BYTE* block = nullptr;  // header, palette and rows in one allocation
 };

@@ -79,23 +79,14 @@ void place_item(Crgbimage& target, const Crgbimage& source_item, int motion, int
   img_resize(item, w, h);
   const int W = target.width, H = target.height;
   switch (motion) {
-    case 0:
-      return copy_opaque(target, x, y, item);
-    case 5:
-      return copy_opaque(target, (W - w) * q / P, y, item);
-    case 6:
-      return copy_opaque(target, (W - w) * (P - q) / P, y, item);
-    case 7:
-      return copy_opaque(target, x, (H - h) * (P - q) / P, item);
-    case 8:
-      return copy_opaque(target, x, (H - h) * q / P, item);
-    case 9:
-      return copy_opaque(target, (W - w) * (P - q) / P, (H - h) * (P - q) / P, item);
-    case 10:
-      return copy_opaque(target, (W - w) * q / P, (H - h) * q / P, item);
-    case 11:
-      img_rotate(item, q * 180 / P);
-      return draw_keyed(target, x, y, item, is_transparent_green);
+    case 0: return copy_opaque(target, x, y, item);
+    case 5: return copy_opaque(target, (W - w) * q / P, y, item);
+    case 6: return copy_opaque(target, (W - w) * (P - q) / P, y, item);
+    case 7: return copy_opaque(target, x, (H - h) * (P - q) / P, item);
+    case 8: return copy_opaque(target, x, (H - h) * q / P, item);
+    case 9: return copy_opaque(target, (W - w) * (P - q) / P, (H - h) * (P - q) / P, item);
+    case 10: return copy_opaque(target, (W - w) * q / P, (H - h) * q / P, item);
+    case 11: img_rotate(item, q * 180 / P); return draw_keyed(target, x, y, item, is_transparent_green);
     case 12: {
       const int Pp = raw_period == 0 ? h / 4 : std::min(P, h / 4);
       if (Pp < 1 || !fits(target, x, y, w, h)) return;
@@ -116,8 +107,7 @@ void place_item(Crgbimage& target, const Crgbimage& source_item, int motion, int
         }
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -165,24 +155,12 @@ void picture_motion(int motion, int pos, int P, int repeat, int w, int h, BYTE* 
       out = turned;
       break;
     }
-    case 4:
-      put(0, 0, w - d, 0, d, h);
-      break;
-    case 5:
-      put(0, 0, 0, h - k, w, k);
-      break;
-    case 6:
-      put(0, 0, w - d, 0, d, k);
-      break;
-    case 7:
-      put(0, 0, 0, 0, d, h);
-      break;
-    case 8:
-      put(0, 0, 0, 0, w, k);
-      break;
-    case 9:
-      put(0, 0, 0, 0, d, k);
-      break;
+    case 4: put(0, 0, w - d, 0, d, h); break;
+    case 5: put(0, 0, 0, h - k, w, k); break;
+    case 6: put(0, 0, w - d, 0, d, k); break;
+    case 7: put(0, 0, 0, 0, d, h); break;
+    case 8: put(0, 0, 0, 0, w, k); break;
+    case 9: put(0, 0, 0, 0, d, k); break;
     case 10: {
       const int e = (w / 2) * p / P;
       put(w / 2 - e, 0, w / 2 - e, 0, 2 * e, h);
@@ -193,8 +171,7 @@ void picture_motion(int motion, int pos, int P, int repeat, int w, int h, BYTE* 
       put(0, h / 2 - e, 0, h / 2 - e, w, 2 * e);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   std::memcpy(pixels, out.data.data(), static_cast<std::size_t>(stride) * h);
 }
@@ -278,8 +255,7 @@ void overlay_text(int align, int scroll, int pos, int len, int x, int y, int w, 
         if (page * width2 + i < pic_w && i % 12 < t) show(i, static_cast<int>(page * width2 + i));
       break;
     }
-    default:
-      return;
+    default: return;
   }
   const int rows = std::min(h, pic_h);
   int first_row = 0, top = y;
@@ -290,16 +266,14 @@ void overlay_text(int align, int scroll, int pos, int len, int x, int y, int w, 
       else
         top = y + (h - pic_h) / 2;
       break;
-    case 1:
-      break;
+    case 1: break;
     case 2:
       if (pic_h > h)
         first_row = pic_h - h;
       else
         top = y + h - pic_h;
       break;
-    default:
-      return;
+    default: return;
   }
   const int cols = std::min(w, width2);
   for (int r = 0; r < rows; ++r) {
@@ -403,12 +377,8 @@ void overlay_second_video(const veffect_rec& e, int preview_scale, Crgbimage& fr
     img_resize(item, r.w, r.h);
     int sx = 0, sy = 0, pw = r.w, ph = r.h;
     switch (motion) {
-      case 1:
-        pw = r.w * q / P;
-        break;
-      case 2:
-        ph = r.h * q / P;
-        break;
+      case 1: pw = r.w * q / P; break;
+      case 2: ph = r.h * q / P; break;
       case 3:
         pw = r.w * q / P;
         ph = r.h * q / P;

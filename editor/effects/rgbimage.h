@@ -15,7 +15,7 @@
 #include "effects/gdi_types.h"
 
 class Crgbimage {
- public:
+public:
   Crgbimage(int width, int height, std::uint32_t fill = 0);
   Crgbimage(const Crgbimage& other) = default;
   Crgbimage& operator=(const Crgbimage& other);

@@ -82,8 +82,10 @@ std::unique_ptr<Crgbimage> img_grab_dc(HDC hdc, const RECT& rect) {
 
 std::unique_ptr<Crgbimage> img_load_bitmap(HINSTANCE module, LPCSTR name, int flags) {
   HANDLE loaded = nullptr;
-  if (flags == 1) loaded = LoadImageA(nullptr, name, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
-  else if (flags == 2) loaded = LoadImageA(module, name, IMAGE_BITMAP, 0, 0, 0);
+  if (flags == 1)
+    loaded = LoadImageA(nullptr, name, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+  else if (flags == 2)
+    loaded = LoadImageA(module, name, IMAGE_BITMAP, 0, 0, 0);
   if (loaded == nullptr) return nullptr;
   HBITMAP bitmap = static_cast<HBITMAP>(loaded);
   std::unique_ptr<Crgbimage> pic = img_from_bitmap(bitmap);

@@ -59,16 +59,11 @@ void fill_quad(Crgbimage& f, COLORREF colour, const int (&px)[4], const int (&py
 
 int half_width(int width_code) {
   switch (width_code) {
-    case 3:
-      return 1;
-    case 5:
-      return 2;
-    case 7:
-      return 3;
-    case 9:
-      return 4;
-    default:
-      return 0;
+    case 3: return 1;
+    case 5: return 2;
+    case 7: return 3;
+    case 9: return 4;
+    default: return 0;
   }
 }
 
@@ -227,8 +222,7 @@ void img_draw_bevel_bar(Crgbimage& f, COLORREF colour, int l, int t, int r, int 
       for (int i = 0; i < n; ++i) line(i < half ? h : g, l, b - i, l + i, b);
       for (int i = 0; i < n; ++i) line(i < half ? fl : e, r, t + i, r - i, t);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -274,18 +268,10 @@ void img_fill_tube(Crgbimage& f, COLORREF colour, int l, int t, int r, int b, in
     const int m = std::clamp(255 * std::abs(i - half) / half, 0, 255);
     unsigned amount;
     switch (variant) {
-      case 0:
-        amount = 2 * m / 3;
-        break;
-      case 1:
-        amount = (510 - 2 * m) / 3;
-        break;
-      case 2:
-        amount = m;
-        break;
-      default:
-        amount = 255 - m;
-        break;
+      case 0: amount = 2 * m / 3; break;
+      case 1: amount = (510 - 2 * m) / 3; break;
+      case 2: amount = m; break;
+      default: amount = 255 - m; break;
     }
     const COLORREF c = colour_darken_keep(colour, static_cast<BYTE>(amount));
     if (horizontal)
@@ -308,25 +294,15 @@ void shape_filled_rectangle(int l, int t, int r, int b, int s, COLORREF c, Crgbi
       img_draw_line(f, o, l, b, r, b);
       break;
     }
-    case 1:
-      img_draw_bevel_bar(f, c, l, t, r, b, 0);
-      break;
-    case 2:
-      img_draw_bevel_column(f, c, l, t, r, b);
-      break;
+    case 1: img_draw_bevel_bar(f, c, l, t, r, b, 0); break;
+    case 2: img_draw_bevel_column(f, c, l, t, r, b); break;
     case 3:
       img_draw_bevel_bar(f, c, l, t, r, b, 0);
       img_draw_bevel_column(f, c, l, t + 2, r, b - 1);
       break;
-    case 4:
-      img_draw_bevel_bar(f, c, l, t, r, b, 1);
-      break;
-    case 5:
-      img_draw_bevel_bar(f, c, l, t, r, b, 2);
-      break;
-    default:
-      img_fill_tube(f, c, l, t, r, b, std::min(s - 6, 3));
-      break;
+    case 4: img_draw_bevel_bar(f, c, l, t, r, b, 1); break;
+    case 5: img_draw_bevel_bar(f, c, l, t, r, b, 2); break;
+    default: img_fill_tube(f, c, l, t, r, b, std::min(s - 6, 3)); break;
   }
 }
 
@@ -345,22 +321,11 @@ void shape_draw(int kind, COLORREF colour, int width_code, int fill_style, int c
       c |= static_cast<COLORREF>(static_cast<long long>((colour >> s) & 0xFF) * pos / len) << s;
   }
   switch (kind) {
-    case 11:
-      shape_line(l, t, r, b, width_code, c, frame);
-      break;
-    case 12:
-      shape_ellipse(l, t, r, b, width_code, c, frame);
-      break;
-    case 13:
-      shape_filled_ellipse(l, t, r, b, width_code, c, frame);
-      break;
-    case 14:
-      shape_rectangle(l, t, r, b, width_code, c, frame);
-      break;
-    case 15:
-      shape_filled_rectangle(l, t, r, b, fill_style, c, frame);
-      break;
-    default:
-      break;
+    case 11: shape_line(l, t, r, b, width_code, c, frame); break;
+    case 12: shape_ellipse(l, t, r, b, width_code, c, frame); break;
+    case 13: shape_filled_ellipse(l, t, r, b, width_code, c, frame); break;
+    case 14: shape_rectangle(l, t, r, b, width_code, c, frame); break;
+    case 15: shape_filled_rectangle(l, t, r, b, fill_style, c, frame); break;
+    default: break;
   }
 }

@@ -24,39 +24,20 @@ void adjust_region(const veffect_rec& e, Crgbimage& frame, region r) {
   if (!dib.attach(frame.pixel(x0, y0), x1 - x0, y1 - y0, 24, frame.stride)) return;
   LONG progress = 0;
   switch (e.kind) {
-    case VEFFECT_RGB:
-      dib.adjust_rgb(e.param1 - 128, e.param2 - 128, e.param3 - 128, &progress);
-      break;
-    case VEFFECT_HUE_SATURATION:
-      dib.adjust_hue_saturation(e.param1, e.param2, &progress);
-      break;
+    case VEFFECT_RGB: dib.adjust_rgb(e.param1 - 128, e.param2 - 128, e.param3 - 128, &progress); break;
+    case VEFFECT_HUE_SATURATION: dib.adjust_hue_saturation(e.param1, e.param2, &progress); break;
     case VEFFECT_CONTRAST_BRIGHTNESS:
       dib.adjust_brightness(e.param1, &progress);
       dib.adjust_contrast(e.param2, &progress);
       break;
-    case VEFFECT_FLIP:
-      dib.flip(&progress);
-      break;
-    case VEFFECT_MIRROR:
-      dib.mirror(&progress);
-      break;
-    case VEFFECT_INVERT:
-      dib.invert(&progress);
-      break;
-    case VEFFECT_MOSAIC:
-      dib.mosaic(e.param1, &progress);
-      break;
-    case VEFFECT_WEATHERING:
-      dib.weathering(e.param1, &progress);
-      break;
-    case VEFFECT_SHARPEN:
-      dib.sharpen(e.param1, &progress);
-      break;
-    case VEFFECT_BLUR:
-      dib.blur(e.param1, &progress);
-      break;
-    default:
-      break;
+    case VEFFECT_FLIP: dib.flip(&progress); break;
+    case VEFFECT_MIRROR: dib.mirror(&progress); break;
+    case VEFFECT_INVERT: dib.invert(&progress); break;
+    case VEFFECT_MOSAIC: dib.mosaic(e.param1, &progress); break;
+    case VEFFECT_WEATHERING: dib.weathering(e.param1, &progress); break;
+    case VEFFECT_SHARPEN: dib.sharpen(e.param1, &progress); break;
+    case VEFFECT_BLUR: dib.blur(e.param1, &progress); break;
+    default: break;
   }
 }
 
@@ -120,26 +101,14 @@ int veffect_motion_rect(int x, int y, int w, int h, int* ox, int* oy, int* ow, i
   const int sw = w * p / P, sh = h * p / P;
   int bx = x, by = y, bw = w, bh = h;
   switch (motion) {
-    case 1:
-      bx = x + w - sw, bw = sw;
-      break;
-    case 2:
-      by = y + h - sh, bh = sh;
-      break;
+    case 1: bx = x + w - sw, bw = sw; break;
+    case 2: by = y + h - sh, bh = sh; break;
     case 3:
-    case 12:
-      bx = x + w - sw, by = y + h - sh, bw = sw, bh = sh;
-      break;
-    case 4:
-      bw = sw;
-      break;
-    case 5:
-      bh = sh;
-      break;
+    case 12: bx = x + w - sw, by = y + h - sh, bw = sw, bh = sh; break;
+    case 4: bw = sw; break;
+    case 5: bh = sh; break;
     case 6:
-    case 11:
-      bw = sw, bh = sh;
-      break;
+    case 11: bw = sw, bh = sh; break;
     case 7:
     case 9: {
       const int c = (w / 2) * p / P;
@@ -152,8 +121,7 @@ int veffect_motion_rect(int x, int y, int w, int h, int* ox, int* oy, int* ow, i
       by = y + h / 2 - c, bh = 2 * c;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   *ox = bx, *oy = by, *ow = bw, *oh = bh;
   return 0;
@@ -164,9 +132,7 @@ int veffect_apply(veffect_rec e, int preview_scale, Crgbimage& frame, int pos, i
   if (!preview_scale && (r.y + r.h > frame.height || r.x + r.w > frame.width)) return -1;
   switch (e.kind) {
     case VEFFECT_FADE_IN:
-    case VEFFECT_FADE_OUT:
-      apply_fade(e, frame, pos, len);
-      break;
+    case VEFFECT_FADE_OUT: apply_fade(e, frame, pos, len); break;
     case VEFFECT_RGB:
     case VEFFECT_HUE_SATURATION:
     case VEFFECT_CONTRAST_BRIGHTNESS:
@@ -176,9 +142,7 @@ int veffect_apply(veffect_rec e, int preview_scale, Crgbimage& frame, int pos, i
     case VEFFECT_MOSAIC:
     case VEFFECT_WEATHERING:
     case VEFFECT_SHARPEN:
-    case VEFFECT_BLUR:
-      apply_adjustment(e, frame, r, pos);
-      break;
+    case VEFFECT_BLUR: apply_adjustment(e, frame, r, pos); break;
     case VEFFECT_LINE:
     case VEFFECT_ELLIPSE:
     case VEFFECT_FILLED_ELLIPSE:
@@ -194,72 +158,42 @@ int veffect_apply(veffect_rec e, int preview_scale, Crgbimage& frame, int pos, i
       overlay_picture(e.param2, e.param4, e.param3, frame.width, frame.height, r.x, r.y, e.pic_w, e.pic_h, frame,
                       static_cast<const BYTE*>(e.extra), e.extra_len, e.motion, pos, e.motion_period, e.motion_repeat);
       break;
-    case VEFFECT_PICTURE_BACKGROUND:
-      overlay_picture_background(e, preview_scale, frame, pos, len);
-      break;
-    case VEFFECT_SECOND_VIDEO:
-      overlay_second_video(e, preview_scale, frame, pos, len);
-      break;
-    case VEFFECT_GIF:
-      overlay_gif(e, preview_scale, frame, pos, len);
-      break;
+    case VEFFECT_PICTURE_BACKGROUND: overlay_picture_background(e, preview_scale, frame, pos, len); break;
+    case VEFFECT_SECOND_VIDEO: overlay_second_video(e, preview_scale, frame, pos, len); break;
+    case VEFFECT_GIF: overlay_gif(e, preview_scale, frame, pos, len); break;
     case VEFFECT_TEXT:
       overlay_text(e.text_align, e.text_scroll, pos, len, r.x, r.y, r.w, r.h, frame, static_cast<const BYTE*>(e.extra),
                    e.extra_len, e.pic_w, e.pic_h);
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }
 
 const char* veffect_kind_name(int kind) {
   switch (kind) {
-    case VEFFECT_RGB:
-      return "RGB颜色调整";
-    case VEFFECT_HUE_SATURATION:
-      return "色调饱和度调整";
-    case VEFFECT_CONTRAST_BRIGHTNESS:
-      return "对比度亮度调整";
-    case VEFFECT_FLIP:
-      return "上下翻转调整";
-    case VEFFECT_MIRROR:
-      return "左右镜像调整";
-    case VEFFECT_INVERT:
-      return "反色调整";
-    case VEFFECT_MOSAIC:
-      return "马赛克调整";
-    case VEFFECT_WEATHERING:
-      return "风化效果调整";
-    case VEFFECT_SHARPEN:
-      return "锐化效果调整";
-    case VEFFECT_BLUR:
-      return "模糊效果调整";
-    case VEFFECT_LINE:
-      return "图形线条";
-    case VEFFECT_ELLIPSE:
-      return "图形椭圆";
-    case VEFFECT_FILLED_ELLIPSE:
-      return "图形填充椭圆";
-    case VEFFECT_RECTANGLE:
-      return "图形矩形";
-    case VEFFECT_FILLED_RECTANGLE:
-      return "图形填充矩形";
-    case VEFFECT_PICTURE:
-      return "图片叠加";
-    case VEFFECT_PICTURE_BACKGROUND:
-      return "图片背景叠加";
-    case VEFFECT_SECOND_VIDEO:
-      return "多路视频叠加";
-    case VEFFECT_GIF:
-      return "动画GIF";
-    case VEFFECT_TEXT:
-      return "文字叠加";
-    case VEFFECT_FADE_IN:
-      return "视频渐入";
-    case VEFFECT_FADE_OUT:
-      return "视频淡出";
-    default:
-      return "未知";
+    case VEFFECT_RGB: return "RGB颜色调整";
+    case VEFFECT_HUE_SATURATION: return "色调饱和度调整";
+    case VEFFECT_CONTRAST_BRIGHTNESS: return "对比度亮度调整";
+    case VEFFECT_FLIP: return "上下翻转调整";
+    case VEFFECT_MIRROR: return "左右镜像调整";
+    case VEFFECT_INVERT: return "反色调整";
+    case VEFFECT_MOSAIC: return "马赛克调整";
+    case VEFFECT_WEATHERING: return "风化效果调整";
+    case VEFFECT_SHARPEN: return "锐化效果调整";
+    case VEFFECT_BLUR: return "模糊效果调整";
+    case VEFFECT_LINE: return "图形线条";
+    case VEFFECT_ELLIPSE: return "图形椭圆";
+    case VEFFECT_FILLED_ELLIPSE: return "图形填充椭圆";
+    case VEFFECT_RECTANGLE: return "图形矩形";
+    case VEFFECT_FILLED_RECTANGLE: return "图形填充矩形";
+    case VEFFECT_PICTURE: return "图片叠加";
+    case VEFFECT_PICTURE_BACKGROUND: return "图片背景叠加";
+    case VEFFECT_SECOND_VIDEO: return "多路视频叠加";
+    case VEFFECT_GIF: return "动画GIF";
+    case VEFFECT_TEXT: return "文字叠加";
+    case VEFFECT_FADE_IN: return "视频渐入";
+    case VEFFECT_FADE_OUT: return "视频淡出";
+    default: return "未知";
   }
 }

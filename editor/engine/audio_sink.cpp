@@ -113,7 +113,8 @@ void mp3_path(std::FILE* stream, const unsigned char* chunk, int len) {
   std::size_t at = 0;
   for (; joined.size() - at >= static_cast<std::size_t>(g_enc_block_bytes); at += g_enc_block_bytes) {
     std::memcpy(g_enc_carry, joined.data() + at, g_enc_block_bytes);
-    const int n = wave_enmp3_binding.wave_enmp3code(reinterpret_cast<const short*>(g_enc_carry), g_enc_samples, g_enc_out);
+    const int n =
+        wave_enmp3_binding.wave_enmp3code(reinterpret_cast<const short*>(g_enc_carry), g_enc_samples, g_enc_out);
     deliver_mp3(stream, g_enc_out, n, g_enc_block_bytes);
   }
   g_enc_carry_len = static_cast<int>(joined.size() - at);
@@ -143,8 +144,8 @@ void aac_path(const unsigned char* chunk, int len) {
 void amr_encode_stage(int bytes) {
   unsigned char area[kAmrArea];
   int frames = 0;
-  const int n = zarvamr_encode_binding.amrbuf_encode(reinterpret_cast<const short*>(g_amr_stage), bytes, area,
-                                                     kAmrArea, &frames);
+  const int n =
+      zarvamr_encode_binding.amrbuf_encode(reinterpret_cast<const short*>(g_amr_stage), bytes, area, kAmrArea, &frames);
   if (n > 0) zarvmp4encode_binding.mp4en_audio(1, area, n, bytes / 2);
   g_amr_stage_len = 0;
 }

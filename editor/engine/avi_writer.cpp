@@ -17,7 +17,7 @@ constexpr int kMp3FormatTag = 0x55;
 constexpr int kMp3FormatBytes = 30;  // MPEGLAYER3WAVEFORMAT
 
 class header_builder {
- public:
+public:
   explicit header_builder(unsigned char* out) : out_(out) {}
   void tag(const char* four) { std::memcpy(out_ + at_, four, 4), at_ += 4; }
   void u32(std::uint32_t v) {
@@ -30,7 +30,7 @@ class header_builder {
   void zeros(int n) { std::memset(out_ + at_, 0, n), at_ += n; }
   int at() const { return at_; }
 
- private:
+private:
   unsigned char* out_;
   int at_ = 0;
 };
@@ -68,9 +68,7 @@ int put_chunk(avi_writer_rec* avi, const char* id, std::uint32_t flags, const un
   if (avi->position + length + 16LL * (static_cast<long long>(avi->index.size()) + 2) > AVI_SIZE_LIMIT) return -1;
   try {
     if (avi->index.size() == avi->index.capacity()) avi->index.reserve(avi->index.size() + kIndexGrowth);
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+  } catch (const std::bad_alloc&) { return -1; }
   avi_index_entry entry{};
   std::memcpy(entry.id, id, 4);
   entry.flags = flags;
@@ -91,7 +89,7 @@ long long mp3_samples(const unsigned char* data, int length) {
   for (int at = 0; at + 4 <= length;) {
     const unsigned char* h = data + at;
     if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0 || ((h[1] >> 1) & 3) != 1) break;  // Layer III only
-    const int version = (h[1] >> 3) & 3;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+    const int version = (h[1] >> 3) & 3;                                         // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
     const int kbps = mpa_tables::kbit_rates[version == 3 ? 0 : 1][2][h[2] >> 4];
     int rate = rates[(h[2] >> 2) & 3];
     if (kbps == 0 || rate == 0 || version == 1) break;

@@ -23,7 +23,7 @@ const int* const k_index_tables[] = {k_index_2, k_index_3, k_index_4, k_index_5}
 // Most significant bit first; the position is the count of bits read.
 // Reading past the data yields zero bits, so a short packet cannot overrun.
 class msb_bit_reader {
- public:
+public:
   msb_bit_reader(const unsigned char* data, long bits) : data_(data), bits_(bits) {}
 
   // n is at most 16: the three bytes from the current one hold the field.
@@ -45,7 +45,7 @@ class msb_bit_reader {
   }
   long pos() const { return pos_; }
 
- private:
+private:
   const unsigned char* data_;
   long bits_;
   long pos_ = 0;
@@ -64,8 +64,7 @@ short decode_code(flv_channel& ch, unsigned code, int n, const int* index_table)
     ch.predictor -= difference;
   else
     ch.predictor += difference;
-  ch.step_index = static_cast<std::int16_t>(
-      std::clamp(ch.step_index + index_table[code & ~sign_mask], 0, 88));
+  ch.step_index = static_cast<std::int16_t>(std::clamp(ch.step_index + index_table[code & ~sign_mask], 0, 88));
   ch.predictor = std::clamp(ch.predictor, -32768, 32767);
   return static_cast<short>(ch.predictor);
 }
@@ -92,8 +91,7 @@ int flvadpcm_decode(const unsigned char* in, int len, int channels, short* out) 
       out[count++] = static_cast<short>(ch.predictor);
     }
     for (int i = 0; i < 4095 && bits.pos() <= total - static_cast<long>(n) * channels; ++i) {
-      for (int c = 0; c < channels; ++c)
-        out[count++] = decode_code(g_flv_channel[c], bits.read(n), n, index_table);
+      for (int c = 0; c < channels; ++c) out[count++] = decode_code(g_flv_channel[c], bits.read(n), n, index_table);
     }
   }
   return count;

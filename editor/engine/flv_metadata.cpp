@@ -22,7 +22,7 @@ constexpr std::size_t kTargetBuffer = 1u << 20;
 // ---- the source, seen through read-only windows of its mapping -------------
 
 class source_view {
- public:
+public:
   source_view(HANDLE mapping, std::uint64_t size) : mapping_(mapping), size_(size) {}
   ~source_view() { unmap(); }
   source_view(const source_view&) = delete;
@@ -47,7 +47,7 @@ class source_view {
     return view_ + (offset - start_);
   }
 
- private:
+private:
   void unmap() {
     if (view_) UnmapViewOfFile(view_);
     view_ = nullptr;
@@ -66,10 +66,10 @@ std::uint32_t be32(const unsigned char* p) { return (std::uint32_t{p[0]} << 24) 
 struct tag_rec {
   int type;
   std::uint32_t data_size;
-  double time;                  // seconds
+  double time;  // seconds
   std::int32_t timestamp_ms;
-  std::uint64_t total;          // data size + 15
-  const unsigned char* data;    // the tag's data (data_size bytes)
+  std::uint64_t total;        // data size + 15
+  const unsigned char* data;  // the tag's data (data_size bytes)
 };
 
 // Walks the complete tags from the first tag offset; a truncated last tag
@@ -98,7 +98,7 @@ bool for_each_tag(source_view& src, std::uint64_t first, Visit visit) {
 // ---- output sinks: a counter for the measurement, a file for real ---------
 
 class sink {
- public:
+public:
   explicit sink(std::FILE* file) : file_(file) {}
   void put(const void* data, std::size_t n) {
     count_ += n;
@@ -107,7 +107,7 @@ class sink {
   std::uint64_t count() const { return count_; }
   bool failed() const { return failed_; }
 
- private:
+private:
   std::FILE* file_;
   std::uint64_t count_ = 0;
   bool failed_ = false;
@@ -320,9 +320,7 @@ bool flvmeta_alloc_keyframes() {
   try {
     m.keyframe_positions.assign(m.keyframe_count, 0.0);
     m.keyframe_times.assign(m.keyframe_count, 0.0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  } catch (const std::bad_alloc&) { return false; }
   return true;
 }
 
@@ -425,9 +423,9 @@ std::uint64_t flvmeta_write_onlastsecond(sink& s, double seconds) {
 }
 
 void flvmeta_write_header(sink& s) {
-  const unsigned char header[9] = {'F', 'L', 'V', 1,
-                                   static_cast<unsigned char>((g_flvmeta.has_audio ? 4 : 0) | (g_flvmeta.has_video ? 1 : 0)),
-                                   0, 0, 0, 9};
+  const unsigned char header[9] = {
+      'F', 'L', 'V', 1, static_cast<unsigned char>((g_flvmeta.has_audio ? 4 : 0) | (g_flvmeta.has_video ? 1 : 0)),
+      0,   0,   0,   9};
   s.put(header, sizeof header);
   flv_write_u32be(s, 0);
 }
@@ -485,7 +483,7 @@ int inject(open_files& files, std::uint64_t size, const char* target_path) {
   files.target = nullptr;
   if (!walked && src.failed()) return -4;
   if (out.failed() || !closed) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(target_path, &st) == 0 && S_ISREG(st.st_mode)) std::remove(target_path);
     return -7;
   }

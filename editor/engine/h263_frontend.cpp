@@ -67,8 +67,8 @@ int h263_encode(const unsigned char* picture, int intra, unsigned char* out) {
   const int n = g_h263.encoder.encode(intra != 0, coded.data(), static_cast<long long>(coded.size()));
   g_h263.fill = 0;
   for (int i = 0; i < n; ++i) h263_put_byte(coded[i]);
-  const int copied = g_h263.fill < static_cast<int>(g_h263.output.size()) ? g_h263.fill
-                                                                          : static_cast<int>(g_h263.output.size());
+  const int copied =
+      g_h263.fill < static_cast<int>(g_h263.output.size()) ? g_h263.fill : static_cast<int>(g_h263.output.size());
   std::memcpy(out, g_h263.output.data(), copied);
   return copied;
 }

@@ -23,7 +23,7 @@ bool is_mpeg_mode(int mode) { return mode >= OUTMODE_VCD && mode <= OUTMODE_MPEG
 
 // Removes an output or work file, but only a regular file (never a device).
 void remove_output(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (!path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
 }
 
@@ -45,7 +45,8 @@ void Coutputwriter::release_encoders() {
   } else if (mode == OUTMODE_3GP || ((mode == OUTMODE_AVI || mode == OUTMODE_MP4) && g_video_codec == VCODEC_H263)) {
     h263_close();
   } else if ((mode == OUTMODE_AVI || mode == OUTMODE_MP4) && g_video_codec == VCODEC_MPEG4) {
-    if (xvid_handle && xvidcore_binding.xvid_encore) xvidcore_binding.xvid_encore(xvid_handle, XVID_ENC_DESTROY, nullptr, nullptr);
+    if (xvid_handle && xvidcore_binding.xvid_encore)
+      xvidcore_binding.xvid_encore(xvid_handle, XVID_ENC_DESTROY, nullptr, nullptr);
     xvid_handle = nullptr;
   } else if (mode == OUTMODE_AVI || mode == OUTMODE_MP4) {
     if (zarvx264encode_binding.zarv264encode_close) zarvx264encode_binding.zarv264encode_close();

@@ -74,7 +74,8 @@ int Coutputwriter::open_flv_output(const char* path, int source) {
   enc_width = g_out_width;
   enc_height = g_out_height;
   block_sizes();
-  const unsigned char header[9] = {'F', 'L', 'V', 1, static_cast<unsigned char>(output_has_sound() ? 5 : 1), 0, 0, 0, 9};
+  const unsigned char header[9] = {'F', 'L', 'V', 1, static_cast<unsigned char>(output_has_sound() ? 5 : 1),
+                                   0,   0,   0,   9};
   put(header, sizeof header);
   g_flv_prev_tag_size = 0;
   if (g_swf_mode == 0 && enc_width > 0 && enc_height > 0) {
@@ -143,7 +144,8 @@ int Coutputwriter::open_avi_output(const char* path, int source) {
     return -1;
   }
   work_name = path;
-  const double rate = source >= 0 && source < INFILE_CAPACITY ? g_infile_table[source].frame_rate : g_unit_table[0].frame_rate;
+  const double rate =
+      source >= 0 && source < INFILE_CAPACITY ? g_infile_table[source].frame_rate : g_unit_table[0].frame_rate;
   out_frame_rate = rate > 0.0 ? rate : 15.0;
   output_size(source);
   frames_out = 0;
@@ -239,7 +241,8 @@ int Coutputwriter::open_3gp_output(const char* path) {
   yuv_int_tables_init();
   enc_width = g_out_width;
   enc_height = g_out_height;
-  yuv_frame.assign(static_cast<std::size_t>(enc_width > 0 ? enc_width : 0) * (enc_height > 0 ? enc_height : 0) * 3 / 2, 0);
+  yuv_frame.assign(static_cast<std::size_t>(enc_width > 0 ? enc_width : 0) * (enc_height > 0 ? enc_height : 0) * 3 / 2,
+                   0);
   if (enc_width > 0 && enc_height > 0) {
     zarvmp4encode_binding.mp4en_addvideo(1, enc_width, enc_height, 12800);
     if (h263_init(enc_width, enc_height) != 0) return -1;
@@ -294,10 +297,19 @@ void put_le32(unsigned char* p, std::uint32_t v) {
 // The 312-byte parameter block of the MPEG encoder.
 int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate, int mpeg1, int aspect) {
   unsigned char params[312] = {};
-  const std::uint32_t fields[14] = {12, static_cast<std::uint32_t>(pframes), static_cast<std::uint32_t>(mpeg1),
-                                    static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                                    static_cast<std::uint32_t>(aspect + 1), 1, static_cast<std::uint32_t>(bitrate),
-                                    static_cast<std::uint32_t>(vbv), 4, 8, 1, 1};
+  const std::uint32_t fields[14] = {12,
+                                    static_cast<std::uint32_t>(pframes),
+                                    static_cast<std::uint32_t>(mpeg1),
+                                    static_cast<std::uint32_t>(width),
+                                    static_cast<std::uint32_t>(height),
+                                    static_cast<std::uint32_t>(aspect + 1),
+                                    1,
+                                    static_cast<std::uint32_t>(bitrate),
+                                    static_cast<std::uint32_t>(vbv),
+                                    4,
+                                    8,
+                                    1,
+                                    1};
   for (int i = 0; i < 13; ++i) put_le32(params + 4 * i, fields[i]);
   const std::string name = gbk::from_utf8("TarnoQuvel多媒体").value_or("TarnoQuvel");
   std::memcpy(params + 52, name.data(), std::min<std::size_t>(name.size(), 255));

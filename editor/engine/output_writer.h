@@ -14,7 +14,7 @@
 class Crgbimage;
 
 class Coutputwriter {
- public:
+public:
   Coutputwriter() = default;
   ~Coutputwriter();
   Coutputwriter(const Coutputwriter&) = delete;
@@ -69,7 +69,7 @@ class Coutputwriter {
   int mpeg_vbv = 0, mpeg_pframes = 0, mpeg_bitrate = 0, mpeg_aspect_code = 0;
   void* xvid_handle = nullptr;
 
- private:
+private:
   bool source_size(int source, int& width, int& height) const;
   bool open_work_file(const char* path, int source, const char* failure_text);
   int load_video_encoder_libraries();

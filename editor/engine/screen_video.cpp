@@ -50,7 +50,8 @@ int screenvideo_encode(const unsigned char* pixels, int row_length, int width, i
       const int w = c == columns - 1 ? width - (columns - 1) * bw : bw;
       std::size_t n = 0;
       for (int y = 0; y < h; ++y) {
-        std::memcpy(gathered.data() + n, pixels + static_cast<std::size_t>(r * bh + y) * row_length + 3 * c * bw, 3 * w);
+        std::memcpy(gathered.data() + n, pixels + static_cast<std::size_t>(r * bh + y) * row_length + 3 * c * bw,
+                    3 * w);
         n += 3 * static_cast<std::size_t>(w);
       }
       g_crc_value = 0xFFFFFFFFu;

@@ -135,18 +135,11 @@ int swf_read_tag_header(swfparse_rec* c) {
   const std::uint8_t* body = c->pos;
   switch (code) {
     case SWFTAG_SOUND_STREAM_BLOCK:
-    case SWFTAG_VIDEO_FRAME:
-      add_index_entry(c, body, length, code);
-      break;
-    case 60:
-      swf_read_video_stream(c, body, length);
-      break;
+    case SWFTAG_VIDEO_FRAME: add_index_entry(c, body, length, code); break;
+    case 60: swf_read_video_stream(c, body, length); break;
     case 18:
-    case 45:
-      swf_read_sound_head(c, body, length, code);
-      break;
-    default:
-      break;
+    case 45: swf_read_sound_head(c, body, length, code); break;
+    default: break;
   }
   c->pos += length;
   commit(c);
@@ -182,17 +175,10 @@ int swf_parser_run(swfparse_rec* c) {
     c->bit = 0;
     int r;
     switch (c->state) {
-      case SWF_STATE_FILE_HEADER:
-        r = swf_read_file_header(c);
-        break;
-      case SWF_STATE_MOVIE_HEADER:
-        r = swf_read_movie_header(c);
-        break;
-      case SWF_STATE_TAGS:
-        r = swf_read_tag_header(c);
-        break;
-      default:
-        return SWF_END;
+      case SWF_STATE_FILE_HEADER: r = swf_read_file_header(c); break;
+      case SWF_STATE_MOVIE_HEADER: r = swf_read_movie_header(c); break;
+      case SWF_STATE_TAGS: r = swf_read_tag_header(c); break;
+      default: return SWF_END;
     }
     if (r != 0) return r;
   }

@@ -18,20 +18,20 @@ struct swfparse_rec {
   std::int32_t height;
   double frame_rate;
   std::uint32_t frame_count;
-  std::int32_t state;                // SWF_STATE_*
-  std::int32_t compressed;           // 1 for "CWS"
-  std::uint8_t* data;                // owned copy of the appended bytes
+  std::int32_t state;       // SWF_STATE_*
+  std::int32_t compressed;  // 1 for "CWS"
+  std::uint8_t* data;       // owned copy of the appended bytes
   std::int32_t data_len;
-  std::uint8_t* next_pos;            // where the next step begins
-  std::uint8_t* pos;                 // working position of the running step
-  std::int32_t bit;                  // bit index 0..7 at pos, most significant first
+  std::uint8_t* next_pos;  // where the next step begins
+  std::uint8_t* pos;       // working position of the running step
+  std::int32_t bit;        // bit index 0..7 at pos, most significant first
   std::int32_t tag_code;
   std::uint32_t tag_length;
-  std::int32_t video_width;          // of the last DefineVideoStream
+  std::int32_t video_width;  // of the last DefineVideoStream
   std::int32_t video_height;
   std::int32_t video_frames;
   std::int32_t video_codec;
-  std::int32_t sound_rate;           // of the last SoundStreamHead(2)
+  std::int32_t sound_rate;  // of the last SoundStreamHead(2)
   std::int32_t sound_channels;
   std::int32_t sound_format;
   std::int32_t sound_bits;
@@ -52,10 +52,10 @@ constexpr int SWFTAG_VIDEO_FRAME = 61;
 
 // One indexed tag: a sound stream block or a video frame.
 struct swftag_rec {
-  std::int32_t offset;    // of the body from the start of the context's data
-  std::uint32_t length;   // of the body
+  std::int32_t offset;   // of the body from the start of the context's data
+  std::uint32_t length;  // of the body
   std::int32_t code;
-  std::int32_t char_id;   // -1: neither indexed tag carries one
+  std::int32_t char_id;      // -1: neither indexed tag carries one
   const std::uint8_t* body;  // in g_swf_file; null when no file image is loaded
 };
 

@@ -47,7 +47,8 @@ void Coutputwriter::write_swf_header(int width, int height) {
   put_rect(width, height);
   put(g_bits_buffer, g_bits_pos);
   const int rate = out_frame_rate > 0 ? static_cast<int>(out_frame_rate) : 15;
-  const unsigned char timing[4] = {static_cast<unsigned char>(rate >> 8), static_cast<unsigned char>(rate & 0xFF), 0, 0};
+  const unsigned char timing[4] = {static_cast<unsigned char>(rate >> 8), static_cast<unsigned char>(rate & 0xFF), 0,
+                                   0};
   put(timing, 4);
   const unsigned char background[5] = {0x43, 0x02, 0, 0, 255};
   put(background, 5);
@@ -139,7 +140,8 @@ void Coutputwriter::write_swf_h263() {
 }
 
 int Coutputwriter::encode_jpeg_frame(const unsigned char* pixels, int stride, unsigned char* out, int capacity) {
-  std::unique_ptr<char[]> packed(img_buf_pack_rows(reinterpret_cast<const char*>(pixels), enc_width, stride, enc_height));
+  std::unique_ptr<char[]> packed(
+      img_buf_pack_rows(reinterpret_cast<const char*>(pixels), enc_width, stride, enc_height));
   if (!packed) return -3;
   img_buf_flip_rows(packed.get(), static_cast<unsigned>(enc_width) * 3, enc_height);
   img_buf_swap_rb(packed.get(), enc_width, enc_height);

@@ -55,8 +55,9 @@ int Coutputwriter::write_video_frame(const Crgbimage& picture, int time, int scr
   const int stride = (3 * enc_width + 3) & ~3;
   const unsigned char* pixels = picture.data.data();
   const bool flv_or_swf = g_output_mode == OUTMODE_FLV || g_output_mode == OUTMODE_SWF;
-  const bool h263_yuv = (flv_or_swf && g_swf_mode == 0) || g_output_mode == OUTMODE_3GP ||
-                        ((g_output_mode == OUTMODE_AVI || g_output_mode == OUTMODE_MP4) && g_video_codec == VCODEC_H263);
+  const bool h263_yuv =
+      (flv_or_swf && g_swf_mode == 0) || g_output_mode == OUTMODE_3GP ||
+      ((g_output_mode == OUTMODE_AVI || g_output_mode == OUTMODE_MP4) && g_video_codec == VCODEC_H263);
   std::vector<unsigned char> work;
   if (flv_or_swf && g_swf_mode == 1) {
     work.resize(static_cast<std::size_t>(stride) * enc_height);
@@ -74,18 +75,24 @@ int Coutputwriter::write_video_frame(const Crgbimage& picture, int time, int scr
   const std::uint8_t errors_before = g_output_write_error;
   g_output_write_error = 0;
   if (g_output_mode == OUTMODE_FLV) {
-    if (g_swf_mode == 0) write_flv_h263(time);
-    else write_flv_screen(work.data(), stride, time, screen_frame_type);
+    if (g_swf_mode == 0)
+      write_flv_h263(time);
+    else
+      write_flv_screen(work.data(), stride, time, screen_frame_type);
   } else if (g_output_mode == OUTMODE_SWF) {
-    if (g_swf_mode == 0) write_swf_h263();
-    else write_swf_jpeg(work.data(), stride);
+    if (g_swf_mode == 0)
+      write_swf_h263();
+    else
+      write_swf_jpeg(work.data(), stride);
   } else if (g_output_mode == OUTMODE_GIF) {
     write_gif_frame(work.data(), stride, time);
   } else if (g_output_mode == OUTMODE_3GP || (g_output_mode != OUTMODE_GIF && h263_yuv)) {
     write_h263_sample(time);
   } else if (g_output_mode == OUTMODE_AVI || g_output_mode == OUTMODE_MP4) {
-    if (g_video_codec == VCODEC_MPEG4) write_xvid_sample(work.data(), stride, time);
-    else write_h264_sample(work.data(), stride, time);
+    if (g_video_codec == VCODEC_MPEG4)
+      write_xvid_sample(work.data(), stride, time);
+    else
+      write_h264_sample(work.data(), stride, time);
   } else if (is_mpeg_mode(g_output_mode)) {
     write_mpeg_picture(source_rate, stream);
   }
@@ -114,11 +121,12 @@ void Coutputwriter::write_flv_screen(const unsigned char* work, int stride, int 
   int type = screen_frame_type;
   if (type != SCREEN_KEY_FRAME && type != SCREEN_INTER_FRAME)
     type = key_picture() ? SCREEN_KEY_FRAME : SCREEN_INTER_FRAME;
-  const int blocks = ((enc_width + sv_block_width - 1) / sv_block_width) * ((enc_height + sv_block_height - 1) / sv_block_height);
+  const int blocks =
+      ((enc_width + sv_block_width - 1) / sv_block_width) * ((enc_height + sv_block_height - 1) / sv_block_height);
   // Room for incompressible blocks: zlib's own overhead and the 2-byte sizes.
   std::vector<unsigned char> coded(static_cast<std::size_t>(stride) * enc_height * 2 + 64 * blocks + 64);
-  const int n = screenvideo_encode(work, stride, enc_width, enc_height, sv_block_width, sv_block_height, type,
-                                   coded.data());
+  const int n =
+      screenvideo_encode(work, stride, enc_width, enc_height, sv_block_width, sv_block_height, type, coded.data());
   if (n <= 0 || !out_file) return;
   unsigned char head[16];
   flv_video_head(head, n, time);
@@ -220,8 +228,10 @@ void Coutputwriter::write_mpeg_picture(double source_rate, std::FILE* stream) {
   }
   if (fps_group > 0 && frames_in % fps_group == 0) fps_count = 0;
   if (source_rate > out_frame_rate) {
-    if (fps_count < fps_step) ++fps_count;
-    else code_once();
+    if (fps_count < fps_step)
+      ++fps_count;
+    else
+      code_once();
     return;
   }
   code_once();

@@ -13,8 +13,7 @@ void yuv_float_tables_init();
 // then the 2 x 2 averaged chroma planes (width/2 x height/2 each): U then V
 // when v_first is 0, V then U otherwise. 1, or 0 for an odd size or no
 // input.
-int rgb24_to_yuv420_int(int width, int height, const unsigned char* pixels, int* output, int v_first,
-                        int stride = 0);
+int rgb24_to_yuv420_int(int width, int height, const unsigned char* pixels, int* output, int v_first, int stride = 0);
 
 // Planar I420 bytes (Y, U, V). top_down set: rows of 3 x width bytes, top
 // first; clear: a bottom-up picture with rows of (3 x width + 3) & ~3 bytes.

@@ -15,9 +15,7 @@ std::map<std::string, std::string>& redirects() {
 }
 }  // namespace
 
-std::string numbered_text(const std::string& number) {
-  return "取函数" + number + "错误，请检查是否该版本动态库";
-}
+std::string numbered_text(const std::string& number) { return "取函数" + number + "错误，请检查是否该版本动态库"; }
 
 std::string audiofx_text(const char* two_digits) {
   return std::string("取zarvaudiofx.dll函数") + two_digits + "错误，请检查是否该版本动态库";
@@ -89,6 +87,8 @@ void release_module(HMODULE& module, binding_count& count, const std::function<v
 
 void codec_binding_redirect(const char* file_name, const char* path) {
   std::lock_guard lock(codec_binding_detail::binding_lock());
-  if (path == nullptr) codec_binding_detail::redirects().erase(file_name);
-  else codec_binding_detail::redirects()[file_name] = path;
+  if (path == nullptr)
+    codec_binding_detail::redirects().erase(file_name);
+  else
+    codec_binding_detail::redirects()[file_name] = path;
 }

@@ -26,9 +26,8 @@ xvidcore_binding_rec xvidcore_binding;
 namespace {
 
 binding_count wave_enmp3_count, zarvaudiofx_count, zarvnibble_count, zarvdvdplex_count, mpeg12_encode_count,
-    zirezo_count, sh263dec_count, zarvvpdecode_count, zarvx264decode_count, zarvaac_encode_count,
-    zarvmp4encode_count, zarvamr_encode_count, zarvpmp_count, zarvaac_decode_count, zarvx264encode_count,
-    sh263en_count, xvidcore_count;
+    zirezo_count, sh263dec_count, zarvvpdecode_count, zarvx264decode_count, zarvaac_encode_count, zarvmp4encode_count,
+    zarvamr_encode_count, zarvpmp_count, zarvaac_decode_count, zarvx264encode_count, sh263en_count, xvidcore_count;
 
 library_rules standard_rules(const char* file_name) {
   return {file_name, load_text(file_name), -1, box_kind::application};

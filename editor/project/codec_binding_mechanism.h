@@ -46,8 +46,8 @@ entry_rule slot(Group& group, F Group::*member, const char* name, std::string me
 
 // The standard texts of a missing entry.
 std::string numbered_text(const std::string& number);  // "取函数" + number + "错误，..."
-std::string audiofx_text(const char* two_digits);       // "取zarvaudiofx.dll函数" + nn + "错误，..."
-std::string load_text(const char* file_name);           // "装载动态库" + file + "错误"
+std::string audiofx_text(const char* two_digits);      // "取zarvaudiofx.dll函数" + nn + "错误，..."
+std::string load_text(const char* file_name);          // "装载动态库" + file + "错误"
 
 // Binding operations share one lock; the message boxes are shown after it
 // is released so that a box waiting for the user blocks no other job.
@@ -65,7 +65,8 @@ int bind(Group& group, binding_count& count, const library_rules& rules, const s
   int result;
   {
     std::lock_guard lock(binding_lock());
-    result = bind_module(group.module, count, rules, entries, [&group] { group = Group{}; }, message);
+    result = bind_module(
+        group.module, count, rules, entries, [&group] { group = Group{}; }, message);
   }
   if (!message.empty()) show_box(rules.box, message);
   return result;

@@ -48,7 +48,7 @@ bool write_config(std::FILE* out, const std::uint8_t* config, int config_len) {
 // Reads an index file through bounds-checked steps: every count and length
 // is tested against the bytes the file still holds before it is used.
 class index_reader {
- public:
+public:
   explicit index_reader(std::FILE* f) : f_(f) {
     struct stat st {};
     left_ = fstat(fileno(f), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -67,7 +67,7 @@ class index_reader {
   }
   std::uint64_t left() const { return left_; }
 
- private:
+private:
   std::FILE* f_;
   std::uint64_t left_;
 };
@@ -265,7 +265,8 @@ int aidx_read(const char* path, aidx_file& out) {
     if (!in.read(buf, AIDX_ENTRY_SIZE)) return INDEX_READ_MALFORMED;
     aidx_entry_load(buf, e);
     if (e.data_len < 0 || e.level_count < 0) return INDEX_READ_MALFORMED;
-    const std::uint64_t extras = static_cast<std::uint64_t>(e.data_len) + 4ull * static_cast<std::uint64_t>(e.level_count);
+    const std::uint64_t extras =
+        static_cast<std::uint64_t>(e.data_len) + 4ull * static_cast<std::uint64_t>(e.level_count);
     if (extras > in.left()) return INDEX_READ_MALFORMED;
     out.entries.push_back(e);
     aidx_entry_rec& kept = out.entries.back();
@@ -311,8 +312,8 @@ std::FILE* create_exclusive(const std::string& path) {
 
 std::string index_name(const std::string& dir, const char* prefix, const SYSTEMTIME& t, int serial) {
   char name[96];
-  std::snprintf(name, sizeof name, "%s%02d%02d%02d%02d%02d%02d", prefix, t.wYear, t.wMonth, t.wDay, t.wHour,
-                t.wMinute, t.wSecond);
+  std::snprintf(name, sizeof name, "%s%02d%02d%02d%02d%02d%02d", prefix, t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                t.wSecond);
   std::string path = dir + "/" + name;
   if (serial > 0) path += "_" + std::to_string(serial);
   return path + ".dat";

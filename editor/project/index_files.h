@@ -28,7 +28,7 @@ constexpr int INDEX_CONFIG_CAPACITY = 1024;
 struct vidx_header_rec {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  double frame_rate = 0;       // whole frames per second; 0 unknown
+  double frame_rate = 0;  // whole frames per second; 0 unknown
   std::int32_t entry_count = 0;
 };
 
@@ -36,28 +36,28 @@ struct aidx_header_rec {
   std::int32_t sound_format = -1;  // FLV SoundFormat; -1 no audio; 2 for an MP3 file
   std::int32_t sample_rate = 0;
   std::int32_t channels = 0;
-  std::int32_t sample_bits = 0;    // MP3 file: bit rate in kbit/s
+  std::int32_t sample_bits = 0;  // MP3 file: bit rate in kbit/s
   std::int32_t entry_count = 0;
 };
 
 // One audio packet (FLV audio tag or MP3 frame).
 struct aidx_entry_rec {
-  std::uint8_t sound_format;     // 0  FLV: SoundFormat + 1; MP3 file: 0
-  std::uint8_t reserved_1[3];    // 1
-  std::int32_t offset;           // 4  packet data offset in the media file
-  std::int32_t length;           // 8
-  std::int32_t time_ms;          // 12
-  std::int32_t sample_rate;      // 16
-  std::uint8_t channels;         // 20
-  std::uint8_t sample_bits;      // 21
-  std::uint8_t reserved_22[2];   // 22
-  std::int32_t pcm_start;        // 24 offset of the decoded PCM; 0 until analysed
-  std::int32_t pcm_end;          // 28
-  std::int32_t data_len;         // 32 compressed PCM bytes behind the entry
-  std::uint8_t* data;            // 36 memory only
-  std::int32_t level_count;      // 40 int16 levels per channel behind the data
-  std::int16_t* levels_left;     // 44 memory only
-  std::int16_t* levels_right;    // 48 memory only
+  std::uint8_t sound_format;    // 0  FLV: SoundFormat + 1; MP3 file: 0
+  std::uint8_t reserved_1[3];   // 1
+  std::int32_t offset;          // 4  packet data offset in the media file
+  std::int32_t length;          // 8
+  std::int32_t time_ms;         // 12
+  std::int32_t sample_rate;     // 16
+  std::uint8_t channels;        // 20
+  std::uint8_t sample_bits;     // 21
+  std::uint8_t reserved_22[2];  // 22
+  std::int32_t pcm_start;       // 24 offset of the decoded PCM; 0 until analysed
+  std::int32_t pcm_end;         // 28
+  std::int32_t data_len;        // 32 compressed PCM bytes behind the entry
+  std::uint8_t* data;           // 36 memory only
+  std::int32_t level_count;     // 40 int16 levels per channel behind the data
+  std::int16_t* levels_left;    // 44 memory only
+  std::int16_t* levels_right;   // 48 memory only
 };
 
 void vidx_header_store(const vidx_header_rec& header, std::uint8_t* out);

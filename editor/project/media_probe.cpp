@@ -108,18 +108,26 @@ void amv_close_call() { zarvpmp_binding.amv_close(); }
 }  // namespace
 
 int probe_mtv(const char* path, infile_rec* file) {
-  const pmp_calls calls{[](const char* p) { return zarvpmp_binding.mtv_init(p); },
-                        [](int* w, int* h, double* f, int* r, double* d) { return zarvpmp_binding.mtv_getvideo(w, h, f, r, d); },
-                        [](int* s, int* c, int* v) { return zarvpmp_binding.mtv_getaudio(s, c, v); },
-                        mtv_close_call, true, MEDIAKIND_MTV, "MTV"};
+  const pmp_calls calls{
+      [](const char* p) { return zarvpmp_binding.mtv_init(p); },
+      [](int* w, int* h, double* f, int* r, double* d) { return zarvpmp_binding.mtv_getvideo(w, h, f, r, d); },
+      [](int* s, int* c, int* v) { return zarvpmp_binding.mtv_getaudio(s, c, v); },
+      mtv_close_call,
+      true,
+      MEDIAKIND_MTV,
+      "MTV"};
   return probe_pmp(path, file, calls);
 }
 
 int probe_amv(const char* path, infile_rec* file) {
-  const pmp_calls calls{[](const char* p) { return zarvpmp_binding.amv_init(p); },
-                        [](int* w, int* h, double* f, int* r, double* d) { return zarvpmp_binding.amv_getvideo(w, h, f, r, d); },
-                        [](int* s, int* c, int* v) { return zarvpmp_binding.amv_getaudio(s, c, v); },
-                        amv_close_call, false, MEDIAKIND_AMV, "AMV"};
+  const pmp_calls calls{
+      [](const char* p) { return zarvpmp_binding.amv_init(p); },
+      [](int* w, int* h, double* f, int* r, double* d) { return zarvpmp_binding.amv_getvideo(w, h, f, r, d); },
+      [](int* s, int* c, int* v) { return zarvpmp_binding.amv_getaudio(s, c, v); },
+      amv_close_call,
+      false,
+      MEDIAKIND_AMV,
+      "AMV"};
   return probe_pmp(path, file, calls);
 }
 
@@ -152,7 +160,8 @@ int inflate_swf_body() {
   auto* out = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(capacity) + 8));
   if (!out) return -3;
   unsigned long out_len = static_cast<unsigned long>(capacity);
-  const int r = zirezo_binding.uncompress(out + 8, &out_len, g_swf_file + 8, static_cast<unsigned long>(g_swf_file_len - 8));
+  const int r =
+      zirezo_binding.uncompress(out + 8, &out_len, g_swf_file + 8, static_cast<unsigned long>(g_swf_file_len - 8));
   if (r != 0 || out_len < 10) {
     std::free(out);
     free_swf_file();
@@ -207,7 +216,8 @@ int probe_swf(const char* path, infile_rec* file) {
     file->audio_bits = swf.sound_bits;
     file->audio_format = swf.sound_format;
   } else {
-    probe_message(swf.video_frames < 1 ? "文件%s:没有发现视频编码信息" : "不支持该文件%s:视频编码", path, CAPTION_PLAYER);
+    probe_message(swf.video_frames < 1 ? "文件%s:没有发现视频编码信息" : "不支持该文件%s:视频编码", path,
+                  CAPTION_PLAYER);
     result = -1;
   }
   swf_parser_free(g_swf_parser);

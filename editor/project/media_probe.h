@@ -22,8 +22,8 @@ int file_length(const char* path);
 // The MP3 header probe. Returns the offset of the first audio frame, or -1
 // (cannot be opened, or fewer than 500 bytes), -2 (no frame sync), -3 (no
 // second frame header). vbr_frames is written only when a VBR header is found.
-int mp3_file_info(const char* path, int* bit_rate, int* frame_len, int* sample_rate, int* channels,
-                  int* file_len, int* vbr_kind, int* samples_per_frame, int* vbr_frames);
+int mp3_file_info(const char* path, int* bit_rate, int* frame_len, int* sample_rate, int* channels, int* file_len,
+                  int* vbr_kind, int* samples_per_frame, int* vbr_frames);
 // Offset of the first MPEG audio frame header confirmed by two more at the
 // same spacing, or -1.
 int mp3_find_sync(const unsigned char* buf, int len);

@@ -29,7 +29,7 @@ constexpr int AAC_CONFIG_LIMIT = 1024;
 // Reads the file at arbitrary positions through a window, so that a tag
 // scan over small tags costs one system call per window, not per tag.
 class window_reader {
- public:
+public:
   explicit window_reader(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {
     struct stat st {};
     if (fd_ >= 0 && fstat(fd_, &st) == 0) size_ = st.st_size;
@@ -57,7 +57,7 @@ class window_reader {
     return true;
   }
 
- private:
+private:
   static constexpr std::size_t kWindow = 1 << 16;
   // Reads that do not fit the window bypass it.
   [[gnu::noinline]] bool read_direct(long long pos, void* dst, std::size_t n) {
@@ -76,8 +76,8 @@ std::uint32_t be32(const unsigned char* p) { return std::uint32_t(p[0]) << 24 | 
 struct flv_scan {
   std::vector<vidx_entry_rec> video;
   std::vector<aidx_entry_rec> audio;
-  int video_codec = -1;  // of the last video tag
-  int sound_format = -1; // of the first audio tag
+  int video_codec = -1;   // of the last video tag
+  int sound_format = -1;  // of the first audio tag
   std::uint32_t last_time = 0;
   std::int32_t second_time = 0;
   std::int32_t time_step = 0;
@@ -150,9 +150,7 @@ void vp6_picture_size(const std::vector<unsigned char>& data, flv_scan& s) {
   codec_free_zarvvpdecode();
 }
 
-bool h264_decoder_bound() {
-  return zarvx264decode_binding.module || codec_load_zarvx264decode() == 0;
-}
+bool h264_decoder_bound() { return zarvx264decode_binding.module || codec_load_zarvx264decode() == 0; }
 
 // Hands a start-code stream to the H.264 decoder with a picture buffer that
 // holds the largest picture its parameter sets (or the configuration's)
@@ -193,8 +191,7 @@ void h264_sequence_header(const std::vector<unsigned char>& body, flv_scan& s) {
   if (!h264_decoder_bound()) return;
   zarvx264decode_binding.zarv264decode_init(720, 720);
   s.h264_running = true;
-  if (build_avc_config(body, s.avc_config))
-    h264_decode(s, s.avc_config.data(), static_cast<int>(s.avc_config.size()));
+  if (build_avc_config(body, s.avc_config)) h264_decode(s, s.avc_config.data(), static_cast<int>(s.avc_config.size()));
 }
 
 // The first picture tag: its 4-byte NAL lengths become start codes.

@@ -10,7 +10,7 @@ namespace {
 
 // Exp-Golomb bit reader over an RBSP (emulation prevention bytes removed).
 class rbsp_reader {
- public:
+public:
   explicit rbsp_reader(std::vector<std::uint8_t> bytes) : b_(std::move(bytes)) {}
   bool failed() const { return failed_; }
   std::uint32_t bit() {
@@ -42,7 +42,7 @@ class rbsp_reader {
     return (k & 1) ? static_cast<std::int32_t>((k + 1) / 2) : -static_cast<std::int32_t>(k / 2);
   }
 
- private:
+private:
   std::vector<std::uint8_t> b_;
   std::size_t pos_ = 0;
   bool failed_ = false;

@@ -66,8 +66,8 @@ int mp3_find_sync(const unsigned char* buf, int len) {
   return -1;
 }
 
-int mp3_file_info(const char* path, int* bit_rate, int* frame_len, int* sample_rate, int* channels,
-                  int* file_len, int* vbr_kind, int* samples_per_frame, int* vbr_frames) {
+int mp3_file_info(const char* path, int* bit_rate, int* frame_len, int* sample_rate, int* channels, int* file_len,
+                  int* vbr_kind, int* samples_per_frame, int* vbr_frames) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return -1;
   *file_len = file_length(path);

@@ -248,8 +248,7 @@ bool judge_unit(staged_unit& s) {
   if (i < 0) return true;
   const infile_rec& file = g_infile_table[i];
   if (u.sound_kind == AUDIOSRC_MP3 && infile_find(u.mp3_path) < 0) make_silent(u);
-  if (!unit_index_file_check(file.video_index_path, file.audio_index_path, u.video_end, u.sound_kind,
-                             u.audio_end))
+  if (!unit_index_file_check(file.video_index_path, file.audio_index_path, u.video_end, u.sound_kind, u.audio_end))
     return true;
   if (!effect_ranges_fit(u, index_head_count(file.video_index_path))) return false;
   s.keep = true;
@@ -320,8 +319,12 @@ int project_write(const char* path) {
   bool ok = f != nullptr;
   if (ok) {
     project_out out(f);
-    const std::uint8_t head[8] = {'z', 'c', 'p', PROJECT_VERSION,
-                                  static_cast<std::uint8_t>(g_unit_count), static_cast<std::uint8_t>(g_unit_count >> 8),
+    const std::uint8_t head[8] = {'z',
+                                  'c',
+                                  'p',
+                                  PROJECT_VERSION,
+                                  static_cast<std::uint8_t>(g_unit_count),
+                                  static_cast<std::uint8_t>(g_unit_count >> 8),
                                   static_cast<std::uint8_t>(g_unit_count >> 16),
                                   static_cast<std::uint8_t>(g_unit_count >> 24)};
     out.put(head, sizeof head);
@@ -373,8 +376,8 @@ void project_reset() {
   g_dirty = 0;
 }
 
-bool unit_index_file_check(const char* video_index_path, const char* audio_index_path, int video_end,
-                           int sound_kind, int audio_end) {
+bool unit_index_file_check(const char* video_index_path, const char* audio_index_path, int video_end, int sound_kind,
+                           int audio_end) {
   const int frames = index_head_count(video_index_path);
   if (frames < 0 || video_end < 1 || video_end > frames - 1) return false;
   const int entries = index_head_count(audio_index_path);

@@ -12,10 +12,10 @@ constexpr int PROJECT_VERSION = 1;
 
 enum PROJECT_RESULT : int {
   PROJECT_OK = 0,
-  PROJECT_CANNOT_OPEN = -1,   // the file cannot be opened or written
-  PROJECT_BAD_MAGIC = -2,     // not a project file
-  PROJECT_BAD_VERSION = -3,   // a project file of another version
-  PROJECT_CORRUPT = -4,       // counts, lengths or texts out of range
+  PROJECT_CANNOT_OPEN = -1,  // the file cannot be opened or written
+  PROJECT_BAD_MAGIC = -2,    // not a project file
+  PROJECT_BAD_VERSION = -3,  // a project file of another version
+  PROJECT_CORRUPT = -4,      // counts, lengths or texts out of range
 };
 
 // Writes the unit table to `path`: to a new file beside it first, which then
@@ -36,8 +36,8 @@ void project_reset();
 // The unit's range fits its source's index files: 1 <= video_end <= the
 // video index's frames - 1, and for the source's own sound, audio_end is an
 // entry of the audio index.
-bool unit_index_file_check(const char* video_index_path, const char* audio_index_path, int video_end,
-                           int sound_kind, int audio_end);
+bool unit_index_file_check(const char* video_index_path, const char* audio_index_path, int video_end, int sound_kind,
+                           int audio_end);
 
 // Gives a loaded unit a slot on file `file_index`; returns the slot or -1
 // when none is free. The main window replaces the default, which only

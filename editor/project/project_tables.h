@@ -18,9 +18,9 @@
 // ---- codes ---------------------------------------------------------------------
 
 enum AUDIOSRC : std::uint8_t {
-  AUDIOSRC_SOURCE = 0,   // the source file's own sound
+  AUDIOSRC_SOURCE = 0,  // the source file's own sound
   AUDIOSRC_SILENCE = 1,
-  AUDIOSRC_MP3 = 2,      // the MP3 file mp3_path
+  AUDIOSRC_MP3 = 2,  // the MP3 file mp3_path
 };
 
 // media_kind of infile_rec. FLV: 4000 + video codec x 256 + (sound format + 1);
@@ -78,25 +78,25 @@ struct infile_rec {
   char path[ZARV_TEXT_LEN];
   char video_index_path[ZARV_TEXT_LEN];
   char audio_index_path[ZARV_TEXT_LEN];
-  std::int32_t audio_bits;     // FLV, SWF: bits per sample; MP3: kbit/s
-  std::int32_t bit_rate;       // MTV, AMV: audio + video rate
+  std::int32_t audio_bits;  // FLV, SWF: bits per sample; MP3: kbit/s
+  std::int32_t bit_rate;    // MTV, AMV: audio + video rate
   double sample_rate;
-  std::int32_t audio_format;   // SWF: sound format; MP3: 0 none, 1 "VBRI", 2 "Xing"
+  std::int32_t audio_format;  // SWF: sound format; MP3: 0 none, 1 "VBRI", 2 "Xing"
   std::int32_t frame_count;
   std::int32_t file_size;
   std::int32_t duration_s;
-  std::int32_t data_offset;    // MP3: offset of the first audio frame
-  std::int32_t media_kind;     // also stored again at 1812
+  std::int32_t data_offset;  // MP3: offset of the first audio frame
+  std::int32_t media_kind;   // also stored again at 1812
   std::int32_t channels;
   std::int32_t reserved_1588;
   std::uint8_t reserved_1592[152];
-  char format_name[32];        // "FLV", "MP3", "SWF", "MTV", "AMV"
+  char format_name[32];  // "FLV", "MP3", "SWF", "MTV", "AMV"
   std::int32_t width;
   std::int32_t height;
   std::int32_t reserved_1784;
   double frame_rate;
   std::uint8_t reserved_1800[12];
-  std::uint8_t listed;         // 1 once written to or read from the file list
+  std::uint8_t listed;  // 1 once written to or read from the file list
   std::uint8_t reserved_1817[7];
 };
 
@@ -106,28 +106,28 @@ struct unit_rec {
   std::int32_t height;
   double frame_rate;
   char source_path[ZARV_TEXT_LEN];
-  std::int32_t reserved_528;   // -1 at start-up and after a deletion
-  std::int32_t slot;           // the edit-window slot the unit was cut from
-  std::int32_t file_index;     // index of the source in g_infile_table
+  std::int32_t reserved_528;  // -1 at start-up and after a deletion
+  std::int32_t slot;          // the edit-window slot the unit was cut from
+  std::int32_t file_index;    // index of the source in g_infile_table
   std::int32_t sound_file_index;
-  std::int32_t video_start;    // entry indexes into the source's video index
+  std::int32_t video_start;  // entry indexes into the source's video index
   std::int32_t video_end;
-  std::int32_t key_start;      // key frame at or before video_start, -1 none
+  std::int32_t key_start;  // key frame at or before video_start, -1 none
   std::int32_t video_start_ms;
   std::int32_t video_end_ms;
   std::int32_t veffect_count;
-  veffect_rec* veffects;       // owned, veffect_count records
+  veffect_rec* veffects;  // owned, veffect_count records
   std::int32_t unit_valid;
-  std::uint8_t sound_kind;     // AUDIOSRC
+  std::uint8_t sound_kind;  // AUDIOSRC
   char mp3_path[ZARV_TEXT_LEN];
   std::int32_t sound_rate;
   std::uint8_t sound_channels;
-  std::int32_t audio_start;    // entry indexes into the sound's audio index;
-  std::int32_t audio_end;      // silence: 0 and the length in 30 ms steps
+  std::int32_t audio_start;  // entry indexes into the sound's audio index;
+  std::int32_t audio_end;    // silence: 0 and the length in 30 ms steps
   std::int32_t audio_start_ms;
   std::int32_t audio_end_ms;
   std::int32_t aeffect_count;
-  aeffect_rec* aeffects;       // owned, aeffect_count records
+  aeffect_rec* aeffects;  // owned, aeffect_count records
   std::int32_t reserved_1124;
 };
 
@@ -138,9 +138,9 @@ class Cflvaudiownd;
 struct editslot_rec {
   std::int32_t in_use;
   std::int32_t file_index;
-  std::int32_t x, y;           // place of the windows in the source pages
+  std::int32_t x, y;  // place of the windows in the source pages
   void* video_hwnd;
-  std::int32_t state;          // 1 holds windows, 2 closed and reusable
+  std::int32_t state;  // 1 holds windows, 2 closed and reusable
   char path[ZARV_TEXT_LEN];
   std::int32_t slot_no;
   std::int32_t sound_rate;
@@ -156,14 +156,14 @@ struct editslot_rec {
   std::int32_t width, height;
   double frame_rate;
   char text[ZARV_TEXT_LEN];
-  std::int32_t sound_kind;     // AUDIOSRC
+  std::int32_t sound_kind;  // AUDIOSRC
   char mp3_path[ZARV_TEXT_LEN];
 };
 
 // ---- tables ---------------------------------------------------------------------
 
 constexpr int INFILE_CAPACITY = 256;
-constexpr int UNIT_CAPACITY = 256;   // at most UNIT_CAPACITY - 1 units exist
+constexpr int UNIT_CAPACITY = 256;  // at most UNIT_CAPACITY - 1 units exist
 constexpr int SLOT_CAPACITY = 12;
 
 extern infile_rec g_infile_table[INFILE_CAPACITY];

@@ -141,7 +141,12 @@ void settings_load() {
   load_range("mpeg视频编码速率", g_mpeg_bitrate, 1000, 2000000, 400000);
   load_range("mpeg视频编码VBV大小", g_mpeg_vbv, 10, 2000, 26);
   load_range("mpeg视频宽高比例[0 1 2]", g_mpeg_aspect, 0, 2, 1);
-  load_int("mpeg视频系列P帧数量[3 4 6]", g_mpeg_pframes, [](int v) { return one_of(v, {3, 4, 6}); }, 6);
+  load_int(
+      "mpeg视频系列P帧数量[3 4 6]", g_mpeg_pframes,
+      [](int v) {
+        return one_of(v, {3, 4, 6});
+      },
+      6);
   load_flag(KEY_MPEG_VBR, g_mpeg_vbr);
   load_flag(KEY_MPEG_VCD_PAD, g_mpeg_vcd_audio_pad);
   load_flag(KEY_MPEG_PS_FILL, g_mpeg_ps_end_fill);
@@ -156,7 +161,8 @@ void settings_load() {
   load_range("音频MP3可变速率最小值", g_mp3_vbr_min, 8, 160, 32);
   load_range("音频MP3可变速率最大值", g_mp3_vbr_max, 32, 320, 128);
   load_range("音频MP3平均编码速率", g_mp3_abr_rate, 80, 320, 100);
-  load_int(KEY_MP3_CBR, g_mp3_cbr_rate, [](int v) { return v != -1 && v <= 320; }, 64);
+  load_int(
+      KEY_MP3_CBR, g_mp3_cbr_rate, [](int v) { return v != -1 && v <= 320; }, 64);
   load_range(KEY_MP3_MODE, g_mp3_audio_mode, 0, 2, 1);
   load_range(KEY_MP3_RATE, g_audio_sample_rate, 8000, 44100, 22050);
   load_range("音频MP3音频通道", g_audio_channels, 1, 2, 2);
@@ -173,12 +179,12 @@ void settings_load() {
   load_range("转换AAC音频采样速率", g_aac_sample_rate, 8000, 96000, 44100);
   load_range("转换AAC音频通道数", g_aac_channels, 1, 2, 2);
 
-  restrict_to("转换AAC音频采样速率", g_aac_sample_rate,
-              one_of(g_aac_sample_rate, {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000,
-                                         88200, 96000}),
-              44100);
-  const bool quality_listed = (g_aac_quality % 10 == 0 && g_aac_quality <= 150) ||
-                              one_of(g_aac_quality, {200, 300, 400, 500});
+  restrict_to(
+      "转换AAC音频采样速率", g_aac_sample_rate,
+      one_of(g_aac_sample_rate, {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000}),
+      44100);
+  const bool quality_listed =
+      (g_aac_quality % 10 == 0 && g_aac_quality <= 150) || one_of(g_aac_quality, {200, 300, 400, 500});
   restrict_to("转换AAC编码质量", g_aac_quality, quality_listed, 100);
   restrict_to("转换AAC编码速率", g_aac_rate,
               one_of(g_aac_rate, {64000, 80000, 96000, 112000, 128000, 160000, 192000, 224000, 256000}), 160000);

@@ -43,8 +43,8 @@ void integrate(const int* psd, int start, int end, int* bndpsd) {
 
 // Excitation with the fast and slow leaks and the low-frequency
 // compensation of the first bands.
-void excitation(const bitalloc_params& p, const bitalloc_channel& ch, const int* bndpsd, int bndstrt,
-                int bndend, int* excite) {
+void excitation(const bitalloc_params& p, const bitalloc_channel& ch, const int* bndpsd, int bndstrt, int bndend,
+                int* excite) {
   const int fgain = fast_gain[ch.fgaincod];
   const int sgain = slow_gain[p.sgaincod];
   const int fdecay = fast_decay[p.fdcycod];
@@ -98,8 +98,7 @@ void apply_delta(const bitalloc_channel& ch, int* mask) {
 
 }  // namespace
 
-void bit_allocate(const bitalloc_params& p, const bitalloc_channel& ch, const std::int8_t* exp,
-                  std::uint8_t* bap) {
+void bit_allocate(const bitalloc_params& p, const bitalloc_channel& ch, const std::int8_t* exp, std::uint8_t* bap) {
   if (ch.end <= ch.start) return;
   int psd[256], bndpsd[50] = {}, excite[50] = {}, mask[50] = {};
   for (int bin = ch.start; bin < ch.end; ++bin) psd[bin] = 3072 - exp[bin] * 128;

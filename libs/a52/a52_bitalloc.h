@@ -23,7 +23,6 @@ struct bitalloc_channel {
 };
 
 // Fills bap[start..end) from exp[start..end).
-void bit_allocate(const bitalloc_params& p, const bitalloc_channel& ch, const std::int8_t* exp,
-                  std::uint8_t* bap);
+void bit_allocate(const bitalloc_params& p, const bitalloc_channel& ch, const std::int8_t* exp, std::uint8_t* bap);
 
 }  // namespace a52

@@ -9,7 +9,7 @@
 namespace a52 {
 
 class bit_reader {
- public:
+public:
   static constexpr int k_area_bytes = 4000;
 
   // Copies len bytes (at most the area) and restarts at the first bit.
@@ -53,7 +53,7 @@ class bit_reader {
   long consumed() const { return pos_ - sync_pos_; }
   bool at_end() const { return end_; }
 
- private:
+private:
   static constexpr long k_area_bits = k_area_bytes * 8L;
   std::uint8_t buf_[k_area_bytes + 8] = {};
   long pos_ = 0;

@@ -479,9 +479,7 @@ void frame_decoder::downmix(std::int16_t* stereo) const {
         left = term(centre_gain, s[0][i]);
         right = term(centre_gain, s[1][i]);
         break;
-      case 1:
-        left = right = term(mono_gain, s[0][i]);
-        break;
+      case 1: left = right = term(mono_gain, s[0][i]); break;
       case 2:
         left = term(front_gain, s[0][i]);
         right = term(front_gain, s[1][i]);

@@ -57,7 +57,7 @@ struct audio_block {
 };
 
 class frame_decoder {
- public:
+public:
   frame_decoder();
 
   // A new stream: no overlap from an earlier one.
@@ -79,7 +79,7 @@ class frame_decoder {
   // one more check.
   int end_frame(bit_reader& bits);
 
- private:
+private:
   void read_bsi(bit_reader& bits);
   void parse_block(bit_reader& bits);
   void parse_coupling(bit_reader& bits);

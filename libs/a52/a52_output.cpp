@@ -42,7 +42,8 @@ int output_stage::reclaim(bool* timed_out) {
   if (timed_out != nullptr) *timed_out = waited_in_vain;
   int freed = 0;
   while (ring_read_ != ring_write_) {
-    if (wave_ != nullptr && waveOutUnprepareHeader(wave_, &headers_[ring_read_], sizeof(WAVEHDR)) == WAVERR_STILLPLAYING)
+    if (wave_ != nullptr &&
+        waveOutUnprepareHeader(wave_, &headers_[ring_read_], sizeof(WAVEHDR)) == WAVERR_STILLPLAYING)
       break;
     ring_read_ = (ring_read_ + 1) % k_ring;
     ++freed;

@@ -12,7 +12,7 @@
 namespace a52 {
 
 class output_stage {
- public:
+public:
   static constexpr int k_blocks = 32;
   static constexpr int k_block_samples = 512;  // 256 stereo pairs
   static constexpr int k_piece_bytes = k_blocks * k_block_samples * 2;
@@ -33,7 +33,7 @@ class output_stage {
   bool store(const std::int16_t* stereo);
   const std::int16_t* piece() const { return &store_[0][0]; }
 
- private:
+private:
   // Returns how many buffers it freed; `timed_out` tells whether the device
   // reported nothing within the wait.
   int reclaim(bool* timed_out = nullptr);

@@ -20,8 +20,7 @@ short ima_nibble(adpcm_channel& c, unsigned nibble) {
 }
 
 // Adaptation factors of the Microsoft, Yamaha and Creative kinds.
-constexpr int k_adapt[16] = {230, 230, 230, 230, 307, 409, 512, 614,
-                             768, 614, 512, 409, 307, 230, 230, 230};
+constexpr int k_adapt[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
 
 short ms_nibble(adpcm_channel& c, unsigned nibble) {
   const int signed_nibble = (nibble & 8) ? static_cast<int>(nibble) - 16 : static_cast<int>(nibble);
@@ -57,8 +56,7 @@ short creative_nibble(adpcm_channel& c, unsigned nibble) {
 }  // namespace
 
 int ms_adpcm_decode(const unsigned char* in, int len, int channels, adpcm_channel* ch, short* out) {
-  static constexpr int k_coeff[7][2] = {{256, 0},  {512, -256}, {0, 0},    {192, 64},
-                                        {240, 0}, {460, -208}, {392, -232}};
+  static constexpr int k_coeff[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
   if (len < 7 * channels) return -1;
   const unsigned char* p = in;
   for (int c = 0; c < channels; ++c) {

@@ -57,8 +57,8 @@ struct keyed_trace {
 
 // Draws 0x00RRGGBB pixels into the window at client (x, y). With a key, only
 // where the window shows the key colour now (or still what the overlay drew).
-void draw_into_window(HWND hwnd, int x, int y, int w, int h, std::vector<std::uint32_t>& pixels, bool keyed,
-                      DWORD key, keyed_trace* trace) {
+void draw_into_window(HWND hwnd, int x, int y, int w, int h, std::vector<std::uint32_t>& pixels, bool keyed, DWORD key,
+                      keyed_trace* trace) {
   if (hwnd == nullptr || w <= 0 || h <= 0) return;
   HDC dc = GetDC(hwnd);
   if (dc == nullptr) return;
@@ -71,8 +71,8 @@ void draw_into_window(HWND hwnd, int x, int y, int w, int h, std::vector<std::ui
     std::vector<std::uint32_t> shown(pixels.size());
     GetDIBits(mem, picture, 0, static_cast<UINT>(h), shown.data(), &bi, DIB_RGB_COLORS);
     const RECT here{x, y, x + w, y + h};
-    const bool same_place = trace != nullptr && trace->drawn.size() == pixels.size() &&
-                            std::memcmp(&trace->rect, &here, sizeof here) == 0;
+    const bool same_place =
+        trace != nullptr && trace->drawn.size() == pixels.size() && std::memcmp(&trace->rect, &here, sizeof here) == 0;
     if (trace != nullptr && !same_place) trace->drawn.assign(pixels.size(), NOT_DRAWN);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       const std::uint32_t now = shown[i] & 0xFFFFFF;
@@ -357,7 +357,8 @@ private:
     std::lock_guard lock(mutex_);
     const int w = d.right - d.left;
     for (int y = d.top; y < d.bottom; ++y)
-      for (int x = d.left; x < d.right; ++x) write_rgb(x, y, pixels[static_cast<std::size_t>(y - d.top) * w + (x - d.left)]);
+      for (int x = d.left; x < d.right; ++x)
+        write_rgb(x, y, pixels[static_cast<std::size_t>(y - d.top) * w + (x - d.left)]);
   }
 
   HRESULT fill(const RECT& d, DWORD colour) {

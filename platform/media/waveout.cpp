@@ -25,8 +25,7 @@ namespace {
 void set_flags(WAVEHDR* header, DWORD on, DWORD off) {
   std::atomic_ref<DWORD> flags(header->dwFlags);
   DWORD old = flags.load(std::memory_order_relaxed);
-  while (!flags.compare_exchange_weak(old, (old & ~off) | on, std::memory_order_release)) {
-  }
+  while (!flags.compare_exchange_weak(old, (old & ~off) | on, std::memory_order_release)) {}
 }
 
 struct notice {
@@ -201,7 +200,7 @@ private:
 
   std::mutex mutex_;
   std::deque<WAVEHDR*> queue_;
-  std::size_t offset_ = 0;  // bytes of the front block already played
+  std::size_t offset_ = 0;       // bytes of the front block already played
   std::size_t outstanding_ = 0;  // queued or played but not yet handed back
   bool paused_ = false;
   DWORD volume_ = 0xFFFFFFFFu;
@@ -225,8 +224,8 @@ wave_device* device_of(HWAVEOUT handle) {
 
 bool format_supported(const WAVEFORMATEX& f) {
   return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
-         (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) && f.nSamplesPerSec >= 1000 &&
-         f.nSamplesPerSec <= 192000 && f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
+         (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) && f.nSamplesPerSec >= 1000 && f.nSamplesPerSec <= 192000 &&
+         f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
 }
 
 std::atomic<DWORD> volume_of_unopened_device{0xFFFFFFFFu};
@@ -249,8 +248,8 @@ MMRESULT waveOutGetDevCapsA(UINT_PTR device, WAVEOUTCAPSA* caps, UINT size) {
   return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutOpen(LPHWAVEOUT device, UINT device_id, LPCWAVEFORMATEX format, DWORD_PTR callback,
-                     DWORD_PTR instance, DWORD flags) {
+MMRESULT waveOutOpen(LPHWAVEOUT device, UINT device_id, LPCWAVEFORMATEX format, DWORD_PTR callback, DWORD_PTR instance,
+                     DWORD flags) {
   if (format == nullptr) return MMSYSERR_INVALPARAM;
   if (!format_supported(*format)) return WAVERR_BADFORMAT;
   const UINT devices = waveOutGetNumDevs();

@@ -13,9 +13,9 @@ std::uint32_t yuv_to_rgb(int y, int u, int v);
 
 // One surface's memory as the overlay converter reads it.
 struct yuv_picture {
-  DWORD fourcc;               // "YUY2", "UYVY" or "YV12"
+  DWORD fourcc;  // "YUY2", "UYVY" or "YV12"
   const std::uint8_t* bits;
-  long pitch;                 // bytes per row (of the Y plane for YV12)
+  long pitch;  // bytes per row (of the Y plane for YV12)
   int width, height;
 };
 

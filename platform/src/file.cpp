@@ -36,7 +36,9 @@ int open_flags(DWORD access, DWORD disposition) {
   }
 }
 
-BOOL fail_with_error_code(const std::error_code& ec) { return fail_with(platform_detail::error_from_errno(ec.value())); }
+BOOL fail_with_error_code(const std::error_code& ec) {
+  return fail_with(platform_detail::error_from_errno(ec.value()));
+}
 
 // TMPDIR when it names a folder, else /tmp.
 std::string temp_folder() {
@@ -126,10 +128,11 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distance_high, DWORD meth
   if (object == nullptr) return INVALID_SET_FILE_POINTER;
   // Without a high part the distance is a signed 32-bit value; with one the
   // two halves form a signed 64-bit distance.
-  std::int64_t offset = distance_high == nullptr
-                            ? distance
-                            : static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distance_high)) << 32) |
-                                                        static_cast<std::uint32_t>(distance));
+  std::int64_t offset =
+      distance_high == nullptr
+          ? distance
+          : static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distance_high)) << 32) |
+                                      static_cast<std::uint32_t>(distance));
   int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
   off_t at = whence < 0 ? -1 : ::lseek(object->fd(), offset, whence);
   if (at < 0) {
@@ -183,7 +186,8 @@ BOOL MoveFileA(LPCSTR from, LPCSTR to) {
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL fail_if_exists) {
   if (from == nullptr || to == nullptr) return fail_with(ERROR_INVALID_PARAMETER);
   std::error_code ec;
-  bool copied = fs::copy_file(from, to, fail_if_exists ? fs::copy_options::none : fs::copy_options::overwrite_existing, ec);
+  bool copied =
+      fs::copy_file(from, to, fail_if_exists ? fs::copy_options::none : fs::copy_options::overwrite_existing, ec);
   if (ec) return fail_with_error_code(ec);
   return copied ? TRUE : fail_with(ERROR_FILE_EXISTS);
 }

@@ -2,7 +2,6 @@
 #include "error.h"
 #include "handle.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -75,7 +74,9 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
   }
   const std::string_view whole(pattern);
   const std::size_t slash = whole.rfind('/');
-  const std::string dir = slash == std::string_view::npos ? "." : slash == 0 ? "/" : std::string(whole.substr(0, slash));
+  const std::string dir = slash == std::string_view::npos ? "."
+                          : slash == 0                    ? "/"
+                                                          : std::string(whole.substr(0, slash));
   std::string_view name_pattern = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
   if (name_pattern == "*.*") name_pattern = "*";  // on Windows "*.*" also matches names without a dot
 

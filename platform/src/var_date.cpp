@@ -256,7 +256,8 @@ std::shared_ptr<const date_forms> date_forms_of_environment() {
 bool parse_date_time(const char* text, const date_forms& forms, DATE* out) {
   if (text == nullptr || out == nullptr) return false;
   std::string trimmed(text);
-  while (!trimmed.empty() && (blank(trimmed.back()) || trimmed.back() == '\r' || trimmed.back() == '\n')) trimmed.pop_back();
+  while (!trimmed.empty() && (blank(trimmed.back()) || trimmed.back() == '\r' || trimmed.back() == '\n'))
+    trimmed.pop_back();
   std::size_t start = 0;
   while (start < trimmed.size() && blank(trimmed[start])) ++start;
   const char* s = trimmed.c_str() + start;

@@ -74,9 +74,11 @@ TEST_F(Files, OpenWriteSeekRead) {
   EXPECT_TRUE(CloseHandle(f));
 
   SetLastError(0);
-  EXPECT_EQ(CreateFileA(path("a.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileA(path("a.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
+            INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
-  EXPECT_EQ(CreateFileA(path("none").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileA(path("none").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(CreateFileA(dir_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
   EXPECT_FALSE(ReadFile(f, buf, 1, &n, nullptr));  // closed handle
@@ -174,14 +176,15 @@ TEST_F(Files, LengthDeleteFoldersMoveCopyAttributes) {
 }
 
 TEST_F(Files, FindsByWindowsWildcards) {
-  for (const char* name : {"flv1.dat", "fau2.dat", "x1.bmp", "x12.bmp", "noext", "mpeg[1].dat", ".hidden"}) put(name, "abc");
+  for (const char* name : {"flv1.dat", "fau2.dat", "x1.bmp", "x12.bmp", "noext", "mpeg[1].dat", ".hidden"})
+    put(name, "abc");
   fs::create_directory(dir_ / "sub.dat");
   const std::string d = dir_.string() + "/";
   using names = std::vector<std::string>;
   EXPECT_EQ(find_all(d + "*.dat"), (names{"fau2.dat", "flv1.dat", "mpeg[1].dat", "sub.dat"}));
   EXPECT_EQ(find_all(d + "x?.bmp"), (names{"x1.bmp"}));
   EXPECT_EQ(find_all(d + "mpeg[1].dat"), (names{"mpeg[1].dat"}));  // brackets are plain characters
-  EXPECT_EQ(find_all(d + "*.*").size(), 8u);                        // every entry, "noext" included
+  EXPECT_EQ(find_all(d + "*.*").size(), 8u);                       // every entry, "noext" included
   EXPECT_EQ(find_all(d + "noext"), (names{"noext"}));
 
   WIN32_FIND_DATAA data;
@@ -241,11 +244,16 @@ TEST(DriveType, FromTheMountTable) {
     const char* folder;
     UINT type;
   };
-  const drive_case cases[] = {{"/", DRIVE_FIXED},           {"/home/user", DRIVE_FIXED},
-                              {"/media/cd", DRIVE_CDROM},    {"/media/cd/video", DRIVE_CDROM},
-                              {"/media/cdx", DRIVE_FIXED},   {"/media/dvd disc", DRIVE_CDROM},
-                              {"/net/share/a", DRIVE_REMOTE}, {"/mnt/smb", DRIVE_REMOTE},
-                              {"/run/user/1000", DRIVE_RAMDISK}, {"/media/cdrom", DRIVE_FIXED}};
+  const drive_case cases[] = {{"/", DRIVE_FIXED},
+                              {"/home/user", DRIVE_FIXED},
+                              {"/media/cd", DRIVE_CDROM},
+                              {"/media/cd/video", DRIVE_CDROM},
+                              {"/media/cdx", DRIVE_FIXED},
+                              {"/media/dvd disc", DRIVE_CDROM},
+                              {"/net/share/a", DRIVE_REMOTE},
+                              {"/mnt/smb", DRIVE_REMOTE},
+                              {"/run/user/1000", DRIVE_RAMDISK},
+                              {"/media/cdrom", DRIVE_FIXED}};
   for (const auto& c : cases) {
     mounts.clear();
     mounts.seekg(0);

@@ -37,7 +37,9 @@ TEST(Gbk, RefusesWhatCannotBeConvertedExactly) {
   const refused_case utf8_cases[] = {
       {"emoji", "编辑\xF0\x9F\x98\x80"},
       {"character outside GBK", "\xE0\xB8\x81"},  // Thai ko kai
-      {"invalid UTF-8", "ab\xFF" "cd"},
+      {"invalid UTF-8",
+       "ab\xFF"
+       "cd"},
       {"truncated UTF-8", "ab\xE7\xBC"},
       {"overlong UTF-8", "\xC0\xAF"},
       {"surrogate", "\xED\xA0\x80"},

@@ -34,8 +34,8 @@ TEST_F(MessageBoxes, AnswersWithTheQueuedOrTheDefaultButton) {
     UINT type;
     int answer;
   };
-  for (auto [type, answer] : {default_case{MB_OK, IDOK}, {MB_OKCANCEL, IDOK}, {MB_YESNO | MB_ICONQUESTION, IDYES},
-                              {MB_YESNOCANCEL, IDYES}})
+  for (auto [type, answer] :
+       {default_case{MB_OK, IDOK}, {MB_OKCANCEL, IDOK}, {MB_YESNO | MB_ICONQUESTION, IDYES}, {MB_YESNOCANCEL, IDYES}})
     EXPECT_EQ(MessageBoxA(nullptr, "t", "c", type), answer) << type;
 
   msgbox_record::queue_answer(IDNO);

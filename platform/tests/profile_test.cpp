@@ -64,13 +64,15 @@ TEST_F(Profile, ChineseSectionRoundTripsAndIsGbkOnDisk) {
 }
 
 TEST_F(Profile, EditsKeepTheOtherLinesAsTheyWere) {
-  const std::string before = gbk("; 设置\r\n[other]\r\nwidth = 320\r\n\r\n[QuvelFLV编辑器]\r\n; 颜色\r\n软件界面颜色=547932\r\n\r\n[last]\r\nx=1");
+  const std::string before = gbk(
+      "; 设置\r\n[other]\r\nwidth = 320\r\n\r\n[QuvelFLV编辑器]\r\n; 颜色\r\n软件界面颜色=547932\r\n\r\n[last]\r\nx=1");
   put(before);
   ASSERT_TRUE(WritePrivateProfileStringA(kSection, "软件界面颜色", "16711680", path_.c_str()));
   ASSERT_TRUE(WritePrivateProfileStringA(kSection, "音频MP3音频通道", "2", path_.c_str()));
   ASSERT_TRUE(WritePrivateProfileStringA("new", "k", "v", path_.c_str()));
-  EXPECT_EQ(bytes(), gbk("; 设置\r\n[other]\r\nwidth = 320\r\n\r\n[QuvelFLV编辑器]\r\n; 颜色\r\n软件界面颜色=16711680\r\n"
-                         "音频MP3音频通道=2\r\n\r\n[last]\r\nx=1\r\n[new]\r\nk=v\r\n"));
+  EXPECT_EQ(bytes(),
+            gbk("; 设置\r\n[other]\r\nwidth = 320\r\n\r\n[QuvelFLV编辑器]\r\n; 颜色\r\n软件界面颜色=16711680\r\n"
+                "音频MP3音频通道=2\r\n\r\n[last]\r\nx=1\r\n[new]\r\nk=v\r\n"));
   EXPECT_EQ(read("other", "width"), "320");
 }
 
@@ -97,8 +99,8 @@ TEST_F(Profile, IntegersReadAsOnWindows) {
     const char* value;
     int expected;
   };
-  const int_case cases[] = {{"123", 123},  {"-5", -5},  {"+7", 7},           {"12abc", 12},
-                            {"abc", 0},    {"0x10", 0}, {"4294967297", 1},   {"-", 0}};
+  const int_case cases[] = {{"123", 123}, {"-5", -5},  {"+7", 7},         {"12abc", 12},
+                            {"abc", 0},   {"0x10", 0}, {"4294967297", 1}, {"-", 0}};
   std::string content = "[n]\r\nempty=\r\n";
   for (std::size_t i = 0; i < std::size(cases); ++i) content += "k" + std::to_string(i) + "=" + cases[i].value + "\r\n";
   put(content);

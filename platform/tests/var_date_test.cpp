@@ -43,7 +43,7 @@ TEST(VarDate, ReadsTheCommonFormsWithAndWithoutATime) {
       {"1/5/2026 1:30 PM", 46027 + (13 * 3600 + 30 * 60) * second},
       {"1/5/2026 12:00:00 am", 46027},
       {"2026年12月26日 23:59:59", 46382 + (86400 - 1) * second},
-      {"1899-12-29 06:00", -1.25},  // before the epoch the fraction still counts forward
+      {"1899-12-29 06:00", -1.25},                // before the epoch the fraction still counts forward
       {"13:45", (13 * 3600 + 45 * 60) * second},  // a time alone: on 1899-12-30
       {"12:30 PM", 0.5 + 30 * 60 * second},
       {"0:00", 0},
@@ -94,10 +94,10 @@ TEST(VarDate, TheLocalesOwnFormsComeFirst) {
   british.pm.push_back("下午");
   british.times.push_back("%p %I:%M");
   const reading cases[] = {
-      {"5/1/2026", 46027 + 0.0},             // 5 January, not 1 May
-      {"05/01/26", 46027},                   // two-digit year
-      {"31/12/99", 36525},                   // 1999
-      {"12/31/2026", 46387},                 // not a day/month date: the fixed month-first form
+      {"5/1/2026", 46027 + 0.0},  // 5 January, not 1 May
+      {"05/01/26", 46027},        // two-digit year
+      {"31/12/99", 36525},        // 1999
+      {"12/31/2026", 46387},      // not a day/month date: the fixed month-first form
       {"2026-12-26 23时05分00秒", 46382 + (23 * 3600 + 5 * 60) * second},
       {"下午 1:30", (13 * 3600 + 30 * 60) * second},
   };
@@ -135,8 +135,10 @@ TEST(VarDate, UsersDefaultLocaleAndResults) {
   EXPECT_EQ(VarDateFromStr("1/5/26", LANG_USER_DEFAULT, 0, &d), S_OK);
   EXPECT_EQ(d, 46027.0);
   EXPECT_EQ(VarDateFromStr("1/5/26", 0x0409, 0, &d), DISP_E_TYPEMISMATCH);
-  if (saved == nullptr) unsetenv("LC_ALL");
-  else setenv("LC_ALL", keep.c_str(), 1);
+  if (saved == nullptr)
+    unsetenv("LC_ALL");
+  else
+    setenv("LC_ALL", keep.c_str(), 1);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@ CWinApp* the_app = nullptr;
 template <bool measures, class Control>
 BOOL reflect_owner_draw(Control& control, UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
   if (msg != WM_DRAWITEM && !(measures && msg == WM_MEASUREITEM)) return control.CWnd::OnChildNotify(msg, w, l, result);
-  if (msg == WM_DRAWITEM) control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
-  else if constexpr (measures) control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(l));
+  if (msg == WM_DRAWITEM)
+    control.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
+  else if constexpr (measures)
+    control.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(l));
   if (result != nullptr) *result = TRUE;
   return TRUE;
 }

@@ -47,8 +47,10 @@ void exchange_integer(CDataExchange* dx, int id, T& value, long long min, long l
   if (control == nullptr) return;
   if (!dx->m_bSaveAndValidate) {
     char text[32];
-    if constexpr (std::is_signed_v<T>) std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    else std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(value));
+    if constexpr (std::is_signed_v<T>)
+      std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    else
+      std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(value));
     SetWindowTextA(control, text);
     return;
   }
@@ -82,8 +84,10 @@ template <class T>
 void check_range(CDataExchange* dx, T value, T min, T max, const char* format) {
   if (!dx->m_bSaveAndValidate || dx->failed() || (value >= min && value <= max)) return;
   CString text;
-  if constexpr (std::is_floating_point_v<T>) text.Format(format, static_cast<double>(min), static_cast<double>(max));
-  else text.Format(format, static_cast<long long>(min), static_cast<long long>(max));
+  if constexpr (std::is_floating_point_v<T>)
+    text.Format(format, static_cast<double>(min), static_cast<double>(max));
+  else
+    text.Format(format, static_cast<long long>(min), static_cast<long long>(max));
   refuse(dx, text);
 }
 
@@ -116,8 +120,10 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
 void DDX_Text(CDataExchange* dx, int id, CString& value) {
   HWND control = dx->PrepareEditCtrl(id);
   if (control == nullptr) return;
-  if (dx->m_bSaveAndValidate) value = platform_window_text(control);
-  else SetWindowTextA(control, value);
+  if (dx->m_bSaveAndValidate)
+    value = platform_window_text(control);
+  else
+    SetWindowTextA(control, value);
 }
 
 void DDX_Text(CDataExchange* dx, int id, int& value) { exchange_integer(dx, id, value, INT32_MIN, INT32_MAX); }
@@ -129,8 +135,10 @@ void DDX_Text(CDataExchange* dx, int id, float& value) { exchange_real(dx, id, v
 void DDX_Check(CDataExchange* dx, int id, int& value) {
   HWND control = dx->PrepareCtrl(id);
   if (control == nullptr) return;
-  if (dx->m_bSaveAndValidate) value = int(::SendMessageA(control, BM_GETCHECK, 0, 0));
-  else ::SendMessageA(control, BM_SETCHECK, WPARAM(value), 0);
+  if (dx->m_bSaveAndValidate)
+    value = int(::SendMessageA(control, BM_GETCHECK, 0, 0));
+  else
+    ::SendMessageA(control, BM_SETCHECK, WPARAM(value), 0);
 }
 
 void DDX_Radio(CDataExchange* dx, int id, int& value) {
@@ -152,15 +160,19 @@ void DDX_Radio(CDataExchange* dx, int id, int& value) {
 void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
   HWND control = dx->PrepareCtrl(id);
   if (control == nullptr) return;
-  if (dx->m_bSaveAndValidate) index = int(::SendMessageA(control, CB_GETCURSEL, 0, 0));
-  else ::SendMessageA(control, CB_SETCURSEL, WPARAM(index), 0);
+  if (dx->m_bSaveAndValidate)
+    index = int(::SendMessageA(control, CB_GETCURSEL, 0, 0));
+  else
+    ::SendMessageA(control, CB_SETCURSEL, WPARAM(index), 0);
 }
 
 void DDX_Slider(CDataExchange* dx, int id, int& pos) {
   HWND control = dx->PrepareCtrl(id);
   if (control == nullptr) return;
-  if (dx->m_bSaveAndValidate) pos = int(::SendMessageA(control, TBM_GETPOS, 0, 0));
-  else ::SendMessageA(control, TBM_SETPOS, TRUE, pos);
+  if (dx->m_bSaveAndValidate)
+    pos = int(::SendMessageA(control, TBM_GETPOS, 0, 0));
+  else
+    ::SendMessageA(control, TBM_SETPOS, TRUE, pos);
 }
 
 void DDV_MinMaxInt(CDataExchange* dx, int value, int min, int max) {

@@ -80,9 +80,9 @@ SIZE platform_dialog_base_units(const char* font, int point_size) {
 }
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-  ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
-  ON_COMMAND(IDOK, OnOK)
-  ON_COMMAND(IDCANCEL, OnCancel)
+ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
 
 void CDialog::MapDialogRect(LPRECT r) const {
@@ -216,12 +216,15 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
       return TRUE;
     }
     case VK_ESCAPE:
-      SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDCANCEL)));
+      SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                  reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDCANCEL)));
       return TRUE;
     case VK_TAB:
       if ((code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) != 0) return FALSE;
-      if ((::GetKeyState(VK_SHIFT) & 0x8000) != 0) PrevDlgCtrl();
-      else NextDlgCtrl();
+      if ((::GetKeyState(VK_SHIFT) & 0x8000) != 0)
+        PrevDlgCtrl();
+      else
+        NextDlgCtrl();
       return TRUE;
     default: return FALSE;
   }
@@ -229,7 +232,8 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
 
 void CDialog::NextDlgCtrl() const {
   HWND focus = ::GetFocus();
-  HWND start = focus != nullptr && ::IsChild(m_hWnd, focus) ? ::GetWindow(focus, GW_HWNDNEXT) : ::GetWindow(m_hWnd, GW_CHILD);
+  HWND start =
+      focus != nullptr && ::IsChild(m_hWnd, focus) ? ::GetWindow(focus, GW_HWNDNEXT) : ::GetWindow(m_hWnd, GW_CHILD);
   for (int pass = 0; pass < 2; ++pass) {
     for (HWND c = start; c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
       DWORD style = DWORD(::GetWindowLongA(c, GWL_STYLE));

@@ -105,7 +105,8 @@ BOOL CBrush::CreatePatternBrush(CBitmap* bitmap) {
 }
 
 BOOL CFont::CreatePointFont(int tenths_of_point, LPCSTR face, CDC* dc) {
-  return Attach(reinterpret_cast<HGDIOBJ>(platform_create_point_font(tenths_of_point, face, dc == nullptr ? nullptr : dc->m_hDC)));
+  return Attach(reinterpret_cast<HGDIOBJ>(
+      platform_create_point_font(tenths_of_point, face, dc == nullptr ? nullptr : dc->m_hDC)));
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int cx, int cy) {

@@ -176,8 +176,10 @@ char* CString::GetBufferSetLength(int bytes) {
 }
 
 void CString::ReleaseBuffer(int bytes) {
-  if (bytes < 0) s_.resize(std::strlen(s_.c_str()));
-  else s_.resize(std::min(static_cast<std::size_t>(bytes), s_.size()));
+  if (bytes < 0)
+    s_.resize(std::strlen(s_.c_str()));
+  else
+    s_.resize(std::min(static_cast<std::size_t>(bytes), s_.size()));
 }
 
 BOOL CString::LoadString(UINT id) {

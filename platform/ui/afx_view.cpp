@@ -4,11 +4,12 @@
 #include <algorithm>
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
-  ON_WM_PAINT()
-  ON_MESSAGE(WM_INITIALUPDATE, HandleInitialUpdate)
+ON_WM_PAINT()
+ON_MESSAGE(WM_INITIALUPDATE, HandleInitialUpdate)
 END_MESSAGE_MAP()
 
-BOOL CView::Create(LPCSTR class_name, LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id, void* context) {
+BOOL CView::Create(LPCSTR class_name, LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                   void* context) {
   return CWnd::Create(class_name, text, style, rect, parent, id, context);
 }
 
@@ -21,10 +22,10 @@ void CView::OnPaint() {
 const SIZE CScrollView::sizeDefault{0, 0};
 
 BEGIN_MESSAGE_MAP(CScrollView, CView)
-  ON_WM_HSCROLL()
-  ON_WM_VSCROLL()
-  ON_WM_SIZE()
-  ON_WM_MOUSEWHEEL()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_SIZE()
+ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 void CScrollView::SetScrollSizes(int, SIZE total, const SIZE& page, const SIZE& line) {

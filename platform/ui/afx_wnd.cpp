@@ -187,8 +187,10 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
 
 HWND CWnd::UnsubclassWindow() {
   if (m_hWnd == nullptr) return nullptr;
-  if (m_pfnSuper != nullptr) ::SetWindowLongA(m_hWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
-  else ::SetWindowLongA(m_hWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&::DefWindowProcA));
+  if (m_pfnSuper != nullptr)
+    ::SetWindowLongA(m_hWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+  else
+    ::SetWindowLongA(m_hWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&::DefWindowProcA));
   m_pfnSuper = nullptr;
   return Detach();
 }
@@ -362,8 +364,10 @@ BOOL CWnd::OnNotify(WPARAM w, LPARAM l, LRESULT* result) {
 BOOL CWnd::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
   UINT code = 0;
   UINT lookup = msg;
-  if (msg == WM_COMMAND) code = HIWORD(w);
-  else if (msg == WM_NOTIFY) code = reinterpret_cast<NMHDR*>(l)->code;
+  if (msg == WM_COMMAND)
+    code = HIWORD(w);
+  else if (msg == WM_NOTIFY)
+    code = reinterpret_cast<NMHDR*>(l)->code;
   else if (is_ctl_colour(msg)) {
     lookup = WM_CTLCOLOR;
     ctl_colour_kind_ = ctl_colour_kind(msg);
@@ -372,7 +376,8 @@ BOOL CWnd::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
   for (const AFX_MSGMAP* map = GetMessageMap(); map != nullptr && e == nullptr;
        map = map->base == nullptr ? nullptr : map->base()) {
     for (const AFX_MSGMAP_ENTRY* it = map->entries; it->call != nullptr; ++it)
-      if (it->message == WM_REFLECT_BASE + lookup && (msg != WM_COMMAND && msg != WM_NOTIFY ? true : it->code == code)) {
+      if (it->message == WM_REFLECT_BASE + lookup &&
+          (msg != WM_COMMAND && msg != WM_NOTIFY ? true : it->code == code)) {
         e = it;
         break;
       }
@@ -402,8 +407,10 @@ void CWnd::ScreenToClient(LPRECT r) const {
 
 void CWnd::SetDlgItemInt(int id, UINT value, BOOL is_signed) {
   char text[16];
-  if (is_signed) std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-  else std::snprintf(text, sizeof text, "%u", value);
+  if (is_signed)
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+  else
+    std::snprintf(text, sizeof text, "%u", value);
   ::SetDlgItemTextA(m_hWnd, id, text);
 }
 

@@ -117,7 +117,8 @@ item_view item_of(HMENU menu, int index) {
 SIZE text_size(HDC dc, const std::string& text) {
   const std::string shown = without_mnemonic_marks(QString::fromUtf8(text.c_str())).toStdString();
   SIZE s{0, 0};
-  GetTextExtentPoint32A(dc, shown.empty() ? "Ag" : shown.c_str(), shown.empty() ? 2 : static_cast<int>(shown.size()), &s);
+  GetTextExtentPoint32A(dc, shown.empty() ? "Ag" : shown.c_str(), shown.empty() ? 2 : static_cast<int>(shown.size()),
+                        &s);
   if (shown.empty()) s.cx = 0;
   return s;
 }
@@ -341,7 +342,8 @@ BOOL BCMenu::LoadToolbar(UINT toolbar_id) {
   }
   DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap));
   const int cx = pictures_->cx, cy = pictures_->cy;
-  const auto buttons = static_cast<int>(std::count_if(toolbar.commands.begin(), toolbar.commands.end(), [](UINT c) { return c != 0; }));
+  const auto buttons =
+      static_cast<int>(std::count_if(toolbar.commands.begin(), toolbar.commands.end(), [](UINT c) { return c != 0; }));
   if (strip.isNull() || strip.height() < cy || strip.width() < buttons * cx) return FALSE;
   const COLORREF key = pictures_->key & 0xFFFFFF;
   int k = 0;

@@ -124,8 +124,10 @@ void pixels_to_row(const QRgb* in, std::uint8_t* dst, int width, const BITMAPINF
     switch (bpp) {
       case 1: {
         int i = nearest_in_palette(c, pal, colours);
-        if (i != 0) dst[x / 8] |= BYTE(0x80 >> (x % 8));
-        else dst[x / 8] &= BYTE(~(0x80 >> (x % 8)));
+        if (i != 0)
+          dst[x / 8] |= BYTE(0x80 >> (x % 8));
+        else
+          dst[x / 8] &= BYTE(~(0x80 >> (x % 8)));
         break;
       }
       case 4: {
@@ -271,7 +273,8 @@ int GetObjectA(HGDIOBJ object, int size, void* out) {
     bm.bmWidth = b->image.width();
     bm.bmHeight = b->image.height();
     bm.bmBitsPixel = WORD(b->bits_per_pixel);
-    bm.bmWidthBytes = b->is_dib() ? stride_of(bm.bmWidth, bm.bmBitsPixel) : ((bm.bmWidth * bm.bmBitsPixel + 15) / 16) * 2;
+    bm.bmWidthBytes =
+        b->is_dib() ? stride_of(bm.bmWidth, bm.bmBitsPixel) : ((bm.bmWidth * bm.bmBitsPixel + 15) / 16) * 2;
     bm.bmBits = b->is_dib() ? b->dib.data() : nullptr;
     std::memcpy(out, &bm, sizeof bm);
     return sizeof(BITMAP);
@@ -342,8 +345,8 @@ int SetDIBits(HDC, HBITMAP bitmap, UINT start_row, UINT rows, const void* bits, 
   std::vector<QRgb> row(h.biWidth);
   for (UINT r = start_row; r < start_row + rows && int(r) < std::min(height, int(std::abs(h.biHeight))); ++r) {
     int y = h.biHeight > 0 ? height - 1 - int(r) : int(r);
-    row_to_pixels(static_cast<const std::uint8_t*>(bits) + std::size_t(r - start_row) * stride, row.data(),
-                  h.biWidth, info);
+    row_to_pixels(static_cast<const std::uint8_t*>(bits) + std::size_t(r - start_row) * stride, row.data(), h.biWidth,
+                  info);
     std::memcpy(b->image.scanLine(y), row.data(), std::size_t(w) * 4);
     ++done;
   }
@@ -400,11 +403,11 @@ BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, 
   QRegion clip = d.clip();
   QPoint o = d.device_origin();
   QRect area = QRect(left + o.x(), top + o.y(), std::abs(cx), std::abs(cy)) & image.rect();
-  for (const QRect& part : clip & QRegion(area)) {
+  for (const QRect& part : clip& QRegion(area)) {
     for (int py = part.top(); py <= part.bottom(); ++py) {
       auto* dp = reinterpret_cast<QRgb*>(image.scanLine(py));
-      const QRgb* sp = source.isNull() ? nullptr
-                                        : reinterpret_cast<const QRgb*>(source.constScanLine(py - (top + o.y())));
+      const QRgb* sp =
+          source.isNull() ? nullptr : reinterpret_cast<const QRgb*>(source.constScanLine(py - (top + o.y())));
       for (int px = part.left(); px <= part.right(); ++px) {
         QRgb s = sp != nullptr ? sp[px - (left + o.x())] : 0;
         dp[px] = 0xFF000000u | (raster(dp[px], s, rop) & 0xFFFFFF);

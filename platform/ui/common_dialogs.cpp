@@ -29,9 +29,7 @@ answers& queued() {
   return *a;
 }
 
-bool can_show() {
-  return ui_detail::on_ui_thread() && QGuiApplication::platformName() != QLatin1String("offscreen");
-}
+bool can_show() { return ui_detail::on_ui_thread() && QGuiApplication::platformName() != QLatin1String("offscreen"); }
 
 // "描述|*.flv;*.f4v|全部|*.*||" to Qt's "描述 (*.flv *.f4v);;全部 (*)".
 QString qt_filter(const std::string& mfc) {
@@ -101,12 +99,14 @@ INT_PTR CFileDialog::DoModal() {
   std::filesystem::path p(chosen);
   if (!open_ && !default_ext_.IsEmpty() && !p.has_extension()) chosen += "." + default_ext_.str();
   if (open_ && (m_flags & OFN_FILEMUSTEXIST) != 0 && !std::filesystem::exists(chosen)) {
-    MessageBoxA(parent_ == nullptr ? nullptr : parent_->m_hWnd, (chosen + "\n找不到文件。\n请检查文件名是否正确。").c_str(), "打开", MB_OK | MB_ICONWARNING);
+    MessageBoxA(parent_ == nullptr ? nullptr : parent_->m_hWnd,
+                (chosen + "\n找不到文件。\n请检查文件名是否正确。").c_str(), "打开", MB_OK | MB_ICONWARNING);
     return IDCANCEL;
   }
   if (!open_ && (m_flags & OFN_OVERWRITEPROMPT) != 0 && std::filesystem::exists(chosen)) {
     std::string text = std::filesystem::path(chosen).filename().string() + " 已存在。\n要替换它吗?";
-    if (MessageBoxA(parent_ == nullptr ? nullptr : parent_->m_hWnd, text.c_str(), "另存为", MB_YESNO | MB_ICONWARNING) != IDYES)
+    if (MessageBoxA(parent_ == nullptr ? nullptr : parent_->m_hWnd, text.c_str(), "另存为",
+                    MB_YESNO | MB_ICONWARNING) != IDYES)
       return IDCANCEL;
   }
   path_ = chosen;
@@ -138,7 +138,8 @@ INT_PTR CColorDialog::DoModal() {
 }
 
 CFontDialog::CFontDialog(const LOGFONTA* initial, DWORD, CDC*, CWnd* parent) : parent_(parent) {
-  if (initial != nullptr) font_ = *initial;
+  if (initial != nullptr)
+    font_ = *initial;
   else {
     font_.lfHeight = -12;
     std::snprintf(font_.lfFaceName, LF_FACESIZE, "%s", "宋体");

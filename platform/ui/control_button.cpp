@@ -101,8 +101,10 @@ void paint(HWND h, HDC dc, const button_state& s) {
   RECT box{client.left, mid - 6, client.left + 13, mid + 7};
   if ((style & BS_LEFTTEXT) != 0) OffsetRect(&box, client.right - 13 - box.left, 0);
   draw_mark(dc, box, is_radio(k), s.check, s.pushed);
-  if ((style & BS_LEFTTEXT) != 0) label.right = box.left - 4;
-  else label.left = box.right + 4;
+  if ((style & BS_LEFTTEXT) != 0)
+    label.right = box.left - 4;
+  else
+    label.left = box.right + 4;
   DrawTextA(dc, text.c_str(), -1, &label, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
 }
 
@@ -132,9 +134,12 @@ void check_in_group(HWND h) {
 void clicked(HWND h) {
   UINT k = kind(h);
   auto s = states.of(h);
-  if (k == BS_AUTOCHECKBOX) set_check(h, s->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
-  else if (k == BS_AUTO3STATE) set_check(h, (s->check + 1) % 3);
-  else if (k == BS_AUTORADIOBUTTON) check_in_group(h);
+  if (k == BS_AUTOCHECKBOX)
+    set_check(h, s->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+  else if (k == BS_AUTO3STATE)
+    set_check(h, (s->check + 1) % 3);
+  else if (k == BS_AUTORADIOBUTTON)
+    check_in_group(h);
   notify_parent(h, BN_CLICKED);
 }
 

@@ -17,7 +17,7 @@ struct combo_state {
   int dropped_width = 0;
   int field_height = 0;
   bool focused = false;
-  int hot = -1;  // the entry under the mouse in the open list
+  int hot = -1;        // the entry under the mouse in the open list
   bool armed = false;  // the mouse has been in the open list: a release outside closes it
 };
 
@@ -104,13 +104,16 @@ void open_list(HWND h) {
   notify_parent(h, CBN_DROPDOWN);
   RECT r;
   GetWindowRect(h, &r);
-  int rows = std::max<int>(1, std::min<int>(static_cast<int>(s->list.items.size()), (s->drop_height - s->field_height) / std::max(s->list.item_height, 1)));
+  int rows = std::max<int>(1, std::min<int>(static_cast<int>(s->list.items.size()),
+                                            (s->drop_height - s->field_height) / std::max(s->list.item_height, 1)));
   int width = std::max<int>(r.right - r.left, s->dropped_width);
-  s->popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, popup_class(), "", WS_POPUP | WS_BORDER, r.left, r.bottom,
-                             width, rows * s->list.item_height + 2, h, nullptr, nullptr, nullptr);
+  s->popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, popup_class(), "", WS_POPUP | WS_BORDER, r.left,
+                             r.bottom, width, rows * s->list.item_height + 2, h, nullptr, nullptr, nullptr);
   SetWindowLongA(s->popup, GWL_USERDATA, reinterpret_cast<LONG_PTR>(h));
-  if (s->list.valid(s->list.selected) && s->list.selected >= rows) s->list.top = s->list.selected - rows + 1;
-  else s->list.top = 0;
+  if (s->list.valid(s->list.selected) && s->list.selected >= rows)
+    s->list.top = s->list.selected - rows + 1;
+  else
+    s->list.top = 0;
   ShowWindow(s->popup, SW_SHOWNA);
   SetCapture(s->popup);
 }
@@ -150,7 +153,8 @@ void paint(HWND h) {
   RECT field{c.left + 3, c.top + 3, button.left - 1, c.bottom - 3};
   int sel = s->list.selected;
   if (owner_drawn(h)) {
-    UINT state = ODS_COMBOBOXEDIT | (s->focused ? ODS_SELECTED | ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
+    UINT state =
+        ODS_COMBOBOXEDIT | (s->focused ? ODS_SELECTED | ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
     send_draw_item(h, ODT_COMBOBOX, dc, field, static_cast<UINT>(sel), ODA_DRAWENTIRE, state,
                    s->list.valid(sel) ? s->list.items[sel].data : 0);
   } else if (s->list.valid(sel)) {
@@ -201,8 +205,10 @@ LRESULT CALLBACK combobox_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (GetFocus() != h) SetFocus(h);
-      if (states.of(h)->popup != nullptr) close_list(h, false);
-      else open_list(h);
+      if (states.of(h)->popup != nullptr)
+        close_list(h, false);
+      else
+        open_list(h);
       return 0;
     case WM_KEYDOWN: {
       auto s = states.of(h);
@@ -279,7 +285,8 @@ LRESULT CALLBACK combobox_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if (!s->list.valid(i)) return CB_ERR;
       if (!keeps_strings(h)) {
         // Without strings the item's "text" is its data.
-        if (msg == CB_GETLBTEXT && l != 0) std::memcpy(reinterpret_cast<void*>(l), &s->list.items[i].data, sizeof(ULONG_PTR));
+        if (msg == CB_GETLBTEXT && l != 0)
+          std::memcpy(reinterpret_cast<void*>(l), &s->list.items[i].data, sizeof(ULONG_PTR));
         return sizeof(ULONG_PTR);
       }
       const std::string& text = s->list.items[i].text;
@@ -329,8 +336,10 @@ LRESULT CALLBACK combobox_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       return static_cast<INT_PTR>(w) == -1 ? s->field_height - 6 : s->list.item_height;
     }
     case CB_SHOWDROPDOWN:
-      if (w != 0) open_list(h);
-      else close_list(h, false);
+      if (w != 0)
+        open_list(h);
+      else
+        close_list(h, false);
       return TRUE;
     case CB_GETDROPPEDSTATE: return states.of(h)->popup != nullptr ? TRUE : FALSE;
     case CB_SETDROPPEDWIDTH: return std::exchange(states.of(h)->dropped_width, static_cast<int>(w));

@@ -52,12 +52,15 @@ std::string utf8_of(char32_t c) {
   return out;
 }
 
-void store_text(HWND h, const std::string& text) { DefWindowProcA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+void store_text(HWND h, const std::string& text) {
+  DefWindowProcA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
 
 // Replaces the selection by `with` (cut to the limit at a character boundary).
 bool replace_selection(HWND h, edit_state& s, std::string with) {
   std::string text = platform_window_text(h);
-  std::size_t a = std::min({s.sel_start, s.sel_end, text.size()}), b = std::min(std::max(s.sel_start, s.sel_end), text.size());
+  std::size_t a = std::min({s.sel_start, s.sel_end, text.size()}),
+              b = std::min(std::max(s.sel_start, s.sel_end), text.size());
   std::size_t room = s.limit > text.size() - (b - a) ? s.limit - (text.size() - (b - a)) : 0;
   if (with.size() > room) {
     std::size_t cut = room;
@@ -154,8 +157,10 @@ void paint(HWND h) {
   RECT area = client;
   InflateRect(&area, -1, -1);
   UINT align = (style & ES_CENTER) != 0 ? DT_CENTER : ((style & ES_RIGHT) != 0 ? DT_RIGHT : DT_LEFT);
-  if ((style & ES_MULTILINE) != 0) DrawTextA(dc, text.c_str(), -1, &area, align | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-  else DrawTextA(dc, text.c_str(), -1, &area, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  if ((style & ES_MULTILINE) != 0)
+    DrawTextA(dc, text.c_str(), -1, &area, align | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  else
+    DrawTextA(dc, text.c_str(), -1, &area, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   if (s->focused && (style & ES_MULTILINE) == 0 && align == DT_LEFT) {
     SIZE before;
     std::size_t caret = std::min(s->sel_end, text.size());
@@ -215,7 +220,8 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       std::size_t size = platform_window_text(h).size();
       auto clamp = [&](LONG_PTR v) { return v < 0 ? size : std::min<std::size_t>(static_cast<std::size_t>(v), size); };
       // start -1 removes the selection.
-      if (static_cast<LONG_PTR>(w) == -1) s->sel_start = s->sel_end;
+      if (static_cast<LONG_PTR>(w) == -1)
+        s->sel_start = s->sel_end;
       else {
         s->sel_start = clamp(static_cast<LONG_PTR>(w));
         s->sel_end = clamp(l);

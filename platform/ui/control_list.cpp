@@ -29,8 +29,10 @@ int item_list::insert(int index, const list_item& item) {
 int item_list::remove(int index) {
   if (!valid(index)) return -1;
   items.erase(items.begin() + index);
-  if (selected == index) selected = -1;
-  else if (selected > index) --selected;
+  if (selected == index)
+    selected = -1;
+  else if (selected > index)
+    --selected;
   if (top >= static_cast<int>(items.size())) top = std::max(0, static_cast<int>(items.size()) - 1);
   return static_cast<int>(items.size());
 }

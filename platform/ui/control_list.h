@@ -25,7 +25,7 @@ struct item_list {
   // Returns the index it went to.
   int add(const list_item& item, bool sorted);
   int insert(int index, const list_item& item);  // -1: at the end
-  int remove(int index);                          // the remaining count, or -1
+  int remove(int index);                         // the remaining count, or -1
   // Case-insensitive (ASCII) search after `after`, wrapping round; -1 when absent.
   int find(const char* text, int after, bool exact) const;
 };

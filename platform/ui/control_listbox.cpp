@@ -27,8 +27,10 @@ int visible_rows(HWND h, const listbox_state& s) {
 
 void make_visible(HWND h, listbox_state& s, int index) {
   int rows = visible_rows(h, s);
-  if (index < s.list.top) s.list.top = index;
-  else if (index >= s.list.top + rows) s.list.top = index - rows + 1;
+  if (index < s.list.top)
+    s.list.top = index;
+  else if (index >= s.list.top + rows)
+    s.list.top = index - rows + 1;
 }
 
 void choose(HWND h, int index) {

@@ -114,8 +114,10 @@ void set_state(HWND h, int i, UINT state, UINT mask) {
 
 void ensure_visible(HWND h, lv_state& s, int i) {
   int rows = rows_per_page(h, s);
-  if (i < s.top) s.top = i;
-  else if (i >= s.top + rows) s.top = i - rows + 1;
+  if (i < s.top)
+    s.top = i;
+  else if (i >= s.top + rows)
+    s.top = i - rows + 1;
 }
 
 int hit_test(HWND h, const lv_state& s, POINT p, int* column, UINT* flags) {
@@ -266,7 +268,10 @@ void on_click(HWND h, UINT msg, LPARAM l) {
   } else if (left) {
     set_state(h, -1, 0, LVIS_SELECTED);
   }
-  UINT code = msg == WM_LBUTTONDOWN ? NM_CLICK : msg == WM_LBUTTONDBLCLK ? NM_DBLCLK : msg == WM_RBUTTONDOWN ? NM_RCLICK : NM_RDBLCLK;
+  UINT code = msg == WM_LBUTTONDOWN     ? NM_CLICK
+              : msg == WM_LBUTTONDBLCLK ? NM_DBLCLK
+              : msg == WM_RBUTTONDOWN   ? NM_RCLICK
+                                        : NM_RDBLCLK;
   send_item_notify(h, code, i, column, p);
 }
 
@@ -308,10 +313,14 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       for (int k = 0; k < static_cast<int>(s->items.size()); ++k)
         if ((s->items[k].state & LVIS_FOCUSED) != 0) focus = k;
       int next = focus;
-      if (w == VK_DOWN) next = std::min<int>(focus + 1, static_cast<int>(s->items.size()) - 1);
-      else if (w == VK_UP) next = std::max(focus - 1, 0);
-      else if (w == VK_HOME) next = 0;
-      else if (w == VK_END) next = static_cast<int>(s->items.size()) - 1;
+      if (w == VK_DOWN)
+        next = std::min<int>(focus + 1, static_cast<int>(s->items.size()) - 1);
+      else if (w == VK_UP)
+        next = std::max(focus - 1, 0);
+      else if (w == VK_HOME)
+        next = 0;
+      else if (w == VK_END)
+        next = static_cast<int>(s->items.size()) - 1;
       if (next != focus && valid(*s, next)) {
         set_state(h, -1, 0, LVIS_SELECTED);
         set_state(h, next, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -445,10 +454,13 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       std::string text = sub >= 0 && sub < static_cast<int>(item.texts.size()) ? item.texts[sub] : "";
       UINT mask = msg == LVM_GETITEMTEXT ? LVIF_TEXT : out->mask;
       if ((mask & LVIF_TEXT) != 0) copy_text_out(text, out->pszText, out->cchTextMax);
-      if ((mask & LVIF_IMAGE) != 0) out->iImage = sub >= 0 && sub < static_cast<int>(item.images.size()) ? item.images[sub] : -1;
+      if ((mask & LVIF_IMAGE) != 0)
+        out->iImage = sub >= 0 && sub < static_cast<int>(item.images.size()) ? item.images[sub] : -1;
       if ((mask & LVIF_PARAM) != 0) out->lParam = item.param;
       if ((mask & LVIF_STATE) != 0) out->state = item.state & out->stateMask;
-      return msg == LVM_GETITEM ? TRUE : static_cast<LRESULT>(std::min<std::size_t>(text.size(), out->cchTextMax > 0 ? out->cchTextMax - 1 : 0));
+      return msg == LVM_GETITEM ? TRUE
+                                : static_cast<LRESULT>(std::min<std::size_t>(
+                                      text.size(), out->cchTextMax > 0 ? out->cchTextMax - 1 : 0));
     }
     case LVM_DELETEITEM: {
       auto s = states.of(h);
@@ -464,7 +476,8 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     }
     case LVM_DELETEALLITEMS: {
       auto s = states.of(h);
-      for (int i = static_cast<int>(s->items.size()) - 1; i >= 0; --i) send_item_notify(h, LVN_DELETEITEM, i, 0, POINT{});
+      for (int i = static_cast<int>(s->items.size()) - 1; i >= 0; --i)
+        send_item_notify(h, LVN_DELETEITEM, i, 0, POINT{});
       s->items.clear();
       s->top = 0;
       InvalidateRect(h, nullptr, TRUE);
@@ -487,14 +500,16 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       UINT want = static_cast<UINT>(l) & (LVNI_SELECTED | LVNI_FOCUSED);
       for (int i = static_cast<int>(static_cast<INT_PTR>(w)) + 1; i < static_cast<int>(s->items.size()); ++i) {
         UINT st = s->items[i].state;
-        if (((want & LVNI_SELECTED) == 0 || (st & LVIS_SELECTED) != 0) && ((want & LVNI_FOCUSED) == 0 || (st & LVIS_FOCUSED) != 0))
+        if (((want & LVNI_SELECTED) == 0 || (st & LVIS_SELECTED) != 0) &&
+            ((want & LVNI_FOCUSED) == 0 || (st & LVIS_FOCUSED) != 0))
           return i;
       }
       return -1;
     }
     case LVM_GETSELECTEDCOUNT: {
       auto s = states.of(h);
-      return std::count_if(s->items.begin(), s->items.end(), [](const lv_item& i) { return (i.state & LVIS_SELECTED) != 0; });
+      return std::count_if(s->items.begin(), s->items.end(),
+                           [](const lv_item& i) { return (i.state & LVIS_SELECTED) != 0; });
     }
     case LVM_SETEXTENDEDLISTVIEWSTYLE: {
       auto s = states.of(h);
@@ -508,11 +523,20 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       return old;
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return states.of(h)->ex_style;
-    case LVM_SETBKCOLOR: states.of(h)->back = static_cast<COLORREF>(l); InvalidateRect(h, nullptr, TRUE); return TRUE;
+    case LVM_SETBKCOLOR:
+      states.of(h)->back = static_cast<COLORREF>(l);
+      InvalidateRect(h, nullptr, TRUE);
+      return TRUE;
     case LVM_GETBKCOLOR: return or_default(states.of(h)->back, COLOR_WINDOW);
-    case LVM_SETTEXTCOLOR: states.of(h)->text = static_cast<COLORREF>(l); InvalidateRect(h, nullptr, FALSE); return TRUE;
+    case LVM_SETTEXTCOLOR:
+      states.of(h)->text = static_cast<COLORREF>(l);
+      InvalidateRect(h, nullptr, FALSE);
+      return TRUE;
     case LVM_GETTEXTCOLOR: return or_default(states.of(h)->text, COLOR_WINDOWTEXT);
-    case LVM_SETTEXTBKCOLOR: states.of(h)->text_back = static_cast<COLORREF>(l); InvalidateRect(h, nullptr, FALSE); return TRUE;
+    case LVM_SETTEXTBKCOLOR:
+      states.of(h)->text_back = static_cast<COLORREF>(l);
+      InvalidateRect(h, nullptr, FALSE);
+      return TRUE;
     case LVM_GETTEXTBKCOLOR: return or_default(states.of(h)->text_back, COLOR_WINDOW);
     case LVM_GETTOPINDEX: return states.of(h)->top;
     case LVM_GETCOUNTPERPAGE: {

@@ -35,8 +35,10 @@ void paint(HWND h) {
     RECT bar = c;
     bool tall = (style_of(h) & PBS_VERTICAL) != 0;
     long long done = static_cast<long long>(s->pos - s->low);
-    if (tall) bar.top = c.bottom - static_cast<int>(done * (c.bottom - c.top) / range);
-    else bar.right = c.left + static_cast<int>(done * (c.right - c.left) / range);
+    if (tall)
+      bar.top = c.bottom - static_cast<int>(done * (c.bottom - c.top) / range);
+    else
+      bar.right = c.left + static_cast<int>(done * (c.right - c.left) / range);
     HBRUSH b = s->bar != CLR_INVALID ? CreateSolidBrush(s->bar) : nullptr;
     FillRect(dc, &bar, b != nullptr ? b : GetSysColorBrush(COLOR_HIGHLIGHT));
     if (b != nullptr) DeleteObject(reinterpret_cast<HGDIOBJ>(b));

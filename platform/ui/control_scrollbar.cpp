@@ -41,8 +41,10 @@ parts layout(HWND h, const bar_state& s) {
   int thumb = s.page > 0 ? std::clamp(track * s.page / range, 8, std::max(track, 8)) : std::min(breadth, track);
   int span = std::max(range - std::max(s.page, 1), 1);
   int offset = (track - thumb) * std::clamp(s.pos - s.min, 0, span) / span;
-  if (v) p.thumb = RECT{0, p.track.top + offset, c.right, p.track.top + offset + thumb};
-  else p.thumb = RECT{p.track.left + offset, 0, p.track.left + offset + thumb, c.bottom};
+  if (v)
+    p.thumb = RECT{0, p.track.top + offset, c.right, p.track.top + offset + thumb};
+  else
+    p.thumb = RECT{p.track.left + offset, 0, p.track.left + offset + thumb, c.bottom};
   return p;
 }
 
@@ -85,9 +87,10 @@ LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         SetCapture(h);
         return 0;
       }
-      int code = PtInRect(&p.less, pt) ? SB_LINEUP
-                 : PtInRect(&p.more, pt) ? SB_LINEDOWN
-                 : (vertical(h) ? pt.y < p.thumb.top : pt.x < p.thumb.left) ? SB_PAGEUP : SB_PAGEDOWN;
+      int code = PtInRect(&p.less, pt)                                      ? SB_LINEUP
+                 : PtInRect(&p.more, pt)                                    ? SB_LINEDOWN
+                 : (vertical(h) ? pt.y < p.thumb.top : pt.x < p.thumb.left) ? SB_PAGEUP
+                                                                            : SB_PAGEDOWN;
       notify(h, code, 0);
       notify(h, SB_ENDSCROLL, 0);
       return 0;
@@ -99,7 +102,8 @@ LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       parts p = layout(h, *s);
       int at = vertical(h) ? GET_Y_LPARAM(l) : GET_X_LPARAM(l);
       int track = std::max<int>(vertical(h) ? (p.track.bottom - p.track.top) - (p.thumb.bottom - p.thumb.top)
-                                            : (p.track.right - p.track.left) - (p.thumb.right - p.thumb.left), 1);
+                                            : (p.track.right - p.track.left) - (p.thumb.right - p.thumb.left),
+                                1);
       int span = std::max(s->max - s->min + 1 - std::max(s->page, 1), 1);
       int pos = clamp_pos(*s, s->pos + (at - s->dragging_from) * span / track);
       if (msg == WM_LBUTTONUP) {

@@ -28,8 +28,10 @@ LRESULT CALLBACK static_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         if (!IsWindowEnabled(h)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
         SetBkMode(dc, TRANSPARENT);
         UINT format = type == SS_CENTER ? DT_CENTER : (type == SS_RIGHT ? DT_RIGHT : DT_LEFT);
-        if ((style & SS_CENTERIMAGE) != 0) format |= DT_SINGLELINE | DT_VCENTER;
-        else format |= DT_WORDBREAK;
+        if ((style & SS_CENTERIMAGE) != 0)
+          format |= DT_SINGLELINE | DT_VCENTER;
+        else
+          format |= DT_WORDBREAK;
         if ((style & SS_NOPREFIX) != 0) format |= DT_NOPREFIX;
         std::string text = platform_window_text(h);
         DrawTextA(dc, text.c_str(), -1, &client, format);

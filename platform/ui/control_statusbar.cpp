@@ -109,7 +109,10 @@ LRESULT CALLBACK statusbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       *reinterpret_cast<RECT*>(l) = part_rect(h, *s, part);
       return TRUE;
     }
-    case SB_SETMINHEIGHT: states.of(h)->height = std::max(static_cast<int>(w), 10); fit_to_parent(h); return 0;
+    case SB_SETMINHEIGHT:
+      states.of(h)->height = std::max(static_cast<int>(w), 10);
+      fit_to_parent(h);
+      return 0;
     case WM_SETTEXT: {
       DefWindowProcA(h, msg, w, l);
       auto s = states.of(h);

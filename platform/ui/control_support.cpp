@@ -38,7 +38,9 @@ LRESULT notify_parent(HWND control, UINT code, NMHDR* hdr) {
 
 HBRUSH parent_colours(HWND control, HDC dc, UINT msg) {
   HWND parent = GetParent(control);
-  LRESULT b = parent == nullptr ? 0 : SendMessageA(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
+  LRESULT b = parent == nullptr
+                  ? 0
+                  : SendMessageA(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
   if (b == 0) b = DefWindowProcA(control, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
   return reinterpret_cast<HBRUSH>(b);
 }

@@ -68,8 +68,10 @@ void paint(HWND h) {
   bool buttons = (style_of(h) & TCS_BUTTONS) != 0;
   if (!buttons) {
     RECT page = c;
-    if (at_bottom(h)) page.bottom -= tab_height + 2;
-    else page.top += tab_height + 2;
+    if (at_bottom(h))
+      page.bottom -= tab_height + 2;
+    else
+      page.top += tab_height + 2;
     DrawEdge(dc, &page, EDGE_RAISED, BF_RECT);
   }
   select_window_font(h, dc);
@@ -142,8 +144,10 @@ LRESULT CALLBACK tab_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     }
     case WM_KEYDOWN: {
       auto s = states.of(h);
-      if (w == VK_LEFT) user_select(h, s->selected - 1);
-      else if (w == VK_RIGHT) user_select(h, s->selected + 1);
+      if (w == VK_LEFT)
+        user_select(h, s->selected - 1);
+      else if (w == VK_RIGHT)
+        user_select(h, s->selected + 1);
       return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
@@ -154,8 +158,10 @@ LRESULT CALLBACK tab_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       tab_item item;
       copy_item(item, *reinterpret_cast<const TCITEMA*>(l));
       int at = insert_clamped(s->items, static_cast<int>(w), item);
-      if (s->selected < 0) s->selected = 0;
-      else if (s->selected >= at && s->items.size() > 1) ++s->selected;
+      if (s->selected < 0)
+        s->selected = 0;
+      else if (s->selected >= at && s->items.size() > 1)
+        ++s->selected;
       InvalidateRect(h, nullptr, TRUE);
       return at;
     }
@@ -180,8 +186,10 @@ LRESULT CALLBACK tab_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       int i = static_cast<int>(w);
       if (!in_range(s->items, i)) return FALSE;
       s->items.erase(s->items.begin() + i);
-      if (s->selected == i) s->selected = -1;
-      else if (s->selected > i) --s->selected;
+      if (s->selected == i)
+        s->selected = -1;
+      else if (s->selected > i)
+        --s->selected;
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
     }
@@ -228,16 +236,21 @@ LRESULT CALLBACK tab_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       int band = tab_height + 2;
       if (w != 0) {
         InflateRect(r, 2, 2);
-        if (at_bottom(h)) r->bottom += band;
-        else r->top -= band;
+        if (at_bottom(h))
+          r->bottom += band;
+        else
+          r->top -= band;
       } else {
         InflateRect(r, -2, -2);
-        if (at_bottom(h)) r->bottom -= band;
-        else r->top += band;
+        if (at_bottom(h))
+          r->bottom -= band;
+        else
+          r->top += band;
       }
       return 0;
     }
-    case TCM_SETIMAGELIST: return reinterpret_cast<LRESULT>(std::exchange(states.of(h)->images, reinterpret_cast<HIMAGELIST>(l)));
+    case TCM_SETIMAGELIST:
+      return reinterpret_cast<LRESULT>(std::exchange(states.of(h)->images, reinterpret_cast<HIMAGELIST>(l)));
     case TCM_GETIMAGELIST: return reinterpret_cast<LRESULT>(states.of(h)->images);
     case TCM_SETITEMSIZE: {
       auto s = states.of(h);

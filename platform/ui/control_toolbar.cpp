@@ -43,12 +43,17 @@ int index_of(const tb_state& s, int command) {
 void check(HWND h, tb_state& s, int i, bool on) {
   TBBUTTON& b = s.buttons[i];
   if (on && (b.fsStyle & TBSTYLE_CHECKGROUP) == TBSTYLE_CHECKGROUP) {
-    auto in_group = [&](int k) { return k >= 0 && k < static_cast<int>(s.buttons.size()) && (s.buttons[k].fsStyle & TBSTYLE_CHECKGROUP) == TBSTYLE_CHECKGROUP; };
+    auto in_group = [&](int k) {
+      return k >= 0 && k < static_cast<int>(s.buttons.size()) &&
+             (s.buttons[k].fsStyle & TBSTYLE_CHECKGROUP) == TBSTYLE_CHECKGROUP;
+    };
     for (int k = i - 1; in_group(k); --k) s.buttons[k].fsState &= static_cast<BYTE>(~TBSTATE_CHECKED);
     for (int k = i + 1; in_group(k); ++k) s.buttons[k].fsState &= static_cast<BYTE>(~TBSTATE_CHECKED);
   }
-  if (on) b.fsState |= TBSTATE_CHECKED;
-  else b.fsState &= static_cast<BYTE>(~TBSTATE_CHECKED);
+  if (on)
+    b.fsState |= TBSTATE_CHECKED;
+  else
+    b.fsState &= static_cast<BYTE>(~TBSTATE_CHECKED);
   InvalidateRect(h, nullptr, FALSE);
 }
 
@@ -124,10 +129,13 @@ LRESULT CALLBACK toolbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       InvalidateRect(h, nullptr, FALSE);
       if (pressed < 0 || pressed != under) return 0;
       TBBUTTON& b = s->buttons[pressed];
-      if ((b.fsStyle & TBSTYLE_CHECKGROUP) == TBSTYLE_CHECKGROUP) check(h, *s, pressed, true);
-      else if ((b.fsStyle & TBSTYLE_CHECK) != 0) check(h, *s, pressed, (b.fsState & TBSTATE_CHECKED) == 0);
+      if ((b.fsStyle & TBSTYLE_CHECKGROUP) == TBSTYLE_CHECKGROUP)
+        check(h, *s, pressed, true);
+      else if ((b.fsStyle & TBSTYLE_CHECK) != 0)
+        check(h, *s, pressed, (b.fsState & TBSTATE_CHECKED) == 0);
       HWND parent = GetParent(h);
-      if (parent != nullptr) SendMessageA(parent, WM_COMMAND, MAKEWPARAM(b.idCommand, BN_CLICKED), reinterpret_cast<LPARAM>(h));
+      if (parent != nullptr)
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(b.idCommand, BN_CLICKED), reinterpret_cast<LPARAM>(h));
       return 0;
     }
     case TB_BUTTONSTRUCTSIZE: return 0;
@@ -159,9 +167,12 @@ LRESULT CALLBACK toolbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       int i = index_of(*s, static_cast<int>(w));
       if (i < 0) return FALSE;
       bool on = LOWORD(l) != 0;
-      if (msg == TB_CHECKBUTTON) check(h, *s, i, on);
-      else if (on) s->buttons[i].fsState |= TBSTATE_ENABLED;
-      else s->buttons[i].fsState &= static_cast<BYTE>(~TBSTATE_ENABLED);
+      if (msg == TB_CHECKBUTTON)
+        check(h, *s, i, on);
+      else if (on)
+        s->buttons[i].fsState |= TBSTATE_ENABLED;
+      else
+        s->buttons[i].fsState &= static_cast<BYTE>(~TBSTATE_ENABLED);
       InvalidateRect(h, nullptr, FALSE);
       return TRUE;
     }
@@ -186,7 +197,8 @@ LRESULT CALLBACK toolbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       *reinterpret_cast<RECT*>(l) = layout(*s)[i];
       return TRUE;
     }
-    case TB_SETIMAGELIST: return reinterpret_cast<LRESULT>(std::exchange(states.of(h)->images, reinterpret_cast<HIMAGELIST>(l)));
+    case TB_SETIMAGELIST:
+      return reinterpret_cast<LRESULT>(std::exchange(states.of(h)->images, reinterpret_cast<HIMAGELIST>(l)));
     default: return DefWindowProcA(h, msg, w, l);
   }
 }

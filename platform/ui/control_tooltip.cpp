@@ -154,7 +154,8 @@ LRESULT CALLBACK tooltip_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       return 0;
     }
     case TTM_SETDELAYTIME:
-      if (w == TTDT_INITIAL || w == TTDT_AUTOMATIC) states.of(h)->initial_delay = std::max(0, static_cast<int>(static_cast<short>(LOWORD(l))));
+      if (w == TTDT_INITIAL || w == TTDT_AUTOMATIC)
+        states.of(h)->initial_delay = std::max(0, static_cast<int>(static_cast<short>(LOWORD(l))));
       return 0;
     case TTM_SETTIPBKCOLOR: states.of(h)->back = static_cast<COLORREF>(w); return 0;
     case TTM_SETTIPTEXTCOLOR: states.of(h)->text = static_cast<COLORREF>(w); return 0;

@@ -54,10 +54,12 @@ RECT thumb_rect(HWND h, const trackbar_state& s) {
   int at = pixel_of(h, s, s.pos);
   if (vertical(h)) {
     int mid = (c.left + c.right) / 2;
-    return RECT{mid - thumb_long / 2, at - thumb_short / 2, mid - thumb_long / 2 + thumb_long, at - thumb_short / 2 + thumb_short};
+    return RECT{mid - thumb_long / 2, at - thumb_short / 2, mid - thumb_long / 2 + thumb_long,
+                at - thumb_short / 2 + thumb_short};
   }
   int mid = (c.top + c.bottom) / 2;
-  return RECT{at - thumb_short / 2, mid - thumb_long / 2, at - thumb_short / 2 + thumb_short, mid - thumb_long / 2 + thumb_long};
+  return RECT{at - thumb_short / 2, mid - thumb_long / 2, at - thumb_short / 2 + thumb_short,
+              mid - thumb_long / 2 + thumb_long};
 }
 
 int position_at(HWND h, const trackbar_state& s, POINT p) {
@@ -198,8 +200,10 @@ LRESULT CALLBACK trackbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       auto s = states.of(h);
       if (!s->dragging) return 0;
       POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
-      if (vertical(h)) p.y -= s->drag_offset;
-      else p.x -= s->drag_offset;
+      if (vertical(h))
+        p.y -= s->drag_offset;
+      else
+        p.x -= s->drag_offset;
       int pos = position_at(h, *s, p);
       if (pos != s->pos) {
         set_pos(h, *s, pos, true);
@@ -278,7 +282,10 @@ LRESULT CALLBACK trackbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if (w != 0) InvalidateRect(h, nullptr, TRUE);
       return 0;
     }
-    case TBM_SETTICFREQ: states.of(h)->tic_freq = static_cast<int>(w); InvalidateRect(h, nullptr, TRUE); return 0;
+    case TBM_SETTICFREQ:
+      states.of(h)->tic_freq = static_cast<int>(w);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
     case TBM_SETPAGESIZE: return std::exchange(states.of(h)->page, static_cast<int>(l));
     case TBM_GETPAGESIZE: return states.of(h)->page;
     case TBM_SETLINESIZE: return std::exchange(states.of(h)->line, static_cast<int>(l));

@@ -5,7 +5,6 @@
 #include "message_queue.h"
 #include "qt_bridge.h"
 
-
 namespace ui_detail {
 namespace {
 
@@ -78,9 +77,7 @@ surface_access::~surface_access() {
   }
 }
 
-QPoint surface_access::device_origin() const {
-  return origin_ + QPoint(dc_.state.viewport.x, dc_.state.viewport.y);
-}
+QPoint surface_access::device_origin() const { return origin_ + QPoint(dc_.state.viewport.x, dc_.state.viewport.y); }
 
 QRegion surface_access::clip() const {
   QRegion r = base_clip_;
@@ -319,7 +316,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     case OBJ_BRUSH: return std::exchange(dc->state.brush, object);
     case OBJ_FONT: return std::exchange(dc->state.font, object);
     case OBJ_BITMAP: return dc->hwnd == nullptr ? std::exchange(dc->state.bitmap, object) : nullptr;
-    case OBJ_REGION: return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(hdc, reinterpret_cast<HRGN>(object))));
+    case OBJ_REGION:
+      return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(hdc, reinterpret_cast<HRGN>(object))));
     default: return nullptr;
   }
 }
@@ -380,26 +378,29 @@ BOOL LineTo(HDC hdc, int x, int y) {
   if (from.x == x && from.y == y) return TRUE;
   QPen pen = pen_of(dc->state);
   bool thin = pen.width() <= 1;
-  return draw_on(hdc, [&](QPainter& p) {
-    p.setPen(pen);
-    if (!thin) {
-      p.drawLine(from.x, from.y, x, y);
-      return;
-    }
-    // The last point is not drawn, so that lines drawn end to end in an
-    // exclusive-or mode do not cancel at their joints.
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    QImage* target = dynamic_cast<QImage*>(p.device());
-    QRgb keep = 0;
-    QPoint end = p.transform().map(QPoint(x, y));
-    bool has_end = target != nullptr && target->rect().contains(end);
-    if (has_end) keep = target->pixel(end);
-    p.drawLine(from.x, from.y, x, y);
-    if (has_end) {
-      p.end();
-      target->setPixel(end, keep);
-    }
-  }) ? TRUE : FALSE;
+  return draw_on(hdc,
+                 [&](QPainter& p) {
+                   p.setPen(pen);
+                   if (!thin) {
+                     p.drawLine(from.x, from.y, x, y);
+                     return;
+                   }
+                   // The last point is not drawn, so that lines drawn end to end in an
+                   // exclusive-or mode do not cancel at their joints.
+                   p.setCompositionMode(QPainter::CompositionMode_Source);
+                   QImage* target = dynamic_cast<QImage*>(p.device());
+                   QRgb keep = 0;
+                   QPoint end = p.transform().map(QPoint(x, y));
+                   bool has_end = target != nullptr && target->rect().contains(end);
+                   if (has_end) keep = target->pixel(end);
+                   p.drawLine(from.x, from.y, x, y);
+                   if (has_end) {
+                     p.end();
+                     target->setPixel(end, keep);
+                   }
+                 })
+             ? TRUE
+             : FALSE;
 }
 
 BOOL Polyline(HDC hdc, const POINT* points, int count) {
@@ -409,10 +410,13 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
   QPen pen = pen_of(dc->state);
   QPolygon poly;
   for (int i = 0; i < count; ++i) poly << QPoint(points[i].x, points[i].y);
-  return draw_on(hdc, [&](QPainter& p) {
-    p.setPen(pen);
-    p.drawPolyline(poly);
-  }) ? TRUE : FALSE;
+  return draw_on(hdc,
+                 [&](QPainter& p) {
+                   p.setPen(pen);
+                   p.drawPolyline(poly);
+                 })
+             ? TRUE
+             : FALSE;
 }
 
 BOOL Polygon(HDC hdc, const POINT* points, int count) {
@@ -423,11 +427,14 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
   QBrush brush = brush_of(dc->state);
   QPolygon poly;
   for (int i = 0; i < count; ++i) poly << QPoint(points[i].x, points[i].y);
-  return draw_on(hdc, [&](QPainter& p) {
-    p.setPen(pen);
-    p.setBrush(brush);
-    p.drawPolygon(poly);
-  }) ? TRUE : FALSE;
+  return draw_on(hdc,
+                 [&](QPainter& p) {
+                   p.setPen(pen);
+                   p.setBrush(brush);
+                   p.drawPolygon(poly);
+                 })
+             ? TRUE
+             : FALSE;
 }
 
 namespace {
@@ -440,27 +447,33 @@ BOOL draw_box(HDC hdc, int l, int t, int r, int b, const std::function<void(QPai
   if (b < t) std::swap(t, b);
   QPen pen = pen_of(dc->state);
   QBrush brush = brush_of(dc->state);
-  return draw_on(hdc, [&](QPainter& p) {
-    if (brush.style() != Qt::NoBrush) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(brush);
-      shape(p, qrect(l, t, r, b));
-    }
-    if (pen.style() != Qt::NoPen) {
-      int inset = pen.width() / 2;
-      p.setPen(pen);
-      p.setBrush(Qt::NoBrush);
-      shape(p, QRect(QPoint(l + inset, t + inset), QPoint(r - 1 - pen.width() + 1 + inset, b - 1 - pen.width() + 1 + inset)));
-    }
-  }) ? TRUE : FALSE;
+  return draw_on(hdc,
+                 [&](QPainter& p) {
+                   if (brush.style() != Qt::NoBrush) {
+                     p.setPen(Qt::NoPen);
+                     p.setBrush(brush);
+                     shape(p, qrect(l, t, r, b));
+                   }
+                   if (pen.style() != Qt::NoPen) {
+                     int inset = pen.width() / 2;
+                     p.setPen(pen);
+                     p.setBrush(Qt::NoBrush);
+                     shape(p, QRect(QPoint(l + inset, t + inset),
+                                    QPoint(r - 1 - pen.width() + 1 + inset, b - 1 - pen.width() + 1 + inset)));
+                   }
+                 })
+             ? TRUE
+             : FALSE;
 }
 
 }  // namespace
 
 BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   return draw_box(hdc, l, t, r, b, [](QPainter& p, const QRect& q) {
-    if (p.pen().style() == Qt::NoPen) p.fillRect(q, p.brush());
-    else p.drawRect(q.adjusted(0, 0, -1, -1));
+    if (p.pen().style() == Qt::NoPen)
+      p.fillRect(q, p.brush());
+    else
+      p.drawRect(q.adjusted(0, 0, -1, -1));
   });
 }
 
@@ -541,9 +554,13 @@ BOOL DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags) {
     if ((flags & BF_RIGHT) != 0) line({r.right - 1, r.top, r.right, r.bottom}, dark);
     InflateRect(&r, -1, -1);
   };
-  if ((edge & BDR_RAISEDOUTER) != 0) ring(COLOR_3DLIGHT, COLOR_3DDKSHADOW);
-  else if ((edge & BDR_SUNKENOUTER) != 0) ring(COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
-  if ((edge & BDR_RAISEDINNER) != 0) ring(COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
-  else if ((edge & BDR_SUNKENINNER) != 0) ring(COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+  if ((edge & BDR_RAISEDOUTER) != 0)
+    ring(COLOR_3DLIGHT, COLOR_3DDKSHADOW);
+  else if ((edge & BDR_SUNKENOUTER) != 0)
+    ring(COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+  if ((edge & BDR_RAISEDINNER) != 0)
+    ring(COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
+  else if ((edge & BDR_SUNKENINNER) != 0)
+    ring(COLOR_3DDKSHADOW, COLOR_3DLIGHT);
   return TRUE;
 }

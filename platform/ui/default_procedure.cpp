@@ -46,8 +46,10 @@ void paint_frame(const window_ptr& w) {
     FrameRect(dc, &edge, GetSysColorBrush(COLOR_WINDOWFRAME));
     InflateRect(&edge, -1, -1);
   }
-  if ((ex & WS_EX_CLIENTEDGE) != 0) DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
-  else if ((ex & WS_EX_STATICEDGE) != 0) DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
+  if ((ex & WS_EX_CLIENTEDGE) != 0)
+    DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+  else if ((ex & WS_EX_STATICEDGE) != 0)
+    DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
     RECT caption{client.left, whole.top + (client.left), client.right, client.top};
     bool active = w->queue->active == w->handle;
@@ -109,8 +111,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         RECT wr;
         GetWindowRect(hwnd, &wr);
         scroll_bar_click(w, wp == HTVSCROLL ? 1 : 0, POINT{GET_X_LPARAM(lp) - wr.left, GET_Y_LPARAM(lp) - wr.top});
-      } else if (wp == HTCAPTION) bridge_start_move(hwnd);
-      else if (wp == HTCLOSE) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
+      } else if (wp == HTCAPTION)
+        bridge_start_move(hwnd);
+      else if (wp == HTCLOSE)
+        PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
       return 0;
     case WM_NCLBUTTONDBLCLK:
       if (wp == HTCAPTION && (w->style & WS_MAXIMIZEBOX) != 0 && (w->style & WS_CAPTION) == WS_CAPTION)

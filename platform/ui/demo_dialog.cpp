@@ -45,9 +45,11 @@ protected:
     CDialog::OnInitDialog();
     CheckDlgButton(demo_check, BST_CHECKED);
     CheckDlgButton(demo_radio, BST_CHECKED);
-    for (const char* s : {"FLV 格式", "MP4 格式", "AVI 格式"}) SendDlgItemMessage(demo_combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (const char* s : {"FLV 格式", "MP4 格式", "AVI 格式"})
+      SendDlgItemMessage(demo_combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     SendDlgItemMessage(demo_combo, CB_SETCURSEL, 0);
-    for (const char* s : {"第一项", "第二项", "第三项"}) SendDlgItemMessage(demo_list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (const char* s : {"第一项", "第二项", "第三项"})
+      SendDlgItemMessage(demo_list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     SendDlgItemMessage(demo_list, LB_SETCURSEL, 1);
     SendDlgItemMessage(demo_slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
     SendDlgItemMessage(demo_slider, TBM_SETPOS, TRUE, 4);
@@ -60,7 +62,8 @@ protected:
       SendDlgItemMessage(demo_tabs, TCM_INSERTITEM, i, reinterpret_cast<LPARAM>(&item));
     }
     HWND report = ::GetDlgItem(m_hWnd, demo_report);
-    ::SendMessageA(report, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    ::SendMessageA(report, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                   LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     const char* headings[] = {"单元", "时长"};
     for (int c = 0; c < 2; ++c) {
       LVCOLUMNA col;

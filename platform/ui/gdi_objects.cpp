@@ -1,7 +1,6 @@
 // Pens, brushes, fonts, stock objects and system colours.
 #include "gdi.h"
 
-
 namespace ui_detail {
 namespace {
 
@@ -123,9 +122,7 @@ HGDIOBJ GetStockObject(int index) {
   return stock().objects[index];
 }
 
-COLORREF GetSysColor(int index) {
-  return index >= 0 && index < system_colour_count ? system_colours[index] : 0;
-}
+COLORREF GetSysColor(int index) { return index >= 0 && index < system_colour_count ? system_colours[index] : 0; }
 
 HBRUSH GetSysColorBrush(int index) {
   return index >= 0 && index < system_colour_count ? stock().colour_brushes[index] : nullptr;
@@ -151,8 +148,8 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
 }
 
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
-                  DWORD strike, DWORD charset, DWORD out_precision, DWORD clip_precision, DWORD quality,
-                  DWORD pitch, LPCSTR face) {
+                  DWORD strike, DWORD charset, DWORD out_precision, DWORD clip_precision, DWORD quality, DWORD pitch,
+                  LPCSTR face) {
   LOGFONTA lf;
   lf.lfHeight = height;
   lf.lfWidth = width;

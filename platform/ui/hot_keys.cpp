@@ -53,6 +53,7 @@ BOOL platform_hot_key_pressed(UINT modifiers, UINT key) {
       }
     if (!any) return FALSE;
   }
-  PostMessageA(found.hwnd, WM_HOTKEY, static_cast<WPARAM>(found.id), MAKELPARAM(static_cast<int>(modifiers), static_cast<int>(key)));
+  PostMessageA(found.hwnd, WM_HOTKEY, static_cast<WPARAM>(found.id),
+               MAKELPARAM(static_cast<int>(modifiers), static_cast<int>(key)));
   return TRUE;
 }

@@ -191,7 +191,8 @@ void paint_popup(HWND popup) {
       d.CtlType = ODT_MENU;
       d.itemID = static_cast<UINT>(it.id);
       d.itemAction = ODA_DRAWENTIRE;
-      d.itemState = (hot ? ODS_SELECTED : 0) | (grey ? ODS_GRAYED : 0) | ((it.flags & MF_CHECKED) != 0 ? ODS_CHECKED : 0);
+      d.itemState =
+          (hot ? ODS_SELECTED : 0) | (grey ? ODS_GRAYED : 0) | ((it.flags & MF_CHECKED) != 0 ? ODS_CHECKED : 0);
       d.hwndItem = reinterpret_cast<HWND>(info.menu);
       d.hDC = dc;
       d.rcItem = r;
@@ -207,7 +208,8 @@ void paint_popup(HWND popup) {
       HGDIOBJ old = SelectObject(mem, reinterpret_cast<HGDIOBJ>(picture));
       BITMAP bm;
       GetObjectA(reinterpret_cast<HGDIOBJ>(picture), sizeof bm, &bm);
-      BitBlt(dc, r.left + 3, (r.top + r.bottom - bm.bmHeight) / 2, std::min<LONG>(bm.bmWidth, 16), std::min<LONG>(bm.bmHeight, 16), mem, 0, 0, SRCCOPY);
+      BitBlt(dc, r.left + 3, (r.top + r.bottom - bm.bmHeight) / 2, std::min<LONG>(bm.bmWidth, 16),
+             std::min<LONG>(bm.bmHeight, 16), mem, 0, 0, SRCCOPY);
       SelectObject(mem, old);
       DeleteDC(mem);
     } else if ((it.flags & MF_CHECKED) != 0) {
@@ -305,7 +307,8 @@ void type_char(HWND popup, UINT chr) {
   if (m->look == nullptr) {
     const char32_t want = menu_key_of(chr);
     for (std::size_t i = 0; i < m->items.size() && index < 0; ++i)
-      if ((m->items[i].flags & MF_SEPARATOR) == 0 && menu_mnemonic(m->items[i].text) == want) index = static_cast<int>(i);
+      if ((m->items[i].flags & MF_SEPARATOR) == 0 && menu_mnemonic(m->items[i].text) == want)
+        index = static_cast<int>(i);
   }
   if (index < 0 && active->owner != nullptr) {
     LRESULT r = SendMessageA(active->owner, WM_MENUCHAR, MAKEWPARAM(static_cast<int>(chr), MF_POPUP),
@@ -367,8 +370,10 @@ LRESULT CALLBACK popup_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         }
       };
       if (w == VK_ESCAPE) {
-        if (active->levels.size() > 1) close_levels_from(active->levels.size() - 1);
-        else active->done = true;
+        if (active->levels.size() > 1)
+          close_levels_from(active->levels.size() - 1);
+        else
+          active->done = true;
       } else if (w == VK_DOWN && n > 0) {
         step(1);
       } else if (w == VK_UP && n > 0) {
@@ -379,10 +384,10 @@ LRESULT CALLBACK popup_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       return 0;
     }
     case WM_CHAR:
-      if (active != nullptr && !active->levels.empty() && w >= 0x20) type_char(active->levels.back(), static_cast<UINT>(w));
+      if (active != nullptr && !active->levels.empty() && w >= 0x20)
+        type_char(active->levels.back(), static_cast<UINT>(w));
       return 0;
-    case WM_CAPTURECHANGED:
-      return 0;
+    case WM_CAPTURECHANGED: return 0;
     default: return DefWindowProcA(h, msg, w, l);
   }
 }
@@ -412,10 +417,14 @@ HWND open_popup(HMENU menu, int x, int y, UINT flags, int level) {
     width = std::max<int>(width, s.cx + 4);
   }
   DeleteDC(measure);
-  if ((flags & TPM_CENTERALIGN) != 0) x -= width / 2;
-  else if ((flags & TPM_RIGHTALIGN) != 0) x -= width;
-  if ((flags & TPM_BOTTOMALIGN) != 0) y -= height;
-  else if ((flags & TPM_VCENTERALIGN) != 0) y -= height / 2;
+  if ((flags & TPM_CENTERALIGN) != 0)
+    x -= width / 2;
+  else if ((flags & TPM_RIGHTALIGN) != 0)
+    x -= width;
+  if ((flags & TPM_BOTTOMALIGN) != 0)
+    y -= height;
+  else if ((flags & TPM_VCENTERALIGN) != 0)
+    y -= height / 2;
   HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, popup_class(), "", WS_POPUP, x, y, width, height,
                                active->owner, nullptr, nullptr, nullptr);
   popups[popup] = popup_info{menu, -1, level, std::move(heights)};
@@ -594,7 +603,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
   t.owner = owner;
   t.flags = flags;
   active = &t;
-  if (owner != nullptr && (flags & TPM_NONOTIFY) == 0) SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+  if (owner != nullptr && (flags & TPM_NONOTIFY) == 0)
+    SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   HWND previous_capture = GetCapture();
   open_popup(menu, x, y, flags, 0);
   MSG m;

@@ -110,8 +110,10 @@ bool handle_sent_messages(const queue_ptr& q) {
     }
     any = true;
     LRESULT result = 0;
-    if (m->msg == destroy_request) result = DestroyWindow(m->hwnd);
-    else if (auto w = find_window(m->hwnd)) result = call_procedure(w, m->msg, m->w, m->l);
+    if (m->msg == destroy_request)
+      result = DestroyWindow(m->hwnd);
+    else if (auto w = find_window(m->hwnd))
+      result = call_procedure(w, m->msg, m->w, m->l);
     {
       std::lock_guard lock(q->mutex);
       --q->in_send;

@@ -47,13 +47,13 @@ struct thread_queue {
   bool quit = false;
   int quit_code = 0;
   bool alive = true;
-  std::uint64_t serial = 0;           // bumped under mutex by everything that wakes the thread
-  int in_send = 0;                    // messages being handled that were sent by another thread
-  std::function<void()> on_wake;      // set once for the UI thread, before other threads see the queue
+  std::uint64_t serial = 0;       // bumped under mutex by everything that wakes the thread
+  int in_send = 0;                // messages being handled that were sent by another thread
+  std::function<void()> on_wake;  // set once for the UI thread, before other threads see the queue
   HWND focus = nullptr;
   HWND active = nullptr;
 
-  void notify();                      // under no lock
+  void notify();  // under no lock
 };
 
 using queue_ptr = std::shared_ptr<thread_queue>;

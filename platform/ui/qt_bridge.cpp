@@ -75,8 +75,10 @@ class host_widget : public QWidget {
 public:
   host_widget(HWND hwnd, QWidget* parent, bool transparent) : QWidget(parent), hwnd_(hwnd) {
     // A transparent window lets the mouse and the picture through to what is under it.
-    if (transparent) setAttribute(Qt::WA_TransparentForMouseEvents);
-    else setAttribute(Qt::WA_OpaquePaintEvent);
+    if (transparent)
+      setAttribute(Qt::WA_TransparentForMouseEvents);
+    else
+      setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     // Text composed by an input method (Chinese input) arrives as WM_CHAR too.
@@ -127,12 +129,14 @@ protected:
   void keyPressEvent(QKeyEvent* e) override {
     HWND target = focus_or_self();
     int vk = virtual_key(e->key());
-    UINT mods = (e->modifiers() & Qt::AltModifier ? MOD_ALT : 0) | (e->modifiers() & Qt::ControlModifier ? MOD_CONTROL : 0) |
-                (e->modifiers() & Qt::ShiftModifier ? MOD_SHIFT : 0) | (e->modifiers() & Qt::MetaModifier ? MOD_WIN : 0);
+    UINT mods =
+        (e->modifiers() & Qt::AltModifier ? MOD_ALT : 0) | (e->modifiers() & Qt::ControlModifier ? MOD_CONTROL : 0) |
+        (e->modifiers() & Qt::ShiftModifier ? MOD_SHIFT : 0) | (e->modifiers() & Qt::MetaModifier ? MOD_WIN : 0);
     if (vk != 0 && platform_hot_key_pressed(mods, static_cast<UINT>(vk))) return;
     if (vk != 0) deliver(target, WM_KEYDOWN, vk, 1);
     for (QChar c : e->text())
-      if (c.unicode() >= 0x20 || c == u'\r' || c == u'\b' || c == u'\t' || c.unicode() == 0x1B) deliver(target, WM_CHAR, c.unicode(), 1);
+      if (c.unicode() >= 0x20 || c == u'\r' || c == u'\b' || c == u'\t' || c.unicode() == 0x1B)
+        deliver(target, WM_CHAR, c.unicode(), 1);
   }
 
   void inputMethodEvent(QInputMethodEvent* e) override {
@@ -181,9 +185,11 @@ private:
     WPARAM keys = key_state(e->buttons(), e->modifiers());
     Qt::MouseButton b = e->button();
     int base = b == Qt::RightButton ? 3 : (b == Qt::MiddleButton ? 6 : 0);
-    SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(int(hit), kind == 3 ? WM_MOUSEMOVE : WM_LBUTTONDOWN));
+    SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+                 MAKELPARAM(int(hit), kind == 3 ? WM_MOUSEMOVE : WM_LBUTTONDOWN));
     if (hit != HTCLIENT) {
-      UINT msg = kind == 3 ? WM_NCMOUSEMOVE : (kind == 0 ? WM_NCLBUTTONDOWN : (kind == 1 ? WM_NCLBUTTONUP : WM_NCLBUTTONDBLCLK));
+      UINT msg = kind == 3 ? WM_NCMOUSEMOVE
+                           : (kind == 0 ? WM_NCLBUTTONDOWN : (kind == 1 ? WM_NCLBUTTONUP : WM_NCLBUTTONDBLCLK));
       if (kind != 3 && b == Qt::RightButton) msg = kind == 0 ? WM_NCRBUTTONDOWN : WM_NCRBUTTONUP;
       deliver(target, msg, static_cast<WPARAM>(hit), screen_lp);
       return;
@@ -191,7 +197,8 @@ private:
     POINT client{screen.x(), screen.y()};
     ScreenToClient(target, &client);
     LPARAM lp = MAKELPARAM(client.x, client.y);
-    UINT msg = kind == 3 ? WM_MOUSEMOVE : UINT((kind == 0 ? WM_LBUTTONDOWN : (kind == 1 ? WM_LBUTTONUP : WM_LBUTTONDBLCLK)) + base);
+    UINT msg = kind == 3 ? WM_MOUSEMOVE
+                         : UINT((kind == 0 ? WM_LBUTTONDOWN : (kind == 1 ? WM_LBUTTONUP : WM_LBUTTONDBLCLK)) + base);
     if (kind == 0 && IsWindowEnabled(target) && !is_child_style(w->style)) SetActiveWindow(target);
     deliver(target, msg, keys, lp);
   }
@@ -250,8 +257,10 @@ void sync_now(HWND hwnd) {
     widget->setWindowFlag(Qt::WindowStaysOnTopHint, w->topmost.load());
   }
   QRegion shape;
-  if (window_shape(hwnd, &shape)) widget->setMask(shape);
-  else widget->clearMask();
+  if (window_shape(hwnd, &shape))
+    widget->setMask(shape);
+  else
+    widget->clearMask();
   widget->setVisible(visible);
   if (visible) {
     // Children in z-order: the first of the list on top.

@@ -11,11 +11,11 @@ class QRegion;
 
 namespace ui_detail {
 
-void bridge_sync(HWND hwnd);       // create, move, show, hide, enable the widget as the window is
-void bridge_repaint(HWND hwnd);    // the surface changed
+void bridge_sync(HWND hwnd);     // create, move, show, hide, enable the widget as the window is
+void bridge_repaint(HWND hwnd);  // the surface changed
 void bridge_destroy(HWND hwnd);
-void bridge_start_move(HWND hwnd); // the user drags the window by its caption
-void bridge_focus(HWND hwnd);      // keyboard input goes to this window
+void bridge_start_move(HWND hwnd);  // the user drags the window by its caption
+void bridge_focus(HWND hwnd);       // keyboard input goes to this window
 // The window region SetWindowRgn gave, if any (window coordinates).
 bool window_shape(HWND hwnd, QRegion* shape);
 // The screen's size in pixels.

@@ -78,7 +78,8 @@ HBITMAP platform_load_bmp_file(const char* path) {
   h.biBitCount = u16(&file[28]);
   h.biCompression = u32(&file[30]);
   h.biClrUsed = u32(&file[46]);
-  if (h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 32768 || h.biHeight > 32768 || h.biHeight < -32768) return nullptr;
+  if (h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 32768 || h.biHeight > 32768 || h.biHeight < -32768)
+    return nullptr;
   int colours = 0;
   if (h.biBitCount <= 8) {
     colours = h.biClrUsed != 0 ? static_cast<int>(h.biClrUsed) : 1 << h.biBitCount;
@@ -199,8 +200,10 @@ HCURSOR SetCursor(HCURSOR cursor) {
           default: break;
         }
       }
-    if (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::changeOverrideCursor(QCursor(shape));
-    else QGuiApplication::setOverrideCursor(QCursor(shape));
+    if (QGuiApplication::overrideCursor() != nullptr)
+      QGuiApplication::changeOverrideCursor(QCursor(shape));
+    else
+      QGuiApplication::setOverrideCursor(QCursor(shape));
   }
   return old;
 }

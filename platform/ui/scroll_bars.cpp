@@ -51,12 +51,16 @@ bar_parts parts_of(const window& w, int bar) {
   int thumb = std::clamp(track * page / range, 8, std::max(track, 8));
   int span = std::max(range - std::max(b.page, 1), 1);
   int offset = (track - thumb) * std::clamp(b.pos - b.min, 0, span) / span;
-  if (vertical) p.thumb = RECT{r.left, p.track.top + offset, r.right, p.track.top + offset + thumb};
-  else p.thumb = RECT{p.track.left + offset, r.top, p.track.left + offset + thumb, r.bottom};
+  if (vertical)
+    p.thumb = RECT{r.left, p.track.top + offset, r.right, p.track.top + offset + thumb};
+  else
+    p.thumb = RECT{p.track.left + offset, r.top, p.track.left + offset + thumb, r.bottom};
   return p;
 }
 
-window::scroll_bar* bar_of(const window_ptr& w, int bar) { return bar == SB_HORZ || bar == SB_VERT ? &w->bars[bar] : nullptr; }
+window::scroll_bar* bar_of(const window_ptr& w, int bar) {
+  return bar == SB_HORZ || bar == SB_VERT ? &w->bars[bar] : nullptr;
+}
 
 int clamp_pos(const window::scroll_bar& b, int pos) {
   int most = b.max - std::max(b.page - 1, 0);
@@ -164,10 +168,12 @@ void scroll_bar_click(const window_ptr& w, int bar, POINT local) {
   } else if (PtInRect(&p.more, local)) {
     if ((disabled & ESB_DISABLE_RTDN) != 0) return;
     code = SB_LINEDOWN;
-  }
-  else if (PtInRect(&p.thumb, local)) return;
-  else if (bar == 1 ? local.y < p.thumb.top : local.x < p.thumb.left) code = SB_PAGEUP;
-  else code = SB_PAGEDOWN;
+  } else if (PtInRect(&p.thumb, local))
+    return;
+  else if (bar == 1 ? local.y < p.thumb.top : local.x < p.thumb.left)
+    code = SB_PAGEUP;
+  else
+    code = SB_PAGEDOWN;
   UINT msg = bar == 1 ? WM_VSCROLL : WM_HSCROLL;
   SendMessageA(w->handle, msg, MAKEWPARAM(code, 0), 0);
   SendMessageA(w->handle, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
@@ -178,7 +184,8 @@ void scroll_bar_click(const window_ptr& w, int bar, POINT local) {
 using namespace ui_detail;
 
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
-  if (bar == SB_CTL) return static_cast<int>(SendMessageA(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)));
+  if (bar == SB_CTL)
+    return static_cast<int>(SendMessageA(hwnd, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)));
   auto w = find_window(hwnd);
   if (w == nullptr || info == nullptr) return 0;
   bool before = bar == SB_BOTH ? false : scroll_bar_shown(*w, bar);

@@ -12,8 +12,8 @@ namespace ui_detail {
 namespace {
 
 QString family_for(const char* face) {
-  static const char* const cjk_faces[] = {"宋体", "新宋体", "楷体", "楷体_GB2312", "黑体", "仿宋", "仿宋_GB2312", "微软雅黑",
-                                          "System", "MS Sans Serif", "MS Shell Dlg", ""};
+  static const char* const cjk_faces[] = {"宋体",        "新宋体",   "楷体",   "楷体_GB2312",   "黑体",         "仿宋",
+                                          "仿宋_GB2312", "微软雅黑", "System", "MS Sans Serif", "MS Shell Dlg", ""};
   for (const char* f : cjk_faces)
     if (std::strcmp(face, f) == 0) return QStringLiteral("WenQuanYi Micro Hei");
   return QString::fromUtf8(face);
@@ -43,8 +43,10 @@ QFont font_object::font() const {
 QString without_mnemonic_marks(const QString& text) {
   QString out;
   for (int i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;
-    else if (text[i] == '&') continue;
+    if (text[i] == '&' && i + 1 < text.size())
+      ++i;
+    else if (text[i] == '&')
+      continue;
     out += text[i];
   }
   return out;
@@ -135,15 +137,19 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int bytes) {
   int dx = (align & TA_CENTER) == TA_CENTER ? -width / 2 : ((align & TA_RIGHT) != 0 ? -width : 0);
   int baseline = (align & TA_BASELINE) == TA_BASELINE ? 0 : ((align & TA_BOTTOM) != 0 ? -m.descent() : m.ascent());
   dc_state st = dc->state;
-  return draw_on(hdc, [&](QPainter& p) {
-    p.translate(x, y);
-    // Escapement turns the text counter-clockwise about its reference point.
-    if (angle != 0) p.rotate(-angle);
-    p.setFont(font);
-    if (st.bk_mode == OPAQUE) p.fillRect(QRect(dx, baseline - m.ascent(), width, m.height()), to_qcolor(st.bk_colour));
-    p.setPen(to_qcolor(st.text_colour));
-    p.drawText(QPoint(dx, baseline), s);
-  }) ? TRUE : FALSE;
+  return draw_on(hdc,
+                 [&](QPainter& p) {
+                   p.translate(x, y);
+                   // Escapement turns the text counter-clockwise about its reference point.
+                   if (angle != 0) p.rotate(-angle);
+                   p.setFont(font);
+                   if (st.bk_mode == OPAQUE)
+                     p.fillRect(QRect(dx, baseline - m.ascent(), width, m.height()), to_qcolor(st.bk_colour));
+                   p.setPen(to_qcolor(st.text_colour));
+                   p.drawText(QPoint(dx, baseline), s);
+                 })
+             ? TRUE
+             : FALSE;
 }
 
 int DrawTextA(HDC hdc, LPCSTR text, int bytes, RECT* rect, UINT format) {
@@ -158,7 +164,8 @@ int DrawTextA(HDC hdc, LPCSTR text, int bytes, RECT* rect, UINT format) {
   flags |= (format & DT_CENTER) != 0 ? Qt::AlignHCenter : ((format & DT_RIGHT) != 0 ? Qt::AlignRight : Qt::AlignLeft);
   bool single = (format & DT_SINGLELINE) != 0;
   if (single) {
-    flags |= (format & DT_VCENTER) != 0 ? Qt::AlignVCenter : ((format & DT_BOTTOM) != 0 ? Qt::AlignBottom : Qt::AlignTop);
+    flags |=
+        (format & DT_VCENTER) != 0 ? Qt::AlignVCenter : ((format & DT_BOTTOM) != 0 ? Qt::AlignBottom : Qt::AlignTop);
     flags |= Qt::TextSingleLine;
   } else {
     flags |= Qt::AlignTop;
@@ -169,8 +176,8 @@ int DrawTextA(HDC hdc, LPCSTR text, int bytes, RECT* rect, UINT format) {
     Qt::TextElideMode mode = (format & DT_PATH_ELLIPSIS) != 0 ? Qt::ElideMiddle : Qt::ElideRight;
     s = m.elidedText(s, mode, std::max(box.width(), 0));
   }
-  QRect bound = m.boundingRect(single ? QRect(box.left(), box.top(), 1 << 20, box.height()) :
-                                        QRect(box.left(), box.top(), std::max(box.width(), 1), 1 << 20),
+  QRect bound = m.boundingRect(single ? QRect(box.left(), box.top(), 1 << 20, box.height())
+                                      : QRect(box.left(), box.top(), std::max(box.width(), 1), 1 << 20),
                                (flags & ~(Qt::AlignVCenter | Qt::AlignBottom | Qt::AlignHCenter | Qt::AlignRight)) |
                                    Qt::AlignLeft | Qt::AlignTop,
                                s);

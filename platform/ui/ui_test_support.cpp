@@ -58,8 +58,9 @@ void compose(HWND hwnd, QPainter& p, QPoint at) {
       r = cw->rect;
     }
     p.save();
-    p.setClipRect(QRect(at.x() + client.left, at.y() + client.top, client.right - client.left,
-                        client.bottom - client.top), Qt::IntersectClip);
+    p.setClipRect(
+        QRect(at.x() + client.left, at.y() + client.top, client.right - client.left, client.bottom - client.top),
+        Qt::IntersectClip);
     compose(*c, p, at + QPoint(client.left + r.left, client.top + r.top));
     p.restore();
   }

@@ -35,7 +35,7 @@ struct window {
   std::atomic<bool> maximised{false};
   std::atomic<bool> minimised{false};
   std::atomic<bool> topmost{false};
-  std::atomic<void*> font{nullptr};      // WM_SETFONT's handle
+  std::atomic<void*> font{nullptr};  // WM_SETFONT's handle
   std::atomic<void*> icon_small{nullptr};
   std::atomic<void*> icon_big{nullptr};
   std::atomic<bool> tracking_leave{false};
@@ -44,21 +44,21 @@ struct window {
   // Guarded by mutex: what several threads read and change.
   mutable std::recursive_mutex mutex;
   std::string text;
-  RECT rect;  // window rectangle, in the parent's client coordinates (screen for top-level windows)
-  HWND parent = nullptr;  // a child's parent, or a top-level window's owner
+  RECT rect;                   // window rectangle, in the parent's client coordinates (screen for top-level windows)
+  HWND parent = nullptr;       // a child's parent, or a top-level window's owner
   std::vector<HWND> children;  // the topmost first
   QImage surface;              // the whole window's pixels, drawn by any thread under `mutex`
   QRegion invalid;             // client coordinates
   bool erase_pending = false;
   bool nc_pending = false;
   std::vector<std::pair<int, LONG_PTR>> extra;  // other SetWindowLong fields
-  RECT normal_rect;  // while maximised: the rectangle to restore
+  RECT normal_rect;                             // while maximised: the rectangle to restore
   struct scroll_bar {
     int min = 0, max = 0, page = 0, pos = 0, track = 0;
     bool hidden = false;  // ShowScrollBar(FALSE)
     UINT disabled = 0;    // ESB_DISABLE_* arrows
   };
-  scroll_bar bars[2];  // SB_HORZ, SB_VERT
+  scroll_bar bars[2];      // SB_HORZ, SB_VERT
   bool flat_bars = false;  // InitializeFlatSB
 };
 

@@ -79,8 +79,10 @@ void set_rect(const window_ptr& w, RECT r, bool repaint) {
 }
 
 void send_or_post(const window_ptr& w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (w->thread_id == GetCurrentThreadId()) call_procedure(w, msg, wp, lp);
-  else PostMessageA(w->handle, msg, wp, lp);
+  if (w->thread_id == GetCurrentThreadId())
+    call_procedure(w, msg, wp, lp);
+  else
+    PostMessageA(w->handle, msg, wp, lp);
 }
 
 }  // namespace
@@ -112,8 +114,8 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style
   if (is_child_style(style)) link_child(parent, h);
   if (auto hook = window_created_hook.load()) hook(h);
 
-  CREATESTRUCTA cs{param,  instance, menu_or_id, parent,           cy,        cx, y, x, static_cast<LONG>(style),
-                   text,   class_name, ex_style};
+  CREATESTRUCTA cs{param, instance,   menu_or_id, parent, cy, cx, y, x, static_cast<LONG>(style),
+                   text,  class_name, ex_style};
   if (call_procedure(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == 0 ||
       call_procedure(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(h);
@@ -304,8 +306,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
   }
   if (show != was_visible) {
     send_or_post(w, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-    if (show) w->style |= WS_VISIBLE;
-    else w->style &= ~WS_VISIBLE;
+    if (show)
+      w->style |= WS_VISIBLE;
+    else
+      w->style &= ~WS_VISIBLE;
     // Everything the window uncovers paints again, its children included:
     // what they drew while hidden was drawn over a parent not yet painted.
     if (show) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
@@ -372,14 +376,17 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     r.bottom = r.top + std::max(cy, 0);
   }
   if ((flags & SWP_NOZORDER) == 0) {
-    if (after == HWND_TOPMOST) w->topmost = true;
-    else if (after == HWND_NOTOPMOST) w->topmost = false;
+    if (after == HWND_TOPMOST)
+      w->topmost = true;
+    else if (after == HWND_NOTOPMOST)
+      w->topmost = false;
     if (is_child_style(w->style)) {
       if (auto p = find_window(parent_of(w))) {
         std::lock_guard lock(p->mutex);
         std::erase(p->children, hwnd);
         auto at = p->children.begin();
-        if (after == HWND_BOTTOM) at = p->children.end();
+        if (after == HWND_BOTTOM)
+          at = p->children.end();
         else if (after != HWND_TOP && after != HWND_TOPMOST && after != HWND_NOTOPMOST) {
           auto it = std::find(p->children.begin(), p->children.end(), after);
           at = it == p->children.end() ? p->children.begin() : it + 1;
@@ -654,7 +661,8 @@ BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) {
   if (w == nullptr) return FALSE;
   RECT c = client_area(*w);
   QRect whole(0, 0, c.right - c.left, c.bottom - c.top);
-  QRect part = rect == nullptr ? whole : QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
+  QRect part =
+      rect == nullptr ? whole : QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
   part &= whole;
   {
     std::lock_guard lock(w->mutex);
@@ -672,8 +680,10 @@ BOOL ValidateRect(HWND hwnd, LPCRECT rect) {
   bool empty;
   {
     std::lock_guard lock(w->mutex);
-    if (rect == nullptr) w->invalid = QRegion();
-    else w->invalid -= QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
+    if (rect == nullptr)
+      w->invalid = QRegion();
+    else
+      w->invalid -= QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
     empty = w->invalid.isEmpty();
     if (empty) w->erase_pending = false;
   }
@@ -705,8 +715,10 @@ BOOL UpdateWindow(HWND hwnd) {
   MSG m;
   m.hwnd = hwnd;
   m.message = WM_PAINT;
-  if (w->thread_id == GetCurrentThreadId()) DispatchMessageA(&m);
-  else SendMessageA(hwnd, WM_PAINT, 0, 0);
+  if (w->thread_id == GetCurrentThreadId())
+    DispatchMessageA(&m);
+  else
+    SendMessageA(hwnd, WM_PAINT, 0, 0);
   return TRUE;
 }
 

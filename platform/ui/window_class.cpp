@@ -59,8 +59,8 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
   std::lock_guard lock(t.mutex);
   auto key = folded(wc->lpszClassName);
   if (t.classes.count(key) != 0) return 0;  // ERROR_CLASS_ALREADY_EXISTS
-  t.classes[key] = window_class{wc->lpszClassName, wc->style, wc->lpfnWndProc, wc->hbrBackground, wc->hCursor,
-                                wc->hIcon};
+  t.classes[key] =
+      window_class{wc->lpszClassName, wc->style, wc->lpfnWndProc, wc->hbrBackground, wc->hCursor, wc->hIcon};
   return static_cast<ATOM>(0xC000 + t.classes.size());
 }
 

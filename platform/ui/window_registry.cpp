@@ -63,12 +63,16 @@ struct frame_sizes {
 
 frame_sizes frame_of(DWORD style, DWORD ex_style) {
   frame_sizes f{0, 0};
-  if ((style & WS_THICKFRAME) != 0) f.border = 4;
+  if ((style & WS_THICKFRAME) != 0)
+    f.border = 4;
   else if ((style & WS_CAPTION) == WS_CAPTION || (style & WS_DLGFRAME) != 0 || (ex_style & WS_EX_DLGMODALFRAME) != 0)
     f.border = 3;
-  else if ((style & WS_BORDER) != 0) f.border = 1;
-  if ((ex_style & (WS_EX_CLIENTEDGE)) != 0) f.border += 2;
-  else if ((ex_style & WS_EX_STATICEDGE) != 0) f.border += 1;
+  else if ((style & WS_BORDER) != 0)
+    f.border = 1;
+  if ((ex_style & (WS_EX_CLIENTEDGE)) != 0)
+    f.border += 2;
+  else if ((ex_style & WS_EX_STATICEDGE) != 0)
+    f.border += 1;
   if ((style & WS_CAPTION) == WS_CAPTION) f.caption = (ex_style & WS_EX_TOOLWINDOW) != 0 ? 15 : 19;
   return f;
 }

@@ -68,8 +68,7 @@ using zarv264encode_close_fn = int (*)();
 // / 2 bytes. encode gives the MP4 form (4-byte big-endian NAL lengths, no
 // parameter sets); encodeavi the stream form (start codes, parameter sets
 // before every key picture). *key > 0 marks a key picture.
-using zarv264encode_encode_fn = int (*)(const unsigned char* picture, int picture_bytes, unsigned char* out,
-                                        int* key);
+using zarv264encode_encode_fn = int (*)(const unsigned char* picture, int picture_bytes, unsigned char* out, int* key);
 using zarv264encode_encodeavi_fn = zarv264encode_encode_fn;
 // The parameter sets as bare NAL units (no start code); out holds 1024 bytes.
 using zarv264encode_getsps_fn = int (*)(unsigned char* out);
@@ -80,8 +79,8 @@ using zarv264encode_getx264_fn = int (*)(int* profile, int* compatibility, int* 
 // ---- zarvaac_encode: AAC-LC encoder ----------------------------------------------------
 // Returns the 16-bit samples (all channels) per block; writes the
 // AudioSpecificConfig (at most 64 bytes) and its length.
-using aacbuf_init_fn = int (*)(int sample_rate, int channels, int bit_rate, int quality, int aac_type,
-                               const char* name, unsigned char* config, int* config_length);
+using aacbuf_init_fn = int (*)(int sample_rate, int channels, int bit_rate, int quality, int aac_type, const char* name,
+                               unsigned char* config, int* config_length);
 // One block in, at most one raw AAC frame out; *duration in samples at the
 // track's rate.
 using aacbuf_encode_fn = int (*)(const short* pcm, int bytes, unsigned char* out, int capacity, int* duration,
@@ -127,10 +126,10 @@ using amrdecode_close_fn = int (*)();
 // buffer the caller provides. version: ignored (follows from the rate).
 using wave_enmp3init_new_fn = int (*)(int* samples, int* capacity, int sample_rate, int kbps, int channels,
                                       int version);
-using wave_enmp3init_vbr_fn = int (*)(int* samples, int* capacity, int sample_rate, int kbps, int channels,
-                                      int version, int quality, int min_kbps, int max_kbps);
-using wave_enmp3init_abr_fn = int (*)(int* samples, int* capacity, int sample_rate, int kbps, int channels,
-                                      int version, int abr_kbps);
+using wave_enmp3init_vbr_fn = int (*)(int* samples, int* capacity, int sample_rate, int kbps, int channels, int version,
+                                      int quality, int min_kbps, int max_kbps);
+using wave_enmp3init_abr_fn = int (*)(int* samples, int* capacity, int sample_rate, int kbps, int channels, int version,
+                                      int abr_kbps);
 // Whole MPEG audio frames only (at most the capacity of init).
 using wave_enmp3code_fn = int (*)(const short* pcm, int samples, unsigned char* out);
 using wave_enmp3end_fn = int (*)(unsigned char* out);
@@ -142,8 +141,7 @@ using wave_enmp3_vbrheader_fn = int (*)(unsigned char* out);
 // rate in bit/s, 32 VBV size in 16 kbit units).
 using mpeg_eninit_fn = int (*)(const unsigned char* params);
 // Returns the coded bytes, which lag one picture behind (0 for the first).
-using mpeg_encode2_fn = int (*)(const unsigned char* i420, int size, unsigned char* out, int capacity, int* a,
-                                int* b);
+using mpeg_encode2_fn = int (*)(const unsigned char* i420, int size, unsigned char* out, int capacity, int* a, int* b);
 // Ends the stream: the last picture and the sequence end code, at most
 // VBV size x 2048 + 4 bytes.
 using mpeg_enclose_fn = int (*)(unsigned char* out);
@@ -155,15 +153,13 @@ using mpeg_encode_mpeg_fn = mpeg_encode_fn;
 // ---- zarvdvdplex: MPEG program-stream multiplexer ----------------------------------------------------
 using zarvmplex_begin_fn = int (*)();
 using zarvmplex_close_fn = int (*)();
-using zarvmplex_setpara_fn = int (*)(int vbr, int vcd_audio_pad, int end_fill, int video_delay_ms,
-                                     int audio_delay_ms);
+using zarvmplex_setpara_fn = int (*)(int vbr, int vcd_audio_pad, int end_fill, int video_delay_ms, int audio_delay_ms);
 // method 0: MPEG-1 system stream; 1: MPEG-2 program stream; 2: by the video
 // stream (VCD, SVCD or DVD where it fits, else 0 or 1 by its MPEG version).
-using zarvmplex_change_fn = int (*)(const char* audio_path, const char* video_path, const char* out_path,
-                                    int method);
+using zarvmplex_change_fn = int (*)(const char* audio_path, const char* video_path, const char* out_path, int method);
 
 // ---- zarvmp4encode: MP4 and 3GP writer --------------------------------------------------------------------
-using mp4en_init_fn = int (*)(const char* path, int kind);  // 1 MP4, 2 3GP
+using mp4en_init_fn = int (*)(const char* path, int kind);                         // 1 MP4, 2 3GP
 using mp4en_addvideo_fn = int (*)(int kind, int width, int height, int bit_rate);  // 1 H.263, 2 MPEG-4
 // kind 1 AMR-NB, 2 AAC; samples: per block (all channels).
 using mp4en_addaudio_fn = int (*)(int kind, int sample_rate, int channels, int samples);

@@ -20,7 +20,7 @@ enum SKIN_FILL_STYLE : int {
 };
 
 enum SKIN_GRADIENT_BUILD {
-  SKIN_GRADIENT_REFERENCE,  // the label's and balloon's routine
+  SKIN_GRADIENT_REFERENCE,    // the label's and balloon's routine
   SKIN_GRADIENT_LABEL_PANEL,  // the label while it draws its panel: rows 21/22 cut every H / 16 rows
   SKIN_GRADIENT_BALLOON,
   SKIN_GRADIENT_BUTTON,

@@ -102,12 +102,12 @@ struct skin_button_set {
 
   // The sets of the skinned dialogs.
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
-  static skin_button_set close_only();       // close 0, hit-tested
+  static skin_button_set close_only();  // close 0, hit-tested
 #else
-  static skin_button_set most_dialogs();     // minimise 1, maximise 1, close 0; close only
-  static skin_button_set dimmed_close();     // minimise 1, maximise 1, close 1; close only
-  static skin_button_set resizable();        // minimise, restore or maximise, close; close and maximise
-  static skin_button_set main_window();      // colour, minimise, restore or maximise, close; all five
+  static skin_button_set most_dialogs();  // minimise 1, maximise 1, close 0; close only
+  static skin_button_set dimmed_close();  // minimise 1, maximise 1, close 1; close only
+  static skin_button_set resizable();     // minimise, restore or maximise, close; close and maximise
+  static skin_button_set main_window();   // colour, minimise, restore or maximise, close; all five
 #endif
 };
 

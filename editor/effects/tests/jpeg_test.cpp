@@ -128,9 +128,7 @@ TEST(Jpeg, DamagedAndMissingFilesAreRefused) {
   const int n = jpeg_encode_mem(out.data(), static_cast<int>(out.size()), src.data(), 64, 48, true, 75);
   write_file(dir.file("cut.jpg"), std::vector<std::uint8_t>(out.begin(), out.begin() + n / 2));
   std::unique_ptr<unsigned char[]> cut(jpeg_load_file(dir.file("cut.jpg").c_str(), &w, &h));
-  if (cut) {
-    EXPECT_EQ(w, 64);
-  }
+  if (cut) { EXPECT_EQ(w, 64); }
 }
 
 TEST(JpegRows, PackPadFlipSwap) {
@@ -185,7 +183,8 @@ TEST(JpegMemorySource, DecodesFromItsOwnCopyAndEndsShortDataCleanly) {
     std::vector<unsigned char> rgb(40 * 3);
     while (c.next_scanline < 24) {
       const BYTE* src = picture.row(static_cast<int>(c.next_scanline));
-      for (int x = 0; x < 40; ++x) rgb[3 * x] = src[3 * x + 2], rgb[3 * x + 1] = src[3 * x + 1], rgb[3 * x + 2] = src[3 * x];
+      for (int x = 0; x < 40; ++x)
+        rgb[3 * x] = src[3 * x + 2], rgb[3 * x + 1] = src[3 * x + 1], rgb[3 * x + 2] = src[3 * x];
       JSAMPROW row = rgb.data();
       jpeg_write_scanlines(&c, &row, 1);
     }
@@ -232,11 +231,13 @@ TEST(JpegSources, SkipLongUnreadSegmentsAcrossRefills) {
   const int w = 32, h = 16;
   const std::vector<unsigned char> rgb = rgb_picture(w, h);
   std::vector<unsigned char> plain(100000);
-  plain.resize(static_cast<std::size_t>(jpeg_encode_mem(plain.data(), static_cast<int>(plain.size()), rgb.data(), w, h, true, 90)));
+  plain.resize(static_cast<std::size_t>(
+      jpeg_encode_mem(plain.data(), static_cast<int>(plain.size()), rgb.data(), w, h, true, 90)));
   ASSERT_GT(plain.size(), 100u);
   const int body = 9000;
   std::vector<unsigned char> padded(plain.begin(), plain.begin() + 2);  // SOI
-  padded.insert(padded.end(), {0xFF, 0xE1, static_cast<unsigned char>((body + 2) >> 8), static_cast<unsigned char>(body + 2)});
+  padded.insert(padded.end(),
+                {0xFF, 0xE1, static_cast<unsigned char>((body + 2) >> 8), static_cast<unsigned char>(body + 2)});
   padded.insert(padded.end(), body, 0x55);
   padded.insert(padded.end(), plain.begin() + 2, plain.end());
 

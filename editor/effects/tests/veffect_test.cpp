@@ -39,9 +39,7 @@ bool inside(int x, int y, int rx, int ry, int rw, int rh) { return x >= rx && x 
 void expect_outside_unchanged(const Crgbimage& got, const Crgbimage& orig, int rx, int ry, int rw, int rh) {
   for (int y = 0; y < got.height; ++y)
     for (int x = 0; x < got.width; ++x)
-      if (!inside(x, y, rx, ry, rw, rh)) {
-        ASSERT_EQ(px(got, x, y), px(orig, x, y)) << x << "," << y;
-      }
+      if (!inside(x, y, rx, ry, rw, rh)) { ASSERT_EQ(px(got, x, y), px(orig, x, y)) << x << "," << y; }
 }
 
 // A picture block for extra: w x h of one pixel value each.
@@ -766,18 +764,9 @@ TEST(Shapes, OutlineSetsByWidthCode) {
   };
   // 0: the picture stays blank.
   static const row rows[] = {
-      {0, 0u, 0u},
-      {1, 3953115904u, 1208165896u},
-      {2, 0u, 0u},
-      {3, 3673728928u, 2706479148u},
-      {4, 0u, 0u},
-      {5, 1106171863u, 4046769082u},
-      {6, 0u, 0u},
-      {7, 4089198695u, 3223875397u},
-      {8, 0u, 0u},
-      {9, 3975391551u, 1729493100u},
-      {10, 0u, 0u},
-      {11, 0u, 0u},
+      {0, 0u, 0u}, {1, 3953115904u, 1208165896u}, {2, 0u, 0u},  {3, 3673728928u, 2706479148u},
+      {4, 0u, 0u}, {5, 1106171863u, 4046769082u}, {6, 0u, 0u},  {7, 4089198695u, 3223875397u},
+      {8, 0u, 0u}, {9, 3975391551u, 1729493100u}, {10, 0u, 0u}, {11, 0u, 0u},
   };
   auto crc_of = [](const Crgbimage& f) {
     uLong crc = crc32(0, nullptr, 0);

@@ -33,8 +33,18 @@ bool make_sparse_flv(const std::string& path) {
   off_t at = sizeof header;
   for (int i = 0; ok && i < kTags; ++i) {
     const int ms = i * 40;
-    const unsigned char h[12] = {9, 0xFF, 0xFF, 0xFF, static_cast<unsigned char>(ms >> 16), static_cast<unsigned char>(ms >> 8),
-                                 static_cast<unsigned char>(ms), 0, 0, 0, 0, static_cast<unsigned char>(i % 10 == 0 ? 0x12 : 0x22)};
+    const unsigned char h[12] = {9,
+                                 0xFF,
+                                 0xFF,
+                                 0xFF,
+                                 static_cast<unsigned char>(ms >> 16),
+                                 static_cast<unsigned char>(ms >> 8),
+                                 static_cast<unsigned char>(ms),
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 static_cast<unsigned char>(i % 10 == 0 ? 0x12 : 0x22)};
     const std::uint32_t size = kTagData + 11;
     const unsigned char tail[4] = {static_cast<unsigned char>(size >> 24), static_cast<unsigned char>(size >> 16),
                                    static_cast<unsigned char>(size >> 8), static_cast<unsigned char>(size)};

@@ -45,7 +45,7 @@ double json_number(const std::string& json, const std::string& key) {
 }
 
 class FlvOutput : public ::testing::Test {
- protected:
+protected:
   static void SetUpTestSuite() {
     dir_ = new zarvtest::temp_dir;
     folder_ = dir_->path();
@@ -99,9 +99,7 @@ TEST_F(FlvOutput, LastSecondFollowsTheFirstVideoTagOfTheLastSecond) {
     EXPECT_GT(before.ms, last_video - 1000);
     EXPECT_EQ(tags[i].ms, before.ms);
     for (std::size_t j = 1; j + 1 < i; ++j)
-      if (tags[j].type == 9) {
-        EXPECT_LE(tags[j].ms, last_video - 1000);
-      }
+      if (tags[j].type == 9) { EXPECT_LE(tags[j].ms, last_video - 1000); }
   }
   EXPECT_EQ(scripts, 1) << "one onLastSecond tag besides onMetaData";
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 struct harness_job {
-  int mode = 0;           // OUTMODE
-  int video_codec = 0;    // VCODEC
+  int mode = 0;         // OUTMODE
+  int video_codec = 0;  // VCODEC
   int swf_mode = 0;
   int width = 320, height = 240;
   double fps = 25.0;
@@ -32,7 +32,7 @@ std::vector<short> harness_tone(int rate, int channels, double hz, long first, i
 struct harness_result {
   int open_result = 0;
   int finish_result = 0;
-  std::string path;       // the final output
+  std::string path;  // the final output
 };
 
 // Writes the job into folder/name.<ext> (FLV: through a ".dat" work file

@@ -15,7 +15,7 @@
 namespace {
 
 class OutputLayout : public ::testing::Test {
- protected:
+protected:
   const zarvtest::temp_dir dir;
   const std::string folder = dir.path();
 };
@@ -86,12 +86,8 @@ TEST_F(OutputLayout, SwfHeaderAndVideoFrames) {
   EXPECT_EQ(tags[2].code, 60);
   int frame = 0, places = 0, sound_blocks = 0, shows = 0;
   for (const auto& t : tags) {
-    if (t.code == 26) {
-      EXPECT_EQ(t.length, places++ == 0 ? 6u : 7u);
-    }
-    if (t.code == 61) {
-      EXPECT_EQ(d[t.body + 2] | (d[t.body + 3] << 8), frame++);
-    }
+    if (t.code == 26) { EXPECT_EQ(t.length, places++ == 0 ? 6u : 7u); }
+    if (t.code == 61) { EXPECT_EQ(d[t.body + 2] | (d[t.body + 3] << 8), frame++); }
     if (t.code == 19) ++sound_blocks;
     if (t.code == 1) ++shows;
   }
@@ -112,9 +108,7 @@ TEST_F(OutputLayout, SwfJpegFramesCarryTheirCharacterIdsAndSound) {
   EXPECT_EQ(d[3], 3);
   int k = 0, removes = 0, sound_blocks = 0;
   for (const auto& t : swf_tags(d)) {
-    if (t.code == 21) {
-      EXPECT_EQ(d[t.body] | (d[t.body + 1] << 8), 2 * k + 1);
-    }
+    if (t.code == 21) { EXPECT_EQ(d[t.body] | (d[t.body + 1] << 8), 2 * k + 1); }
     if (t.code == 2) {
       EXPECT_EQ(t.length, 42u) << "DefineShape of 48 bytes";
       EXPECT_EQ(d[t.body] | (d[t.body + 1] << 8), 2 * k + 2);
@@ -150,10 +144,10 @@ TEST_F(OutputLayout, MpegRateConversionDropsAndRepeatsPictures) {
     int coded_before = 0;
     for (int k = 0; k < 3 * r.group; ++k) {
       if (k == r.group) coded_before = out.frames_out;
-      ASSERT_EQ(out.write_video_frame(harness_picture(out.enc_width, out.enc_height, k), 0, 0, out.out_file, r.source_rate), 0);
-      if (k == 2 * r.group - 1) {
-        EXPECT_EQ(out.frames_out - coded_before, r.coded_per_group) << r.source_rate;
-      }
+      ASSERT_EQ(
+          out.write_video_frame(harness_picture(out.enc_width, out.enc_height, k), 0, 0, out.out_file, r.source_rate),
+          0);
+      if (k == 2 * r.group - 1) { EXPECT_EQ(out.frames_out - coded_before, r.coded_per_group) << r.source_rate; }
     }
     out.finish_output((folder + "/m.mpg").c_str());  // no sound was written: nothing to multiplex
   }

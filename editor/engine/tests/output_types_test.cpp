@@ -65,7 +65,7 @@ const type_case kCases[] = {
 void PrintTo(const type_case& c, std::ostream* os) { *os << c.name; }
 
 class OutputTypes : public ::testing::TestWithParam<type_case> {
- protected:
+protected:
   static void SetUpTestSuite() {
     dir_ = new zarvtest::temp_dir;
     folder_ = dir_->path();
@@ -122,7 +122,8 @@ TEST_P(OutputTypes, ToolsReadBackPicturesAndSound) {
     for (int y = 0; y < c.height; ++y) packed.insert(packed.end(), source.row(y), source.row(y) + 3 * c.width);
     worst = std::min(worst, psnr(packed.data(), pictures[i].data(), packed.size()));
     if (harness_is_red(i * step)) {
-      const unsigned char* p = pictures[i].data() + (static_cast<std::size_t>(c.height / 2) * c.width + c.width / 2) * 3;
+      const unsigned char* p =
+          pictures[i].data() + (static_cast<std::size_t>(c.height / 2) * c.width + c.width / 2) * 3;
       EXPECT_LT(p[0], 60) << "blue of the red picture " << i;
       EXPECT_LT(p[1], 60) << "green of the red picture " << i;
       EXPECT_GT(p[2], 200) << "red of the red picture " << i;
@@ -157,7 +158,8 @@ TEST(AviHeader, Mp3DurationAndKeyPictureFlags) {
     const std::size_t auds = text.find("auds");
     ASSERT_NE(auds, std::string::npos);
     EXPECT_EQ(zarvtest::get_le32(d, auds + 4), 0x55u);
-    const double scale = zarvtest::get_le32(d, auds + 20), rate = zarvtest::get_le32(d, auds + 24), length = zarvtest::get_le32(d, auds + 32);
+    const double scale = zarvtest::get_le32(d, auds + 20), rate = zarvtest::get_le32(d, auds + 24),
+                 length = zarvtest::get_le32(d, auds + 32);
     EXPECT_NEAR(length * scale / rate, 3.0, 0.1) << "codec " << codec;
     const std::size_t strf = text.find("strf", auds);
     EXPECT_EQ(zarvtest::get_le32(d, strf + 4), 30u) << "MPEG Layer-3 format record";
@@ -171,9 +173,7 @@ TEST(AviHeader, Mp3DurationAndKeyPictureFlags) {
     EXPECT_EQ(pictures, job.frames);
     EXPECT_GE(keys, 1);
     EXPECT_LT(keys, pictures);
-    if (codec == VCODEC_H263) {
-      EXPECT_EQ(keys, 3);
-    }
+    if (codec == VCODEC_H263) { EXPECT_EQ(keys, 3); }
   }
 }
 

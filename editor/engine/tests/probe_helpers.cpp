@@ -31,8 +31,9 @@ std::vector<unsigned char> read_all(const std::string& command) {
 
 probe_stream probe(const std::string& path, const char* kind) {
   const std::string out = zarvtest::capture(std::string("ffprobe -v error -select_streams ") + kind +
-                                      ":0 -show_entries stream=codec_name,width,height,sample_rate,duration"
-                                      " -show_entries format=duration -of default=nw=1 '" + path + "' 2>/dev/null");
+                                            ":0 -show_entries stream=codec_name,width,height,sample_rate,duration"
+                                            " -show_entries format=duration -of default=nw=1 '" +
+                                            path + "' 2>/dev/null");
   probe_stream s;
   s.codec = value_of(out, "codec_name");
   s.found = !s.codec.empty();
@@ -44,11 +45,13 @@ probe_stream probe(const std::string& path, const char* kind) {
 }
 
 std::vector<std::vector<unsigned char>> decode_pictures(const std::string& path, int width, int height) {
-  const auto data = read_all("ffmpeg -v error -i '" + path + "' -map 0:v:0 -vsync passthrough -f rawvideo -pix_fmt bgr24 -");
+  const auto data =
+      read_all("ffmpeg -v error -i '" + path + "' -map 0:v:0 -vsync passthrough -f rawvideo -pix_fmt bgr24 -");
   const std::size_t size = static_cast<std::size_t>(width) * height * 3;
   std::vector<std::vector<unsigned char>> pictures;
   for (std::size_t at = 0; size > 0 && at + size <= data.size(); at += size)
-    pictures.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + size));
+    pictures.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at),
+                          data.begin() + static_cast<std::ptrdiff_t>(at + size));
   return pictures;
 }
 

@@ -20,7 +20,7 @@
 namespace {
 
 class WriteFailure : public ::testing::Test {
- protected:
+protected:
   const zarvtest::temp_dir dir;
   const std::string folder = dir.path();
 };
@@ -87,9 +87,10 @@ TEST(OpenerRefusal, UncreatableTargetsShowTheirBoxes) {
     int result;
     const char* text;
   };
-  const row rows[] = {{OUTMODE_FLV, -1, "打开生成FLASH视频文件出错"}, {OUTMODE_SWF, -1, "打开生成FLASH SWF视频文件出错"},
-                      {OUTMODE_GIF, -1, "打开生成GIF视频文件出错"},   {OUTMODE_AVI, -1, "打开生成AVI视频文件出错"},
-                      {OUTMODE_MP4, -1, "创建MP4文件错误"},          {OUTMODE_3GP, -1, "创建3GP文件错误"}};
+  const row rows[] = {
+      {OUTMODE_FLV, -1, "打开生成FLASH视频文件出错"}, {OUTMODE_SWF, -1, "打开生成FLASH SWF视频文件出错"},
+      {OUTMODE_GIF, -1, "打开生成GIF视频文件出错"},   {OUTMODE_AVI, -1, "打开生成AVI视频文件出错"},
+      {OUTMODE_MP4, -1, "创建MP4文件错误"},           {OUTMODE_3GP, -1, "创建3GP文件错误"}};
   for (const row& r : rows) {
     harness_job job;
     job.mode = r.mode;

@@ -29,7 +29,7 @@ using zarvtest::read_file;
 using zarvtest::write_file;
 
 class TempFolder : public ::testing::Test {
- protected:
+protected:
   const zarvtest::temp_dir dir;
   const std::string folder = dir.path();
 };
@@ -42,8 +42,8 @@ TEST(YuvConvert, StudioRangeOfBlackWhiteAndRedReadsBlueGreenRed) {
     int y, u, v;
   };
   // Pure red in blue, green, red byte order must come out red: high V.
-  const row rows[] = {{0, 0, 0, 16, 128, 128}, {255, 255, 255, 234, 128, 128}, {0, 0, 255, 81, 90, 239},
-                      {255, 0, 0, 40, 239, 109}};
+  const row rows[] = {
+      {0, 0, 0, 16, 128, 128}, {255, 255, 255, 234, 128, 128}, {0, 0, 255, 81, 90, 239}, {255, 0, 0, 40, 239, 109}};
   for (const row& r : rows) {
     unsigned char pixels[12];
     for (int i = 0; i < 4; ++i) pixels[3 * i] = r.b, pixels[3 * i + 1] = r.g, pixels[3 * i + 2] = r.r;
@@ -169,9 +169,7 @@ TEST_F(TempFolder, AviIndexGrowsAndTheSizeLimitRefuses) {
   avi_writer_rec* avi = AVI_create_output(path.c_str());
   ASSERT_NE(avi, nullptr);
   const unsigned char byte = 7;
-  for (int i = 0; i < 4097; ++i) {
-    ASSERT_EQ(AVI_put_audio_chunk(avi, &byte, 1, 2), 0);
-  }
+  for (int i = 0; i < 4097; ++i) { ASSERT_EQ(AVI_put_audio_chunk(avi, &byte, 1, 2), 0); }
   EXPECT_EQ(avi->index.size(), 4097u);
   EXPECT_GE(avi->index.capacity(), 8192u);
   EXPECT_EQ(avi->index[4096].offset, 2048u + 4096u * 10u);
@@ -298,10 +296,17 @@ struct flv_builder {
   }
   void tag(int type, int ms, std::vector<unsigned char> data) {
     const auto n = static_cast<std::uint32_t>(data.size());
-    const unsigned char h[11] = {static_cast<unsigned char>(type), static_cast<unsigned char>(n >> 16),
-                                 static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n),
-                                 static_cast<unsigned char>(ms >> 16), static_cast<unsigned char>(ms >> 8),
-                                 static_cast<unsigned char>(ms), static_cast<unsigned char>(ms >> 24), 0, 0, 0};
+    const unsigned char h[11] = {static_cast<unsigned char>(type),
+                                 static_cast<unsigned char>(n >> 16),
+                                 static_cast<unsigned char>(n >> 8),
+                                 static_cast<unsigned char>(n),
+                                 static_cast<unsigned char>(ms >> 16),
+                                 static_cast<unsigned char>(ms >> 8),
+                                 static_cast<unsigned char>(ms),
+                                 static_cast<unsigned char>(ms >> 24),
+                                 0,
+                                 0,
+                                 0};
     d.insert(d.end(), h, h + 11);
     d.insert(d.end(), data.begin(), data.end());
     const std::uint32_t t = n + 11;
@@ -387,7 +392,8 @@ TEST_F(TempFolder, InjectorAudioOnlyAndShortVideo) {
 TEST(InjectorPictureSize, SorensonSizeCodes) {
   const int sizes[5][2] = {{352, 288}, {176, 144}, {128, 96}, {320, 240}, {160, 120}};
   for (int code = 2; code <= 6; ++code) {
-    unsigned char p[9] = {0, 0, 0x84, static_cast<unsigned char>(code >> 1), static_cast<unsigned char>((code & 1) << 7)};
+    unsigned char p[9] = {0, 0, 0x84, static_cast<unsigned char>(code >> 1),
+                          static_cast<unsigned char>((code & 1) << 7)};
     double w = 0, h = 0;
     ASSERT_TRUE(flvmeta_picture_size_h263(p, sizeof p, w, h));
     EXPECT_EQ(w, sizes[code - 2][0]);

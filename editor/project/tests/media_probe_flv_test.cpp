@@ -31,12 +31,8 @@ void probe(const std::string& path, probed& out) {
   out.result = media_analyse_file(path.c_str(), &out.file);
   index_cleanup cleanup{out.file};
   // The first form always closes with its configuration length.
-  if (out.file.video_index_path[0]) {
-    EXPECT_EQ(vidx_read(out.file.video_index_path, true, out.video), INDEX_READ_OK);
-  }
-  if (out.file.audio_index_path[0]) {
-    EXPECT_EQ(aidx_read(out.file.audio_index_path, out.audio), INDEX_READ_OK);
-  }
+  if (out.file.video_index_path[0]) { EXPECT_EQ(vidx_read(out.file.video_index_path, true, out.video), INDEX_READ_OK); }
+  if (out.file.audio_index_path[0]) { EXPECT_EQ(aidx_read(out.file.audio_index_path, out.audio), INDEX_READ_OK); }
 }
 
 // ---- ffmpeg-made files -------------------------------------------------------------
@@ -84,9 +80,7 @@ void expect_entries_match(const std::vector<Entry>& entries, const std::vector<p
     ++matched;
     EXPECT_EQ(e.length, p.size + length_extra) << e.offset;
     EXPECT_EQ(e.time_ms, p.dts) << e.offset;
-    if constexpr (std::is_same_v<Entry, vidx_entry_rec>) {
-      EXPECT_EQ(e.frame_type == 1, p.key) << e.offset;
-    }
+    if constexpr (std::is_same_v<Entry, vidx_entry_rec>) { EXPECT_EQ(e.frame_type == 1, p.key) << e.offset; }
   }
   EXPECT_EQ(matched, packets.size());
 }
@@ -381,8 +375,9 @@ TEST(HandBuiltFlv, CorruptFiles) {
     bytes seq{0x17, 0, 0, 0, 0, 1, 0x42, 0, 0x1E, 0xFF, 0xE0, 0};
     seq.resize(40, 0);
     f.tag(9, seq, 0);
-    bytes pic{0x17, 1, 0, 0, 0, 0, 0, 0, 27, 0x67, 0x42, 0x00, 0x1E, 0xDA, 0x00, 0x00, 0x03, 0x00, 0x00, 0x80, 0x00,
-              0x00, 0x03, 0x00, 0x00, 0x03, 0x00, 0x00, 0x03, 0x01, 0x00, 0x00, 0x03, 0x00, 0x01, 0xC0};
+    bytes pic{0x17, 1,    0,    0,    0,    0,    0,    0,    27,   0x67, 0x42, 0x00,
+              0x1E, 0xDA, 0x00, 0x00, 0x03, 0x00, 0x00, 0x80, 0x00, 0x00, 0x03, 0x00,
+              0x00, 0x03, 0x00, 0x00, 0x03, 0x01, 0x00, 0x00, 0x03, 0x00, 0x01, 0xC0};
     f.tag(9, pic, 40).tag(9, {0x27, 1, 0, 0, 0, 0, 0, 0, 2, 0x41, 0}, 80);
     rows.push_back({"SPS of 2^31 x 2^31 macroblocks", f.b, -1, 3});
   }
@@ -415,8 +410,8 @@ TEST(HandBuiltFlv, CorruptFiles) {
 TEST(FfmpegFlvLarge, PicturesAbove720x720) {
   REQUIRE_TOOL("ffmpeg");
   for (const char* codec : {"-c:v flv", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p"}) {
-    const std::string path = ffmpeg_make("large.flv", std::string("-f lavfi -i testsrc=size=1024x576:rate=25 -t 0.2 ") +
-                                                          codec + " -an -f flv");
+    const std::string path = ffmpeg_make(
+        "large.flv", std::string("-f lavfi -i testsrc=size=1024x576:rate=25 -t 0.2 ") + codec + " -an -f flv");
     ASSERT_FALSE(path.empty());
     probed p;
     probe(path, p);

@@ -54,9 +54,10 @@ int probe(const std::string& path, infile_rec& file) {
 
 TEST(PmpProbe, AmvMadeByFfmpeg) {
   REQUIRE_TOOL("ffmpeg");
-  const std::string path = ffmpeg_make("clip.amv",
-      "-f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i sine=frequency=440:sample_rate=22050 -t 2 "
-      "-c:v amv -pix_fmt yuvj420p -c:a adpcm_ima_amv -ac 1 -block_size 2205 -strict -1 -f amv");
+  const std::string path =
+      ffmpeg_make("clip.amv",
+                  "-f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i sine=frequency=440:sample_rate=22050 -t 2 "
+                  "-c:v amv -pix_fmt yuvj420p -c:a adpcm_ima_amv -ac 1 -block_size 2205 -strict -1 -f amv");
   ASSERT_FALSE(path.empty());
   infile_rec f{};
   ASSERT_EQ(probe(path, f), 0);

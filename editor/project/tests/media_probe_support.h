@@ -27,8 +27,8 @@ struct packet {
 };
 
 inline std::vector<packet> ffprobe_packets(const std::string& path) {
-  const std::string out =
-      zarvtest::capture("ffprobe -v error -show_entries packet=codec_type,dts,pos,size,flags -of csv=p=0 '" + path + "'");
+  const std::string out = zarvtest::capture(
+      "ffprobe -v error -show_entries packet=codec_type,dts,pos,size,flags -of csv=p=0 '" + path + "'");
   std::vector<packet> rows;
   std::istringstream lines(out);
   std::string line;
@@ -72,7 +72,7 @@ inline void append_le(zarvtest::bytes& b, std::uint32_t v, int n) {
 
 }  // namespace probe_test
 
-#define REQUIRE_TOOL(tool) \
-  do {                     \
+#define REQUIRE_TOOL(tool)                                                    \
+  do {                                                                        \
     if (!zarvtest::have_tool(tool)) GTEST_SKIP() << tool << " not installed"; \
   } while (0)

@@ -125,9 +125,9 @@ TEST(SwfReader, FileAndMovieHeaders) {
 
 TEST(SwfReader, TagsStreamsAndIndex) {
   swf_builder m;
-  m.tag(19, bytes(62, 1));                    // short form, 62 bytes
-  m.tag(61, bytes(10, 2), true);              // long form
-  m.tag(18, {0x00, 0x20});                    // SoundStreamHead, bit 1 clear: still 16 bits
+  m.tag(19, bytes(62, 1));        // short form, 62 bytes
+  m.tag(61, bytes(10, 2), true);  // long form
+  m.tag(18, {0x00, 0x20});        // SoundStreamHead, bit 1 clear: still 16 bits
   m.video_stream(5, 64, 48, 4).video_stream(7, 176, 144, 2);
   m.tag(45, {0x0D, 0x20}).tag(9, {1, 2, 3});  // SoundStreamHead2 with bit 1 clear: 8 bits
   int r;
@@ -196,7 +196,7 @@ TEST(SwfReader, IndexHoldsOneEntryFewerThanItsCapacity) {
 // ---- the probe's SWF branch ---------------------------------------------------------
 
 class SwfProbe : public ::testing::Test {
- protected:
+protected:
   static void SetUpTestSuite() { ASSERT_EQ(codec_load_zirezo(), 0); }
   static void TearDownTestSuite() { codec_free_zirezo(); }
 
@@ -280,7 +280,7 @@ TEST_F(SwfProbe, HandBuiltMoviesAndRefusals) {
   ASSERT_EQ(probe(swf_builder().video_stream(30, 176, 144, 2).end().b, f), 0);
   EXPECT_EQ(f.media_kind, 3994);  // no sound stream head
   EXPECT_EQ(f.audio_format, -1);
-  EXPECT_EQ(f.duration_s, 2);     // 30 frames at 12 per second
+  EXPECT_EQ(f.duration_s, 2);  // 30 frames at 12 per second
 
   swf_builder zero_rate(rect(0, 6400, 0, 4800), 0, 0);
   ASSERT_EQ(probe(zero_rate.video_stream(30, 176, 144, 2).end().b, f), 0);
@@ -302,11 +302,13 @@ TEST_F(SwfProbe, HandBuiltMoviesAndRefusals) {
       {"compressed body that is no zlib stream", bytes{'C', 'W', 'S', 6, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7}, "文件"},
       {"fewer than 10 bytes", bytes{'F', 'W', 'S', 6, 1}, "文件"},
       {"not a movie", bytes(100, 'x'), "文件"},
-      {"cut inside the video stream tag", [] {
+      {"cut inside the video stream tag",
+       [] {
          bytes b = swf_builder().video_stream(30, 176, 144, 2).b;
          b.resize(b.size() - 3);
          return b;
-       }(), "文件"},
+       }(),
+       "文件"},
   };
   for (const row& r : rows) {
     infile_rec g{};

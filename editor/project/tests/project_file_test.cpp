@@ -48,9 +48,7 @@ protected:
     make_project();
     msgbox_record::clear();
   }
-  void TearDown() override {
-    project_reset();
-  }
+  void TearDown() override { project_reset(); }
 
   std::string at(const char* name) const { return dir_.file(name); }
 

@@ -19,9 +19,7 @@ protected:
     ASSERT_FALSE(dir_.path().empty());
     settings_set_folder(dir_.path().c_str());
   }
-  void TearDown() override {
-    settings_set_folder(nullptr);
-  }
+  void TearDown() override { settings_set_folder(nullptr); }
   std::string path() const { return dir_.file(SETTINGS_FILE_NAME); }
   void put(const char* key, const char* value) {
     ASSERT_TRUE(WritePrivateProfileStringA(SETTINGS_SECTION, key, value, path().c_str()));
@@ -74,8 +72,8 @@ struct range_case {
   const char* key;
   const char* value;
   int* global;
-  int expected;    // the global after loading
-  int written;     // the file afterwards
+  int expected;  // the global after loading
+  int written;   // the file afterwards
 };
 
 TEST_F(SettingsFile, OutOfRangeValuesBecomeTheirDefaultAndAreWrittenBack) {
@@ -113,11 +111,9 @@ TEST_F(SettingsFile, Mp3RateAndSampleRateFollowTheMpegVersion) {
     const char *mode, *cbr, *rate;
     int cbr_after, rate_after;
   } cases[] = {
-      {"0", "8", "48000", 64, 44100},    // 8 is no MPEG-1 Layer III rate; 48000 not the first rate
-      {"0", "48", "44100", 48, 44100},   // 48 is one (ISO/IEC 11172-3)
-      {"1", "48", "22050", 48, 22050},
-      {"2", "144", "8000", 144, 11025},
-      {"0", "320", "44100", 320, 44100},
+      {"0", "8", "48000", 64, 44100},   // 8 is no MPEG-1 Layer III rate; 48000 not the first rate
+      {"0", "48", "44100", 48, 44100},  // 48 is one (ISO/IEC 11172-3)
+      {"1", "48", "22050", 48, 22050}, {"2", "144", "8000", 144, 11025}, {"0", "320", "44100", 320, 44100},
   };
   for (const mp3_case& c : cases) {
     SCOPED_TRACE(std::string("mode ") + c.mode + " cbr " + c.cbr + " rate " + c.rate);

@@ -18,11 +18,10 @@ bytes encode_ac3(const std::string& dir, const std::string& layout, int rate, in
   // Tones, a sweep and noise in different channels, so that a channel
   // mixed with the wrong gain or sign shows in the output.
   static const char* k_signals[] = {
-      "0.5*sin(2*PI*440*t)+0.1*sin(2*PI*7000*t)", "0.4*sin(2*PI*(200+2000*t)*t)",
-      "0.3*sin(2*PI*1000*t)*sin(2*PI*2*t)",       "0.2*(random(0)-0.5)+0.2*sin(2*PI*300*t)",
-      "0.3*sin(2*PI*3500*t)",                     "0.5*sin(2*PI*60*t)"};
+      "0.5*sin(2*PI*440*t)+0.1*sin(2*PI*7000*t)", "0.4*sin(2*PI*(200+2000*t)*t)", "0.3*sin(2*PI*1000*t)*sin(2*PI*2*t)",
+      "0.2*(random(0)-0.5)+0.2*sin(2*PI*300*t)",  "0.3*sin(2*PI*3500*t)",         "0.5*sin(2*PI*60*t)"};
   static const std::pair<const char*, int> k_layouts[] = {{"mono", 1}, {"stereo", 2}, {"3.0", 3}, {"2.1", 3},
-                                                         {"3.1", 4},  {"quad", 4},   {"5.0", 5}, {"5.1", 6}};
+                                                          {"3.1", 4},  {"quad", 4},   {"5.0", 5}, {"5.1", 6}};
   int channels = 0;
   for (const auto& [name, n] : k_layouts)
     if (layout == name) channels = n;
@@ -120,17 +119,35 @@ static void mix_block(const frame_header& h, const float* const* ch, std::vector
     const long e = h.lfeon ? t(lfe_gain, ch[nf][i]) : 0;
     long l = 0, r = 0, terms = 1;
     switch (h.acmod) {
-      case 0: l = t(centre, ch[0][i]); r = t(centre, ch[1][i]); break;
+      case 0:
+        l = t(centre, ch[0][i]);
+        r = t(centre, ch[1][i]);
+        break;
       case 1: l = r = t(mono, ch[0][i]); break;
-      case 2: l = t(front, ch[0][i]); r = t(front, ch[1][i]); break;
-      case 3: l = t(front, ch[0][i]) + t(centre, ch[1][i]); r = t(front, ch[2][i]) + t(centre, ch[1][i]); terms = 2; break;
-      case 4: l = t(front, ch[0][i]) - t(sur, ch[2][i] * 0.7071068); r = t(front, ch[1][i]) + t(sur, ch[2][i] * 0.7071068); terms = 2; break;
+      case 2:
+        l = t(front, ch[0][i]);
+        r = t(front, ch[1][i]);
+        break;
+      case 3:
+        l = t(front, ch[0][i]) + t(centre, ch[1][i]);
+        r = t(front, ch[2][i]) + t(centre, ch[1][i]);
+        terms = 2;
+        break;
+      case 4:
+        l = t(front, ch[0][i]) - t(sur, ch[2][i] * 0.7071068);
+        r = t(front, ch[1][i]) + t(sur, ch[2][i] * 0.7071068);
+        terms = 2;
+        break;
       case 5:
         l = t(front, ch[0][i]) + t(centre, ch[1][i]) - t(sur, ch[3][i] * 0.7071068);
         r = t(front, ch[2][i]) + t(centre, ch[1][i]) + t(sur, ch[3][i] * 0.7071068);
         terms = 2;
         break;
-      case 6: l = t(front, ch[0][i]) - t(sur, ch[2][i] + ch[3][i]); r = t(front, ch[1][i]) + t(sur, ch[2][i] + ch[3][i]); terms = 2; break;
+      case 6:
+        l = t(front, ch[0][i]) - t(sur, ch[2][i] + ch[3][i]);
+        r = t(front, ch[1][i]) + t(sur, ch[2][i] + ch[3][i]);
+        terms = 2;
+        break;
       default:
         l = t(front, ch[0][i]) + t(centre, ch[1][i]) - t(sur, ch[3][i] + ch[4][i]);
         r = t(front, ch[2][i]) + t(centre, ch[1][i]) + t(sur, ch[3][i] + ch[4][i]);

@@ -13,7 +13,7 @@ namespace {
 
 // The streams are encoded once for the whole suite.
 class encoded_ac3 : public ::testing::Test {
- protected:
+protected:
   static void SetUpTestSuite() { dir_ = std::make_unique<zarvtest::temp_dir>(); }
   static void TearDownTestSuite() {
     dir_.reset();

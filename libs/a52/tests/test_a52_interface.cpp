@@ -19,7 +19,7 @@ namespace {
 
 // Writes fields most significant bit first.
 class bit_writer {
- public:
+public:
   void put(unsigned value, int n) {
     for (int i = n - 1; i >= 0; --i) {
       if (bits_ % 8 == 0) out_.push_back(0);
@@ -33,7 +33,7 @@ class bit_writer {
     return f;
   }
 
- private:
+private:
   bytes out_;
   int bits_ = 0;
 };
@@ -43,33 +43,33 @@ constexpr int k_frame_bytes = 1536;  // 48 kHz, 384 kbit/s: frame-size code 28
 // Sync information and headers of a 48 kHz frame without LFE.
 void put_headers(bit_writer& w, int acmod) {
   w.put(0x0B77, 16);
-  w.put(0, 16);   // CRC1
-  w.put(0, 2);    // 48 kHz
-  w.put(28, 6);   // 384 kbit/s
-  w.put(8, 5);    // bsid
-  w.put(0, 3);    // bsmod
+  w.put(0, 16);  // CRC1
+  w.put(0, 2);   // 48 kHz
+  w.put(28, 6);  // 384 kbit/s
+  w.put(8, 5);   // bsid
+  w.put(0, 3);   // bsmod
   w.put(static_cast<unsigned>(acmod), 3);
   if (acmod == 2) w.put(0, 2);  // dsurmod
-  w.put(0, 1);    // lfeon
-  w.put(27, 5);   // dialnorm
-  w.put(0, 3);    // no compr, langcod, audprod
-  w.put(1, 2);    // copyright, original
-  w.put(0, 3);    // no time codes, no additional info
+  w.put(0, 1);                  // lfeon
+  w.put(27, 5);                 // dialnorm
+  w.put(0, 3);                  // no compr, langcod, audprod
+  w.put(1, 2);                  // copyright, original
+  w.put(0, 3);                  // no time codes, no additional info
 }
 
 // One mono block; new exponents (all equal to exp, with bad_group set
 // to 127 when not negative) when new_exponents, and the SNR offsets.
 void put_mono_block(bit_writer& w, bool first, bool new_exponents, int exp, int bad_group, int csnr, int fsnr) {
-  w.put(0, 1);  // blksw
-  w.put(0, 1);  // dithflag
-  w.put(0, 1);  // dynrnge
+  w.put(0, 1);                          // blksw
+  w.put(0, 1);                          // dithflag
+  w.put(0, 1);                          // dynrnge
   w.put(first ? 2 : 0, first ? 2 : 1);  // cplstre (+ cplinu 0 in block 0)
   w.put(new_exponents ? 1 : 0, 2);      // D15 or reuse
   if (new_exponents) {
     w.put(0, 6);  // chbwcod 0: 73 bins
     w.put(static_cast<unsigned>(exp), 4);
     for (int g = 0; g < 24; ++g) w.put(g == bad_group ? 127 : 62, 7);  // 62: no change
-    w.put(0, 2);  // gainrng
+    w.put(0, 2);                                                       // gainrng
   }
   w.put(first ? 1 : 0, 1);  // baie
   if (first) w.put(0b10'01'10'01'100, 11);
@@ -89,7 +89,7 @@ int read_frame(const bytes& f, std::vector<unsigned char>& pcm, int cap, int& le
 }
 
 class ac3_interface : public ::testing::Test {
- protected:
+protected:
   static void SetUpTestSuite() {
     if (!zarvtest::have_tool("ffmpeg")) return;
     const zarvtest::temp_dir dir;
@@ -218,7 +218,8 @@ TEST_F(ac3_interface, truncated_and_corrupted_frames_are_survived) {
 
 TEST_F(ac3_interface, a_piece_waits_when_no_buffer_is_given) {
   int len = -7;
-  for (int i = 0; i < 6; ++i) ac3buf_readdata(stereo48_[i].data(), static_cast<int>(stereo48_[i].size()), nullptr, 50000, &len);
+  for (int i = 0; i < 6; ++i)
+    ac3buf_readdata(stereo48_[i].data(), static_cast<int>(stereo48_[i].size()), nullptr, 50000, &len);
   EXPECT_EQ(len, -7);
   read_frame(stereo48_[6], pcm_, 50000, len);
   EXPECT_EQ(len, 32768);
@@ -305,7 +306,8 @@ TEST(ac3_built_frames, output_beyond_16_bits_saturates) {
   ASSERT_EQ(len, 32768);
   int at_rails = 0, total = 0;
   for (int i = 512 * 2; i < len; i += 2, ++total) {  // past the first block's overlap
-    const auto v = static_cast<std::int16_t>(pcm[static_cast<std::size_t>(i)] | (pcm[static_cast<std::size_t>(i) + 1] << 8));
+    const auto v =
+        static_cast<std::int16_t>(pcm[static_cast<std::size_t>(i)] | (pcm[static_cast<std::size_t>(i) + 1] << 8));
     if (v == 32767 || v == -32768) ++at_rails;
   }
   EXPECT_GT(at_rails, total / 4);
@@ -348,10 +350,10 @@ bytes random_dual_mono_frame(std::mt19937& rng) {
     w.put(0, 3);
   }
   w.put(0, 5);
-  w.put(0, 2);  // blksw
-  w.put(0, 2);  // no dither
-  w.put(0, 2);  // dynrnge, dynrng2e
-  w.put(0b10, 2);  // cplstre, cplinu 0
+  w.put(0, 2);       // blksw
+  w.put(0, 2);       // no dither
+  w.put(0, 2);       // dynrnge, dynrng2e
+  w.put(0b10, 2);    // cplstre, cplinu 0
   w.put(0b0101, 4);  // D15, D15 (rng-chosen strategies would change group counts)
   const int bw[2] = {static_cast<int>(rng() % 61), static_cast<int>(rng() % 61)};
   for (int c : bw) w.put(static_cast<unsigned>(c), 6);
@@ -366,8 +368,8 @@ bytes random_dual_mono_frame(std::mt19937& rng) {
   w.put(1, 1);
   w.put(static_cast<unsigned>(20 + rng() % 30), 6);
   for (int c = 0; c < 2; ++c) w.put(rng() & 0x7f, 7);  // fine offset, fast gain
-  w.put(1, 1);  // delta bit allocation
-  w.put(0b0101, 4);  // new for both channels
+  w.put(1, 1);                                         // delta bit allocation
+  w.put(0b0101, 4);                                    // new for both channels
   for (int c = 0; c < 2; ++c) {
     // Segments within the 50 bands (liba52 refuses others).
     const unsigned segments = rng() % 4;

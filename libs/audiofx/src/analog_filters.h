@@ -6,7 +6,7 @@
 namespace audiofx {
 
 class rc_section_rec {
- public:
+public:
   enum mode_kind { HIGH_PASS = 0, LOW_PASS = 1 };
   // Sets the corner; order, gain and states stay.
   void design(double corner, int rate, int channels);
@@ -17,7 +17,7 @@ class rc_section_rec {
   // slot 4 + channel.
   void resonate(float* values, int n, int channel, double f, int rate, int channels);
 
- private:
+private:
   static constexpr int kSlots = 40;
   double s_[kSlots] = {};
   double p_[kSlots] = {};

@@ -74,8 +74,7 @@ void run_effect(engine_state& e, int number, std::int16_t* pcm, int frames, floa
     case ZARVMIX_VIBRATO:
       if (effect_on(p.vibrato_on)) each([&](float* v, int n, int c) { e.vib.process(v, n, c); });
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

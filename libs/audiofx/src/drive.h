@@ -14,12 +14,12 @@ struct distortion_settings {
 };
 
 class distortion {
- public:
+public:
   // Resets and designs both filter banks for the settings.
   void configure(const distortion_settings& s, int rate, int channels);
   void process(float* values, int n, int channel, int rate, int channels);
 
- private:
+private:
   distortion_settings settings_;
   rc_section_rec preemphasis_, resonator_;
   std::int32_t previous_[2] = {};
@@ -30,7 +30,7 @@ struct overdrive_settings {
 };
 
 class overdrive {
- public:
+public:
   // Clipper and smoothing restart from 0, both anti-alias filters designed
   // for four times the rate with zeroed states, the tone bank reset.
   void reset(const overdrive_settings& s, int rate, int channels);
@@ -38,7 +38,7 @@ class overdrive {
   void configure(const overdrive_settings& s, int rate, int channels);
   void process(float* values, int n, int channel);
 
- private:
+private:
   double clipper_voltage(double u, int channel);
   overdrive_settings settings_;
   double vd_[2] = {};

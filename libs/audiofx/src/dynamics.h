@@ -7,7 +7,7 @@
 namespace audiofx {
 
 class compressor {
- public:
+public:
   // Coefficients from the record's threshold (dB), slope (tenths), attack
   // and release (ms); the envelope and the gain run on.
   void configure(std::int32_t threshold_db, std::int32_t slope, std::int32_t attack_ms, std::int32_t release_ms,
@@ -15,7 +15,7 @@ class compressor {
   void reset_gain() { gain_ = 1; }
   void process(float* values, int n);
 
- private:
+private:
   double envelope_ = 0, gain_ = 1;
   double threshold_ = 0, slope_ = 0;
   double attack_ = 0, release_ = 0, envelope_coef_ = 0;
@@ -27,11 +27,11 @@ struct gate_settings {
 };
 
 class noise_gate {
- public:
+public:
   void set(const gate_settings& s) { settings_ = s; }
   void process(float* values, int n);
 
- private:
+private:
   gate_settings settings_;
   bool open_ = false;
   std::int32_t hold_count_ = 0, release_count_ = 0, attack_count_ = 0;

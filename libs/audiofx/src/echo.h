@@ -10,7 +10,7 @@
 namespace audiofx {
 
 class echo_effect {
- public:
+public:
   // Allocates zeroed lines for the stream. They are sized for the longest
   // delay (1.6 s) and the largest block at any rate, so that the delay and
   // shift copies never leave them, even below 11025 Hz.
@@ -22,7 +22,7 @@ class echo_effect {
   void process(std::int16_t* pcm, int samples, float level, float q);
   bool ready() const { return !line_a_.empty(); }
 
- private:
+private:
   void process_piece(std::int16_t* pcm, int samples, float level, float q);
   std::vector<std::int16_t> line_a_, line_c_, dry_;
   int d1_ = 0, d2_ = 0, d3_ = 0;  // in samples (the byte offsets halved)

@@ -139,10 +139,11 @@ void engine_set(engine_state& e, const zarvmix_param_rec& rec) {
   clamp_params(e.params);
   // The same order as the record's fields: the reverb draws its taps before
   // the equaliser renews its dither.
-  static constexpr int kSetOrder[] = {ZARVMIX_NOISE_GATE, ZARVMIX_DISTORTION, ZARVMIX_OVERDRIVE, ZARVMIX_REVERB,
-                                      ZARVMIX_COMPRESSOR, ZARVMIX_AMPLITUDE_MODULATION, ZARVMIX_PHASER,
-                                      ZARVMIX_PITCH_SHIFTER, ZARVMIX_FLANGER, ZARVMIX_CHORUS, ZARVMIX_ECHO,
-                                      ZARVMIX_WAH_WAH, ZARVMIX_SUPER_BASS, ZARVMIX_VIBRATO, ZARVMIX_EQUALISER};
+  static constexpr int kSetOrder[] = {ZARVMIX_NOISE_GATE, ZARVMIX_DISTORTION,    ZARVMIX_OVERDRIVE,
+                                      ZARVMIX_REVERB,     ZARVMIX_COMPRESSOR,    ZARVMIX_AMPLITUDE_MODULATION,
+                                      ZARVMIX_PHASER,     ZARVMIX_PITCH_SHIFTER, ZARVMIX_FLANGER,
+                                      ZARVMIX_CHORUS,     ZARVMIX_ECHO,          ZARVMIX_WAH_WAH,
+                                      ZARVMIX_SUPER_BASS, ZARVMIX_VIBRATO,       ZARVMIX_EQUALISER};
   for (int effect : kSetOrder) apply_settings(e, effect);
 }
 

@@ -48,14 +48,14 @@ std::vector<eq_band_rec> design_table(double fs, double width, std::initializer_
 constexpr std::initializer_list<double> k10_11025 = {31, 62, 125, 250, 500, 1000, 2000, 3000, 4000, 5500};
 constexpr std::initializer_list<double> k10_22050 = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 11000};
 constexpr std::initializer_list<double> k10 = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
-constexpr std::initializer_list<double> k15 = {25, 40, 63, 100, 160, 250, 400, 630,
+constexpr std::initializer_list<double> k15 = {25,   40,   63,   100,  160,  250,   400,  630,
                                                1000, 1600, 2500, 4000, 6300, 10000, 16000};
-constexpr std::initializer_list<double> k25 = {20, 31.5, 40, 50, 80, 100, 125, 160, 250,
-                                               315, 400, 500, 800, 1000, 1250, 1600, 2500,
-                                               3150, 4000, 5000, 8000, 10000, 12500, 16000, 20000};
-constexpr std::initializer_list<double> k31 = {20, 25, 31.5, 40, 50, 63, 80, 100, 125, 160, 200,
-                                               250, 315, 400, 500, 630, 800, 1000, 1250, 1600, 2000,
-                                               2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
+constexpr std::initializer_list<double> k25 = {20,   31.5, 40,   50,    80,    100,   125,  160,  250,
+                                               315,  400,  500,  800,   1000,  1250,  1600, 2500, 3150,
+                                               4000, 5000, 8000, 10000, 12500, 16000, 20000};
+constexpr std::initializer_list<double> k31 = {20,   25,   31.5, 40,   50,   63,    80,    100,   125,  160,  200,
+                                               250,  315,  400,  500,  630,  800,   1000,  1250,  1600, 2000, 2500,
+                                               3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
 
 const std::vector<eq_band_rec>& table_for(double fs, int band_count) {
   static const std::vector<eq_band_rec> t44_10 = design_table(44100, 1, k10);
@@ -106,8 +106,7 @@ void equaliser::set_band_count(int band_count, int rate) {
 }
 
 void equaliser::set_band_gain(int band, int channel, double db) {
-  if (band >= 0 && band < EQ_MAX_BANDS && channel >= 0 && channel < kChannels)
-    gain_[band][channel] = eq_band_gain(db);
+  if (band >= 0 && band < EQ_MAX_BANDS && channel >= 0 && channel < kChannels) gain_[band][channel] = eq_band_gain(db);
 }
 
 void equaliser::set_preamp(int channel, double db) {
@@ -136,7 +135,8 @@ void equaliser::process(std::int16_t* pcm, int frames, int channels, bool second
       for (int b = 0; b < bands; ++b) {
         history& h = first_[b][c];
         h.x[current_] = x;
-        const double y = coef[b].alpha * (x - h.x[minus2_]) + coef[b].gamma * h.y[minus1_] - coef[b].beta * h.y[minus2_];
+        const double y =
+            coef[b].alpha * (x - h.x[minus2_]) + coef[b].gamma * h.y[minus1_] - coef[b].beta * h.y[minus2_];
         h.y[current_] = y;
         acc += y * gain_[b][c];
       }

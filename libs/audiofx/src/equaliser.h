@@ -26,7 +26,7 @@ double eq_band_gain(double db);    // linear weight of a band for a gain in dB
 double eq_preamp_gain(double db);  // linear preamp for a gain in dB
 
 class equaliser {
- public:
+public:
   // Band count change: the table for the rate, 0 dB everywhere, histories
   // cleared and the dither renewed.
   void set_band_count(int band_count, int rate);
@@ -37,7 +37,7 @@ class equaliser {
   void clear_and_renew();
   void process(std::int16_t* pcm, int frames, int channels, bool second_stage);
 
- private:
+private:
   static constexpr int kChannels = 2;
   static constexpr int kDither = 256;
   struct history {

@@ -11,12 +11,12 @@ struct biquad_state {
 };
 
 class wah_rec {
- public:
+public:
   // Zeroed states and coefficients, counter 0.
   void reset(float step, float depth, float resonance, float start_phase);
   void process(float* values, int n);
 
- private:
+private:
   void design();
   float start_phase_ = 0;
   float step_ = static_cast<float>(2 * 3.14159265358979323846 * 2 / 44100);
@@ -27,12 +27,12 @@ class wah_rec {
 };
 
 class shelf_rec {
- public:
+public:
   // Designs the shelf for F Hz and G dB, states zeroed.
   void design(float frequency, float gain_db, int rate);
   void process(float* values, int n);
 
- private:
+private:
   biquad_state state_;
   float b0_ = 1, b1_ = 0, b2_ = 0, a0_ = 1, a1_ = 0, a2_ = 0;
 };

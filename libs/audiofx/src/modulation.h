@@ -9,11 +9,11 @@
 namespace audiofx {
 
 class amplitude_modulation {
- public:
+public:
   void set(std::int16_t depth_percent, std::int16_t period_ms, bool triangle);
   void process(float* values, int n, int rate);
 
- private:
+private:
   double depth_ = 0.2;
   int period_ms_ = 1000;
   bool triangle_ = false;
@@ -25,14 +25,14 @@ struct phaser_settings {
 };
 
 class phaser_rec {
- public:
+public:
   // The sweep limits and rate; feedback, wet, phase and stages stay.
   void set_sweep(const phaser_settings& s, int rate);
   // Every derived value.
   void set(const phaser_settings& s, int rate);
   void process(float* values, int n);
 
- private:
+private:
   struct stage {
     float a = 0, z = 0;
   };
@@ -46,7 +46,7 @@ class phaser_rec {
 };
 
 class vibrato {
- public:
+public:
   // New zeroed buffers of one second per channel, depth 25, a period of a
   // tenth of a second; the oscillator index stays.
   void reset(int rate);
@@ -56,7 +56,7 @@ class vibrato {
   void release();
   void process(float* values, int n, int channel);
 
- private:
+private:
   void build_table();
   int length_ = 48000;  // L: buffer length, and N: table length
   int depth_ = 25;

@@ -50,10 +50,10 @@ struct mix_params {
   float phaser_lowest = 440, phaser_highest = 1600, phaser_sweep = 50, phaser_feedback = 69, phaser_wet = 10;
 
   std::uint8_t am_on = 0;
-  std::int32_t am_level = -10;   // dB, shown only
-  std::int16_t am_depth = 20;    // percent
-  std::int16_t am_period = 1000; // milliseconds
-  std::int32_t am_waveform = 0;  // 0 sine, else triangle
+  std::int32_t am_level = -10;    // dB, shown only
+  std::int16_t am_depth = 20;     // percent
+  std::int16_t am_period = 1000;  // milliseconds
+  std::int32_t am_waveform = 0;   // 0 sine, else triangle
 
   std::uint8_t comp_on = 0;
   std::int32_t comp_threshold = -20, comp_slope = 5, comp_attack = 1, comp_release = 10;

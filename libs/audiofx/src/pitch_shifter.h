@@ -7,7 +7,7 @@
 namespace audiofx {
 
 class pitch_shift_rec {
- public:
+public:
   // Factor 2^shift, frame size (a power of two up to 8192), hops per frame;
   // the channel starts afresh on its next block.
   void setup(float shift_octaves, int frame_size, int oversampling, int rate);
@@ -17,7 +17,7 @@ class pitch_shift_rec {
   void restart() { started_ = false; }
   void process(float* values, int n);
 
- private:
+private:
   static constexpr int kMaxFrame = 8192;
   void process_frame();
   float factor_ = 1;

@@ -17,7 +17,7 @@ struct reverb_settings {
 std::int32_t reverb_distance_samples(std::int32_t metres, int rate);
 
 class reverb_rec {
- public:
+public:
   reverb_rec();
   // Draws new random taps from the settings and zeroes the comb.
   void make(const reverb_settings& s, int rate);
@@ -27,7 +27,7 @@ class reverb_rec {
   float tap_gain(int k) const { return gains_[k]; }
   std::int16_t feedback_delay() const { return feedback_delay_; }
 
- private:
+private:
   static constexpr int kMaxTaps = 100;
   std::uint16_t position_ = 0;
   std::int16_t tap_count_ = 0;

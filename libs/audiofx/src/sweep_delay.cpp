@@ -34,8 +34,8 @@ void sweep_delay::release() {
 }
 
 int sweep_delay::delay_for(int t) const {
-  const int d = mode_ == FLANGER ? ((t + 1024) * settings_.depth * 8) / 2048
-                                 : ((t / 16) + 1024) * settings_.depth * 128 / 2048;
+  const int d =
+      mode_ == FLANGER ? ((t + 1024) * settings_.depth * 8) / 2048 : ((t / 16) + 1024) * settings_.depth * 128 / 2048;
   return std::max(d, 0);
 }
 

@@ -8,7 +8,7 @@
 namespace audiofx {
 
 class delay_line_rec {
- public:
+public:
   void create(int n);  // n + 1 entries, all 0
   void push(float v) {
     position_ = position_ + 1 == size_ ? 0 : position_ + 1;
@@ -23,7 +23,7 @@ class delay_line_rec {
   }
   int size() const { return size_; }
 
- private:
+private:
   std::vector<float> values_;
   int size_ = 0;
   int position_ = 0;
@@ -34,7 +34,7 @@ struct sweep_settings {
 };
 
 class sweep_delay {
- public:
+public:
   enum mode_kind { FLANGER = 0, CHORUS = 1 };
   explicit sweep_delay(mode_kind mode);
   // New zeroed lines of rate + 1 entries per channel, or as many as the
@@ -48,7 +48,7 @@ class sweep_delay {
   void process(float* values, int n, int channel);
   static int table_value(int degrees);  // the sweep table: 1024 x sine
 
- private:
+private:
   static constexpr int kChannels = 2;
   mode_kind mode_;
   sweep_settings settings_;

@@ -10,7 +10,7 @@ namespace {
 constexpr double kPiD = 3.14159265358979323846;
 
 class EffectSamples : public testing::TestWithParam<stream_format> {
- protected:
+protected:
   int rate() const { return GetParam().rate; }
   int channels() const { return GetParam().channels; }
   void SetUp() override { start_stream(rate(), channels()); }
@@ -244,7 +244,9 @@ TEST_P(EffectSamples, NoiseGateOpensClosesAndRamps) {
       {"an open gate stays open between the thresholds", {500, 410, 0, 0, 0}, {600, 450, 450}, {600, 450, 450}},
       {"a closed gate stays closed between them", {500, 410, 0, 0, 0}, {0, 450, 450}, {0, 0, 0}},
       {"release ramps down", {500, 410, 0, 4, 0}, {1000, 100, 100, 100, 100, 100}, {1000, 75, 50, 25, 0, 0}},
-      {"attack ramps up after a close", {500, 410, 0, 0, 4}, {0, 1000, 1000, 1000, 1000, 1000},
+      {"attack ramps up after a close",
+       {500, 410, 0, 0, 4},
+       {0, 1000, 1000, 1000, 1000, 1000},
        {0, 250, 500, 750, 1000, 1000}},
   };
   for (const auto& k : cases) {

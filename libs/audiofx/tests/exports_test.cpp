@@ -36,7 +36,7 @@ TEST(Exports, ChangeBeforeAnyInitReturnsTheBytesAndChangesNothing) {
 }
 
 class Lifecycle : public testing::Test {
- protected:
+protected:
   static void SetUpTestSuite() { zarvmix_begin(); }
 };
 
@@ -47,8 +47,8 @@ TEST_F(Lifecycle, SetIsIgnoredOutsideTheFourRatesAndTwoChannels) {
   for (const format f : {format{8000, 2}, format{44100, 6}, format{32000, 2}, format{44100, 0}}) {
     zarvmix_init(f.rate, f.channels, 0);
     zarvmix_param_rec rec = current();
-    rec.bytes[492] = 1;      // invert on
-    put_i32(rec, 340, 7);    // compressor slope
+    rec.bytes[492] = 1;    // invert on
+    put_i32(rec, 340, 7);  // compressor slope
     zarvmix_set(rec);
     const zarvmix_param_rec after = current();
     EXPECT_EQ(after.bytes[492], 0) << f.rate << "/" << f.channels;
@@ -80,15 +80,15 @@ TEST_F(Lifecycle, RecordRoundTripKeepsEveryFieldAndTheCallersOtherBytes) {
   rec.bytes[200] = 1;
   put_i32(rec, 204, 20);
   const std::pair<int, float> floats[] = {{212, 1.2f}, {216, 0.3f}, {224, -0.4f}, {288, 300},
-                                          {292, 2000}, {296, 25},  {300, 40},    {304, 7}};
+                                          {292, 2000}, {296, 25},   {300, 40},    {304, 7}};
   for (auto [offset, v] : floats) put_f32(rec, offset, v);
   const std::pair<int, std::int32_t> ints[] = {
-      {228, 4096}, {232, 8},    {240, 150},  {244, 30},   {248, 128},  {252, 64},  {256, 12},  {264, 20},
-      {268, 9},    {272, 200},  {276, 100},  {280, 50},   {312, -40},  {316, 60},  {320, 250}, {328, 1},
-      {336, -30},  {340, 8},    {344, 20},   {348, 300},  {356, 40},   {360, 30},  {364, 7},   {368, 100},
-      {372, 55},   {376, -20},  {380, -6},   {388, 2000}, {392, 1200}, {396, 1},   {404, 3000}, {408, 100},
-      {412, 300},  {416, 1000}, {420, 5000}, {428, 600},  {432, 480},  {436, 9600}, {440, 96}, {444, 300},
-      {452, 30},   {456, 55},   {460, 40},   {464, 12},   {472, 150},  {476, 20},  {484, 50},  {488, 40}};
+      {228, 4096}, {232, 8},    {240, 150},  {244, 30},   {248, 128},  {252, 64},   {256, 12},   {264, 20},
+      {268, 9},    {272, 200},  {276, 100},  {280, 50},   {312, -40},  {316, 60},   {320, 250},  {328, 1},
+      {336, -30},  {340, 8},    {344, 20},   {348, 300},  {356, 40},   {360, 30},   {364, 7},    {368, 100},
+      {372, 55},   {376, -20},  {380, -6},   {388, 2000}, {392, 1200}, {396, 1},    {404, 3000}, {408, 100},
+      {412, 300},  {416, 1000}, {420, 5000}, {428, 600},  {432, 480},  {436, 9600}, {440, 96},   {444, 300},
+      {452, 30},   {456, 55},   {460, 40},   {464, 12},   {472, 150},  {476, 20},   {484, 50},   {488, 40}};
   for (auto [offset, v] : ints) put_i32(rec, offset, v);
   const BYTE order[16] = {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
   std::memcpy(rec.bytes + 493, order, 16);
@@ -211,9 +211,9 @@ TEST_F(Lifecycle, ProcessingWhileTheConfigurationChanges) {
 TEST(Loading, TheLibraryIsFoundByNameWithItsFourteenEntryPoints) {
   HMODULE module = LoadLibraryA("zarvaudiofx.dll");
   ASSERT_NE(module, nullptr);
-  const char* names[] = {"zarvmix_begin",       "zarvmix_close",  "zarvmix_change",         "zarvmix_init",
-                         "zarvmix_setiir",      "zarvmix_setecho", "zarvmix_setlevel",      "zarvmix_setdisp",
-                         "zarvmix_datarefresh", "zarvmix_get",    "zarvmix_set",            "zarvmix_get_dispstatus",
+  const char* names[] = {"zarvmix_begin",        "zarvmix_close",      "zarvmix_change",   "zarvmix_init",
+                         "zarvmix_setiir",       "zarvmix_setecho",    "zarvmix_setlevel", "zarvmix_setdisp",
+                         "zarvmix_datarefresh",  "zarvmix_get",        "zarvmix_set",      "zarvmix_get_dispstatus",
                          "zarvmix_set_dispmode", "zarvmix_set_mainwnd"};
   for (const char* name : names) EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
   EXPECT_EQ(GetProcAddress(module, "engine_change"), nullptr);

@@ -6,14 +6,14 @@
 namespace mpa_detail {
 
 struct huffman_code {
-    uint16_t code;
-    uint8_t length;
+  uint16_t code;
+  uint8_t length;
 };
 
 struct huffman_code_table {
-    const huffman_code *codes;  // null for the unused tables 0, 4 and 14
-    int width;                  // values per coordinate (pairs), 0 for count1 tables
-    int linbits;
+  const huffman_code* codes;  // null for the unused tables 0, 4 and 14
+  int width;                  // values per coordinate (pairs), 0 for count1 tables
+  int linbits;
 };
 
 // 0-31 big-value tables, 32 count1 table A, 33 count1 table B.

@@ -20,514 +20,530 @@ constexpr int RESERVOIR_COMPACT_AT = 6693;
 constexpr int OVERRUN_MARGIN_BITS = 39;
 
 struct frame_context {
-    const mpa_frame_facts &h;
-    int channels;
-    int granules;
-    bool ms;
-    bool intensity;
+  const mpa_frame_facts& h;
+  int channels;
+  int granules;
+  bool ms;
+  bool intensity;
 };
 
-bool is_short(const granule_channel_info &g) { return g.window_switching && g.block_type == 2; }
-bool is_pure_short(const granule_channel_info &g) { return is_short(g) && !g.mixed_block; }
+bool is_short(const granule_channel_info& g) { return g.window_switching && g.block_type == 2; }
+bool is_pure_short(const granule_channel_info& g) { return is_short(g) && !g.mixed_block; }
 
-void read_side_info(const frame_context &fc, const unsigned char *data, int bytes, side_info &si) {
-    bit_reader br(data, bytes);
-    const bool mpeg1 = fc.h.version == 1;
-    si.main_data_begin = int(br.read(mpeg1 ? 9 : 8));
-    si.private_bits = int(br.read(mpeg1 ? (fc.channels == 1 ? 5 : 3) : fc.channels));
-    if (mpeg1)
-        for (int ch = 0; ch < fc.channels; ++ch)
-            for (int g = 0; g < 4; ++g) si.scfsi[ch][g] = int(br.read(1));
-    for (int gr = 0; gr < fc.granules; ++gr)
-        for (int ch = 0; ch < fc.channels; ++ch) {
-            granule_channel_info &g = si.gr[gr][ch];
-            g.part2_3_length = int(br.read(12));
-            g.big_values = int(br.read(9));
-            g.global_gain = int(br.read(8)) - (fc.ms ? 2 : 0);
-            g.scalefac_compress = int(br.read(mpeg1 ? 4 : 9));
-            g.window_switching = int(br.read(1));
-            if (g.window_switching) {
-                g.block_type = int(br.read(2));
-                g.mixed_block = int(br.read(1));
-                g.table_select[0] = int(br.read(5));
-                g.table_select[1] = int(br.read(5));
-                g.table_select[2] = 0;
-                for (int w = 0; w < 3; ++w) g.subblock_gain[w] = int(br.read(3));
-                if (!mpeg1 && g.block_type == 2 && !g.mixed_block) {
-                    g.region0_count = 5;
-                    g.region1_count = 15;
-                } else {
-                    g.region0_count = 7;
-                    g.region1_count = 13;
-                }
-            } else {
-                g.block_type = 0;
-                g.mixed_block = 0;
-                for (int r = 0; r < 3; ++r) g.table_select[r] = int(br.read(5));
-                for (int w = 0; w < 3; ++w) g.subblock_gain[w] = 0;
-                g.region0_count = int(br.read(4));
-                g.region1_count = int(br.read(3));
-            }
-            g.preflag = mpeg1 ? int(br.read(1)) : 0;
-            g.scalefac_scale = int(br.read(1));
-            g.count1_table = int(br.read(1));
-        }
-}
-
-void read_scale_factors_mpeg1(bit_reader &br, const side_info &si, int gr, int ch, scale_factors &sf) {
-    const granule_channel_info &g = si.gr[gr][ch];
-    const int slen1 = slen_table[0][g.scalefac_compress];
-    const int slen2 = slen_table[1][g.scalefac_compress];
-    if (is_short(g)) {
-        int first_short = 0;
-        if (g.mixed_block) {
-            for (int sfb = 0; sfb < 8; ++sfb) sf.long_sf[sfb] = int(br.read(slen1));
-            first_short = 3;
-        }
-        for (int sfb = first_short; sfb < 12; ++sfb)
-            for (int w = 0; w < 3; ++w) sf.short_sf[sfb][w] = int(br.read(sfb < 6 ? slen1 : slen2));
-        for (int w = 0; w < 3; ++w) sf.short_sf[12][w] = 0;
-        return;
-    }
-    static const int group_start[5] = {0, 6, 11, 16, 21};
-    for (int grp = 0; grp < 4; ++grp) {
-        if (gr == 1 && si.scfsi[ch][grp]) continue;  // granule 0's values stay
-        for (int sfb = group_start[grp]; sfb < group_start[grp + 1]; ++sfb)
-            sf.long_sf[sfb] = int(br.read(sfb < 11 ? slen1 : slen2));
-    }
-    sf.long_sf[21] = 0;
-}
-
-void read_scale_factors_mpeg2(bit_reader &br, granule_channel_info &g, bool intensity_channel,
-                              scale_factors &sf) {
-    int slen[4] = {0, 0, 0, 0};
-    int table;
-    int sfc = g.scalefac_compress;
-    g.preflag = 0;
-    if (intensity_channel) {
-        sfc >>= 1;
-        if (sfc < 180) {
-            slen[0] = sfc / 36; slen[1] = (sfc % 36) / 6; slen[2] = sfc % 6; table = 3;
-        } else if (sfc < 244) {
-            sfc -= 180;
-            slen[0] = (sfc % 64) >> 4; slen[1] = (sfc % 16) >> 2; slen[2] = sfc % 4; table = 4;
+void read_side_info(const frame_context& fc, const unsigned char* data, int bytes, side_info& si) {
+  bit_reader br(data, bytes);
+  const bool mpeg1 = fc.h.version == 1;
+  si.main_data_begin = int(br.read(mpeg1 ? 9 : 8));
+  si.private_bits = int(br.read(mpeg1 ? (fc.channels == 1 ? 5 : 3) : fc.channels));
+  if (mpeg1)
+    for (int ch = 0; ch < fc.channels; ++ch)
+      for (int g = 0; g < 4; ++g) si.scfsi[ch][g] = int(br.read(1));
+  for (int gr = 0; gr < fc.granules; ++gr)
+    for (int ch = 0; ch < fc.channels; ++ch) {
+      granule_channel_info& g = si.gr[gr][ch];
+      g.part2_3_length = int(br.read(12));
+      g.big_values = int(br.read(9));
+      g.global_gain = int(br.read(8)) - (fc.ms ? 2 : 0);
+      g.scalefac_compress = int(br.read(mpeg1 ? 4 : 9));
+      g.window_switching = int(br.read(1));
+      if (g.window_switching) {
+        g.block_type = int(br.read(2));
+        g.mixed_block = int(br.read(1));
+        g.table_select[0] = int(br.read(5));
+        g.table_select[1] = int(br.read(5));
+        g.table_select[2] = 0;
+        for (int w = 0; w < 3; ++w) g.subblock_gain[w] = int(br.read(3));
+        if (!mpeg1 && g.block_type == 2 && !g.mixed_block) {
+          g.region0_count = 5;
+          g.region1_count = 15;
         } else {
-            sfc -= 244;
-            slen[0] = sfc / 3; slen[1] = sfc % 3; table = 5;
+          g.region0_count = 7;
+          g.region1_count = 13;
         }
-    } else if (sfc < 400) {
-        slen[0] = (sfc >> 4) / 5; slen[1] = (sfc >> 4) % 5; slen[2] = (sfc % 16) >> 2; slen[3] = sfc % 4;
-        table = 0;
-    } else if (sfc < 500) {
-        sfc -= 400;
-        slen[0] = (sfc >> 2) / 5; slen[1] = (sfc >> 2) % 5; slen[2] = sfc % 4; table = 1;
-    } else {
-        sfc -= 500;
-        slen[0] = sfc / 3; slen[1] = sfc % 3; table = 2;
-        g.preflag = 1;
+      } else {
+        g.block_type = 0;
+        g.mixed_block = 0;
+        for (int r = 0; r < 3; ++r) g.table_select[r] = int(br.read(5));
+        for (int w = 0; w < 3; ++w) g.subblock_gain[w] = 0;
+        g.region0_count = int(br.read(4));
+        g.region1_count = int(br.read(3));
+      }
+      g.preflag = mpeg1 ? int(br.read(1)) : 0;
+      g.scalefac_scale = int(br.read(1));
+      g.count1_table = int(br.read(1));
     }
-    const int block = is_short(g) ? (g.mixed_block ? 2 : 1) : 0;
-    const uint8_t *counts = sfb_partitions[table][block];
+}
 
-    // Values in reading order: long bands, then (band, window) pairs.
-    int values[39] = {}, illegal[39] = {};
-    int n = 0;
-    for (int p = 0; p < 4; ++p)
-        for (int k = 0; k < counts[p] && n < 39; ++k, ++n) {
-            values[n] = int(br.read(slen[p]));
-            illegal[n] = (1 << slen[p]) - 1;
-        }
-    if (block == 0) {
-        for (int sfb = 0; sfb < 21; ++sfb) {
-            sf.long_sf[sfb] = values[sfb];
-            sf.long_illegal[sfb] = illegal[sfb];
-        }
-        sf.long_sf[21] = 0;
-        sf.long_illegal[21] = -1;
-        return;
-    }
-    int i = 0, first_short = 0;
-    if (block == 2) {
-        for (int sfb = 0; sfb < 6; ++sfb, ++i) {
-            sf.long_sf[sfb] = values[i];
-            sf.long_illegal[sfb] = illegal[i];
-        }
-        first_short = 3;
+void read_scale_factors_mpeg1(bit_reader& br, const side_info& si, int gr, int ch, scale_factors& sf) {
+  const granule_channel_info& g = si.gr[gr][ch];
+  const int slen1 = slen_table[0][g.scalefac_compress];
+  const int slen2 = slen_table[1][g.scalefac_compress];
+  if (is_short(g)) {
+    int first_short = 0;
+    if (g.mixed_block) {
+      for (int sfb = 0; sfb < 8; ++sfb) sf.long_sf[sfb] = int(br.read(slen1));
+      first_short = 3;
     }
     for (int sfb = first_short; sfb < 12; ++sfb)
-        for (int w = 0; w < 3; ++w, ++i) {
-            sf.short_sf[sfb][w] = values[i];
-            sf.short_illegal[sfb] = illegal[i];
-        }
+      for (int w = 0; w < 3; ++w) sf.short_sf[sfb][w] = int(br.read(sfb < 6 ? slen1 : slen2));
     for (int w = 0; w < 3; ++w) sf.short_sf[12][w] = 0;
-    sf.short_illegal[12] = -1;
+    return;
+  }
+  static const int group_start[5] = {0, 6, 11, 16, 21};
+  for (int grp = 0; grp < 4; ++grp) {
+    if (gr == 1 && si.scfsi[ch][grp]) continue;  // granule 0's values stay
+    for (int sfb = group_start[grp]; sfb < group_start[grp + 1]; ++sfb)
+      sf.long_sf[sfb] = int(br.read(sfb < 11 ? slen1 : slen2));
+  }
+  sf.long_sf[21] = 0;
 }
 
-int decode_value(bit_reader &br, const huffman_lookup &h) {
-    const huffman_entry *tab = h.entries.data();
-    int width = h.first_bits;
-    for (;;) {
-        const huffman_entry &e = tab[br.peek() >> (32 - width)];
-        if (e.sub_bits == 0) {
-            br.skip(e.bits);
-            return e.value;
-        }
-        br.skip(width);
-        tab = h.entries.data() + e.value;
-        width = e.sub_bits;
+void read_scale_factors_mpeg2(bit_reader& br, granule_channel_info& g, bool intensity_channel, scale_factors& sf) {
+  int slen[4] = {0, 0, 0, 0};
+  int table;
+  int sfc = g.scalefac_compress;
+  g.preflag = 0;
+  if (intensity_channel) {
+    sfc >>= 1;
+    if (sfc < 180) {
+      slen[0] = sfc / 36;
+      slen[1] = (sfc % 36) / 6;
+      slen[2] = sfc % 6;
+      table = 3;
+    } else if (sfc < 244) {
+      sfc -= 180;
+      slen[0] = (sfc % 64) >> 4;
+      slen[1] = (sfc % 16) >> 2;
+      slen[2] = sfc % 4;
+      table = 4;
+    } else {
+      sfc -= 244;
+      slen[0] = sfc / 3;
+      slen[1] = sfc % 3;
+      table = 5;
     }
+  } else if (sfc < 400) {
+    slen[0] = (sfc >> 4) / 5;
+    slen[1] = (sfc >> 4) % 5;
+    slen[2] = (sfc % 16) >> 2;
+    slen[3] = sfc % 4;
+    table = 0;
+  } else if (sfc < 500) {
+    sfc -= 400;
+    slen[0] = (sfc >> 2) / 5;
+    slen[1] = (sfc >> 2) % 5;
+    slen[2] = sfc % 4;
+    table = 1;
+  } else {
+    sfc -= 500;
+    slen[0] = sfc / 3;
+    slen[1] = sfc % 3;
+    table = 2;
+    g.preflag = 1;
+  }
+  const int block = is_short(g) ? (g.mixed_block ? 2 : 1) : 0;
+  const uint8_t* counts = sfb_partitions[table][block];
+
+  // Values in reading order: long bands, then (band, window) pairs.
+  int values[39] = {}, illegal[39] = {};
+  int n = 0;
+  for (int p = 0; p < 4; ++p)
+    for (int k = 0; k < counts[p] && n < 39; ++k, ++n) {
+      values[n] = int(br.read(slen[p]));
+      illegal[n] = (1 << slen[p]) - 1;
+    }
+  if (block == 0) {
+    for (int sfb = 0; sfb < 21; ++sfb) {
+      sf.long_sf[sfb] = values[sfb];
+      sf.long_illegal[sfb] = illegal[sfb];
+    }
+    sf.long_sf[21] = 0;
+    sf.long_illegal[21] = -1;
+    return;
+  }
+  int i = 0, first_short = 0;
+  if (block == 2) {
+    for (int sfb = 0; sfb < 6; ++sfb, ++i) {
+      sf.long_sf[sfb] = values[i];
+      sf.long_illegal[sfb] = illegal[i];
+    }
+    first_short = 3;
+  }
+  for (int sfb = first_short; sfb < 12; ++sfb)
+    for (int w = 0; w < 3; ++w, ++i) {
+      sf.short_sf[sfb][w] = values[i];
+      sf.short_illegal[sfb] = illegal[i];
+    }
+  for (int w = 0; w < 3; ++w) sf.short_sf[12][w] = 0;
+  sf.short_illegal[12] = -1;
+}
+
+int decode_value(bit_reader& br, const huffman_lookup& h) {
+  const huffman_entry* tab = h.entries.data();
+  int width = h.first_bits;
+  for (;;) {
+    const huffman_entry& e = tab[br.peek() >> (32 - width)];
+    if (e.sub_bits == 0) {
+      br.skip(e.bits);
+      return e.value;
+    }
+    br.skip(width);
+    tab = h.entries.data() + e.value;
+    width = e.sub_bits;
+  }
 }
 
 // Huffman-decoded integer values of one granule and channel; returns the
 // number of lines holding data (or -1 when the data overran its bits).
-int decode_spectrum(bit_reader &br, int end, const granule_channel_info &g, const layer3_state &s,
-                    int *values) {
-    const layer3_tables &t = l3_tables();
-    const int *lb = s.long_bounds;
-    int big_end = std::min(2 * g.big_values, s.overall_limit);
-    int region1 = std::min(lb[std::min(g.region0_count + 1, 22)], big_end);
-    int region2 = std::min(lb[std::min(g.region0_count + g.region1_count + 2, 22)], big_end);
-    int i = 0;
-    for (int region = 0; region < 3; ++region) {
-        const int stop = region == 0 ? region1 : region == 1 ? region2 : big_end;
-        const huffman_lookup &h = t.huffman[g.table_select[region]];
-        if (h.first_bits == 0) {
-            for (; i < stop; ++i) values[i] = 0;
-            continue;
-        }
-        for (; i < stop; i += 2) {
-            int v = decode_value(br, h);
-            int x = v >> 4, y = v & 15;
-            if (h.linbits && x == 15) x += int(br.read(h.linbits));
-            if (x && br.read(1)) x = -x;
-            if (h.linbits && y == 15) y += int(br.read(h.linbits));
-            if (y && br.read(1)) y = -y;
-            values[i] = x;
-            values[i + 1] = y;
-        }
+int decode_spectrum(bit_reader& br, int end, const granule_channel_info& g, const layer3_state& s, int* values) {
+  const layer3_tables& t = l3_tables();
+  const int* lb = s.long_bounds;
+  int big_end = std::min(2 * g.big_values, s.overall_limit);
+  int region1 = std::min(lb[std::min(g.region0_count + 1, 22)], big_end);
+  int region2 = std::min(lb[std::min(g.region0_count + g.region1_count + 2, 22)], big_end);
+  int i = 0;
+  for (int region = 0; region < 3; ++region) {
+    const int stop = region == 0 ? region1 : region == 1 ? region2 : big_end;
+    const huffman_lookup& h = t.huffman[g.table_select[region]];
+    if (h.first_bits == 0) {
+      for (; i < stop; ++i) values[i] = 0;
+      continue;
     }
-    if (br.position() > end + OVERRUN_MARGIN_BITS) return -1;
+    for (; i < stop; i += 2) {
+      int v = decode_value(br, h);
+      int x = v >> 4, y = v & 15;
+      if (h.linbits && x == 15) x += int(br.read(h.linbits));
+      if (x && br.read(1)) x = -x;
+      if (h.linbits && y == 15) y += int(br.read(h.linbits));
+      if (y && br.read(1)) y = -y;
+      values[i] = x;
+      values[i + 1] = y;
+    }
+  }
+  if (br.position() > end + OVERRUN_MARGIN_BITS) return -1;
 
-    const huffman_lookup &q = t.huffman[32 + g.count1_table];
-    while (br.position() < end && i < s.overall_limit) {
-        int v = decode_value(br, q);
-        int quad[4] = {(v >> 3) & 1, (v >> 2) & 1, (v >> 1) & 1, v & 1};
-        for (int &x : quad)
-            if (x && br.read(1)) x = -x;
-        if (br.position() > end) break;  // ran past the channel's bits: discarded
-        for (int k = 0; k < 4 && i + k < GRANULE_LINES; ++k) values[i + k] = quad[k];
-        i = std::min(i + 4, GRANULE_LINES);
-    }
-    if (br.position() > end + OVERRUN_MARGIN_BITS) return -1;
-    return i;
+  const huffman_lookup& q = t.huffman[32 + g.count1_table];
+  while (br.position() < end && i < s.overall_limit) {
+    int v = decode_value(br, q);
+    int quad[4] = {(v >> 3) & 1, (v >> 2) & 1, (v >> 1) & 1, v & 1};
+    for (int& x : quad)
+      if (x && br.read(1)) x = -x;
+    if (br.position() > end) break;  // ran past the channel's bits: discarded
+    for (int k = 0; k < 4 && i + k < GRANULE_LINES; ++k) values[i + k] = quad[k];
+    i = std::min(i + 4, GRANULE_LINES);
+  }
+  if (br.position() > end + OVERRUN_MARGIN_BITS) return -1;
+  return i;
 }
 
 // Returns the number of lines holding data after the reordering of short
 // blocks (their data then reaches the end of the last band touched).
-int requantize(const granule_channel_info &g, const scale_factors &sf, const layer3_state &s,
-               const int *values, int count, float *lines) {
-    const layer3_tables &t = l3_tables();
-    const float gain = t.gain[g.global_gain + 2];
-    const float *sfg = t.scalefac_gain[g.scalefac_scale];
-    auto value = [&](int v) { return v < 0 ? -t.pow43[-v] : t.pow43[v]; };
-    std::fill(lines, lines + GRANULE_LINES, 0.0f);
+int requantize(const granule_channel_info& g, const scale_factors& sf, const layer3_state& s, const int* values,
+               int count, float* lines) {
+  const layer3_tables& t = l3_tables();
+  const float gain = t.gain[g.global_gain + 2];
+  const float* sfg = t.scalefac_gain[g.scalefac_scale];
+  auto value = [&](int v) { return v < 0 ? -t.pow43[-v] : t.pow43[v]; };
+  std::fill(lines, lines + GRANULE_LINES, 0.0f);
 
-    int long_end = 0;  // lines below it are in long bands
-    int first_short = 0;
-    if (!is_short(g)) {
-        long_end = GRANULE_LINES;
-    } else if (g.mixed_block) {
-        while (first_short < 13 && 3 * s.short_bounds[first_short] < 36) ++first_short;
-        long_end = 3 * s.short_bounds[first_short];
+  int long_end = 0;  // lines below it are in long bands
+  int first_short = 0;
+  if (!is_short(g)) {
+    long_end = GRANULE_LINES;
+  } else if (g.mixed_block) {
+    while (first_short < 13 && 3 * s.short_bounds[first_short] < 36) ++first_short;
+    long_end = 3 * s.short_bounds[first_short];
+  }
+  for (int sfb = 0, i = 0; i < std::min(long_end, count); ++sfb) {
+    const int stop = std::min({s.long_bounds[std::min(sfb + 1, 22)], count, long_end});
+    const int v = sfb < 22 ? sf.long_sf[sfb] + g.preflag * pretab[sfb] : 0;
+    const float f = gain * sfg[std::min(v, 63)];
+    for (; i < stop; ++i) lines[i] = value(values[i]) * f;
+    if (sfb >= 22) break;
+  }
+  if (long_end >= GRANULE_LINES || count <= long_end) return count;
+  // Short bands: window-major in the stream, reordered to window-interleaved.
+  int reordered = count;
+  for (int sfb = first_short; sfb < 13; ++sfb) {
+    const int start = 3 * s.short_bounds[sfb];
+    if (start >= count) break;
+    reordered = std::min(3 * s.short_bounds[sfb + 1], s.short_limit);
+    const int width = s.short_bounds[sfb + 1] - s.short_bounds[sfb];
+    for (int w = 0; w < 3; ++w) {
+      const float f = gain * t.subblock_gain[g.subblock_gain[w]] * sfg[std::min(sf.short_sf[sfb][w], 63)];
+      for (int j = 0; j < width; ++j) {
+        const int src = start + w * width + j;
+        if (src < count && start + 3 * j + w < s.short_limit) lines[start + 3 * j + w] = value(values[src]) * f;
+      }
     }
-    for (int sfb = 0, i = 0; i < std::min(long_end, count); ++sfb) {
-        const int stop = std::min({s.long_bounds[std::min(sfb + 1, 22)], count, long_end});
-        const int v = sfb < 22 ? sf.long_sf[sfb] + g.preflag * pretab[sfb] : 0;
-        const float f = gain * sfg[std::min(v, 63)];
-        for (; i < stop; ++i) lines[i] = value(values[i]) * f;
-        if (sfb >= 22) break;
-    }
-    if (long_end >= GRANULE_LINES || count <= long_end) return count;
-    // Short bands: window-major in the stream, reordered to window-interleaved.
-    int reordered = count;
-    for (int sfb = first_short; sfb < 13; ++sfb) {
-        const int start = 3 * s.short_bounds[sfb];
-        if (start >= count) break;
-        reordered = std::min(3 * s.short_bounds[sfb + 1], s.short_limit);
-        const int width = s.short_bounds[sfb + 1] - s.short_bounds[sfb];
-        for (int w = 0; w < 3; ++w) {
-            const float f = gain * t.subblock_gain[g.subblock_gain[w]] * sfg[std::min(sf.short_sf[sfb][w], 63)];
-            for (int j = 0; j < width; ++j) {
-                const int src = start + w * width + j;
-                if (src < count && start + 3 * j + w < s.short_limit)
-                    lines[start + 3 * j + w] = value(values[src]) * f;
-            }
-        }
-    }
-    return reordered;
+  }
+  return reordered;
 }
 
-int last_nonzero_long_band(const float *lines, int count, const int *lb) {
-    int last = -1;
-    for (int i = count - 1; i >= 0; --i)
-        if (lines[i] != 0.0f) { last = i; break; }
-    if (last < 0) return -1;
-    int sfb = 0;
-    while (sfb < 21 && lb[sfb + 1] <= last) ++sfb;
-    return sfb;
+int last_nonzero_long_band(const float* lines, int count, const int* lb) {
+  int last = -1;
+  for (int i = count - 1; i >= 0; --i)
+    if (lines[i] != 0.0f) {
+      last = i;
+      break;
+    }
+  if (last < 0) return -1;
+  int sfb = 0;
+  while (sfb < 21 && lb[sfb + 1] <= last) ++sfb;
+  return sfb;
 }
 
-void apply_ms(float *l, float *r, int from, int to) {
-    for (int i = from; i < to; ++i) {
-        float m = l[i], sd = r[i];
-        l[i] = m + sd;
-        r[i] = m - sd;
-    }
+void apply_ms(float* l, float* r, int from, int to) {
+  for (int i = from; i < to; ++i) {
+    float m = l[i], sd = r[i];
+    l[i] = m + sd;
+    r[i] = m - sd;
+  }
 }
 
 // Intensity factors of one band: true when the band is intensity coded.
-void intensity_factors(const frame_context &fc, int position, int illegal, int scale,
-                       float &kl, float &kr) {
-    const layer3_tables &t = l3_tables();
-    const int ms = fc.ms ? 1 : 0;
-    if (fc.h.version == 1) {
-        const int p = std::min(position, 7);
-        kl = t.is1_left[ms][p];
-        kr = t.is1_right[ms][p];
-    } else if (position == illegal) {
-        kl = 1.0f;
-        kr = ms ? 1.0f : 0.0f;
-    } else {
-        const int p = std::min(position, 31);
-        kl = t.is2_left[ms][scale][p];
-        kr = t.is2_right[ms][scale][p];
-    }
+void intensity_factors(const frame_context& fc, int position, int illegal, int scale, float& kl, float& kr) {
+  const layer3_tables& t = l3_tables();
+  const int ms = fc.ms ? 1 : 0;
+  if (fc.h.version == 1) {
+    const int p = std::min(position, 7);
+    kl = t.is1_left[ms][p];
+    kr = t.is1_right[ms][p];
+  } else if (position == illegal) {
+    kl = 1.0f;
+    kr = ms ? 1.0f : 0.0f;
+  } else {
+    const int p = std::min(position, 31);
+    kl = t.is2_left[ms][scale][p];
+    kr = t.is2_right[ms][scale][p];
+  }
 }
 
-void joint_stereo(const frame_context &fc, layer3_state &s, int gr) {
-    float *l = s.lines[0], *r = s.lines[1];
-    const granule_channel_info &g = s.si.gr[gr][1];
-    const int both = std::max(s.line_count[0], s.line_count[1]);
-    if (!fc.intensity) {
-        if (fc.ms) apply_ms(l, r, 0, both);
-    } else if (!is_short(g)) {
-        const int *lb = s.long_bounds;
-        const int start = last_nonzero_long_band(r, s.line_count[1], lb) + 1;
-        if (fc.ms) apply_ms(l, r, 0, lb[start]);
-        const int scale = g.scalefac_compress & 1;
-        for (int sfb = start; sfb <= 20; ++sfb) {
-            float kl, kr;
-            intensity_factors(fc, s.sf[1].long_sf[sfb], s.sf[1].long_illegal[sfb], scale, kl, kr);
-            for (int i = lb[sfb]; i < lb[sfb + 1]; ++i) {
-                const float v = l[i];
-                l[i] = v * kl;
-                r[i] = v * kr;
-            }
-        }
-    } else {
-        const int *sb = s.short_bounds;
-        const int scale = g.scalefac_compress & 1;
-        int first_short = 0;
-        if (g.mixed_block)
-            while (first_short < 13 && 3 * sb[first_short] < 36) ++first_short;
-        if (fc.ms) apply_ms(l, r, 0, 3 * sb[first_short]);
-        for (int w = 0; w < 3; ++w) {
-            int last = first_short - 1;
-            for (int sfb = 12; sfb >= first_short && last < first_short; --sfb)
-                for (int j = 0; j < sb[sfb + 1] - sb[sfb]; ++j)
-                    if (r[3 * sb[sfb] + 3 * j + w] != 0.0f) { last = sfb; break; }
-            const int start = last + 1;
-            for (int sfb = first_short; sfb < 13; ++sfb) {
-                const int base = 3 * sb[sfb], width = sb[sfb + 1] - sb[sfb];
-                if (sfb < start) {
-                    if (fc.ms)
-                        for (int j = 0; j < width; ++j) apply_ms(l, r, base + 3 * j + w, base + 3 * j + w + 1);
-                    continue;
-                }
-                if (sfb > 11) continue;
-                float kl, kr;
-                intensity_factors(fc, s.sf[1].short_sf[sfb][w], s.sf[1].short_illegal[sfb], scale, kl, kr);
-                for (int j = 0; j < width; ++j) {
-                    const int i = base + 3 * j + w;
-                    const float v = l[i];
-                    l[i] = v * kl;
-                    r[i] = v * kr;
-                }
-            }
-        }
+void joint_stereo(const frame_context& fc, layer3_state& s, int gr) {
+  float *l = s.lines[0], *r = s.lines[1];
+  const granule_channel_info& g = s.si.gr[gr][1];
+  const int both = std::max(s.line_count[0], s.line_count[1]);
+  if (!fc.intensity) {
+    if (fc.ms) apply_ms(l, r, 0, both);
+  } else if (!is_short(g)) {
+    const int* lb = s.long_bounds;
+    const int start = last_nonzero_long_band(r, s.line_count[1], lb) + 1;
+    if (fc.ms) apply_ms(l, r, 0, lb[start]);
+    const int scale = g.scalefac_compress & 1;
+    for (int sfb = start; sfb <= 20; ++sfb) {
+      float kl, kr;
+      intensity_factors(fc, s.sf[1].long_sf[sfb], s.sf[1].long_illegal[sfb], scale, kl, kr);
+      for (int i = lb[sfb]; i < lb[sfb + 1]; ++i) {
+        const float v = l[i];
+        l[i] = v * kl;
+        r[i] = v * kr;
+      }
     }
-    s.line_count[0] = s.line_count[1] = both;
+  } else {
+    const int* sb = s.short_bounds;
+    const int scale = g.scalefac_compress & 1;
+    int first_short = 0;
+    if (g.mixed_block)
+      while (first_short < 13 && 3 * sb[first_short] < 36) ++first_short;
+    if (fc.ms) apply_ms(l, r, 0, 3 * sb[first_short]);
+    for (int w = 0; w < 3; ++w) {
+      int last = first_short - 1;
+      for (int sfb = 12; sfb >= first_short && last < first_short; --sfb)
+        for (int j = 0; j < sb[sfb + 1] - sb[sfb]; ++j)
+          if (r[3 * sb[sfb] + 3 * j + w] != 0.0f) {
+            last = sfb;
+            break;
+          }
+      const int start = last + 1;
+      for (int sfb = first_short; sfb < 13; ++sfb) {
+        const int base = 3 * sb[sfb], width = sb[sfb + 1] - sb[sfb];
+        if (sfb < start) {
+          if (fc.ms)
+            for (int j = 0; j < width; ++j) apply_ms(l, r, base + 3 * j + w, base + 3 * j + w + 1);
+          continue;
+        }
+        if (sfb > 11) continue;
+        float kl, kr;
+        intensity_factors(fc, s.sf[1].short_sf[sfb][w], s.sf[1].short_illegal[sfb], scale, kl, kr);
+        for (int j = 0; j < width; ++j) {
+          const int i = base + 3 * j + w;
+          const float v = l[i];
+          l[i] = v * kl;
+          r[i] = v * kr;
+        }
+      }
+    }
+  }
+  s.line_count[0] = s.line_count[1] = both;
 }
 
-void antialias(const granule_channel_info &g, float *lines, int &count) {
-    if (is_pure_short(g)) return;
-    int boundaries = std::min((count + 7) / 18, 31);
-    if (g.mixed_block && is_short(g)) boundaries = std::min(boundaries, 1);
-    if (boundaries == 0) return;
-    const layer3_tables &t = l3_tables();
-    for (int k = 1; k <= boundaries; ++k) {
-        float *lo = lines + 18 * k - 1, *hi = lines + 18 * k;
-        for (int i = 0; i < 8; ++i) {
-            const float a = lo[-i], b = hi[i];
-            lo[-i] = a * t.alias_cs[i] - b * t.alias_ca[i];
-            hi[i] = b * t.alias_cs[i] + a * t.alias_ca[i];
-        }
+void antialias(const granule_channel_info& g, float* lines, int& count) {
+  if (is_pure_short(g)) return;
+  int boundaries = std::min((count + 7) / 18, 31);
+  if (g.mixed_block && is_short(g)) boundaries = std::min(boundaries, 1);
+  if (boundaries == 0) return;
+  const layer3_tables& t = l3_tables();
+  for (int k = 1; k <= boundaries; ++k) {
+    float *lo = lines + 18 * k - 1, *hi = lines + 18 * k;
+    for (int i = 0; i < 8; ++i) {
+      const float a = lo[-i], b = hi[i];
+      lo[-i] = a * t.alias_cs[i] - b * t.alias_ca[i];
+      hi[i] = b * t.alias_cs[i] + a * t.alias_ca[i];
     }
-    count = std::max(count, 18 * boundaries + 8);
+  }
+  count = std::max(count, 18 * boundaries + 8);
 }
 
-void imdct_long(const float *in, float *overlap, float *out, int block_type) {
-    const layer3_tables &t = l3_tables();
-    float u[20] = {};
-    for (int k = 0; k < 18; ++k)
-        for (int j = 0; j < 20; ++j) u[j] += in[k] * t.long_cos[k][j];
-    // Outputs 9-17 mirror 0-8 with the opposite sign, 27-35 mirror 18-26.
-    float z[36];
-    for (int i = 0; i < 9; ++i) {
-        z[i] = u[i];
-        z[17 - i] = -u[i];
-        z[18 + i] = u[9 + i];
-        z[35 - i] = u[9 + i];
-    }
-    const float *w = t.long_window[block_type];
-    for (int i = 0; i < 18; ++i) {
-        out[i] = z[i] * w[i] + overlap[i];
-        overlap[i] = z[18 + i] * w[18 + i];
-    }
+void imdct_long(const float* in, float* overlap, float* out, int block_type) {
+  const layer3_tables& t = l3_tables();
+  float u[20] = {};
+  for (int k = 0; k < 18; ++k)
+    for (int j = 0; j < 20; ++j) u[j] += in[k] * t.long_cos[k][j];
+  // Outputs 9-17 mirror 0-8 with the opposite sign, 27-35 mirror 18-26.
+  float z[36];
+  for (int i = 0; i < 9; ++i) {
+    z[i] = u[i];
+    z[17 - i] = -u[i];
+    z[18 + i] = u[9 + i];
+    z[35 - i] = u[9 + i];
+  }
+  const float* w = t.long_window[block_type];
+  for (int i = 0; i < 18; ++i) {
+    out[i] = z[i] * w[i] + overlap[i];
+    overlap[i] = z[18 + i] * w[18 + i];
+  }
 }
 
-void imdct_short(const float *in, float *overlap, float *out) {
-    const auto &w = l3_tables().short_window;
-    float z[36] = {};
-    for (int win = 0; win < 3; ++win)
-        for (int i = 0; i < 12; ++i) {
-            float sum = 0.0f;
-            for (int k = 0; k < 6; ++k) sum += in[3 * k + win] * w[i][k];
-            z[6 + 6 * win + i] += sum;
-        }
-    for (int i = 0; i < 18; ++i) {
-        out[i] = z[i] + overlap[i];
-        overlap[i] = z[18 + i];
+void imdct_short(const float* in, float* overlap, float* out) {
+  const auto& w = l3_tables().short_window;
+  float z[36] = {};
+  for (int win = 0; win < 3; ++win)
+    for (int i = 0; i < 12; ++i) {
+      float sum = 0.0f;
+      for (int k = 0; k < 6; ++k) sum += in[3 * k + win] * w[i][k];
+      z[6 + 6 * win + i] += sum;
     }
+  for (int i = 0; i < 18; ++i) {
+    out[i] = z[i] + overlap[i];
+    overlap[i] = z[18 + i];
+  }
 }
 
 // Hybrid transform and frequency inversion of one channel into 18 blocks.
-void hybrid(const granule_channel_info &g, layer3_state &s, int ch, float (*blocks)[SUBBANDS]) {
-    const int count = s.line_count[ch];
-    const int transformed = std::min((count + 17) / 18, s.transform_subbands);
-    const int with_output = std::max(transformed, s.prev_transformed[ch]);
-    float *overlap = s.overlap[ch];
-    for (int sb = 0; sb < SUBBANDS; ++sb) {
-        float out[18];
-        float *ov = overlap + 18 * sb;
-        if (sb < transformed) {
-            const float *in = s.lines[ch] + 18 * sb;
-            const bool long_part = !is_short(g) || (g.mixed_block && sb < 2);
-            if (long_part)
-                imdct_long(in, ov, out, is_short(g) ? 0 : (g.window_switching ? g.block_type : 0));
-            else
-                imdct_short(in, ov, out);
-        } else if (sb < with_output) {
-            for (int i = 0; i < 18; ++i) {
-                out[i] = ov[i];
-                ov[i] = 0.0f;
-            }
-        } else {
-            for (int i = 0; i < 18; ++i) blocks[i][sb] = 0.0f;
-            continue;
-        }
-        if (sb & 1)
-            for (int i = 1; i < 18; i += 2) out[i] = -out[i];
-        for (int i = 0; i < 18; ++i) blocks[i][sb] = out[i];
+void hybrid(const granule_channel_info& g, layer3_state& s, int ch, float (*blocks)[SUBBANDS]) {
+  const int count = s.line_count[ch];
+  const int transformed = std::min((count + 17) / 18, s.transform_subbands);
+  const int with_output = std::max(transformed, s.prev_transformed[ch]);
+  float* overlap = s.overlap[ch];
+  for (int sb = 0; sb < SUBBANDS; ++sb) {
+    float out[18];
+    float* ov = overlap + 18 * sb;
+    if (sb < transformed) {
+      const float* in = s.lines[ch] + 18 * sb;
+      const bool long_part = !is_short(g) || (g.mixed_block && sb < 2);
+      if (long_part)
+        imdct_long(in, ov, out, is_short(g) ? 0 : (g.window_switching ? g.block_type : 0));
+      else
+        imdct_short(in, ov, out);
+    } else if (sb < with_output) {
+      for (int i = 0; i < 18; ++i) {
+        out[i] = ov[i];
+        ov[i] = 0.0f;
+      }
+    } else {
+      for (int i = 0; i < 18; ++i) blocks[i][sb] = 0.0f;
+      continue;
     }
-    s.prev_transformed[ch] = transformed;
+    if (sb & 1)
+      for (int i = 1; i < 18; i += 2) out[i] = -out[i];
+    for (int i = 0; i < 18; ++i) blocks[i][sb] = out[i];
+  }
+  s.prev_transformed[ch] = transformed;
 }
 
-void decode_granule(mpa_decoder &dec, const frame_context &fc, int gr, int part_start,
-                    int16_t *pcm) {
-    layer3_state &s = dec.l3;
-    bit_reader br(s.reservoir, s.fill);
-    int pos = part_start;
-    int values[GRANULE_LINES];
-    for (int ch = 0; ch < fc.channels; ++ch) {
-        granule_channel_info &g = s.si.gr[gr][ch];
-        const int end = pos + g.part2_3_length;
-        br.seek(pos);
-        if (fc.h.version == 1)
-            read_scale_factors_mpeg1(br, s.si, gr, ch, s.sf[ch]);
-        else
-            read_scale_factors_mpeg2(br, g, fc.intensity && ch == 1, s.sf[ch]);
-        int count = decode_spectrum(br, end, g, s, values);
-        if (count < 0) {
-            std::fill(s.lines[ch], s.lines[ch] + GRANULE_LINES, 0.0f);
-            count = 0;
-        } else {
-            count = std::min(count, is_short(g) ? s.short_limit : s.long_limit);
-            count = requantize(g, s.sf[ch], s, values, count, s.lines[ch]);
-        }
-        s.line_count[ch] = count;
-        pos = end;
+void decode_granule(mpa_decoder& dec, const frame_context& fc, int gr, int part_start, int16_t* pcm) {
+  layer3_state& s = dec.l3;
+  bit_reader br(s.reservoir, s.fill);
+  int pos = part_start;
+  int values[GRANULE_LINES];
+  for (int ch = 0; ch < fc.channels; ++ch) {
+    granule_channel_info& g = s.si.gr[gr][ch];
+    const int end = pos + g.part2_3_length;
+    br.seek(pos);
+    if (fc.h.version == 1)
+      read_scale_factors_mpeg1(br, s.si, gr, ch, s.sf[ch]);
+    else
+      read_scale_factors_mpeg2(br, g, fc.intensity && ch == 1, s.sf[ch]);
+    int count = decode_spectrum(br, end, g, s, values);
+    if (count < 0) {
+      std::fill(s.lines[ch], s.lines[ch] + GRANULE_LINES, 0.0f);
+      count = 0;
+    } else {
+      count = std::min(count, is_short(g) ? s.short_limit : s.long_limit);
+      count = requantize(g, s.sf[ch], s, values, count, s.lines[ch]);
     }
-    if (fc.channels == 2 && (fc.ms || fc.intensity)) joint_stereo(fc, s, gr);
-    float blocks[18][SUBBANDS];
-    for (int ch = 0; ch < fc.channels; ++ch) {
-        const granule_channel_info &g = s.si.gr[gr][ch];
-        antialias(g, s.lines[ch], s.line_count[ch]);
-        hybrid(g, s, ch, blocks);
-        synth_granule(dec.synth[ch], blocks, pcm + ch, fc.channels);
-    }
+    s.line_count[ch] = count;
+    pos = end;
+  }
+  if (fc.channels == 2 && (fc.ms || fc.intensity)) joint_stereo(fc, s, gr);
+  float blocks[18][SUBBANDS];
+  for (int ch = 0; ch < fc.channels; ++ch) {
+    const granule_channel_info& g = s.si.gr[gr][ch];
+    antialias(g, s.lines[ch], s.line_count[ch]);
+    hybrid(g, s, ch, blocks);
+    synth_granule(dec.synth[ch], blocks, pcm + ch, fc.channels);
+  }
 }
 
 }  // namespace
 
-void layer3_init(mpa_decoder &dec, const mpa_frame_facts &h) {
-    layer3_state &s = dec.l3;
-    std::memset(&s, 0, sizeof s);
-    s.long_bounds = long_band_bounds(h.version, h.samplerate_index);
-    s.short_bounds = short_band_bounds(h.version, h.samplerate_index);
-    s.subband_limit = subband_limit(h.sample_rate);
-    const int line_limit = 18 * s.subband_limit;
-    const bool mpeg1 = h.version == 1;
-    int long_limit = mpeg1 ? s.long_bounds[22] : s.long_bounds[21];
-    int short_limit = 3 * (mpeg1 ? s.short_bounds[13] : s.short_bounds[12]);
-    s.overall_limit = std::min(long_limit + 8, line_limit);
-    s.long_limit = std::min(long_limit, s.overall_limit);
-    s.short_limit = std::min(short_limit, s.overall_limit);
-    s.transform_subbands = (s.overall_limit + 17) / 18;
+void layer3_init(mpa_decoder& dec, const mpa_frame_facts& h) {
+  layer3_state& s = dec.l3;
+  std::memset(&s, 0, sizeof s);
+  s.long_bounds = long_band_bounds(h.version, h.samplerate_index);
+  s.short_bounds = short_band_bounds(h.version, h.samplerate_index);
+  s.subband_limit = subband_limit(h.sample_rate);
+  const int line_limit = 18 * s.subband_limit;
+  const bool mpeg1 = h.version == 1;
+  int long_limit = mpeg1 ? s.long_bounds[22] : s.long_bounds[21];
+  int short_limit = 3 * (mpeg1 ? s.short_bounds[13] : s.short_bounds[12]);
+  s.overall_limit = std::min(long_limit + 8, line_limit);
+  s.long_limit = std::min(long_limit, s.overall_limit);
+  s.short_limit = std::min(short_limit, s.overall_limit);
+  s.transform_subbands = (s.overall_limit + 17) / 18;
 }
 
-void layer3_decode_frame(mpa_decoder &dec, const mpa_frame_facts &h, const unsigned char *frame,
-                         int size, int16_t *pcm) {
-    layer3_state &s = dec.l3;
-    const frame_context fc{h, h.channels, h.version == 1 ? 2 : 1,
-                           h.mode == 1 && (h.mode_extension & 2) != 0,
-                           h.mode == 1 && (h.mode_extension & 1) != 0};
-    const int side_start = 4 + (h.crc_present ? 2 : 0);
-    const int side_bytes = side_info_size(h);
-    const int main_bytes = size - side_start - side_bytes;
-    if (main_bytes < 0) return;
-    read_side_info(fc, frame + side_start, side_bytes, s.si);
+void layer3_decode_frame(mpa_decoder& dec, const mpa_frame_facts& h, const unsigned char* frame, int size,
+                         int16_t* pcm) {
+  layer3_state& s = dec.l3;
+  const frame_context fc{h, h.channels, h.version == 1 ? 2 : 1, h.mode == 1 && (h.mode_extension & 2) != 0,
+                         h.mode == 1 && (h.mode_extension & 1) != 0};
+  const int side_start = 4 + (h.crc_present ? 2 : 0);
+  const int side_bytes = side_info_size(h);
+  const int main_bytes = size - side_start - side_bytes;
+  if (main_bytes < 0) return;
+  read_side_info(fc, frame + side_start, side_bytes, s.si);
 
-    // Reservoir: this frame's main data starts main_data_begin bytes back.
-    const int begin = s.si.main_data_begin;
-    if (s.fill >= RESERVOIR_COMPACT_AT) {
-        const int keep = std::min(begin, s.fill);
-        std::memmove(s.reservoir, s.reservoir + s.fill - keep, size_t(keep));
-        s.fill = keep;
-    }
-    const int start = s.fill - begin;
-    const int append = std::min(main_bytes, RESERVOIR_BYTES - s.fill);
-    std::memcpy(s.reservoir + s.fill, frame + side_start + side_bytes, size_t(append));
-    s.fill += append;
-    if (start < 0) return;  // the reservoir does not reach back far enough
+  // Reservoir: this frame's main data starts main_data_begin bytes back.
+  const int begin = s.si.main_data_begin;
+  if (s.fill >= RESERVOIR_COMPACT_AT) {
+    const int keep = std::min(begin, s.fill);
+    std::memmove(s.reservoir, s.reservoir + s.fill - keep, size_t(keep));
+    s.fill = keep;
+  }
+  const int start = s.fill - begin;
+  const int append = std::min(main_bytes, RESERVOIR_BYTES - s.fill);
+  std::memcpy(s.reservoir + s.fill, frame + side_start + side_bytes, size_t(append));
+  s.fill += append;
+  if (start < 0) return;  // the reservoir does not reach back far enough
 
-    int part_start = start * 8;
-    const int granule_samples = 576 * fc.channels;
-    for (int gr = 0; gr < fc.granules; ++gr) {
-        decode_granule(dec, fc, gr, part_start, pcm + gr * granule_samples);
-        for (int ch = 0; ch < fc.channels; ++ch) part_start += s.si.gr[gr][ch].part2_3_length;
-    }
-    if (h.version != 1) s.granule_counter ^= 1;
+  int part_start = start * 8;
+  const int granule_samples = 576 * fc.channels;
+  for (int gr = 0; gr < fc.granules; ++gr) {
+    decode_granule(dec, fc, gr, part_start, pcm + gr * granule_samples);
+    for (int ch = 0; ch < fc.channels; ++ch) part_start += s.si.gr[gr][ch].part2_3_length;
+  }
+  if (h.version != 1) s.granule_counter ^= 1;
 }
 
 }  // namespace mpa_detail

@@ -9,40 +9,40 @@ namespace mpa_detail {
 // value and the bits its code takes; a link consumes the table's width and
 // continues in the subtable at `value` with sub_bits of width.
 struct huffman_entry {
-    uint16_t value;
-    uint8_t bits;
-    uint8_t sub_bits;
+  uint16_t value;
+  uint8_t bits;
+  uint8_t sub_bits;
 };
 
 struct huffman_lookup {
-    std::vector<huffman_entry> entries;
-    int first_bits = 0;  // width of the first-level table; 0 for an empty table
-    int linbits = 0;
+  std::vector<huffman_entry> entries;
+  int first_bits = 0;  // width of the first-level table; 0 for an empty table
+  int linbits = 0;
 };
 
 struct layer3_tables {
-    huffman_lookup huffman[34];  // 0-31 pairs, 32/33 count1 quadruples
-    float gain[258];             // 2^((g - 210) / 4) x 32768 for g = -2 ... 255, at [g + 2]
-    float scalefac_gain[2][64];  // 2^(-0.5 x (1 + scalefac_scale) x v)
-    float subblock_gain[8];      // 2^(-2 x s)
-    float pow43[8207];           // |x|^(4/3)
-    float alias_cs[8], alias_ca[8];
-    // Intensity stereo factors [ms][position] for the first and second channel.
-    float is1_left[2][8], is1_right[2][8];
-    float is2_left[2][2][32], is2_right[2][2][32];  // [ms][intensity_scale][position]
-    // The 36-point inverse transform has 18 distinct outputs (0-8 and
-    // 18-26; the others mirror them): their cosines [input][output],
-    // padded to 20 outputs for whole vector steps.
-    float long_cos[18][20];
-    float long_window[4][36];      // windows of the block types 0, 1 and 3
-    float short_window[12][6];     // the same for the 12-point transform
+  huffman_lookup huffman[34];  // 0-31 pairs, 32/33 count1 quadruples
+  float gain[258];             // 2^((g - 210) / 4) x 32768 for g = -2 ... 255, at [g + 2]
+  float scalefac_gain[2][64];  // 2^(-0.5 x (1 + scalefac_scale) x v)
+  float subblock_gain[8];      // 2^(-2 x s)
+  float pow43[8207];           // |x|^(4/3)
+  float alias_cs[8], alias_ca[8];
+  // Intensity stereo factors [ms][position] for the first and second channel.
+  float is1_left[2][8], is1_right[2][8];
+  float is2_left[2][2][32], is2_right[2][2][32];  // [ms][intensity_scale][position]
+  // The 36-point inverse transform has 18 distinct outputs (0-8 and
+  // 18-26; the others mirror them): their cosines [input][output],
+  // padded to 20 outputs for whole vector steps.
+  float long_cos[18][20];
+  float long_window[4][36];   // windows of the block types 0, 1 and 3
+  float short_window[12][6];  // the same for the 12-point transform
 };
 
-const layer3_tables &l3_tables();
+const layer3_tables& l3_tables();
 
 // Scale factor band boundaries of a stream: 23 long and 14 short.
-const int *long_band_bounds(int version, int samplerate_index);
-const int *short_band_bounds(int version, int samplerate_index);
+const int* long_band_bounds(int version, int samplerate_index);
+const int* short_band_bounds(int version, int samplerate_index);
 
 extern const uint8_t slen_table[2][16];
 extern const uint8_t pretab[22];

@@ -5,23 +5,23 @@
 
 namespace mpa_detail {
 
-void synth_reset(synth_channel &ch);
+void synth_reset(synth_channel& ch);
 // One block of one channel; the 32 samples go to out[0], out[stride], ...
-void synth_block(synth_channel &ch, const float *subbands, int16_t *out, int stride);
+void synth_block(synth_channel& ch, const float* subbands, int16_t* out, int stride);
 // The 32 window sums of the block last stored: portable and AVX2 builds
 // of the same sums (synth_block picks one by the processor).
-void window_sums_sse2(const synth_channel &ch, const float *window, double *out);
-void window_sums_avx2(const synth_channel &ch, const float *window, double *out);
+void window_sums_sse2(const synth_channel& ch, const float* window, double* out);
+void window_sums_avx2(const synth_channel& ch, const float* window, double* out);
 // Truncates toward zero and saturates to the 16-bit range.
 int16_t synth_to_pcm(double sum);
 
 // Layer I/II: n blocks per channel, mono or interleaved two-channel output.
-void synth_mono(synth_channel &ch, const float (*blocks)[SUBBANDS], int16_t *pcm, int n);
-void synth_stereo(synth_channel *ch, const float (*left)[SUBBANDS],
-                  const float (*right)[SUBBANDS], int16_t *pcm, int n);
+void synth_mono(synth_channel& ch, const float (*blocks)[SUBBANDS], int16_t* pcm, int n);
+void synth_stereo(synth_channel* ch, const float (*left)[SUBBANDS], const float (*right)[SUBBANDS], int16_t* pcm,
+                  int n);
 // Layer III: one granule (18 blocks) of one channel; channel 0 writes the
 // even, channel 1 the odd positions of a two-channel output (stride 2), a
 // one-channel stream uses stride 1.
-void synth_granule(synth_channel &ch, const float (*blocks)[SUBBANDS], int16_t *pcm, int stride);
+void synth_granule(synth_channel& ch, const float (*blocks)[SUBBANDS], int16_t* pcm, int stride);
 
 }  // namespace mpa_detail

@@ -23,73 +23,74 @@ using namespace mpa_test;
 namespace {
 
 struct compare_case {
-    const char *name;
-    int rate;
-    int channels;
-    int lowpass;          // Hz, below the decoder's band limit for the rate
-    const char *encoder;  // command with {in} and {out}
-    int level_db = -3;    // peak level of the signal
-    bool clips = false;   // the decoded signal overshoots the 16-bit range
+  const char* name;
+  int rate;
+  int channels;
+  int lowpass;          // Hz, below the decoder's band limit for the rate
+  const char* encoder;  // command with {in} and {out}
+  int level_db = -3;    // peak level of the signal
+  bool clips = false;   // the decoded signal overshoots the 16-bit range
 };
 
-void PrintTo(const compare_case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const compare_case& c, std::ostream* os) { *os << c.name; }
 
-std::string expand(std::string cmd, const std::string &in, const std::string &out) {
-    for (auto [key, value] : {std::pair<std::string, std::string>{"{in}", in}, {"{out}", out}}) {
-        for (size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), value);
-    }
-    return cmd;
+std::string expand(std::string cmd, const std::string& in, const std::string& out) {
+  for (auto [key, value] : {std::pair<std::string, std::string>{"{in}", in}, {"{out}", out}}) {
+    for (size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), value);
+  }
+  return cmd;
 }
 
 // A sweep, noise and a low square wave (for transients and short blocks).
-std::string make_signal(const compare_case &c) {
-    const std::string dir = zarvtest::temp_path(c.name);
-    zarvtest::run_quiet("mkdir -p " + dir);
-    const std::string wav = dir + "/in.wav";
-    const std::string rc = " -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " ";
-    const bool ok =
-        zarvtest::run_quiet("sox -R -n" + rc + dir + "/a.wav synth 2 sine 200-" + std::to_string(c.lowpass) +
-            (c.channels == 2 ? " sine 300-" + std::to_string(c.lowpass / 2) : "")) &&
-        zarvtest::run_quiet("sox -R -n" + rc + dir + "/b.wav synth 2 pinknoise") &&
-        zarvtest::run_quiet("sox -R -n" + rc + dir + "/c.wav synth 2 square 3") &&
-        zarvtest::run_quiet("sox -R -m -v 0.5 " + dir + "/a.wav -v 0.3 " + dir + "/b.wav -v 0.25 " + dir + "/c.wav " + wav +
-            " sinc -t 200 -" + std::to_string(c.lowpass) + " gain -n " + std::to_string(c.level_db));
-    return ok ? wav : "";
+std::string make_signal(const compare_case& c) {
+  const std::string dir = zarvtest::temp_path(c.name);
+  zarvtest::run_quiet("mkdir -p " + dir);
+  const std::string wav = dir + "/in.wav";
+  const std::string rc = " -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " ";
+  const bool ok = zarvtest::run_quiet("sox -R -n" + rc + dir + "/a.wav synth 2 sine 200-" + std::to_string(c.lowpass) +
+                                      (c.channels == 2 ? " sine 300-" + std::to_string(c.lowpass / 2) : "")) &&
+                  zarvtest::run_quiet("sox -R -n" + rc + dir + "/b.wav synth 2 pinknoise") &&
+                  zarvtest::run_quiet("sox -R -n" + rc + dir + "/c.wav synth 2 square 3") &&
+                  zarvtest::run_quiet("sox -R -m -v 0.5 " + dir + "/a.wav -v 0.3 " + dir + "/b.wav -v 0.25 " + dir +
+                                      "/c.wav " + wav + " sinc -t 200 -" + std::to_string(c.lowpass) + " gain -n " +
+                                      std::to_string(c.level_db));
+  return ok ? wav : "";
 }
 
 class compare_with_reference : public testing::TestWithParam<compare_case> {};
 
 TEST_P(compare_with_reference, matches_libmpg123) {
-    const compare_case &c = GetParam();
-    const std::string tool = std::string(c.encoder).substr(0, std::string(c.encoder).find(' '));
-    if (!zarvtest::have_tool("sox") || !zarvtest::have_tool(tool.c_str())) GTEST_SKIP() << "sox or " << tool << " missing";
-    const std::string wav = make_signal(c);
-    ASSERT_FALSE(wav.empty());
-    const std::string mp = zarvtest::temp_path(c.name) + "/out.mpa";
-    ASSERT_TRUE(zarvtest::run_quiet(expand(c.encoder, wav, mp))) << expand(c.encoder, wav, mp);
-    const auto file = zarvtest::read_file(mp);
-    const auto frames = split_frames(file);
-    ASSERT_GT(frames.size(), 20u);
+  const compare_case& c = GetParam();
+  const std::string tool = std::string(c.encoder).substr(0, std::string(c.encoder).find(' '));
+  if (!zarvtest::have_tool("sox") || !zarvtest::have_tool(tool.c_str()))
+    GTEST_SKIP() << "sox or " << tool << " missing";
+  const std::string wav = make_signal(c);
+  ASSERT_FALSE(wav.empty());
+  const std::string mp = zarvtest::temp_path(c.name) + "/out.mpa";
+  ASSERT_TRUE(zarvtest::run_quiet(expand(c.encoder, wav, mp))) << expand(c.encoder, wav, mp);
+  const auto file = zarvtest::read_file(mp);
+  const auto frames = split_frames(file);
+  ASSERT_GT(frames.size(), 20u);
 
-    const pcm_stream ref = reference_decode(file);
-    const pcm_stream ours = library_decode(frames);
-    ASSERT_EQ(ref.channels, c.channels);
-    ASSERT_EQ(ours.channels, c.channels);
-    ASSERT_GT(ref.samples.size(), size_t(c.rate));
-    // The same frames, but for a cut-off last frame that only the
-    // reference decodes.
-    const size_t frame_samples = 1152 * size_t(c.channels);
-    EXPECT_LE(ours.samples.size(), ref.samples.size());
-    EXPECT_GE(ours.samples.size() + frame_samples, ref.samples.size());
-    const difference d = compare(ours, ref);
-    EXPECT_LE(d.max_abs, 2.0) << "rms " << d.rms << " snr " << d.snr_db;
-    EXPECT_LE(d.rms, 0.75) << "max " << d.max_abs << " snr " << d.snr_db;
-    if (c.clips) {
-        // Overshoots saturate instead of wrapping around.
-        EXPECT_NE(std::count(ours.samples.begin(), ours.samples.end(), int16_t(32767)) +
-                      std::count(ours.samples.begin(), ours.samples.end(), int16_t(-32768)),
-                  0);
-    }
+  const pcm_stream ref = reference_decode(file);
+  const pcm_stream ours = library_decode(frames);
+  ASSERT_EQ(ref.channels, c.channels);
+  ASSERT_EQ(ours.channels, c.channels);
+  ASSERT_GT(ref.samples.size(), size_t(c.rate));
+  // The same frames, but for a cut-off last frame that only the
+  // reference decodes.
+  const size_t frame_samples = 1152 * size_t(c.channels);
+  EXPECT_LE(ours.samples.size(), ref.samples.size());
+  EXPECT_GE(ours.samples.size() + frame_samples, ref.samples.size());
+  const difference d = compare(ours, ref);
+  EXPECT_LE(d.max_abs, 2.0) << "rms " << d.rms << " snr " << d.snr_db;
+  EXPECT_LE(d.rms, 0.75) << "max " << d.max_abs << " snr " << d.snr_db;
+  if (c.clips) {
+    // Overshoots saturate instead of wrapping around.
+    EXPECT_NE(std::count(ours.samples.begin(), ours.samples.end(), int16_t(32767)) +
+                  std::count(ours.samples.begin(), ours.samples.end(), int16_t(-32768)),
+              0);
+  }
 }
 
 const compare_case cases[] = {
@@ -124,7 +125,7 @@ const compare_case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(streams, compare_with_reference, testing::ValuesIn(cases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
@@ -135,77 +136,77 @@ namespace {
 // above the second channel's data are intensity coded, the second channel's
 // scale factors taken as the positions: both decoders read the same bits.
 TEST(intensity_stereo, mpeg1_frames_match_libmpg123) {
-    if (!zarvtest::have_tool("sox") || !zarvtest::have_tool("lame")) GTEST_SKIP() << "sox or lame missing";
-    compare_case c{"l3_44k_intensity", 44100, 2, 15000, "lame --quiet -b 96 -m j {in} {out}"};
-    const std::string wav = make_signal(c);
-    ASSERT_FALSE(wav.empty());
-    const std::string mp = zarvtest::temp_path(c.name) + "/out.mp3";
-    ASSERT_TRUE(zarvtest::run_quiet(expand(c.encoder, wav, mp)));
-    const auto plain = zarvtest::read_file(mp);
-    auto frames = split_frames(plain);
-    std::vector<unsigned char> file;
-    int joint = 0;
-    for (auto &f : frames) {
-        if ((f[3] >> 6) == 1) {
-            f[3] |= 0x10;
-            ++joint;
-        }
-        file.insert(file.end(), f.begin(), f.end());
+  if (!zarvtest::have_tool("sox") || !zarvtest::have_tool("lame")) GTEST_SKIP() << "sox or lame missing";
+  compare_case c{"l3_44k_intensity", 44100, 2, 15000, "lame --quiet -b 96 -m j {in} {out}"};
+  const std::string wav = make_signal(c);
+  ASSERT_FALSE(wav.empty());
+  const std::string mp = zarvtest::temp_path(c.name) + "/out.mp3";
+  ASSERT_TRUE(zarvtest::run_quiet(expand(c.encoder, wav, mp)));
+  const auto plain = zarvtest::read_file(mp);
+  auto frames = split_frames(plain);
+  std::vector<unsigned char> file;
+  int joint = 0;
+  for (auto& f : frames) {
+    if ((f[3] >> 6) == 1) {
+      f[3] |= 0x10;
+      ++joint;
     }
-    ASSERT_GT(joint, 10);
-    const pcm_stream ref = reference_decode(file);
-    // The intensity coding changes the sound, so it is in use.
-    EXPECT_GT(compare(reference_decode(plain), ref).max_abs, 100.0);
-    const difference d = compare(library_decode(frames), ref);
-    EXPECT_GT(d.compared, 44100u);
-    EXPECT_LE(d.max_abs, 2.0) << "rms " << d.rms;
-    EXPECT_LE(d.rms, 0.75);
+    file.insert(file.end(), f.begin(), f.end());
+  }
+  ASSERT_GT(joint, 10);
+  const pcm_stream ref = reference_decode(file);
+  // The intensity coding changes the sound, so it is in use.
+  EXPECT_GT(compare(reference_decode(plain), ref).max_abs, 100.0);
+  const difference d = compare(library_decode(frames), ref);
+  EXPECT_GT(d.compared, 44100u);
+  EXPECT_LE(d.max_abs, 2.0) << "rms " << d.rms;
+  EXPECT_LE(d.rms, 0.75);
 }
 
 }  // namespace
 
 namespace {
 
-int bits_at(const std::vector<unsigned char> &f, int pos, int n) {
-    int v = 0;
-    for (int i = pos; i < pos + n; ++i) v = v << 1 | ((f[size_t(i >> 3)] >> (7 - (i & 7))) & 1);
-    return v;
+int bits_at(const std::vector<unsigned char>& f, int pos, int n) {
+  int v = 0;
+  for (int i = pos; i < pos + n; ++i) v = v << 1 | ((f[size_t(i >> 3)] >> (7 - (i & 7))) & 1);
+  return v;
 }
 
 // Nor does one write mixed blocks. Setting the mixed flag of short-block
 // granules whose first scale factors take no bits (scalefac_compress 0-3)
 // leaves the rest of the granule where it was, so the stream stays valid.
 TEST(mixed_blocks, mpeg1_granules_match_libmpg123) {
-    if (!zarvtest::have_tool("sox") || !zarvtest::have_tool("lame")) GTEST_SKIP() << "sox or lame missing";
-    const std::string dir = zarvtest::temp_path("l3_mixed");
-    ASSERT_TRUE(zarvtest::run_quiet("mkdir -p " + dir + " && sox -R -n -r 44100 -c 1 " + dir +
-                    "/in.wav synth 3 square 5 sinc -15000 gain -n -6 && lame --quiet -b 128 -m m " + dir +
-                    "/in.wav " + dir + "/out.mp3"));
-    const auto plain = zarvtest::read_file(dir + "/out.mp3");
-    auto frames = split_frames(plain);
-    std::vector<unsigned char> file;
-    int mixed = 0;
-    for (auto &f : frames) {
-        const int crc = (f[1] & 1) ? 0 : 16;
-        for (int gr = 0; gr < 2; ++gr) {
-            // Mono MPEG-1 side information: 9 + 5 + 4 bits, then 59 per granule.
-            const int entry = 32 + crc + 18 + 59 * gr;
-            const bool short_blocks = bits_at(f, entry + 33, 1) && bits_at(f, entry + 34, 2) == 2;
-            if (short_blocks && bits_at(f, entry + 29, 4) < 4) {
-                const int bit = entry + 36;
-                f[size_t(bit >> 3)] |= uint8_t(0x80 >> (bit & 7));
-                ++mixed;
-            }
-        }
-        file.insert(file.end(), f.begin(), f.end());
+  if (!zarvtest::have_tool("sox") || !zarvtest::have_tool("lame")) GTEST_SKIP() << "sox or lame missing";
+  const std::string dir = zarvtest::temp_path("l3_mixed");
+  ASSERT_TRUE(zarvtest::run_quiet("mkdir -p " + dir + " && sox -R -n -r 44100 -c 1 " + dir +
+                                  "/in.wav synth 3 square 5 sinc -15000 gain -n -6 && lame --quiet -b 128 -m m " + dir +
+                                  "/in.wav " + dir + "/out.mp3"));
+  const auto plain = zarvtest::read_file(dir + "/out.mp3");
+  auto frames = split_frames(plain);
+  std::vector<unsigned char> file;
+  int mixed = 0;
+  for (auto& f : frames) {
+    const int crc = (f[1] & 1) ? 0 : 16;
+    for (int gr = 0; gr < 2; ++gr) {
+      // Mono MPEG-1 side information: 9 + 5 + 4 bits, then 59 per granule.
+      const int entry = 32 + crc + 18 + 59 * gr;
+      const bool short_blocks = bits_at(f, entry + 33, 1) && bits_at(f, entry + 34, 2) == 2;
+      if (short_blocks && bits_at(f, entry + 29, 4) < 4) {
+        const int bit = entry + 36;
+        f[size_t(bit >> 3)] |= uint8_t(0x80 >> (bit & 7));
+        ++mixed;
+      }
     }
-    ASSERT_GT(mixed, 3);
-    const pcm_stream ref = reference_decode(file);
-    EXPECT_GT(compare(reference_decode(plain), ref).max_abs, 100.0);
-    const difference d = compare(library_decode(frames), ref);
-    EXPECT_GT(d.compared, 44100u);
-    EXPECT_LE(d.max_abs, 2.0) << "rms " << d.rms;
-    EXPECT_LE(d.rms, 0.75);
+    file.insert(file.end(), f.begin(), f.end());
+  }
+  ASSERT_GT(mixed, 3);
+  const pcm_stream ref = reference_decode(file);
+  EXPECT_GT(compare(reference_decode(plain), ref).max_abs, 100.0);
+  const difference d = compare(library_decode(frames), ref);
+  EXPECT_GT(d.compared, 44100u);
+  EXPECT_LE(d.max_abs, 2.0) << "rms " << d.rms;
+  EXPECT_LE(d.rms, 0.75);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace m4v {
 
 class bit_reader {
- public:
+public:
   bit_reader(const std::uint8_t* data, std::size_t len) : data_(data), len_(data ? len : 0) {}
 
   // The next n bits (1..32) without consuming them.
@@ -32,7 +32,7 @@ class bit_reader {
   std::size_t bits_left() const { return pos_ >= len_ * 8 ? 0 : len_ * 8 - pos_; }
   bool overrun() const { return pos_ > len_ * 8; }
 
- private:
+private:
   // Eight bytes from the current byte on, big-endian, zero past the end.
   std::uint64_t window() const {
     const std::size_t byte = pos_ >> 3;

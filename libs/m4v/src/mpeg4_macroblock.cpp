@@ -33,8 +33,8 @@ int dc_scaler(int qp, bool luma) {
 // content is the picture extended by edge replication. Vectors that reach
 // beyond the stored margins read through clamped coordinates.
 template <int size>
-void predict_block(std::uint8_t* dst, int dst_pitch, const plane& ref, int edge_w, int edge_h, int margin, int x,
-                   int y, int vx, int vy, int rounding) {
+void predict_block(std::uint8_t* dst, int dst_pitch, const plane& ref, int edge_w, int edge_h, int margin, int x, int y,
+                   int vx, int vy, int rounding) {
   const int sx = x + (vx >> 1), sy = y + (vy >> 1);
   const int hx = vx & 1, hy = vy & 1;
   const std::uint8_t* src = ref.origin + sy * ref.pitch + sx;
@@ -67,7 +67,7 @@ void predict_block(std::uint8_t* dst, int dst_pitch, const plane& ref, int edge_
 }
 
 class vop_decoder {
- public:
+public:
   vop_decoder(bit_reader& br, decoder_state& st, const decoder_tables& t, const picture& cur, const picture& ref)
       : br_(br), st_(st), h_(st.hdr), t_(t), cur_(cur), ref_(ref) {}
 
@@ -94,7 +94,7 @@ class vop_decoder {
     return MPEG4DEC_OK;
   }
 
- private:
+private:
   int blk_index(int n) const {
     const int bx = 2 * h_.mb_x + (n & 1), by = 2 * h_.mb_y + (n >> 1);
     return (by + 1) * blk_stride + bx + 1;
@@ -110,8 +110,7 @@ class vop_decoder {
     bit_reader look = br_;
     const int stuffing = 8 - static_cast<int>(look.bit_pos() & 7);
     if (look.get(stuffing) != (1u << (stuffing - 1)) - 1) return false;
-    return look.bits_left() >= static_cast<std::size_t>(resync_marker_bits()) &&
-           look.peek(resync_marker_bits()) == 1;
+    return look.bits_left() >= static_cast<std::size_t>(resync_marker_bits()) && look.peek(resync_marker_bits()) == 1;
   }
 
   // A video packet restarts prediction at the macroblock it names.
@@ -124,8 +123,7 @@ class vop_decoder {
     qp_ = std::max(1, static_cast<int>(br_.get(h_.quant_precision)));
     h_.vop_quant = qp_;
     if (br_.get_bit()) {  // header extension: a copy of the VOP's timing and coding fields
-      while (br_.get_bit() && !br_.overrun()) {
-      }
+      while (br_.get_bit() && !br_.overrun()) {}
       br_.skip(1);
       int bits = 1;
       while (bits < 16 && (1 << bits) < h_.vop_time_increment_resolution) ++bits;
@@ -475,8 +473,8 @@ class vop_decoder {
     const bool read = read_coefficient_events(false, 0, [&](int i, int level) {
       const int pos = t_.zigzag[i];
       const int magnitude = std::abs(level);
-      const int f = mpeg_quant ? ((2 * magnitude + 1) * t_.nonintra_matrix[pos] * qp_) / 16
-                               : 2 * qp_ * magnitude + odd_qp;
+      const int f =
+          mpeg_quant ? ((2 * magnitude + 1) * t_.nonintra_matrix[pos] * qp_) / 16 : 2 * qp_ * magnitude + odd_qp;
       const int value = clip_coefficient(level < 0 ? -f : f);
       block[pos] = static_cast<std::int16_t>(value);
       sum += value;

@@ -96,7 +96,6 @@ void deblock_plane(const std::uint8_t* src, int src_pitch, std::uint8_t* dst, in
   }
 }
 
-
 int filters_for_level(int level) {
   if (level <= 0) return 0;
   if (level < 10) return 1;
@@ -106,6 +105,5 @@ int filters_for_level(int level) {
   if (level < 50) return 31;
   return 63;
 }
-
 
 }  // namespace m4v

@@ -49,9 +49,9 @@ struct decoder_state {
   int mb_cols, mb_rows;  // rounded up to whole macroblocks
   int vol_unsupported;   // the last VOL uses tools this decoder lacks
   int have_reference;
-  int current;           // which picture block (0 or 1) holds the current picture
+  int current;  // which picture block (0 or 1) holds the current picture
   int output_format;
-  int pp_filters;        // post-processing filter set; 0 = off
+  int pp_filters;  // post-processing filter set; 0 = off
   std::int16_t mv[blk_store][2];
   std::int16_t dc_luma[blk_store];
   std::int16_t dc_chroma[2][mbs_store];

@@ -16,7 +16,7 @@ constexpr int mcbpc_stuffing = 7;
 // Each returns the decoded value, or vlc_invalid for a code not in the table.
 int read_mcbpc_intra(bit_reader& br);  // derived_mb_type | cbpc << 4
 int read_mcbpc_inter(bit_reader& br);
-int read_cbpy(bit_reader& br);          // the intra value; inter macroblocks invert it
+int read_cbpy(bit_reader& br);  // the intra value; inter macroblocks invert it
 int read_dc_size(bit_reader& br, bool luma);
 // A motion vector code, -32..32, into code; false on an invalid code.
 bool read_mv_code(bit_reader& br, int& code);

@@ -181,9 +181,7 @@ extern "C" int mpeg4dec_entry(int handle, unsigned op, void* in, void* out) {
     case MPEG4DEC_OP_INIT:
       if (!in) return MPEG4DEC_BAD_ARGUMENT;
       return init(*static_cast<const mpeg4dec_param*>(in));
-    case MPEG4DEC_OP_RELEASE:
-      g_blocks = decoder_blocks{};
-      return MPEG4DEC_OK;
+    case MPEG4DEC_OP_RELEASE: g_blocks = decoder_blocks{}; return MPEG4DEC_OK;
     case MPEG4DEC_OP_SET_POSTPROC: {
       if (!in || !g_blocks.state) return MPEG4DEC_BAD_ARGUMENT;
       const unsigned level = static_cast<unsigned>(static_cast<const mpeg4dec_postproc*>(in)->level);

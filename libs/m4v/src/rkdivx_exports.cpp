@@ -251,9 +251,7 @@ template <typename F>
 int guarded(int failure, F&& body) {
   try {
     return body();
-  } catch (const std::bad_alloc&) {
-    return failure;
-  }
+  } catch (const std::bad_alloc&) { return failure; }
 }
 
 }  // namespace
@@ -404,12 +402,8 @@ ZARV_EXPORT int rkdivx_playbuf(const void* frame, unsigned len, int show, void* 
         if (r != 0) return r;
         break;
       }
-      case RKDIVX_KIND_H264:
-        e.x264_decode(bytes, static_cast<int>(len), e.work_pic.data());
-        break;
-      case RKDIVX_KIND_H263:
-        e.h263_framebgr(bytes, static_cast<int>(len), e.work_pic.data(), e.pic_size);
-        break;
+      case RKDIVX_KIND_H264: e.x264_decode(bytes, static_cast<int>(len), e.work_pic.data()); break;
+      case RKDIVX_KIND_H263: e.h263_framebgr(bytes, static_cast<int>(len), e.work_pic.data(), e.pic_size); break;
       case RKDIVX_KIND_VFW:
       case RKDIVX_KIND_CVID:
         if (ICDecompress(e.vfw, 0, &e.vfw_in, frame, len, &e.vfw_out, e.work_pic.data()) != ICERR_OK) {
@@ -466,9 +460,7 @@ ZARV_EXPORT int rkdivx_close() {
     case RKDIVX_KIND_H264:
       if (e.x264_close) e.x264_close();
       break;
-    case RKDIVX_KIND_MPEG4:
-      mpeg4_close(e.mpeg4);
-      break;
+    case RKDIVX_KIND_MPEG4: mpeg4_close(e.mpeg4); break;
     case RKDIVX_KIND_VFW:
     case RKDIVX_KIND_CVID:
       if (e.vfw) {
@@ -482,8 +474,7 @@ ZARV_EXPORT int rkdivx_close() {
     case RKDIVX_KIND_H263:
       if (e.h263_exit) e.h263_exit();
       break;
-    default:
-      break;
+    default: break;
   }
   if (e.module) FreeLibrary(e.module);
   e.module = nullptr;

@@ -184,8 +184,8 @@ int rle8_frame_decode(const std::uint8_t* frame, int len, int width, int height,
 
 bool rle8_frame(rkdivx_engine& e, const std::uint8_t* frame, unsigned len) {
   if (e.rle_pic.empty()) e.rle_pic.assign(static_cast<std::size_t>(e.pic_size), 0);
-  return rle8_frame_decode(frame, static_cast<int>(len), e.width, e.height, e.rle_pic.data(), e.pic_size,
-                           e.extra_data, e.extra_len) != 0;
+  return rle8_frame_decode(frame, static_cast<int>(len), e.width, e.height, e.rle_pic.data(), e.pic_size, e.extra_data,
+                           e.extra_len) != 0;
 }
 
 bool mjpeg_frame(rkdivx_engine& e, const std::uint8_t* frame, unsigned len, bool display) {

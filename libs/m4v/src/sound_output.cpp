@@ -188,8 +188,7 @@ void decode_batch(sound_state& s) {
     mpa_frame_facts facts{};
     // A refused frame plays as silence rather than as the frame before it.
     std::fill(s.pcm.begin(), s.pcm.end(), 0);
-    if (mpa_frame_info(*s.decoder, slot.data, slot.length, &facts, 1) &&
-        mpa_frame_matches_stream(*s.decoder, facts)) {
+    if (mpa_frame_info(*s.decoder, slot.data, slot.length, &facts, 1) && mpa_frame_matches_stream(*s.decoder, facts)) {
       mpa_decode_request r = mpa_request_for_frame(facts, slot.data, slot.length, s.pcm.data());
       mpa_decode_frame(*s.decoder, &r);
     }

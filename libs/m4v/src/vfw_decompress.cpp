@@ -117,11 +117,8 @@ LRESULT ICSendMessage(HIC c, UINT message, const BITMAPINFOHEADER* in, const BIT
       c->ctx->thread_count = 1;
       return avcodec_open2(c->ctx, codec, nullptr) == 0 ? ICERR_OK : ICERR_UNSUPPORTED;
     }
-    case ICM_DECOMPRESS_END:
-      end_decompress(*c);
-      return ICERR_OK;
-    default:
-      return ICERR_UNSUPPORTED;
+    case ICM_DECOMPRESS_END: end_decompress(*c); return ICERR_OK;
+    default: return ICERR_UNSUPPORTED;
   }
 }
 

@@ -39,8 +39,7 @@ void place(HWND wnd, int left, int top, int right, int bottom) {
 
 void restyle(HWND wnd, DWORD style, RECT r) {
   SetWindowLongA(wnd, GWL_STYLE, static_cast<LONG_PTR>(style));
-  SetWindowPos(wnd, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
-               SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+  SetWindowPos(wnd, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
 }
 
 // Size and frame cycles of the engine's own window: W and H are the picture's size.
@@ -94,13 +93,9 @@ LRESULT rkdivx_wndproc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_SIZE:
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-      break;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      return DefWindowProcA(wnd, msg, wparam, lparam);
+    case WM_RBUTTONUP: break;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcA(wnd, msg, wparam, lparam);
   }
   InvalidateRect(d.own_wnd, nullptr, TRUE);
   return 0;
@@ -266,8 +261,7 @@ int display_show(rkdivx_engine& e) {
   DDOVERLAYFX fx{};
   fx.dckDestColorkey.dwColorSpaceLowValue = fx.dckDestColorkey.dwColorSpaceHighValue =
       pvw_color_match(d.primary, GetSysColor(COLOR_SCROLLBAR));
-  if (d.overlay->UpdateOverlay(&src, d.primary, &dst, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE | DDOVER_DDFX, &fx) !=
-      DD_OK)
+  if (d.overlay->UpdateOverlay(&src, d.primary, &dst, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE | DDOVER_DDFX, &fx) != DD_OK)
     return -13;
   return 0;
 }

@@ -66,7 +66,8 @@ std::vector<yuv_picture> reference_decode(const std::vector<std::vector<std::uin
       p.width = frame->width;
       p.height = frame->height;
       for (int y = 0; y < p.height; ++y)
-        p.y.insert(p.y.end(), frame->data[0] + y * frame->linesize[0], frame->data[0] + y * frame->linesize[0] + p.width);
+        p.y.insert(p.y.end(), frame->data[0] + y * frame->linesize[0],
+                   frame->data[0] + y * frame->linesize[0] + p.width);
       for (int y = 0; y < p.height / 2; ++y) {
         p.cb.insert(p.cb.end(), frame->data[1] + y * frame->linesize[1],
                     frame->data[1] + y * frame->linesize[1] + p.width / 2);

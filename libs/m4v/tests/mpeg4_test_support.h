@@ -26,14 +26,14 @@ std::vector<yuv_picture> reference_decode(const std::vector<std::vector<std::uin
 
 // Our decoder through mpeg4dec_entry, owning its six blocks.
 class decoder {
- public:
+public:
   decoder(int width, int height, int format = MPEG4DEC_FORMAT_PLANAR);
   ~decoder();
   int decode(const std::vector<std::uint8_t>& frame, void* picture, int stride, mpeg4_header_rec* hdr = nullptr);
   int decode_planes(const std::vector<std::uint8_t>& frame, yuv_picture& out);
   int set_postproc(int level);
 
- private:
+private:
   int width_, height_;
   std::vector<std::vector<std::uint8_t>> blocks_;
 };

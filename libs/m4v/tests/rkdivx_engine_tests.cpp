@@ -79,7 +79,7 @@ double mean_difference(const std::vector<std::uint8_t>& got, const std::vector<s
 }
 
 class engine : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { msgbox_record::clear(); }
   void TearDown() override { rkdivx_close(); }
   std::vector<std::uint8_t> out_;
@@ -194,7 +194,8 @@ TEST_F(engine, png_frame_matches_exactly_and_truncation_is_refused) {
   ASSERT_EQ(rkdivx_initrgb(stream_rec("mpng", 96, 64)), 0);
   ASSERT_EQ(playbuf(still.file, 96, 64), 0);
   EXPECT_EQ(mean_difference(out_, still.bgr, 96, 64), 0.0);
-  const std::vector<std::uint8_t> cut(still.file.begin(), still.file.begin() + static_cast<long>(still.file.size() / 2));
+  const std::vector<std::uint8_t> cut(still.file.begin(),
+                                      still.file.begin() + static_cast<long>(still.file.size() / 2));
   EXPECT_EQ(playbuf(cut, 96, 64), -10);
 }
 
@@ -221,9 +222,12 @@ TEST_F(engine, cinepak_goes_through_the_video_for_windows_stand_in) {
   if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
   const std::string dir = std::filesystem::temp_directory_path() / ("m4v_cvid_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc2=size=64x48:rate=1 -frames:v 1 -c:v cinepak -f image2 -update 1 " +
-                         dir + "/f.cvid").c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("ffmpeg -v error -y -f lavfi -i testsrc2=size=64x48:rate=1 -frames:v 1 -c:v cinepak -f image2 -update 1 " +
+           dir + "/f.cvid")
+              .c_str()),
+      0);
   const auto frame = read_all(dir + "/f.cvid");
   std::filesystem::remove_all(dir);
   ASSERT_FALSE(frame.empty());

@@ -35,7 +35,7 @@ WAVEFORMATEX pcm_format(int channels, int rate) {
 }
 
 class sound_output : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { waveout_test::use_recording_sink(true, 50.0); }
   void TearDown() override {
     rksound_close();

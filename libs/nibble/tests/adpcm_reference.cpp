@@ -11,8 +11,7 @@ extern "C" {
 samples read_s16le(const std::string& path) {
   const bytes b = zarvtest::read_file(path);
   samples s(b.size() / 2);
-  for (std::size_t i = 0; i < s.size(); ++i)
-    s[i] = static_cast<std::int16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::int16_t>(b[2 * i] | (b[2 * i + 1] << 8));
   return s;
 }
 
@@ -71,8 +70,7 @@ static void append_frame(const AVFrame* f, int channels, samples& out) {
     }
 }
 
-samples reference_decode(AVCodecID id, int channels, int rate, int block_align,
-                         const std::vector<bytes>& blocks) {
+samples reference_decode(AVCodecID id, int channels, int rate, int block_align, const std::vector<bytes>& blocks) {
   samples out;
   const AVCodec* codec = avcodec_find_decoder(id);
   if (!codec) return out;

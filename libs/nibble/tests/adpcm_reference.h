@@ -31,5 +31,4 @@ std::vector<bytes> read_flv_audio(const std::string& path);
 
 // Decodes the blocks in order with one libavcodec decoder (state carries
 // over between blocks as it does in a stream); interleaved output.
-samples reference_decode(AVCodecID id, int channels, int rate, int block_align,
-                         const std::vector<bytes>& blocks);
+samples reference_decode(AVCodecID id, int channels, int rate, int block_align, const std::vector<bytes>& blocks);

@@ -44,7 +44,7 @@ std::string stereo_source(int rate) {
 }
 
 class encoded_adpcm : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     if (!zarvtest::have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
     ASSERT_FALSE(dir_.path().empty());
@@ -54,8 +54,8 @@ class encoded_adpcm : public ::testing::Test {
   // ffmpeg to the reference samples.
   void make(const std::string& codec, int channels, wav_file& wav, samples& ref) {
     const std::string wav_path = dir_.file("in.wav"), raw_path = dir_.file("ref.raw");
-    ASSERT_TRUE(zarvtest::run_ffmpeg(stereo_source(22050) + " -ac " + std::to_string(channels) + " -c:a " + codec + " " +
-                           wav_path));
+    ASSERT_TRUE(zarvtest::run_ffmpeg(stereo_source(22050) + " -ac " + std::to_string(channels) + " -c:a " + codec +
+                                     " " + wav_path));
     ASSERT_TRUE(zarvtest::run_ffmpeg("-i " + wav_path + " -f s16le -c:a pcm_s16le " + raw_path));
     ASSERT_TRUE(read_wav(wav_path, wav));
     ref = read_s16le(raw_path);
@@ -157,7 +157,8 @@ TEST(random_blocks, ima_wav_matches_libavcodec_without_its_header_samples) {
     }
     const samples ref = reference_decode(AV_CODEC_ID_ADPCM_IMA_WAV, channels, 22050, 256, blocks);
     ASSERT_FALSE(ref.empty());
-    EXPECT_EQ(decode_blocks(17, channels, blocks), drop_header_frames(ref, channels, 1 + (256 - 4 * channels) / (4 * channels) * 8));
+    EXPECT_EQ(decode_blocks(17, channels, blocks),
+              drop_header_frames(ref, channels, 1 + (256 - 4 * channels) / (4 * channels) * 8));
   }
 }
 
@@ -221,10 +222,10 @@ TEST(block_sizes, whole_blocks_give_the_expected_sample_counts) {
     int mode, channels, len, bytes_out;
   };
   const size_case cases[] = {
-      {2, 1, 2048, 8168},    // 2 header samples + 2 x 2041
-      {17, 2, 1024, 4064},   // 2 x 8 x (1024 - 8) / 8 samples
-      {99980, 1, 264, 1024}, // 512 samples
-      {97, 2, 108, 4 + 400}, // header predictors + 2 per byte
+      {2, 1, 2048, 8168},     // 2 header samples + 2 x 2041
+      {17, 2, 1024, 4064},    // 2 x 8 x (1024 - 8) / 8 samples
+      {99980, 1, 264, 1024},  // 512 samples
+      {97, 2, 108, 4 + 400},  // header predictors + 2 per byte
       {32, 2, 100, 400},
   };
   std::mt19937 rng(7);

@@ -28,8 +28,9 @@ TEST(flash_adpcm, ffmpeg_streams_match_libavcodec_exactly) {
   for (int channels : {1, 2}) {
     SCOPED_TRACE(channels);
     const std::string flv = dir.file("a.flv"), raw = dir.file("a.raw");
-    ASSERT_TRUE(zarvtest::run_ffmpeg("-f lavfi -i \"aevalsrc=exprs=0.7*sin(2*PI*440*t)|0.5*sin(2*PI*3000*t):s=22050:d=1\" -ac " +
-                           std::to_string(channels) + " -c:a adpcm_swf " + flv));
+    ASSERT_TRUE(zarvtest::run_ffmpeg(
+        "-f lavfi -i \"aevalsrc=exprs=0.7*sin(2*PI*440*t)|0.5*sin(2*PI*3000*t):s=22050:d=1\" -ac " +
+        std::to_string(channels) + " -c:a adpcm_swf " + flv));
     ASSERT_TRUE(zarvtest::run_ffmpeg("-i " + flv + " -f s16le -c:a pcm_s16le " + raw));
     const std::vector<bytes> packets = read_flv_audio(flv);
     ASSERT_FALSE(packets.empty());

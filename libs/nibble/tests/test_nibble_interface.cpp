@@ -50,8 +50,8 @@ TEST(nibble_interface, blocks_too_short_for_their_headers_are_refused) {
     int mode, channels, len;
   };
   const short_case cases[] = {
-      {2, 1, 6},  {2, 2, 13}, {17, 1, 3}, {17, 2, 7}, {97, 2, 7}, {98, 2, 15},
-      {0, 2, 1},  {17, 3, 64},  // three channels do not fit the channel records
+      {2, 1, 6},  {2, 2, 13},  {17, 1, 3}, {17, 2, 7},
+      {97, 2, 7}, {98, 2, 15}, {0, 2, 1},  {17, 3, 64},  // three channels do not fit the channel records
   };
   std::vector<unsigned char> block(64, 0x33);
   std::vector<short> out(512);

@@ -30,7 +30,7 @@ int zarvpic_init(int width, int height, int bpp) {
 
 int zarvpic_close() { return 0; }
 
-int zarvpic_change(unsigned char *pixels, int len, int type, int a, int b, int c) {
+int zarvpic_change(unsigned char* pixels, int len, int type, int a, int b, int c) {
   if (len != g_pic_size) return -1;
   if (type < ZARVPIC_RGB || type > ZARVPIC_BRIGHTNESS_CONTRAST || len == 0) return 0;
   std::memcpy(g_picture.bits, pixels, static_cast<size_t>(len));

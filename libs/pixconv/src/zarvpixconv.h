@@ -12,4 +12,4 @@ ZARV_EXPORT int WEP(int);
 ZARV_EXPORT int zarvpic_init(int width, int height, int bpp);
 ZARV_EXPORT int zarvpic_close();
 // 0, or -1 when len is not the picture's byte size (nothing changed).
-ZARV_EXPORT int zarvpic_change(unsigned char *pixels, int len, int type, int a, int b, int c);
+ZARV_EXPORT int zarvpic_change(unsigned char* pixels, int len, int type, int a, int b, int c);

@@ -11,7 +11,7 @@
 namespace {
 
 using init_fn = int (*)(int, int, int);
-using change_fn = int (*)(unsigned char *, int, int, int, int, int);
+using change_fn = int (*)(unsigned char*, int, int, int, int, int);
 
 struct Pixconv : ::testing::Test {
   void SetUp() override {

@@ -135,8 +135,7 @@ bool amv_scan(amv_file& a) {
     if (fseeko(a.file, 0, SEEK_END) != 0 || (a.file_size = ftello(a.file)) < 0) return false;
     std::uint8_t riff[12], list[12];
     if (!read_at(a.file, 0, riff, 12) || !fourcc_eq(riff, "RIFF") || !fourcc_eq(riff + 8, "AMV ")) return false;
-    if (std::fread(list, 1, 12, a.file) != 12 || !fourcc_eq(list, "LIST") || !fourcc_eq(list + 8, "hdrl"))
-      return false;
+    if (std::fread(list, 1, 12, a.file) != 12 || !fourcc_eq(list, "LIST") || !fourcc_eq(list + 8, "hdrl")) return false;
     std::int64_t n = std::int64_t(le32(list + 4)) - 4;
     if (n < 0) n = kDefaultHeaderList;
     if (n > a.file_size - 24) return false;
@@ -151,9 +150,7 @@ bool amv_scan(amv_file& a) {
     scan_stream_data(a);
     build_indexes(a);
     return fseeko(a.file, kAmvStreamData, SEEK_SET) == 0;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  } catch (const std::bad_alloc&) { return false; }
 }
 
 int amv_read_chunk(amv_file& a, int index, unsigned char* sound, int sound_cap, unsigned char* picture,

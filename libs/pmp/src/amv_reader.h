@@ -20,7 +20,7 @@ struct amv_chunk {
 struct amv_index_entry {
   std::int64_t position;  // of the data
   std::uint32_t size;
-  std::int64_t before;    // sound: bytes of sound before it
+  std::int64_t before;  // sound: bytes of sound before it
 };
 
 struct amv_file {

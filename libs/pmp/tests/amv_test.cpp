@@ -14,9 +14,10 @@ using namespace zarvtest;
 namespace {
 
 std::string make_amv() {
-  static const std::string path = ffmpeg_make("a.amv",
-      "-f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i sine=frequency=440:sample_rate=22050 -t 2 "
-      "-c:v amv -pix_fmt yuvj420p -c:a adpcm_ima_amv -ac 1 -block_size 2205 -strict -1 -f amv");
+  static const std::string path =
+      ffmpeg_make("a.amv",
+                  "-f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i sine=frequency=440:sample_rate=22050 -t 2 "
+                  "-c:v amv -pix_fmt yuvj420p -c:a adpcm_ima_amv -ac 1 -block_size 2205 -strict -1 -f amv");
   return path;
 }
 
@@ -66,7 +67,8 @@ TEST(AmvReader, MatchesFfprobe) {
     int picture_len = -1;
     const int n = amv_getdata(k, sound.data(), int(sound.size()), picture.data(), &picture_len);
     ASSERT_EQ(std::size_t(picture_len), video[std::size_t(k)].size);
-    EXPECT_TRUE(std::equal(picture.begin(), picture.begin() + picture_len, file.begin() + long(video[std::size_t(k)].pos)));
+    EXPECT_TRUE(
+        std::equal(picture.begin(), picture.begin() + picture_len, file.begin() + long(video[std::size_t(k)].pos)));
     EXPECT_EQ(picture[0], 0xFF);  // a JPEG start of image
     EXPECT_EQ(picture[1], 0xD8);
     if (std::size_t(k) < audio.size()) {
@@ -129,8 +131,8 @@ TEST(AmvReader, Refusals) {
     std::size_t at;
     const char* text;
   };
-  const row rows[] = {{"form type", 8, "AVI "}, {"first chunk", 12, "JUNK"}, {"list type", 20, "strl"},
-                      {"main header", 24, "amvx"}};
+  const row rows[] = {
+      {"form type", 8, "AVI "}, {"first chunk", 12, "JUNK"}, {"list type", 20, "strl"}, {"main header", 24, "amvx"}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     bytes bad = file;
@@ -144,7 +146,8 @@ TEST(AmvReader, Refusals) {
   for (std::size_t cut : {std::size_t(0), std::size_t(11), std::size_t(30), std::size_t(200)})
     EXPECT_EQ(amv_init(write_temp_file("cut.amv", bytes(file.begin(), file.begin() + long(cut))).c_str()), -1) << cut;
   // Cut after the header: opens with the chunks that are whole.
-  ASSERT_EQ(amv_init(write_temp_file("half.amv", bytes(file.begin(), file.begin() + long(file.size() / 2))).c_str()), 0);
+  ASSERT_EQ(amv_init(write_temp_file("half.amv", bytes(file.begin(), file.begin() + long(file.size() / 2))).c_str()),
+            0);
   EXPECT_GT(amv_getvideo(nullptr, nullptr, nullptr, nullptr, nullptr), 0);
   amv_close();
 }

@@ -98,7 +98,8 @@ mtv_frame get_frame(int k, int cap = 15360) {
 TEST(MtvReader, MatchesFfprobePackets) {
   ZARVTEST_REQUIRE_FFMPEG();
   const std::string mp3_path = ffmpeg_make("s.mp3",
-      "-f lavfi -i sine=frequency=300:sample_rate=44100 -t 1 -ac 1 -c:a libmp3lame -b:a 64k -write_xing 0 -id3v2_version 0 -f mp3");
+                                           "-f lavfi -i sine=frequency=300:sample_rate=44100 -t 1 -ac 1 -c:a "
+                                           "libmp3lame -b:a 64k -write_xing 0 -id3v2_version 0 -f mp3");
   ASSERT_FALSE(mp3_path.empty());
   const bytes mp3 = read_file(mp3_path);
   mtv_spec s;
@@ -229,9 +230,9 @@ TEST(MtvReader, Refusals) {
     int result;
   };
   const row rows[] = {
-      {"magic", 0, 'X', MTV_ERR_NOT_MTV},   {"codec", 43, 'W', MTV_ERR_NOT_MP3},
+      {"magic", 0, 'X', MTV_ERR_NOT_MTV},           {"codec", 43, 'W', MTV_ERR_NOT_MP3},
       {"no picture block", 54, 1, MTV_ERR_NOT_MTV},  // 96 x 1 pixels
-      {"no sound blocks", 62, 0, MTV_ERR_NOT_MTV},   {"no frame rate", 46, 4, MTV_ERR_NOT_MTV},
+      {"no sound blocks", 62, 0, MTV_ERR_NOT_MTV},  {"no frame rate", 46, 4, MTV_ERR_NOT_MTV},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);

@@ -26,7 +26,7 @@ struct audio_out_state {
   WAVEFORMATEX wave_format{};
   int mpa_setup = 0;
   int mpa_rate = 0, mpa_kbps = 0, mpa_frame_bytes = 0;
-  std::unique_ptr<mpa_decoder, void (*)(mpa_decoder *)> decoder{nullptr, mpa_decoder_destroy};
+  std::unique_ptr<mpa_decoder, void (*)(mpa_decoder*)> decoder{nullptr, mpa_decoder_destroy};
   std::vector<int16_t> pcm_buf;
   int pcm_frame_bytes = 0;
   std::unique_ptr<ring_buffer[]> ring;
@@ -55,9 +55,9 @@ void clear_fields() {
   g_out.pcm_frame_bytes = 0;
 }
 
-void write_ring(const uint8_t *pcm, int len) {
+void write_ring(const uint8_t* pcm, int len) {
   while (len > 0) {
-    ring_buffer &b = g_out.ring[g_out.ring_index];
+    ring_buffer& b = g_out.ring[g_out.ring_index];
     if (b.header.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(g_out.wave_out, &b.header, sizeof(WAVEHDR));
     const int fill = static_cast<int>(b.header.dwUser);
     if (len <= kRingBytes - fill) {
@@ -87,7 +87,7 @@ void write_ring(const uint8_t *pcm, int len) {
 }  // namespace
 
 int audio_out_init() {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   clear_fields();
   s.mpa_out_ok = 0;
   s.mpa_out_opened = 0;
@@ -107,8 +107,8 @@ int audio_out_init() {
   return 0;
 }
 
-int audio_out_setup(const uint8_t *frame, int len) {
-  psvideo_state_rec &s = psv();
+int audio_out_setup(const uint8_t* frame, int len) {
+  psvideo_state_rec& s = psv();
   if (g_out.mpa_setup != 0) return 0;
   mpa_frame_facts header{};
   if (!mpa_header_parse(frame, &header)) return -1;
@@ -134,9 +134,7 @@ int audio_out_setup(const uint8_t *frame, int len) {
   g_out.pcm_frame_bytes = facts.pcm_bytes > 0 ? facts.pcm_bytes : MPA_MAX_PCM_BYTES;
   try {
     g_out.pcm_buf.assign(static_cast<size_t>(g_out.pcm_frame_bytes), 0);  // twice the bytes in 16-bit words
-  } catch (const std::bad_alloc &) {
-    return 3;
-  }
+  } catch (const std::bad_alloc&) { return 3; }
   if (s.capture) {
     g_out.mpa_setup = 1;
     s.audio_available = 1;
@@ -158,11 +156,11 @@ int audio_out_setup(const uint8_t *frame, int len) {
   return 0;
 }
 
-void audio_out_decode(const mpa_slot_rec *slots, int count) {
+void audio_out_decode(const mpa_slot_rec* slots, int count) {
   if (!g_out.decoder) return;
   g_out.mpa_setup = 2;
   for (int i = 0; i < count; ++i) {
-    const mpa_slot_rec &slot = slots[i];
+    const mpa_slot_rec& slot = slots[i];
     mpa_frame_facts facts{};
     if (!mpa_frame_info(*g_out.decoder, slot.frame, slot.length, &facts, 1)) {
       mpa_tables_init(*g_out.decoder);
@@ -176,12 +174,12 @@ void audio_out_decode(const mpa_slot_rec *slots, int count) {
       mpa_decode_init(*g_out.decoder, slot.frame, slot.length);
       continue;
     }
-    audio_out_write(reinterpret_cast<const uint8_t *>(g_out.pcm_buf.data()), request.pcm_bytes);
+    audio_out_write(reinterpret_cast<const uint8_t*>(g_out.pcm_buf.data()), request.pcm_bytes);
   }
 }
 
-void audio_out_capture(const uint8_t *pcm, int len) {
-  psvideo_state_rec &s = psv();
+void audio_out_capture(const uint8_t* pcm, int len) {
+  psvideo_state_rec& s = psv();
   if (!s.capture || s.capture_buf.empty() || len <= 0) return;
   const int room = s.capture_cap - s.capture_fill;
   const int n = std::min(len, room);
@@ -189,7 +187,7 @@ void audio_out_capture(const uint8_t *pcm, int len) {
   s.capture_fill += n;
 }
 
-void audio_out_write(const uint8_t *pcm, int len) {
+void audio_out_write(const uint8_t* pcm, int len) {
   if (psv().capture) {
     audio_out_capture(pcm, len);
   } else if (g_out.wave_out && g_out.ring) {
@@ -198,7 +196,7 @@ void audio_out_write(const uint8_t *pcm, int len) {
 }
 
 void audio_out_close() {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   if (!s.capture && g_out.wave_out) {
     waveOutSetVolume(g_out.wave_out, s.saved_volume);
     while (g_out.ring_free < kRingBuffers) Sleep(10);

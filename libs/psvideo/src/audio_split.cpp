@@ -26,18 +26,18 @@ constexpr splitter_kind kMpa{true, 0, 0, 1, 3, true};
 constexpr splitter_kind kAc3Es{false, 500, 501, 5, 2, false};
 constexpr splitter_kind kAc3Pes{false, 300, 0, 5, 2, true};
 
-bool is_sync(const splitter_kind &k, const uint8_t *p) {
+bool is_sync(const splitter_kind& k, const uint8_t* p) {
   return k.mpeg_audio ? (p[0] == 0xFF && (p[1] & 0xF0) == 0xF0) : (p[0] == 0x0B && p[1] == 0x77);
 }
 
-bool matches_pattern(const splitter_kind &k, const psvideo_state_rec &s, const uint8_t *p) {
+bool matches_pattern(const splitter_kind& k, const psvideo_state_rec& s, const uint8_t* p) {
   if (k.mpeg_audio) return p[0] == s.pattern[0] && p[1] == s.pattern[1] && (p[2] >> 4) == (s.pattern[2] >> 4);
   return p[4] == s.pattern[0] && p[5] == s.pattern[1] && p[6] == s.pattern[2];
 }
 
 // Frame bytes carried from the previous call plus data..p, bounded by the
 // carry's room; false when the frame does not fit (it is then dropped).
-bool append_carry(psvideo_state_rec &s, const uint8_t *from, const uint8_t *to) {
+bool append_carry(psvideo_state_rec& s, const uint8_t* from, const uint8_t* to) {
   const int n = static_cast<int>(to - from);
   if (s.carry_len + n > SPLIT_CARRY_BYTES) return false;
   std::memcpy(s.carry + s.carry_len, from, static_cast<size_t>(n));
@@ -45,8 +45,8 @@ bool append_carry(psvideo_state_rec &s, const uint8_t *from, const uint8_t *to) 
   return true;
 }
 
-void decode_ac3(const uint8_t *frame, int len) {
-  psvideo_state_rec &s = psv();
+void decode_ac3(const uint8_t* frame, int len) {
+  psvideo_state_rec& s = psv();
   if (g_tap) g_tap(frame, len);
   if (s.ac3buf_readdata == nullptr) return;
   std::vector<uint8_t> copy(frame, frame + len);
@@ -56,11 +56,11 @@ void decode_ac3(const uint8_t *frame, int len) {
   if (pcm_len > 0) audio_out_capture(pcm.data(), std::min(pcm_len, static_cast<int>(pcm.size())));
 }
 
-void store_slot(psvideo_state_rec &s, const uint8_t *frame, int len) {
+void store_slot(psvideo_state_rec& s, const uint8_t* frame, int len) {
   // Frames beyond the last free slot wait for nothing: they are dropped.
   if (s.mpa_batch >= MPA_SLOTS) return;
   if (g_tap) g_tap(frame, len);
-  mpa_slot_rec &slot = s.mpa_slots[s.mpa_batch++];
+  mpa_slot_rec& slot = s.mpa_slots[s.mpa_batch++];
   std::memcpy(slot.frame, frame, static_cast<size_t>(len));
   slot.length = len;
   // A call with more frames than one batch decodes each full batch at once
@@ -73,12 +73,12 @@ void store_slot(psvideo_state_rec &s, const uint8_t *frame, int len) {
 
 // A whole frame found at a boundary. first: the frame is the carry plus
 // data..p; otherwise it is frame_start..p of the data.
-void pass_frame(const splitter_kind &k, psvideo_state_rec &s, bool first, const uint8_t *frame_start,
-                const uint8_t *p) {
+void pass_frame(const splitter_kind& k, psvideo_state_rec& s, bool first, const uint8_t* frame_start,
+                const uint8_t* p) {
   if (k.mpeg_audio) {
     const int len = (first ? s.carry_len : 0) + static_cast<int>(p - frame_start);
     if (len >= MPA_SLOT_BYTES) return;  // larger than any legal frame
-    const uint8_t *frame = frame_start;
+    const uint8_t* frame = frame_start;
     if (first) {
       if (!append_carry(s, frame_start, p)) return;
       frame = s.carry;
@@ -100,7 +100,7 @@ void pass_frame(const splitter_kind &k, psvideo_state_rec &s, bool first, const 
   }
 }
 
-int mpa_first_jump(psvideo_state_rec &s, const uint8_t *header) {
+int mpa_first_jump(psvideo_state_rec& s, const uint8_t* header) {
   const int estimate = mpa_header_frame_length(header);
   if (estimate >= 11 && estimate <= 999) {
     s.sync_state = estimate;
@@ -109,7 +109,7 @@ int mpa_first_jump(psvideo_state_rec &s, const uint8_t *header) {
   return 200;
 }
 
-int jump_after_boundary(const splitter_kind &k, const psvideo_state_rec &s) {
+int jump_after_boundary(const splitter_kind& k, const psvideo_state_rec& s) {
   const int len = s.sync_state;
   if (k.mpeg_audio) return len >= 101 && len <= 999 ? len - 2 : 201;
   if (k.boundary_jump) return k.boundary_jump;
@@ -117,14 +117,14 @@ int jump_after_boundary(const splitter_kind &k, const psvideo_state_rec &s) {
 }
 
 // Bytes a boundary check reads from the header on.
-int header_bytes(const splitter_kind &k) { return k.mpeg_audio ? 4 : 7; }
+int header_bytes(const splitter_kind& k) { return k.mpeg_audio ? 4 : 7; }
 
 // A header that begins in the carried bytes and ends in this call's data
 // lies where neither call can see it whole. It is looked for across the
 // seam: when found, the carried frame before it is passed on and the carry
 // keeps only the header's first bytes, from which the next frame grows.
 // Returns where the search in the data goes on.
-int straddling_boundary(const splitter_kind &k, psvideo_state_rec &s, const uint8_t *data, int len) {
+int straddling_boundary(const splitter_kind& k, psvideo_state_rec& s, const uint8_t* data, int len) {
   const int need = header_bytes(k);
   const int tail = std::min(s.carry_len, need - 1);
   if (tail <= 0 || s.carry_len >= SPLIT_CARRY_BYTES) return 0;
@@ -133,7 +133,7 @@ int straddling_boundary(const splitter_kind &k, psvideo_state_rec &s, const uint
   std::memcpy(window, s.carry + s.carry_len - tail, static_cast<size_t>(tail));
   std::memcpy(window + tail, data, static_cast<size_t>(from_data));
   for (int t = tail; t >= 1; --t) {
-    const uint8_t *p = window + (tail - t);
+    const uint8_t* p = window + (tail - t);
     if (tail - t + need > tail + from_data || !is_sync(k, p) || !matches_pattern(k, s, p)) continue;
     const int frame_len = s.carry_len - t;
     if (k.measures && s.sync_state == 1) s.sync_state = frame_len;
@@ -146,8 +146,8 @@ int straddling_boundary(const splitter_kind &k, psvideo_state_rec &s, const uint
   return 0;
 }
 
-void split(const splitter_kind &k, const uint8_t *data, int len) {
-  psvideo_state_rec &s = psv();
+void split(const splitter_kind& k, const uint8_t* data, int len) {
+  psvideo_state_rec& s = psv();
   int pos = 0;
   int frame_start = 0;
   if (s.sync_state != 0) {
@@ -172,7 +172,7 @@ void split(const splitter_kind &k, const uint8_t *data, int len) {
   }
   bool first = true;
   for (; pos < len - k.end_tail; ++pos) {
-    const uint8_t *p = data + pos;
+    const uint8_t* p = data + pos;
     if (!is_sync(k, p)) continue;
     if (!k.mpeg_audio && pos + 7 > len) continue;
     if (!matches_pattern(k, s, p)) continue;
@@ -203,7 +203,7 @@ void split(const splitter_kind &k, const uint8_t *data, int len) {
 
 }  // namespace
 
-int mpa_header_frame_length(const uint8_t *header) {
+int mpa_header_frame_length(const uint8_t* header) {
   mpa_frame_facts f{};
   if (!mpa_header_parse(header, &f)) return 0;
   const int bit_rate = mpa_header_bitrate(f);
@@ -214,8 +214,8 @@ int mpa_header_frame_length(const uint8_t *header) {
   return static_cast<int>(static_cast<long long>(factor) * bit_rate / rate);
 }
 
-int mpa_frame_split(const uint8_t *data, int len) {
-  psvideo_state_rec &s = psv();
+int mpa_frame_split(const uint8_t* data, int len) {
+  psvideo_state_rec& s = psv();
   split(kMpa, data, len);
   if (s.mpa_out_ok && s.mpa_batch > 0) {
     audio_out_decode(s.mpa_slots, s.mpa_batch);
@@ -224,13 +224,13 @@ int mpa_frame_split(const uint8_t *data, int len) {
   return 0;
 }
 
-int ac3_es_split(const uint8_t *data, int len) {
+int ac3_es_split(const uint8_t* data, int len) {
   split(kAc3Es, data, len);
   return 0;
 }
 
-int ac3_pes_split(const uint8_t *pes, int len) {
-  psvideo_state_rec &s = psv();
+int ac3_pes_split(const uint8_t* pes, int len) {
+  psvideo_state_rec& s = psv();
   if (len >= 6 && pes[0] == 0 && pes[1] == 0 && pes[2] == 1 && pes[3] == 0xBD) {
     const int total = ((pes[4] << 8) | pes[5]) + 6;
     const int keep = std::min(len, AC3_PES_BYTES);
@@ -262,7 +262,7 @@ void audio_split_set_tap(audio_frame_tap_fn tap) { g_tap = tap; }
 void audio_split_forget_sync() { psv().sync_state = 0; }
 
 void audio_split_clear() {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   s.sync_state = 0;
   s.carry_len = 0;
   s.mpa_batch = 0;

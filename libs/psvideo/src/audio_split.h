@@ -4,11 +4,11 @@
 #pragma once
 #include <cstdint>
 
-int mpa_frame_split(const uint8_t *data, int len);
-int ac3_es_split(const uint8_t *data, int len);
+int mpa_frame_split(const uint8_t* data, int len);
+int ac3_es_split(const uint8_t* data, int len);
 // pes starts with 00 00 01 BD and the PES length for a new packet, or
 // continues the packet of the previous call.
-int ac3_pes_split(const uint8_t *pes, int len);
+int ac3_pes_split(const uint8_t* pes, int len);
 
 // Forget the synchronisation (reset_audio).
 void audio_split_forget_sync();
@@ -18,9 +18,9 @@ void audio_split_clear();
 // Every whole frame a splitter passes on (into a slot or to the AC-3
 // decoder) is also shown to the tap when one is set; a host that checks
 // the demultiplexing sets it.
-using audio_frame_tap_fn = void (*)(const uint8_t *frame, int len);
+using audio_frame_tap_fn = void (*)(const uint8_t* frame, int len);
 void audio_split_set_tap(audio_frame_tap_fn tap);
 
 // MPEG audio frame length from the header's own version tables (MPEG-1,
 // MPEG-2 and MPEG-2.5); 0 for a reserved or free-format header.
-int mpa_header_frame_length(const uint8_t *header);
+int mpa_header_frame_length(const uint8_t* header);

@@ -14,15 +14,15 @@ namespace {
 
 constexpr int TS_PACKET = 188;
 
-int be16(const uint8_t *p) { return (p[0] << 8) | p[1]; }
+int be16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
 
 // ---- PES headers, possibly cut by a chunk end -------------------------------
 //
 // A header is read from the chunk in place; when the chunk ends inside it,
 // its bytes are kept in header_store and the next chunk completes it there.
 class header_reader {
- public:
-  header_reader(psvideo_state_rec &s, const uint8_t *&buf, const uint8_t *end, bool from_store)
+public:
+  header_reader(psvideo_state_rec& s, const uint8_t*& buf, const uint8_t* end, bool from_store)
       : s_(s), buf_(buf), end_(end), in_store_(from_store), have_(from_store ? s.pending_bytes : 0) {}
 
   // Makes the first n header bytes readable through data(); false when the
@@ -40,7 +40,7 @@ class header_reader {
     in_store_ = true;
     return save_in_store();
   }
-  const uint8_t *data() const { return in_store_ ? s_.header_store : buf_; }
+  const uint8_t* data() const { return in_store_ ? s_.header_store : buf_; }
   // The header of n bytes (all of them made readable) is done with.
   void consume(int n) {
     if (in_store_) {
@@ -60,20 +60,20 @@ class header_reader {
     }
   }
 
- private:
+private:
   bool save_in_store() {
     s_.pes_state = PES_HEADER;
     s_.pending_bytes = have_;
     return false;
   }
-  psvideo_state_rec &s_;
-  const uint8_t *&buf_;
-  const uint8_t *end_;
+  psvideo_state_rec& s_;
+  const uint8_t*& buf_;
+  const uint8_t* end_;
   bool in_store_;
   int have_;
 };
 
-uint32_t pts_of(const uint8_t *p) {
+uint32_t pts_of(const uint8_t* p) {
   const uint64_t v = (static_cast<uint64_t>((p[0] >> 1) & 7) << 30) | (static_cast<uint64_t>(p[1]) << 22) |
                      (static_cast<uint64_t>(p[2] >> 1) << 15) | (static_cast<uint64_t>(p[3]) << 7) | (p[4] >> 1);
   return static_cast<uint32_t>(v);
@@ -81,8 +81,8 @@ uint32_t pts_of(const uint8_t *p) {
 
 // Length of a video or MPEG audio PES header; 0 when the chunk ended
 // inside it. The video PTS goes to the decoder.
-int pes_header_length(header_reader &h, bool video) {
-  psvideo_state_rec &s = psv();
+int pes_header_length(header_reader& h, bool video) {
+  psvideo_state_rec& s = psv();
   if (!h.need(7)) return 0;
   if ((h.data()[6] & 0xC0) == 0x80) {
     if (!h.need(9)) return 0;
@@ -112,18 +112,18 @@ int pes_header_length(header_reader &h, bool video) {
   return len;
 }
 
-void pass_video(const uint8_t *from, const uint8_t *to) {
+void pass_video(const uint8_t* from, const uint8_t* to) {
   if (psv().play_mode != PSVIDEO_PLAY_NO_VIDEO && to > from) video_decode(from, to);
 }
 
-void pass_audio(const uint8_t *from, const uint8_t *to) {
+void pass_audio(const uint8_t* from, const uint8_t* to) {
   if (to <= from) return;
   // The splitter gets a copy of its own.
   std::vector<uint8_t> copy(from, to);
   mpa_frame_split(copy.data(), static_cast<int>(copy.size()));
 }
 
-void pass_ac3(const uint8_t *start6, const uint8_t *from, const uint8_t *to) {
+void pass_ac3(const uint8_t* start6, const uint8_t* from, const uint8_t* to) {
   std::vector<uint8_t> copy;
   copy.reserve(static_cast<size_t>(to - from) + 6);
   if (start6) copy.insert(copy.end(), start6, start6 + 6);
@@ -131,7 +131,7 @@ void pass_ac3(const uint8_t *start6, const uint8_t *from, const uint8_t *to) {
   ac3_pes_split(copy.data(), static_cast<int>(copy.size()));
 }
 
-void fatal_stream_error(int status, const char *text) {
+void fatal_stream_error(int status, const char* text) {
   psvideo_status(status);
   psvideo_error_box(text);
   psv().stream_failed = true;
@@ -139,8 +139,8 @@ void fatal_stream_error(int status, const char *text) {
 
 // Payload of a video or audio PES (bytes owed by the packet).
 // Returns true when the chunk is used up.
-bool take_payload(const uint8_t *&buf, const uint8_t *end, int bytes, bool video) {
-  psvideo_state_rec &s = psv();
+bool take_payload(const uint8_t*& buf, const uint8_t* end, int bytes, bool video) {
+  psvideo_state_rec& s = psv();
   const int pid = video ? s.video_pid : s.audio_pid;
   if (pid != 0 || bytes > end - buf) {
     video ? pass_video(buf, end) : pass_audio(buf, end);
@@ -157,8 +157,8 @@ bool take_payload(const uint8_t *&buf, const uint8_t *end, int bytes, bool video
 
 // Continues a payload owed by the previous chunk; true when the chunk is
 // used up.
-bool continue_payload(const uint8_t *&buf, const uint8_t *end) {
-  psvideo_state_rec &s = psv();
+bool continue_payload(const uint8_t*& buf, const uint8_t* end) {
+  psvideo_state_rec& s = psv();
   const int state = s.pes_state;
   const bool ts = s.video_pid != 0 || s.audio_pid != 0;
   const int pid = state == PES_VIDEO_DATA ? s.video_pid : s.audio_pid;
@@ -180,12 +180,12 @@ enum step_result { STEP_GO_ON, STEP_RETURN, STEP_PROGRAM_END };
 
 // Reads one header at buf (or completes the one in header_store) and acts
 // on it.
-step_result pes_step(const uint8_t *&buf, const uint8_t *end, bool from_store, bool ts) {
-  psvideo_state_rec &s = psv();
+step_result pes_step(const uint8_t*& buf, const uint8_t* end, bool from_store, bool ts) {
+  psvideo_state_rec& s = psv();
   header_reader h(s, buf, end, from_store);
   for (;;) {
     if (!h.need(4)) return STEP_RETURN;
-    const uint8_t *p = h.data();
+    const uint8_t* p = h.data();
     if (p[0] == 0 && p[1] == 0 && p[2] == 1) break;
     if (ts) {
       s.pes_state = PES_SKIP;
@@ -264,17 +264,17 @@ step_result pes_step(const uint8_t *&buf, const uint8_t *end, bool from_store, b
 
 // Offset of a packet's payload; beyond the packet when the adaptation
 // field leaves none.
-int payload_offset(const uint8_t *packet) { return (packet[3] & 0x20) ? 5 + packet[4] : 4; }
+int payload_offset(const uint8_t* packet) { return (packet[3] & 0x20) ? 5 + packet[4] : 4; }
 
 // Start of a PAT or PMT section in the packet (the table_id byte), or -1
 // when the section header would lie outside the packet.
-int section_start(const uint8_t *packet) {
+int section_start(const uint8_t* packet) {
   const int p = (packet[3] & 0x20) ? packet[4] + 1 : packet[4];
   return 5 + p + 3 <= TS_PACKET ? 5 + p : -1;
 }
 
-void read_pat(const uint8_t *packet) {
-  psvideo_state_rec &s = psv();
+void read_pat(const uint8_t* packet) {
+  psvideo_state_rec& s = psv();
   const int at = section_start(packet);
   if (at < 0 || packet[at] != 0) return;
   const int section_length = ((packet[at + 1] & 0x0F) << 8) | packet[at + 2];
@@ -285,7 +285,7 @@ void read_pat(const uint8_t *packet) {
   const int first = at + 8;
   const int entries = std::min(table_bytes / 4, (TS_PACKET - first) / 4);
   for (int i = 0; i < entries && s.program_count < PSVIDEO_MAX_PROGRAMS; ++i) {
-    const uint8_t *e = packet + first + 4 * i;
+    const uint8_t* e = packet + first + 4 * i;
     if (be16(e) != 0) s.programs[s.program_count++] = be16(e + 2) & 0x1FFF;
   }
   if (s.program_count > 0 && s.pmt_pid == 0) {
@@ -295,8 +295,8 @@ void read_pat(const uint8_t *packet) {
 }
 
 // True when the PMT gave a video PID.
-bool read_pmt(const uint8_t *packet) {
-  psvideo_state_rec &s = psv();
+bool read_pmt(const uint8_t* packet) {
+  psvideo_state_rec& s = psv();
   const int at = section_start(packet);
   if (at < 0 || packet[at] != 2 || at + 12 > TS_PACKET) return false;
   const int section_length = ((packet[at + 1] & 0x0F) << 8) | packet[at + 2];
@@ -327,17 +327,17 @@ bool read_pmt(const uint8_t *packet) {
   return found;
 }
 
-void ts_video_packet(const uint8_t *packet) {
+void ts_video_packet(const uint8_t* packet) {
   const int off = payload_offset(packet);
   if (off > TS_PACKET) return;
   if (packet[3] & 0x10) pes_demux(packet + off, packet + TS_PACKET, (packet[1] & 0x40) ? 1 : 0);
 }
 
-int transport_packets(const uint8_t *data, int len, int mode) {
-  psvideo_state_rec &s = psv();
+int transport_packets(const uint8_t* data, int len, int mode) {
+  psvideo_state_rec& s = psv();
   const int n = len / TS_PACKET;
   for (int i = 0; i < n && !s.stream_failed; ++i) {
-    const uint8_t *packet = data + i * TS_PACKET;
+    const uint8_t* packet = data + i * TS_PACKET;
     if (packet[0] != 0x47) return -2;
     const int pid = ((packet[1] & 0x1F) << 8) | packet[2];
     if (mode == PSVIDEO_TS_KNOWN_PIDS) {
@@ -359,15 +359,13 @@ int transport_packets(const uint8_t *data, int len, int mode) {
 
 }  // namespace
 
-int pes_demux(const uint8_t *buf, const uint8_t *end, int payload_start) {
-  psvideo_state_rec &s = psv();
+int pes_demux(const uint8_t* buf, const uint8_t* end, int payload_start) {
+  psvideo_state_rec& s = psv();
   const bool ts = s.video_pid != 0 || s.audio_pid != 0;
   bool from_store = false;
   if (!payload_start) {
     switch (s.pes_state) {
-      case PES_HEADER:
-        from_store = s.pending_bytes > 0;
-        break;
+      case PES_HEADER: from_store = s.pending_bytes > 0; break;
       case PES_VIDEO_DATA:
       case PES_SKIP:
       case PES_AUDIO_DATA:
@@ -394,15 +392,15 @@ int pes_demux(const uint8_t *buf, const uint8_t *end, int payload_start) {
   }
 }
 
-void ts_audio_gather(const uint8_t *packet) {
-  psvideo_state_rec &s = psv();
+void ts_audio_gather(const uint8_t* packet) {
+  psvideo_state_rec& s = psv();
   if (!(packet[3] & 0x10)) return;
   const int off = payload_offset(packet);
   if (off >= TS_PACKET) return;
   const int bytes = TS_PACKET - off;
   if (packet[1] & 0x40) {
     if (s.ts_audio_active) {
-      const uint8_t *g = s.ts_audio_buf;
+      const uint8_t* g = s.ts_audio_buf;
       const int fill = s.ts_audio_fill;
       const int total = fill >= 6 ? be16(g + 4) + 6 : 0;
       if (total > 6 && total < PSVIDEO_TS_AUDIO_BYTES && fill >= 9) {
@@ -439,27 +437,26 @@ void ts_audio_gather(const uint8_t *packet) {
 }
 
 void demux_clear_pes_state() {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   s.pes_state = PES_SKIP;
   s.pending_bytes = 0;
 }
 
 void demux_clear_audio_gathering() {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   s.ts_audio_fill = 0;
   s.ts_audio_active = 0;
 }
 
-int demux_chunk(const uint8_t *data, int len) {
-  psvideo_state_rec &s = psv();
+int demux_chunk(const uint8_t* data, int len) {
+  psvideo_state_rec& s = psv();
   if (len < 0 || len > PSVIDEO_CHUNK_MAX) return -1;
   if (s.stream_failed) return -1;
   std::memcpy(s.chunk, data, static_cast<size_t>(len));
-  const uint8_t *chunk = s.chunk;
+  const uint8_t* chunk = s.chunk;
   switch (s.stream_mode) {
     case PSVIDEO_TS_KNOWN_PIDS:
-    case PSVIDEO_TS_FIND_PAT:
-      return transport_packets(chunk, len, s.stream_mode);
+    case PSVIDEO_TS_FIND_PAT: return transport_packets(chunk, len, s.stream_mode);
     case PSVIDEO_TS_FIND_PMT:
       if (s.pmt_pid == 0) return -1;
       return transport_packets(chunk, len, s.stream_mode);
@@ -473,12 +470,8 @@ int demux_chunk(const uint8_t *data, int len) {
       s.video_pid = s.audio_pid = 0;
       if (len > 0) video_decode(chunk, chunk + len);
       return 0;
-    case PSVIDEO_MPA_ES:
-      mpa_frame_split(chunk, len);
-      return 0;
-    case PSVIDEO_AC3_ES:
-      ac3_es_split(chunk, len);
-      return 0;
+    case PSVIDEO_MPA_ES: mpa_frame_split(chunk, len); return 0;
+    case PSVIDEO_AC3_ES: ac3_es_split(chunk, len); return 0;
     default: return -1;
   }
 }

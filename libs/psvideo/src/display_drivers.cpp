@@ -13,48 +13,47 @@ namespace {
 
 // ---- null family ----------------------------------------------------------
 
-int null_setup(display_driver_rec *, const display_setup_args &, display_setup_result_rec *result) {
+int null_setup(display_driver_rec*, const display_setup_args&, display_setup_result_rec* result) {
   result->converter = nullptr;
   return 0;
 }
 
-void null_show(display_driver_rec *, uint8_t *const *, void *) {}
+void null_show(display_driver_rec*, uint8_t* const*, void*) {}
 
 // A converter that asks for no output buffers and writes nothing: the
 // decoder still decodes every slice.
-void nullslice_start(void *, uint8_t *const *, int) {}
-void nullslice_copy(void *, uint8_t *const *, unsigned) {}
-void nullslice_setup(int, int, uint32_t, void *, convert_desc *desc) {
+void nullslice_start(void*, uint8_t* const*, int) {}
+void nullslice_copy(void*, uint8_t* const*, unsigned) {}
+void nullslice_setup(int, int, uint32_t, void*, convert_desc* desc) {
   desc->id_size = 0;
   desc->buf_size[0] = desc->buf_size[1] = desc->buf_size[2] = 0;
   desc->start = nullslice_start;
   desc->copy = nullslice_copy;
 }
 
-int nullslice_driver_setup(display_driver_rec *, const display_setup_args &, display_setup_result_rec *result) {
+int nullslice_driver_setup(display_driver_rec*, const display_setup_args&, display_setup_result_rec* result) {
   result->converter = nullslice_setup;
   return 0;
 }
 
 template <int Bits>
-int nullrgb_setup(display_driver_rec *, const display_setup_args &, display_setup_result_rec *result) {
+int nullrgb_setup(display_driver_rec*, const display_setup_args&, display_setup_result_rec* result) {
   result->converter = yuv2rgb_select(RGB_ORDER_RGB, Bits);
   return 0;
 }
 
-display_driver_rec *open_with(int (*setup)(display_driver_rec *, const display_setup_args &,
-                                           display_setup_result_rec *),
-                              void (*show)(display_driver_rec *, uint8_t *const *, void *)) {
-  auto *d = new display_driver_rec();
+display_driver_rec* open_with(int (*setup)(display_driver_rec*, const display_setup_args&, display_setup_result_rec*),
+                              void (*show)(display_driver_rec*, uint8_t* const*, void*)) {
+  auto* d = new display_driver_rec();
   d->setup_sequence = setup;
   d->show_picture = show;
   return d;
 }
 
-display_driver_rec *null_open() { return open_with(null_setup, null_show); }
-display_driver_rec *nullslice_open() { return open_with(nullslice_driver_setup, null_show); }
-display_driver_rec *nullrgb16_open() { return open_with(nullrgb_setup<16>, null_show); }
-display_driver_rec *nullrgb32_open() { return open_with(nullrgb_setup<32>, null_show); }
+display_driver_rec* null_open() { return open_with(null_setup, null_show); }
+display_driver_rec* nullslice_open() { return open_with(nullslice_driver_setup, null_show); }
+display_driver_rec* nullrgb16_open() { return open_with(nullrgb_setup<16>, null_show); }
+display_driver_rec* nullrgb32_open() { return open_with(nullrgb_setup<32>, null_show); }
 
 // ---- picture files: one grey picture of width x height x 3 / 2 ------------
 
@@ -66,8 +65,8 @@ struct pgm_data {
   std::string header;
 };
 
-int pgm_setup(display_driver_rec *self, const display_setup_args &args, display_setup_result_rec *result) {
-  auto *p = static_cast<pgm_data *>(self->data);
+int pgm_setup(display_driver_rec* self, const display_setup_args& args, display_setup_result_rec* result) {
+  auto* p = static_cast<pgm_data*>(self->data);
   p->width = args.width;
   p->height = args.height;
   char header[64];
@@ -77,7 +76,7 @@ int pgm_setup(display_driver_rec *self, const display_setup_args &args, display_
   return 0;
 }
 
-void pgm_write(const pgm_data &p, uint8_t *const buf[3], FILE *out) {
+void pgm_write(const pgm_data& p, uint8_t* const buf[3], FILE* out) {
   std::fwrite(p.header.data(), 1, p.header.size(), out);
   for (int y = 0; y < p.height; ++y) std::fwrite(buf[0] + static_cast<size_t>(y) * p.width, 1, p.width, out);
   const int cw = p.width / 2;
@@ -87,8 +86,8 @@ void pgm_write(const pgm_data &p, uint8_t *const buf[3], FILE *out) {
   }
 }
 
-void pgm_show(display_driver_rec *self, uint8_t *const buf[3], void *) {
-  auto *p = static_cast<pgm_data *>(self->data);
+void pgm_show(display_driver_rec* self, uint8_t* const buf[3], void*) {
+  auto* p = static_cast<pgm_data*>(self->data);
   if (p->kind == PGM_PIPE) {
     pgm_write(*p, buf, stdout);
     return;
@@ -96,7 +95,7 @@ void pgm_show(display_driver_rec *self, uint8_t *const buf[3], void *) {
   char file[32];
   std::snprintf(file, sizeof file, "%d.pgm", p->counter++);
   const std::string name = file;
-  FILE *out = std::fopen(name.c_str(), "wb");
+  FILE* out = std::fopen(name.c_str(), "wb");
   if (out == nullptr) return;
   pgm_write(*p, buf, out);
   std::fclose(out);
@@ -107,18 +106,18 @@ void pgm_show(display_driver_rec *self, uint8_t *const buf[3], void *) {
   }
 }
 
-void pgm_close(display_driver_rec *self, const char *) { delete static_cast<pgm_data *>(self->data); }
+void pgm_close(display_driver_rec* self, const char*) { delete static_cast<pgm_data*>(self->data); }
 
-display_driver_rec *pgm_open_kind(PGM_KIND kind) {
-  auto *d = open_with(pgm_setup, pgm_show);
+display_driver_rec* pgm_open_kind(PGM_KIND kind) {
+  auto* d = open_with(pgm_setup, pgm_show);
   d->close_driver = pgm_close;
   d->data = new pgm_data{kind, 0, 0, 0, {}};
   return d;
 }
 
-display_driver_rec *pgm_open() { return pgm_open_kind(PGM_FILE); }
-display_driver_rec *pgmpipe_open() { return pgm_open_kind(PGM_PIPE); }
-display_driver_rec *md5_open() { return pgm_open_kind(PGM_MD5); }
+display_driver_rec* pgm_open() { return pgm_open_kind(PGM_FILE); }
+display_driver_rec* pgmpipe_open() { return pgm_open_kind(PGM_PIPE); }
+display_driver_rec* md5_open() { return pgm_open_kind(PGM_MD5); }
 
 std::string g_chosen = "dxrgb";
 
@@ -138,11 +137,11 @@ const display_driver_entry display_driver_table[] = {
     {nullptr, nullptr},
 };
 
-const display_driver_entry *display_driver_find(const char *name) {
-  for (const display_driver_entry *e = display_driver_table; e->name; ++e)
+const display_driver_entry* display_driver_find(const char* name) {
+  for (const display_driver_entry* e = display_driver_table; e->name; ++e)
     if (std::strcmp(e->name, name) == 0) return e;
   return nullptr;
 }
 
-const char *display_driver_chosen() { return g_chosen.c_str(); }
-void display_driver_choose(const char *name) { g_chosen = name; }
+const char* display_driver_chosen() { return g_chosen.c_str(); }
+void display_driver_choose(const char* name) { g_chosen = name; }

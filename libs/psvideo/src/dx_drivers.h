@@ -4,5 +4,5 @@
 #pragma once
 #include "display_driver.h"
 
-display_driver_rec *dxrgb_open();
-display_driver_rec *dx_open();
+display_driver_rec* dxrgb_open();
+display_driver_rec* dx_open();

@@ -15,8 +15,8 @@ struct memory_data {
   int shown = 0;
 };
 
-int memory_setup(display_driver_rec *self, const display_setup_args &args, display_setup_result_rec *result) {
-  auto *m = static_cast<memory_data *>(self->data);
+int memory_setup(display_driver_rec* self, const display_setup_args& args, display_setup_result_rec* result) {
+  auto* m = static_cast<memory_data*>(self->data);
   m->width = args.width;
   m->height = args.height;
   m->shown = 0;
@@ -29,16 +29,16 @@ int memory_setup(display_driver_rec *self, const display_setup_args &args, displ
   return 0;
 }
 
-void memory_create_buffer(display_driver_rec *self, uint8_t *buf[3], void **id) {
-  auto *m = static_cast<memory_data *>(self->data);
+void memory_create_buffer(display_driver_rec* self, uint8_t* buf[3], void** id) {
+  auto* m = static_cast<memory_data*>(self->data);
   m->buffers.emplace_back(static_cast<size_t>(m->width) * m->height * m->bytes);
   buf[0] = m->buffers.back().data();
   buf[1] = buf[2] = nullptr;
   *id = buf[0];
 }
 
-void memory_show(display_driver_rec *self, uint8_t *const buf[3], void *) {
-  auto *m = static_cast<memory_data *>(self->data);
+void memory_show(display_driver_rec* self, uint8_t* const buf[3], void*) {
+  auto* m = static_cast<memory_data*>(self->data);
   ++m->shown;
   memory_picture pic;
   pic.width = m->width;
@@ -54,18 +54,18 @@ void memory_show(display_driver_rec *self, uint8_t *const buf[3], void *) {
   g_pictures.push_back(std::move(pic));
 }
 
-void memory_close(display_driver_rec *self, const char *) { delete static_cast<memory_data *>(self->data); }
+void memory_close(display_driver_rec* self, const char*) { delete static_cast<memory_data*>(self->data); }
 
 }  // namespace
 
 void memory_driver_set_rgb_bits(int bits) { g_rgb_bits = bits; }
-const std::vector<memory_picture> &memory_driver_pictures() { return g_pictures; }
+const std::vector<memory_picture>& memory_driver_pictures() { return g_pictures; }
 int memory_driver_setups() { return g_setups; }
 
-display_driver_rec *memory_driver_open() {
+display_driver_rec* memory_driver_open() {
   g_pictures.clear();
   g_setups = 0;
-  auto *d = new display_driver_rec();
+  auto* d = new display_driver_rec();
   d->setup_sequence = memory_setup;
   d->show_picture = memory_show;
   d->close_driver = memory_close;

@@ -16,7 +16,7 @@ struct memory_picture {
 // that depth in RGB order.
 void memory_driver_set_rgb_bits(int bits);
 // Pictures shown since the driver was last opened, and its set-ups.
-const std::vector<memory_picture> &memory_driver_pictures();
+const std::vector<memory_picture>& memory_driver_pictures();
 int memory_driver_setups();
 
-display_driver_rec *memory_driver_open();
+display_driver_rec* memory_driver_open();

@@ -13,31 +13,31 @@ namespace {
 // two questions through their set-up function. The decoder's start call
 // passes the picture instead of its structure, so the converter's own start
 // operation is kept behind its state and called from here.
-constexpr size_t align_up(size_t n) { return (n + alignof(void *) - 1) / alignof(void *) * alignof(void *); }
+constexpr size_t align_up(size_t n) { return (n + alignof(void*) - 1) / alignof(void*) * alignof(void*); }
 
 struct start_hook {
-  void (*start)(void *id, uint8_t *const *dest, int structure);
+  void (*start)(void* id, uint8_t* const* dest, int structure);
 };
 
-start_hook *hook_of(void *id, unsigned own_size) {
-  return reinterpret_cast<start_hook *>(static_cast<char *>(id) + align_up(own_size));
+start_hook* hook_of(void* id, unsigned own_size) {
+  return reinterpret_cast<start_hook*>(static_cast<char*>(id) + align_up(own_size));
 }
 
 // The converter's own state size, as its set-up reports it without a state.
-unsigned own_state_size(convert_setup_fn setup, const mpeg2_sequence_t *seq, uint32_t accel) {
+unsigned own_state_size(convert_setup_fn setup, const mpeg2_sequence_t* seq, uint32_t accel) {
   convert_desc probe;
   setup(static_cast<int>(seq->width), static_cast<int>(seq->height), accel, nullptr, &probe);
   return probe.id_size;
 }
 
-void adapted_start(void *id, const mpeg2_fbuf_t *fbuf, const mpeg2_picture_t *picture, const mpeg2_gop_t *);
+void adapted_start(void* id, const mpeg2_fbuf_t* fbuf, const mpeg2_picture_t* picture, const mpeg2_gop_t*);
 
 // One adapted converter is installed at a time (one stream per process);
 // the state size of the installed one is remembered for the start hook.
 unsigned g_own_size = 0;
 
-int adapted_convert(int stage, void *id, const mpeg2_sequence_t *seq, int, uint32_t accel, void *arg,
-                    mpeg2_convert_init_t *result) {
+int adapted_convert(int stage, void* id, const mpeg2_sequence_t* seq, int, uint32_t accel, void* arg,
+                    mpeg2_convert_init_t* result) {
   auto setup = reinterpret_cast<convert_setup_fn>(arg);
   const unsigned own = own_state_size(setup, seq, accel);
   if (stage == MPEG2_CONVERT_SET) {
@@ -57,14 +57,14 @@ int adapted_convert(int stage, void *id, const mpeg2_sequence_t *seq, int, uint3
   return 0;
 }
 
-void adapted_start(void *id, const mpeg2_fbuf_t *fbuf, const mpeg2_picture_t *picture, const mpeg2_gop_t *) {
+void adapted_start(void* id, const mpeg2_fbuf_t* fbuf, const mpeg2_picture_t* picture, const mpeg2_gop_t*) {
   int structure = PICTURE_FRAME;
   if (picture->nb_fields == 1)
     structure = (picture->flags & PIC_FLAG_TOP_FIELD_FIRST) ? PICTURE_TOP_FIELD : PICTURE_BOTTOM_FIELD;
   hook_of(id, g_own_size)->start(id, fbuf->buf, structure);
 }
 
-video_frame_buffer frame_of(const mpeg2_fbuf_t *f) {
+video_frame_buffer frame_of(const mpeg2_fbuf_t* f) {
   video_frame_buffer out{};
   if (f == nullptr) return out;
   for (int i = 0; i < 3; ++i) out.buf[i] = f->buf[i];
@@ -74,18 +74,18 @@ video_frame_buffer frame_of(const mpeg2_fbuf_t *f) {
 
 }  // namespace
 
-mpeg2dec_s *video_decoder_create() { return mpeg2_init(); }
+mpeg2dec_s* video_decoder_create() { return mpeg2_init(); }
 
-void video_decoder_close(mpeg2dec_s *dec) {
+void video_decoder_close(mpeg2dec_s* dec) {
   if (dec) mpeg2_close(dec);
 }
 
-void video_buffer(mpeg2dec_s *dec, const uint8_t *start, const uint8_t *end) {
+void video_buffer(mpeg2dec_s* dec, const uint8_t* start, const uint8_t* end) {
   // The decoder only reads the range; its interface predates const.
-  mpeg2_buffer(dec, const_cast<uint8_t *>(start), const_cast<uint8_t *>(end));
+  mpeg2_buffer(dec, const_cast<uint8_t*>(start), const_cast<uint8_t*>(end));
 }
 
-int video_parse(mpeg2dec_s *dec) {
+int video_parse(mpeg2dec_s* dec) {
   switch (mpeg2_parse(dec)) {
     case STATE_BUFFER: return VIDEO_NEED_DATA;
     case STATE_SEQUENCE: return VIDEO_SEQUENCE;
@@ -102,8 +102,8 @@ int video_parse(mpeg2dec_s *dec) {
   }
 }
 
-video_info video_get_info(mpeg2dec_s *dec) {
-  const mpeg2_info_t *info = mpeg2_info(dec);
+video_info video_get_info(mpeg2dec_s* dec) {
+  const mpeg2_info_t* info = mpeg2_info(dec);
   video_info out;
   if (info->sequence) {
     out.width = static_cast<int>(info->sequence->width);
@@ -118,12 +118,12 @@ video_info video_get_info(mpeg2dec_s *dec) {
   return out;
 }
 
-void video_pts(mpeg2dec_s *dec, uint32_t pts) { mpeg2_tag_picture(dec, pts, 0); }
+void video_pts(mpeg2dec_s* dec, uint32_t pts) { mpeg2_tag_picture(dec, pts, 0); }
 
-void video_convert(mpeg2dec_s *dec, convert_setup_fn setup) {
-  mpeg2_convert(dec, adapted_convert, reinterpret_cast<void *>(setup));
+void video_convert(mpeg2dec_s* dec, convert_setup_fn setup) {
+  mpeg2_convert(dec, adapted_convert, reinterpret_cast<void*>(setup));
 }
 
-void video_custom_fbuf(mpeg2dec_s *dec, int custom) { mpeg2_custom_fbuf(dec, custom); }
+void video_custom_fbuf(mpeg2dec_s* dec, int custom) { mpeg2_custom_fbuf(dec, custom); }
 
-void video_set_buf(mpeg2dec_s *dec, uint8_t *buf[3], void *id) { mpeg2_set_buf(dec, buf, id); }
+void video_set_buf(mpeg2dec_s* dec, uint8_t* buf[3], void* id) { mpeg2_set_buf(dec, buf, id); }

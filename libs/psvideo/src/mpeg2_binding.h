@@ -24,29 +24,29 @@ enum VIDEO_PARSE_STATE {
 };
 
 struct video_frame_buffer {
-  uint8_t *buf[3];
-  void *id;
+  uint8_t* buf[3];
+  void* id;
 };
 
 // What the decode loop reads after a state.
 struct video_info {
-  int width = 0, height = 0;          // coded picture size of the sequence
-  video_frame_buffer current{};       // frame buffer being decoded into
-  bool has_display = false;           // a picture is ready to be shown
+  int width = 0, height = 0;     // coded picture size of the sequence
+  video_frame_buffer current{};  // frame buffer being decoded into
+  bool has_display = false;      // a picture is ready to be shown
   video_frame_buffer display{};
-  int display_coding_type = 0;        // 1 I, 2 P, 3 B
+  int display_coding_type = 0;  // 1 I, 2 P, 3 B
   bool has_discard = false;
   video_frame_buffer discard{};
 };
 
-mpeg2dec_s *video_decoder_create();
-void video_decoder_close(mpeg2dec_s *dec);
-void video_buffer(mpeg2dec_s *dec, const uint8_t *start, const uint8_t *end);
-int video_parse(mpeg2dec_s *dec);
-video_info video_get_info(mpeg2dec_s *dec);
+mpeg2dec_s* video_decoder_create();
+void video_decoder_close(mpeg2dec_s* dec);
+void video_buffer(mpeg2dec_s* dec, const uint8_t* start, const uint8_t* end);
+int video_parse(mpeg2dec_s* dec);
+video_info video_get_info(mpeg2dec_s* dec);
 // The presentation time stamp (low 32 bits) of the next picture.
-void video_pts(mpeg2dec_s *dec, uint32_t pts);
+void video_pts(mpeg2dec_s* dec, uint32_t pts);
 // Installs a converter for the following pictures (after a sequence state).
-void video_convert(mpeg2dec_s *dec, convert_setup_fn setup);
-void video_custom_fbuf(mpeg2dec_s *dec, int custom);
-void video_set_buf(mpeg2dec_s *dec, uint8_t *buf[3], void *id);
+void video_convert(mpeg2dec_s* dec, convert_setup_fn setup);
+void video_custom_fbuf(mpeg2dec_s* dec, int custom);
+void video_set_buf(mpeg2dec_s* dec, uint8_t* buf[3], void* id);

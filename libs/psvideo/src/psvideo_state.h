@@ -70,10 +70,10 @@ enum PES_STATE { PES_HEADER = 0, PES_VIDEO_DATA = 1, PES_SKIP = 2, PES_AUDIO_DAT
 
 using zarvpic_init_fn = int (*)(int, int, int);
 using zarvpic_close_fn = int (*)();
-using zarvpic_change_fn = int (*)(unsigned char *, int, int, int, int, int);
+using zarvpic_change_fn = int (*)(unsigned char*, int, int, int, int, int);
 using ac3buf_init_fn = int (*)(int, int);
 using ac3buf_close_fn = int (*)();
-using ac3buf_readdata_fn = int (*)(const unsigned char *, int, unsigned char *, int, int *);
+using ac3buf_readdata_fn = int (*)(const unsigned char*, int, unsigned char*, int, int*);
 using ac3buf_get_handle_fn = HANDLE (*)();
 
 struct psvideo_state_rec {
@@ -127,8 +127,8 @@ struct psvideo_state_rec {
   ac3buf_get_handle_fn ac3buf_get_handle = nullptr;
 
   // engines
-  mpeg2dec_s *decoder = nullptr;
-  display_driver_rec *driver = nullptr;
+  mpeg2dec_s* decoder = nullptr;
+  display_driver_rec* driver = nullptr;
 
   // demultiplexer
   unsigned char chunk[PSVIDEO_CHUNK_MAX] = {};
@@ -152,9 +152,9 @@ struct psvideo_state_rec {
   int ac3_pending = 0;
 };
 
-psvideo_state_rec &psv();
+psvideo_state_rec& psv();
 
 // SendMessage(status_wnd, 0x1000, 0, code) when a status window is set.
 void psvideo_status(int code);
 // A message box with no owner and an empty caption.
-void psvideo_error_box(const char *text);
+void psvideo_error_box(const char* text);

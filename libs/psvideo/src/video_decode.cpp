@@ -18,12 +18,11 @@ int screen_bytes_per_pixel() {
 
 // A fatal set-up failure stops the stream: the host is told once and later
 // chunks are refused.
-void setup_output(psvideo_state_rec &s, const video_info &info) {
-  display_driver_rec *d = s.driver;
-  const display_setup_args args{info.width,  info.height,      s.host_wnd,       s.disp_x,
-                                s.disp_y,    s.disp_w,         s.disp_h,         s.class_name,
-                                s.disp_mode, s.overlay_text,   s.overlay_packed, s.status_wnd,
-                                s.status_msg};
+void setup_output(psvideo_state_rec& s, const video_info& info) {
+  display_driver_rec* d = s.driver;
+  const display_setup_args args{info.width,       info.height,  s.host_wnd,   s.disp_x,    s.disp_y,
+                                s.disp_w,         s.disp_h,     s.class_name, s.disp_mode, s.overlay_text,
+                                s.overlay_packed, s.status_wnd, s.status_msg};
   display_setup_result_rec result;
   if (d->setup_sequence(d, args, &result) != 0) {
     psvideo_status(PSVIDEO_STATUS_DISPLAY_SETUP);
@@ -32,8 +31,8 @@ void setup_output(psvideo_state_rec &s, const video_info &info) {
     return;
   }
   if (result.converter) video_convert(s.decoder, result.converter);
-  uint8_t *buf[3];
-  void *id = nullptr;
+  uint8_t* buf[3];
+  void* id = nullptr;
   if (d->next_frame_buffer) {
     video_custom_fbuf(s.decoder, 1);
     for (int i = 0; i < 2; ++i) {
@@ -51,7 +50,7 @@ void setup_output(psvideo_state_rec &s, const video_info &info) {
 // Copies the shown picture for a waiting grabber. Only RGB pictures of the
 // screen's depth can be grabbed: a driver that shows YUV planes has no
 // buffer of width x height x bytes_per_pixel to copy from.
-void serve_grab(psvideo_state_rec &s, const video_info &info) {
+void serve_grab(psvideo_state_rec& s, const video_info& info) {
   if (s.driver->rgb_bytes != s.bytes_per_pixel || s.bytes_per_pixel <= 0) {
     s.grab_size = 0;
   } else {
@@ -63,8 +62,8 @@ void serve_grab(psvideo_state_rec &s, const video_info &info) {
   s.grab_request = 0;
 }
 
-void show_displayed(psvideo_state_rec &s, const video_info &info) {
-  display_driver_rec *d = s.driver;
+void show_displayed(psvideo_state_rec& s, const video_info& info) {
+  display_driver_rec* d = s.driver;
   if (s.grab_request != 0) serve_grab(s, info);
   const int mode = s.play_mode;
   if (mode == 0 || mode == info.display_coding_type) d->show_picture(d, info.display.buf, info.display.id);
@@ -73,8 +72,8 @@ void show_displayed(psvideo_state_rec &s, const video_info &info) {
 
 }  // namespace
 
-void video_decode(const uint8_t *buf, const uint8_t *end) {
-  psvideo_state_rec &s = psv();
+void video_decode(const uint8_t* buf, const uint8_t* end) {
+  psvideo_state_rec& s = psv();
   if (s.decoder == nullptr || s.driver == nullptr || s.stream_failed) return;
   if (s.bytes_per_pixel == -1) s.bytes_per_pixel = screen_bytes_per_pixel();
   video_buffer(s.decoder, buf, end);
@@ -82,7 +81,7 @@ void video_decode(const uint8_t *buf, const uint8_t *end) {
     const int state = video_parse(s.decoder);
     if (state == VIDEO_NEED_DATA) return;
     const video_info info = video_get_info(s.decoder);
-    display_driver_rec *d = s.driver;
+    display_driver_rec* d = s.driver;
     switch (state) {
       case VIDEO_SEQUENCE:
         setup_output(s, info);
@@ -94,8 +93,8 @@ void video_decode(const uint8_t *buf, const uint8_t *end) {
         }
         break;
       case VIDEO_PICTURE: {
-        uint8_t *nb[3];
-        void *id = nullptr;
+        uint8_t* nb[3];
+        void* id = nullptr;
         if (d->next_frame_buffer) {
           d->next_frame_buffer(d, nb, &id);
           video_set_buf(s.decoder, nb, id);

@@ -4,4 +4,4 @@
 #pragma once
 #include <cstdint>
 
-void video_decode(const uint8_t *buf, const uint8_t *end);
+void video_decode(const uint8_t* buf, const uint8_t* end);

@@ -31,17 +31,17 @@ struct window_state {
 
 window_state g_win;
 
-dx_driver_data *driver_of(HWND wnd) {
-  auto *rec = reinterpret_cast<display_driver_rec *>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
-  return rec ? static_cast<dx_driver_data *>(rec->data) : nullptr;
+dx_driver_data* driver_of(HWND wnd) {
+  auto* rec = reinterpret_cast<display_driver_rec*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+  return rec ? static_cast<dx_driver_data*>(rec->data) : nullptr;
 }
 
 int picture_width(HWND wnd) {
-  dx_driver_data *d = driver_of(wnd);
+  dx_driver_data* d = driver_of(wnd);
   return d ? d->width : g_win.restore.right;
 }
 int picture_height(HWND wnd) {
-  dx_driver_data *d = driver_of(wnd);
+  dx_driver_data* d = driver_of(wnd);
   return d ? d->height : g_win.restore.bottom;
 }
 
@@ -53,7 +53,7 @@ void place(HWND wnd, int x, int y, int w, int h) {
 // Sizes by kind: 0 the display rectangle, 1 half the picture, 2 the
 // picture, 3 the whole screen.
 void place_size_kind(HWND wnd, int kind) {
-  const RECT &r = g_win.restore;
+  const RECT& r = g_win.restore;
   switch (kind) {
     case 0: place(wnd, r.left, r.top, r.right, r.bottom); break;
     case 1: place(wnd, r.left, r.top, picture_width(wnd) / 2, picture_height(wnd) / 2); break;
@@ -82,7 +82,7 @@ void apply_border_kind(HWND wnd, int kind) {
 }
 
 void update_destination(HWND wnd) {
-  dx_driver_data *d = driver_of(wnd);
+  dx_driver_data* d = driver_of(wnd);
   g_win.last_wnd = wnd;
   if (!d) return;
   RECT client{};
@@ -131,12 +131,12 @@ LRESULT CALLBACK video_window_proc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
   }
 }
 
-bool fail(const char *text) {
+bool fail(const char* text) {
   std::fputs(text, stderr);
   return false;
 }
 
-bool register_class(const char *name) {
+bool register_class(const char* name) {
   // A class this library registered before is used again (a second
   // sequence header of a stream shown in the library's own window).
   if (g_win.registered_class == name) return true;
@@ -150,7 +150,7 @@ bool register_class(const char *name) {
   return true;
 }
 
-void start_window(HWND wnd, display_driver_rec *self) {
+void start_window(HWND wnd, display_driver_rec* self) {
   SetForegroundWindow(wnd);
   SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   g_win.saved_style = GetWindowLongPtrA(wnd, GWL_STYLE);
@@ -158,15 +158,16 @@ void start_window(HWND wnd, display_driver_rec *self) {
   SetTimer(wnd, VIDEO_OVERLAY_TIMER, 1000, nullptr);
 }
 
-bool setup_directdraw(dx_driver_data &d) {
-  IDirectDraw *first = nullptr;
-  if (DirectDrawCreate(nullptr, &first, nullptr) != DD_OK || !first) return fail("Can not initialize directDraw interface\n");
-  void *second = nullptr;
+bool setup_directdraw(dx_driver_data& d) {
+  IDirectDraw* first = nullptr;
+  if (DirectDrawCreate(nullptr, &first, nullptr) != DD_OK || !first)
+    return fail("Can not initialize directDraw interface\n");
+  void* second = nullptr;
   if (first->QueryInterface(IID_IDirectDraw2, &second) != DD_OK || !second) {
     first->Release();
     return fail("Can not initialize directDraw interface\n");
   }
-  d.dd = static_cast<IDirectDraw2 *>(second);
+  d.dd = static_cast<IDirectDraw2*>(second);
   first->Release();
   if (d.dd->SetCooperativeLevel(d.wnd, DDSCL_NORMAL) != DD_OK) return fail("Can not initialize directDraw interface\n");
   DDSURFACEDESC desc;
@@ -176,18 +177,18 @@ bool setup_directdraw(dx_driver_data &d) {
     std::fputs("Can not create directDraw frame surface\n", stderr);
     return fail("Can not create directDraw display surface\n");
   }
-  if (d.dd->CreateClipper(0, &d.clipper, nullptr) != DD_OK || !d.clipper ||
-      d.clipper->SetHWnd(0, d.wnd) != DD_OK || d.primary->SetClipper(d.clipper) != DD_OK)
+  if (d.dd->CreateClipper(0, &d.clipper, nullptr) != DD_OK || !d.clipper || d.clipper->SetHWnd(0, d.wnd) != DD_OK ||
+      d.primary->SetClipper(d.clipper) != DD_OK)
     return fail("Can not initialize directDraw clipper\n");
   return true;
 }
 
-void release_directdraw(dx_driver_data &d) {
+void release_directdraw(dx_driver_data& d) {
   // The back buffer was handed out with a reference of its own.
   if (d.overlay_back && d.overlay_back != d.overlay) d.overlay_back->Release();
   if (d.overlay) d.overlay->Release();
   d.overlay = d.overlay_back = nullptr;
-  for (IDirectDrawSurface2 *f : d.frames) f->Release();
+  for (IDirectDrawSurface2* f : d.frames) f->Release();
   d.frames.clear();
   d.frame_count = 0;
   if (d.clipper) d.clipper->Release();
@@ -200,8 +201,8 @@ void release_directdraw(dx_driver_data &d) {
 
 }  // namespace
 
-int video_window_setup(display_driver_rec *self, const display_setup_args &a) {
-  auto &d = *static_cast<dx_driver_data *>(self->data);
+int video_window_setup(display_driver_rec* self, const display_setup_args& a) {
+  auto& d = *static_cast<dx_driver_data*>(self->data);
   d.width = a.width;
   d.height = a.height;
   d.frame_count = 0;
@@ -261,7 +262,7 @@ int video_window_setup(display_driver_rec *self, const display_setup_args &a) {
   return 0;
 }
 
-void video_window_pump(dx_driver_data &d) {
+void video_window_pump(dx_driver_data& d) {
   MSG msg;
   while (d.wnd && PeekMessageA(&msg, d.wnd, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);
@@ -271,7 +272,7 @@ void video_window_pump(dx_driver_data &d) {
 
 void video_window_count_picture() { ++g_win.pictures; }
 
-void video_window_draw_overlay(dx_driver_data &d) {
+void video_window_draw_overlay(dx_driver_data& d) {
   if (!g_win.ov_show || g_win.ov_len <= 0 || !d.wnd) return;
   // The platform's primary surface lends no device context; the window's
   // own, in client coordinates, covers the same pixels of the picture.
@@ -289,7 +290,7 @@ void video_window_draw_overlay(dx_driver_data &d) {
   ReleaseDC(d.wnd, dc);
 }
 
-void video_window_close(dx_driver_data &d, const char *class_name) {
+void video_window_close(dx_driver_data& d, const char* class_name) {
   release_directdraw(d);
   if (d.wnd) KillTimer(d.wnd, VIDEO_OVERLAY_TIMER);
   if (g_win.ov_font) DeleteObject(reinterpret_cast<HGDIOBJ>(g_win.ov_font));
@@ -319,13 +320,13 @@ int video_window_set_mode(int style, int size) {
 
 HWND video_window_get() {
   if (!g_win.last_wnd) return nullptr;
-  dx_driver_data *d = driver_of(g_win.last_wnd);
+  dx_driver_data* d = driver_of(g_win.last_wnd);
   return d ? d->wnd : nullptr;
 }
 
 int video_window_picture_count() { return g_win.pictures; }
 
-void video_window_show_overlay(dx_driver_data &d) {
+void video_window_show_overlay(dx_driver_data& d) {
   if (!d.overlay || !d.primary) return;
   DDOVERLAYFX fx;
   fx.dckDestColorkey.dwColorSpaceLowValue = fx.dckDestColorkey.dwColorSpaceHighValue = 0;

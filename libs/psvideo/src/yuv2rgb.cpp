@@ -17,7 +17,7 @@ constexpr int kGreenLow = -132, kGreenHigh = 387;
 constexpr int kBlueLow = -232, kBlueHigh = 487;
 
 uint8_t luma_store[1024];
-uint8_t *const luma_table = luma_store + 384;  // indices -384..639
+uint8_t* const luma_table = luma_store + 384;  // indices -384..639
 
 uint32_t red_store[kRedHigh - kRedLow + 1];
 uint32_t green_store[kGreenHigh - kGreenLow + 1];
@@ -29,12 +29,12 @@ const uint32_t *red_by_v[256], *green_by_u[256], *blue_by_u[256];
 const uint8_t *red_by_v8[256], *green_by_u8[256], *blue_by_u8[256];
 int green_by_v[256];
 
-using row_converter = void (*)(uint8_t *dst0, uint8_t *dst1, const uint8_t *y0, const uint8_t *y1,
-                               const uint8_t *u, const uint8_t *v, int width);
+using row_converter = void (*)(uint8_t* dst0, uint8_t* dst1, const uint8_t* y0, const uint8_t* y1, const uint8_t* u,
+                               const uint8_t* v, int width);
 
 // Converter state, one per installed converter.
 struct rgb_state {
-  uint8_t *dest;
+  uint8_t* dest;
   int width;
   int chroma_stride;
   int chroma_stride_frame;
@@ -50,15 +50,15 @@ int div_round(long long x) {
 }
 
 template <typename Pixel>
-void rows_packed(uint8_t *dst0, uint8_t *dst1, const uint8_t *y0, const uint8_t *y1, const uint8_t *u,
-                 const uint8_t *v, int width) {
-  auto *d0 = reinterpret_cast<Pixel *>(dst0);
-  auto *d1 = reinterpret_cast<Pixel *>(dst1);
+void rows_packed(uint8_t* dst0, uint8_t* dst1, const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
+                 int width) {
+  auto* d0 = reinterpret_cast<Pixel*>(dst0);
+  auto* d1 = reinterpret_cast<Pixel*>(dst1);
   const int pairs = width / 8 * 4;
   for (int i = 0; i < pairs; ++i) {
-    const uint32_t *r = red_by_v[v[i]];
-    const uint32_t *g = green_by_u[u[i]] + green_by_v[v[i]];
-    const uint32_t *b = blue_by_u[u[i]];
+    const uint32_t* r = red_by_v[v[i]];
+    const uint32_t* g = green_by_u[u[i]] + green_by_v[v[i]];
+    const uint32_t* b = blue_by_u[u[i]];
     for (int k = 0; k < 2; ++k) {
       const int x = 2 * i + k;
       d0[x] = static_cast<Pixel>(r[y0[x]] + g[y0[x]] + b[y0[x]]);
@@ -68,20 +68,20 @@ void rows_packed(uint8_t *dst0, uint8_t *dst1, const uint8_t *y0, const uint8_t 
 }
 
 template <bool RgbOrder>
-void rows_24(uint8_t *dst0, uint8_t *dst1, const uint8_t *y0, const uint8_t *y1, const uint8_t *u,
-             const uint8_t *v, int width) {
+void rows_24(uint8_t* dst0, uint8_t* dst1, const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
+             int width) {
   const int pairs = width / 8 * 4;
   for (int i = 0; i < pairs; ++i) {
-    const uint8_t *r = red_by_v8[v[i]];
-    const uint8_t *g = green_by_u8[u[i]] + green_by_v[v[i]];
-    const uint8_t *b = blue_by_u8[u[i]];
+    const uint8_t* r = red_by_v8[v[i]];
+    const uint8_t* g = green_by_u8[u[i]] + green_by_v[v[i]];
+    const uint8_t* b = blue_by_u8[u[i]];
     for (int k = 0; k < 2; ++k) {
       const int x = 2 * i + k;
-      const uint8_t *ys[2] = {y0 + x, y1 + x};
-      uint8_t *ds[2] = {dst0 + 3 * x, dst1 + 3 * x};
+      const uint8_t* ys[2] = {y0 + x, y1 + x};
+      uint8_t* ds[2] = {dst0 + 3 * x, dst1 + 3 * x};
       for (int row = 0; row < 2; ++row) {
         const int y = *ys[row];
-        uint8_t *d = ds[row];
+        uint8_t* d = ds[row];
         d[0] = RgbOrder ? r[y] : b[y];
         d[1] = g[y];
         d[2] = RgbOrder ? b[y] : r[y];
@@ -97,9 +97,8 @@ void build_luma_table() {
   }
 }
 
-void fill_table(uint32_t *store, int low, int high, int shift_right, int shift_left) {
-  for (int i = low; i <= high; ++i)
-    store[i - low] = static_cast<uint32_t>(luma_table[i] >> shift_right) << shift_left;
+void fill_table(uint32_t* store, int low, int high, int shift_right, int shift_left) {
+  for (int i = low; i <= high; ++i) store[i - low] = static_cast<uint32_t>(luma_table[i] >> shift_right) << shift_left;
 }
 
 // Builds the tables for (order, bits) and returns the row converter.
@@ -125,9 +124,7 @@ row_converter build_tables(int order, int bits) {
     case 24:
       for (int i = kBlueLow; i <= kBlueHigh; ++i) byte_store[i - kBlueLow] = luma_table[i];
       break;
-    default:
-      std::fprintf(stderr, "%ibpp not supported by yuv2rgb\n", bits);
-      return nullptr;
+    default: std::fprintf(stderr, "%ibpp not supported by yuv2rgb\n", bits); return nullptr;
   }
   for (int c = 0; c < 256; ++c) {
     const int red = div_round(static_cast<long long>(kVR) * (c - 128));
@@ -149,8 +146,8 @@ row_converter build_tables(int order, int bits) {
   }
 }
 
-void rgb_start(void *id, uint8_t *const *dest, int structure) {
-  auto *s = static_cast<rgb_state *>(id);
+void rgb_start(void* id, uint8_t* const* dest, int structure) {
+  auto* s = static_cast<rgb_state*>(id);
   s->dest = dest[0];
   s->chroma_stride = s->chroma_stride_frame;
   s->rgb_stride = s->rgb_stride_frame;
@@ -161,9 +158,9 @@ void rgb_start(void *id, uint8_t *const *dest, int structure) {
   }
 }
 
-void rgb_copy(void *id, uint8_t *const *src, unsigned v_offset) {
-  auto *s = static_cast<rgb_state *>(id);
-  uint8_t *dst = s->dest + static_cast<size_t>(v_offset) * s->rgb_stride;
+void rgb_copy(void* id, uint8_t* const* src, unsigned v_offset) {
+  auto* s = static_cast<rgb_state*>(id);
+  uint8_t* dst = s->dest + static_cast<size_t>(v_offset) * s->rgb_stride;
   const uint8_t *y = src[0], *u = src[1], *v = src[2];
   for (int i = 0; i < 8; ++i) {
     s->convert_rows(dst, dst + s->rgb_stride, y, y + 2 * s->chroma_stride, u, v, s->width);
@@ -175,10 +172,10 @@ void rgb_copy(void *id, uint8_t *const *src, unsigned v_offset) {
 }
 
 template <int Order, int Bits>
-void rgb_setup(int width, int height, uint32_t, void *, convert_desc *desc) {
+void rgb_setup(int width, int height, uint32_t, void*, convert_desc* desc) {
   desc->id_size = sizeof(rgb_state);
   if (desc->id == nullptr) return;
-  auto *s = static_cast<rgb_state *>(desc->id);
+  auto* s = static_cast<rgb_state*>(desc->id);
   const int bytes = (Bits + 7) / 8;
   s->width = width;
   s->chroma_stride_frame = s->chroma_stride = width / 2;

@@ -12,13 +12,13 @@ enum { PICTURE_TOP_FIELD = 1, PICTURE_BOTTOM_FIELD = 2, PICTURE_FRAME = 3 };
 // What a converter set-up reports. Called first with id null (only
 // id_size is filled), then with the private state of id_size bytes.
 struct convert_desc {
-  void *id = nullptr;
+  void* id = nullptr;
   unsigned id_size = 0;
   unsigned buf_size[3] = {};
-  void (*start)(void *id, uint8_t *const *dest, int structure) = nullptr;
-  void (*copy)(void *id, uint8_t *const *src, unsigned v_offset) = nullptr;
+  void (*start)(void* id, uint8_t* const* dest, int structure) = nullptr;
+  void (*copy)(void* id, uint8_t* const* src, unsigned v_offset) = nullptr;
 };
-using convert_setup_fn = void (*)(int width, int height, uint32_t accel, void *arg, convert_desc *desc);
+using convert_setup_fn = void (*)(int width, int height, uint32_t accel, void* arg, convert_desc* desc);
 
 enum { RGB_ORDER_RGB = 0, RGB_ORDER_BGR = 1 };
 

@@ -16,17 +16,17 @@
 
 namespace {
 
-constexpr const char *kDefaultOverlay = "Quvel演示";
+constexpr const char* kDefaultOverlay = "Quvel演示";
 
-void set_overlay_packed(psvideo_state_rec &s) { s.overlay_packed = s.blink_period + 256 * s.overlay_len; }
+void set_overlay_packed(psvideo_state_rec& s) { s.overlay_packed = s.blink_period + 256 * s.overlay_len; }
 
 template <typename Fn>
-bool bind(HMODULE module, const char *name, Fn &out) {
+bool bind(HMODULE module, const char* name, Fn& out) {
   out = reinterpret_cast<Fn>(GetProcAddress(module, name));
   return out != nullptr;
 }
 
-int bind_libraries(psvideo_state_rec &s) {
+int bind_libraries(psvideo_state_rec& s) {
   if (!s.pixconv_module) s.pixconv_module = LoadLibraryA("zarvpixconv.dll");
   if (!s.pixconv_module) {
     psvideo_status(PSVIDEO_STATUS_NO_PIXCONV);
@@ -59,7 +59,7 @@ int bind_libraries(psvideo_state_rec &s) {
 
 // The output the volume functions act on (null: only `volume` changes).
 HWAVEOUT volume_output() {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   if (s.audio_kind == 2) return s.ac3buf_get_handle ? static_cast<HWAVEOUT>(s.ac3buf_get_handle()) : nullptr;
   return audio_out_handle();
 }
@@ -79,7 +79,7 @@ DWORD step_channels(DWORD v, int delta) {
   return half(v & 0xFFFF) | (half(v >> 16) << 16);
 }
 
-void close_driver(psvideo_state_rec &s) {
+void close_driver(psvideo_state_rec& s) {
   if (!s.driver) return;
   if (s.driver->close_driver) s.driver->close_driver(s.driver, s.class_name);
   delete s.driver;
@@ -91,7 +91,7 @@ void close_driver(psvideo_state_rec &s) {
 int WEP(int) { return 1; }
 
 int mpeg_init(int, int capture) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   s.play_mode = 0;
   s.status_wnd = nullptr;
   s.status_msg = 0;
@@ -107,9 +107,7 @@ int mpeg_init(int, int capture) {
   if (capture) {
     try {
       s.capture_buf.assign(PSVIDEO_CAPTURE_BYTES, 0);
-    } catch (const std::bad_alloc &) {
-      return -1;
-    }
+    } catch (const std::bad_alloc&) { return -1; }
     s.capture_cap = PSVIDEO_CAPTURE_BYTES;
   }
   if (const int r = bind_libraries(s); r != 0) return r;
@@ -127,7 +125,7 @@ int mpeg_init(int, int capture) {
   demux_clear_pes_state();
   audio_split_clear();
 
-  const display_driver_entry *entry = display_driver_find(display_driver_chosen());
+  const display_driver_entry* entry = display_driver_find(display_driver_chosen());
   if (!entry) {
     psvideo_status(PSVIDEO_STATUS_NO_DRIVER);
     return -3;
@@ -154,7 +152,7 @@ int mpeg_init(int, int capture) {
 }
 
 int mpeg_close() {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   audio_split_clear();
   video_decoder_close(s.decoder);
   s.decoder = nullptr;
@@ -179,11 +177,11 @@ int mpeg_setvideopid(int pid) {
   return 0;
 }
 
-int mpeg_readdata(const unsigned char *data, int len) {
+int mpeg_readdata(const unsigned char* data, int len) {
   if (len > 0 && data == nullptr) return -1;
   try {
     return demux_chunk(data, len);
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     // Out of memory ends this stream, not the host.
     std::fputs("Memory allocation error\n", stderr);
     psvideo_error_box("内存分配错误，应用退出");
@@ -194,7 +192,7 @@ int mpeg_readdata(const unsigned char *data, int len) {
 
 int mpeg_setdisp(int x, int y, int w, int h) {
   if (x < 1 || y < 1 || w < 1 || h < 1) return -1;
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   s.disp_x = x;
   s.disp_y = y;
   s.disp_w = w;
@@ -202,9 +200,9 @@ int mpeg_setdisp(int x, int y, int w, int h) {
   return 0;
 }
 
-int mpeg_setclassname(const char *name) {
+int mpeg_setclassname(const char* name) {
   // Longer names are cut to the 79 characters the field holds.
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   const size_t n = name ? strnlen(name, PSVIDEO_CLASS_NAME_BYTES - 1) : 0;
   if (n) std::memcpy(s.class_name, name, n);
   s.class_name[n] = '\0';
@@ -224,28 +222,28 @@ int mpeg_setaudiopid(int pid) {
 }
 
 int mpeg_setstreammode(int mode) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   s.stream_mode = mode;
   s.audio_kind = (mode == PSVIDEO_PROGRAM_AC3 || mode == PSVIDEO_AC3_ES) ? 2 : 1;
   return 0;
 }
 
 int mpeg_addvol() {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   s.volume = step_channels(s.volume, 1024);
   apply_volume(s.volume);
   return 0;
 }
 
 int mpeg_decvol() {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   s.volume = step_channels(s.volume, -1024);
   apply_volume(s.volume);
   return 0;
 }
 
 int mpeg_recovevol() {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   s.volume = s.saved_volume;
   apply_volume(s.volume);
   return 0;
@@ -269,7 +267,7 @@ int mpeg_novol() {
 int mpeg_get_leftvol() { return static_cast<int>(current_output_volume() & 0xFFFF); }
 
 int mpeg_set_leftvol(int v) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   s.volume = (s.volume & 0xFFFF0000u) + static_cast<DWORD>(v);
   apply_volume(s.volume);
   return 0;
@@ -278,14 +276,14 @@ int mpeg_set_leftvol(int v) {
 int mpeg_get_rightvol() { return static_cast<int>(current_output_volume() >> 16); }
 
 int mpeg_set_rightvol(int v) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   s.volume = (static_cast<DWORD>(v) << 16) | (s.volume & 0xFFFFu);
   apply_volume(s.volume);
   return 0;
 }
 
-int mpeg_setdispstr(const char *text) {
-  psvideo_state_rec &s = psv();
+int mpeg_setdispstr(const char* text) {
+  psvideo_state_rec& s = psv();
   const size_t n = text ? strnlen(text, PSVIDEO_OVERLAY_BYTES) : 0;
   if (n < PSVIDEO_OVERLAY_BYTES) {
     if (n) std::memcpy(s.overlay_text, text, n);
@@ -300,7 +298,7 @@ int mpeg_setdispstr(const char *text) {
 }
 
 int mpeg_setdispstr_time(int period) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   s.blink_period = period % 256;
   set_overlay_packed(s);
   return 0;
@@ -312,7 +310,7 @@ int mpeg_setwinhandle(HWND wnd) {
 }
 
 int mpeg_setmsghandle(HWND wnd, int msg) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   s.status_wnd = wnd;
   s.status_msg = msg;
   return 0;
@@ -326,17 +324,17 @@ int mpeg_setplaymode(int mode) {
 }
 
 int mpeg_setwindispmode(int style, int size) {
-  display_driver_rec *d = psv().driver;
+  display_driver_rec* d = psv().driver;
   return d && d->set_window_mode ? d->set_window_mode(style, size) : 0;
 }
 
 int mpeg_getpicnum() {
-  display_driver_rec *d = psv().driver;
+  display_driver_rec* d = psv().driver;
   return d && d->picture_count ? d->picture_count() : 0;
 }
 
 void reset_video() {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   video_decoder_close(s.decoder);
   s.play_mode = 0;
   s.decoder = video_decoder_create();
@@ -345,8 +343,8 @@ void reset_video() {
   demux_clear_audio_gathering();
 }
 
-int mpeg_getpicdata(unsigned char *dst, unsigned cap) {
-  psvideo_state_rec &s = psv();
+int mpeg_getpicdata(unsigned char* dst, unsigned cap) {
+  psvideo_state_rec& s = psv();
   s.grab_request = cap;
   bool served = false;
   for (int i = 0; i < 100; ++i) {
@@ -367,7 +365,7 @@ int mpeg_getpicdata(unsigned char *dst, unsigned cap) {
 }
 
 int mpeg_picdo(int type, int a, int b, int c) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   s.picdo_type = type;
   s.picdo_a = a;
   s.picdo_b = b;
@@ -375,8 +373,8 @@ int mpeg_picdo(int type, int a, int b, int c) {
   return 0;
 }
 
-int mpeg_get_audiodata(unsigned char *dst, int cap) {
-  psvideo_state_rec &s = psv();
+int mpeg_get_audiodata(unsigned char* dst, int cap) {
+  psvideo_state_rec& s = psv();
   if (!s.capture || s.capture_fill == 0 || cap <= 0) return 0;
   if (cap >= s.capture_fill) {
     const int n = s.capture_fill;

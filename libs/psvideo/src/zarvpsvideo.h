@@ -13,9 +13,9 @@ ZARV_EXPORT int mpeg_init(int ignored, int capture);
 ZARV_EXPORT int mpeg_close();
 ZARV_EXPORT int mpeg_setvideopid(int pid);
 // 0, -1 (bad length, unknown mode, no PMT PID, stopped stream), -2 (bad sync).
-ZARV_EXPORT int mpeg_readdata(const unsigned char *data, int len);
+ZARV_EXPORT int mpeg_readdata(const unsigned char* data, int len);
 ZARV_EXPORT int mpeg_setdisp(int x, int y, int w, int h);
-ZARV_EXPORT int mpeg_setclassname(const char *name);
+ZARV_EXPORT int mpeg_setclassname(const char* name);
 ZARV_EXPORT int mpeg_setdispmode(int mode);
 ZARV_EXPORT int mpeg_getdispmode();
 ZARV_EXPORT int mpeg_setaudiopid(int pid);
@@ -30,7 +30,7 @@ ZARV_EXPORT int mpeg_get_leftvol();
 ZARV_EXPORT int mpeg_set_leftvol(int v);
 ZARV_EXPORT int mpeg_get_rightvol();
 ZARV_EXPORT int mpeg_set_rightvol(int v);
-ZARV_EXPORT int mpeg_setdispstr(const char *text);
+ZARV_EXPORT int mpeg_setdispstr(const char* text);
 ZARV_EXPORT int mpeg_setdispstr_time(int period);
 ZARV_EXPORT int mpeg_setwinhandle(HWND wnd);
 ZARV_EXPORT int mpeg_setmsghandle(HWND wnd, int msg);
@@ -41,6 +41,6 @@ ZARV_EXPORT int mpeg_getpicnum();
 ZARV_EXPORT void reset_video();
 // Bytes per pixel of the grabbed picture, -1 (no picture within about a
 // second), -2 (nothing grabbed or cap too small).
-ZARV_EXPORT int mpeg_getpicdata(unsigned char *dst, unsigned cap);
+ZARV_EXPORT int mpeg_getpicdata(unsigned char* dst, unsigned cap);
 ZARV_EXPORT int mpeg_picdo(int type, int a, int b, int c);
-ZARV_EXPORT int mpeg_get_audiodata(unsigned char *dst, int cap);
+ZARV_EXPORT int mpeg_get_audiodata(unsigned char* dst, int cap);

@@ -70,14 +70,14 @@ packet pmt(int pid, std::initializer_list<std::pair<int, int>> streams, int sect
 
 bytes join(std::initializer_list<packet> packets) {
   bytes out;
-  for (const packet &p : packets) out.insert(out.end(), p.begin(), p.end());
+  for (const packet& p : packets) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 
 struct Demux : ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(open_session(1), 0);
-    psvideo_state_rec &s = psv();
+    psvideo_state_rec& s = psv();
     s.pmt_pid = s.video_pid = 0;
     s.program_count = 0;
     msgbox_record::clear();
@@ -86,7 +86,7 @@ struct Demux : ::testing::Test {
 };
 
 TEST_F(Demux, ProgramsAreTriedInTableOrderUntilOneHasVideo) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   mpeg_setstreammode(PSVIDEO_TS_FIND_PAT);
   const bytes first = join({pat({0x100, 0x200, 0x300}), pmt(0x100, {{3, 0x101}})});
   ASSERT_EQ(mpeg_readdata(first.data(), static_cast<int>(first.size())), 0);
@@ -100,7 +100,7 @@ TEST_F(Demux, ProgramsAreTriedInTableOrderUntilOneHasVideo) {
 }
 
 TEST_F(Demux, APmtLoopStaysInsideItsPacket) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   mpeg_setstreammode(PSVIDEO_TS_FIND_PAT);
   // A section length far beyond the packet: the loop reads only what the
   // packet holds.
@@ -153,7 +153,7 @@ TEST_F(Demux, ForeignStreamIdInATransportStreamStopsTheStream) {
 }
 
 TEST_F(Demux, VideoPayloadOwedByAPacketIsPassedFirstInTheNextChunk) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   mpeg_setstreammode(PSVIDEO_PES);
   // MPEG-1 PES of video with 100 payload bytes, cut after 40 of them.
   bytes pes = {0, 0, 1, 0xE0, 0, 101, 0x0F};
@@ -179,7 +179,7 @@ TEST_F(Demux, VideoPayloadOwedByAPacketIsPassedFirstInTheNextChunk) {
 }
 
 TEST_F(Demux, TooMuchStuffingEndsTheHeaderAfterItsTwentyFourthByte) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   mpeg_setstreammode(PSVIDEO_PES);
   // An MPEG-1 video PES of 100 bytes after its length field, with 20
   // stuffing bytes: the header is cut at 24 bytes, so the payload owed is
@@ -196,7 +196,7 @@ TEST_F(Demux, TooMuchStuffingEndsTheHeaderAfterItsTwentyFourthByte) {
 }
 
 TEST_F(Demux, PrivateStreamOfAnotherSubStreamIsDiscarded) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   mpeg_setstreammode(PSVIDEO_PROGRAM_AC3);
   bytes pes = {0, 0, 1, 0xBD, 0, 40, 0x81, 0x80, 0, 0x81, 1, 0, 1};
   pes.resize(46, 0x0B);
@@ -206,13 +206,13 @@ TEST_F(Demux, PrivateStreamOfAnotherSubStreamIsDiscarded) {
 
 bytes g_frames;
 std::vector<int> g_lengths;
-void collect(const uint8_t *f, int n) {
+void collect(const uint8_t* f, int n) {
   g_frames.insert(g_frames.end(), f, f + n);
   g_lengths.push_back(n);
 }
 
 // The length a frame's own header gives it.
-int frame_length(const uint8_t *f, bool ac3) {
+int frame_length(const uint8_t* f, bool ac3) {
   if (ac3) return 1792;  // 448 kbit/s at 48 kHz
   return mpa_header_frame_length(f) + ((f[2] >> 1) & 1);
 }
@@ -228,7 +228,7 @@ struct Splitters : Demux {
     audio_split_set_tap(nullptr);
     Demux::TearDown();
   }
-  static bytes make_audio(const std::string &name, const std::string &args) {
+  static bytes make_audio(const std::string& name, const std::string& args) {
     if (!ffmpeg("-f lavfi -i sine=frequency=300:sample_rate=48000:duration=1 " + args + " " + name)) return {};
     return read_file(fixture_dir() + "/" + name);
   }
@@ -246,10 +246,11 @@ TEST_F(Splitters, ElementaryStreamsAreSplitIntoTheirFrames) {
       // 419-byte chunks cut the second header after its second byte.
       {"l2_128.mp2", "-ar 44100 -c:a mp2 -b:a 128k -f mp2", PSVIDEO_MPA_ES, 419},
       // MPEG-2 Layer III at 22.05 kHz: frame lengths from its own tables.
-      {"l3_lsf.mp3", "-ar 22050 -ac 1 -c:a libmp3lame -b:a 32k -write_xing 0 -id3v2_version 0 -f mp3", PSVIDEO_MPA_ES, 4096},
+      {"l3_lsf.mp3", "-ar 22050 -ac 1 -c:a libmp3lame -b:a 32k -write_xing 0 -id3v2_version 0 -f mp3", PSVIDEO_MPA_ES,
+       4096},
       {"ac3_448.ac3", "-c:a ac3 -b:a 448k -f ac3", PSVIDEO_AC3_ES, 3900},
   };
-  for (const audio_case &c : cases) {
+  for (const audio_case& c : cases) {
     const bytes es = make_audio(c.name, c.args);
     ASSERT_FALSE(es.empty()) << c.name;
     g_frames.clear();

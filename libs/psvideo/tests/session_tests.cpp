@@ -33,7 +33,7 @@ TEST_F(Session, ChunkLengthAndModeAreChecked) {
 }
 
 TEST_F(Session, SettersStoreWithinTheirRanges) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   EXPECT_EQ(mpeg_setvideopid(0), -1);
   EXPECT_EQ(mpeg_setvideopid(8192), -1);
   EXPECT_EQ(mpeg_setvideopid(8191), 0);
@@ -61,7 +61,7 @@ TEST_F(Session, SettersStoreWithinTheirRanges) {
 }
 
 TEST_F(Session, OverlayTextAndBlinkPeriod) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   EXPECT_EQ(std::string(s.overlay_text), "Quvel演示");
   EXPECT_EQ(s.overlay_packed, 256 * 11);
   mpeg_setdispstr(std::string(255, 'a').c_str());
@@ -78,7 +78,7 @@ TEST_F(Session, OverlayTextAndBlinkPeriod) {
 }
 
 TEST_F(Session, VolumeStepsStayWithinEachChannel) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   s.volume = 0xFC00FC00u;
   mpeg_addvol();
   EXPECT_EQ(s.volume.load(), 0xFFFFFFFFu);
@@ -94,7 +94,7 @@ TEST_F(Session, VolumeStepsStayWithinEachChannel) {
 }
 
 TEST_F(Session, CapturedSoundIsDrainedInPieces) {
-  psvideo_state_rec &s = psv();
+  psvideo_state_rec& s = psv();
   for (int i = 0; i < 3000; ++i) s.capture_buf[i] = static_cast<unsigned char>(i);
   s.capture_fill = 3000;
   std::vector<unsigned char> out(3000);

@@ -29,7 +29,7 @@ void remove_fixture_dir() {
 std::string fixture_dir() {
   if (g_fixture_dir.empty()) {
     char tmpl[] = "/tmp/psvideo_tests_XXXXXX";
-    if (const char *d = mkdtemp(tmpl)) {
+    if (const char* d = mkdtemp(tmpl)) {
       g_fixture_dir = d;
       std::atexit(remove_fixture_dir);
     }
@@ -37,20 +37,20 @@ std::string fixture_dir() {
   return g_fixture_dir;
 }
 
-bool ffmpeg(const std::string &args) {
+bool ffmpeg(const std::string& args) {
   const std::string cmd = "cd " + fixture_dir() + " && ffmpeg -nostdin -hide_banner -loglevel error -y " + args;
   return std::system(cmd.c_str()) == 0;
 }
 
-bytes read_file(const std::string &path) {
+bytes read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<yuv_picture> libmpeg2_decode(const bytes &es) {
+std::vector<yuv_picture> libmpeg2_decode(const bytes& es) {
   std::vector<yuv_picture> out;
-  mpeg2dec_t *dec = mpeg2_init();
-  const mpeg2_info_t *info = mpeg2_info(dec);
+  mpeg2dec_t* dec = mpeg2_init();
+  const mpeg2_info_t* info = mpeg2_info(dec);
   bytes copy = es;
   mpeg2_buffer(dec, copy.data(), copy.data() + copy.size());
   for (;;) {
@@ -78,7 +78,7 @@ int open_session(int capture, int rgb_bits) {
   return mpeg_init(0, capture);
 }
 
-int feed(const bytes &stream, int chunk) {
+int feed(const bytes& stream, int chunk) {
   for (size_t at = 0; at < stream.size(); at += static_cast<size_t>(chunk)) {
     const int n = static_cast<int>(std::min(stream.size() - at, static_cast<size_t>(chunk)));
     if (const int r = mpeg_readdata(stream.data() + at, n); r != 0) return r;

@@ -23,11 +23,11 @@
 namespace {
 
 struct stream_case {
-  const char *name;
-  const char *video_codec;
-  const char *audio_args;   // encoder arguments; empty for video only
-  const char *container;    // ffmpeg muxer
-  const char *audio_format; // muxer of the audio copy
+  const char* name;
+  const char* video_codec;
+  const char* audio_args;    // encoder arguments; empty for video only
+  const char* container;     // ffmpeg muxer
+  const char* audio_format;  // muxer of the audio copy
   int mode;
   int chunk;
 };
@@ -48,7 +48,7 @@ struct made_stream {
 };
 
 // Each stream is made once per test program.
-const made_stream &make(const stream_case &c) {
+const made_stream& make(const stream_case& c) {
   static std::map<std::string, made_stream> made;
   auto it = made.find(c.name);
   if (it != made.end()) return it->second;
@@ -70,10 +70,10 @@ const made_stream &make(const stream_case &c) {
 }
 
 bytes g_frames;
-void collect(const uint8_t *frame, int len) { g_frames.insert(g_frames.end(), frame, frame + len); }
+void collect(const uint8_t* frame, int len) { g_frames.insert(g_frames.end(), frame, frame + len); }
 
 class Streams : public ::testing::TestWithParam<stream_case> {
- protected:
+protected:
   void SetUp() override {
     if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
     g_frames.clear();
@@ -86,8 +86,8 @@ class Streams : public ::testing::TestWithParam<stream_case> {
 };
 
 TEST_P(Streams, PicturesAndAudioFramesMatchTheReferences) {
-  const stream_case &c = GetParam();
-  const made_stream &m = make(c);
+  const stream_case& c = GetParam();
+  const made_stream& m = make(c);
   ASSERT_FALSE(m.stream.empty());
   ASSERT_EQ(open_session(1), 0);
   mpeg_setstreammode(c.mode);
@@ -99,14 +99,15 @@ TEST_P(Streams, PicturesAndAudioFramesMatchTheReferences) {
   ASSERT_EQ(feed(bytes(m.stream.begin() + static_cast<long>(first), m.stream.end()), c.chunk), 0);
 
   const auto reference = libmpeg2_decode(m.video_es);
-  const auto &shown = memory_driver_pictures();
+  const auto& shown = memory_driver_pictures();
   ASSERT_GE(reference.size(), 25u);
   ASSERT_EQ(shown.size(), reference.size());
   for (size_t i = 0; i < shown.size(); ++i) {
     ASSERT_EQ(shown[i].width, reference[i].width);
     ASSERT_EQ(shown[i].height, reference[i].height);
     for (int p = 0; p < 3; ++p) {
-      const auto diff = std::mismatch(shown[i].planes[p].begin(), shown[i].planes[p].end(), reference[i].planes[p].begin());
+      const auto diff =
+          std::mismatch(shown[i].planes[p].begin(), shown[i].planes[p].end(), reference[i].planes[p].begin());
       ASSERT_TRUE(diff.first == shown[i].planes[p].end())
           << "picture " << i << " plane " << p << " byte " << (diff.first - shown[i].planes[p].begin());
     }
@@ -128,11 +129,11 @@ TEST_P(Streams, PicturesAndAudioFramesMatchTheReferences) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Made, Streams, ::testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StreamsPlayMode, OnlyIPicturesAreShownButAGrabIsServedByAnyPicture) {
   if (!have_ffmpeg()) GTEST_SKIP();
-  const made_stream &m = make(kCases[0]);
+  const made_stream& m = make(kCases[0]);
   ASSERT_EQ(open_session(0, 32), 0);
   mpeg_setstreammode(PSVIDEO_PROGRAM);
   mpeg_setplaymode(1);
@@ -144,7 +145,7 @@ TEST(StreamsPlayMode, OnlyIPicturesAreShownButAGrabIsServedByAnyPicture) {
   ASSERT_EQ(feed(m.stream, 4096), 0);
   grabber.join();
   const auto reference = libmpeg2_decode(m.video_es);
-  const auto i_count = std::count_if(reference.begin(), reference.end(), [](auto &p) { return p.coding_type == 1; });
+  const auto i_count = std::count_if(reference.begin(), reference.end(), [](auto& p) { return p.coding_type == 1; });
   EXPECT_EQ(static_cast<long>(memory_driver_pictures().size()), i_count);
   EXPECT_EQ(grab.load(), 4);  // the screen is 32 bits deep
   EXPECT_NE(std::count(picture.begin(), picture.end(), 0), static_cast<long>(picture.size()));
@@ -153,7 +154,7 @@ TEST(StreamsPlayMode, OnlyIPicturesAreShownButAGrabIsServedByAnyPicture) {
 
 TEST(StreamsPlayMode, NoVideoKeepsTheDemultiplexerInStep) {
   if (!have_ffmpeg()) GTEST_SKIP();
-  const made_stream &m = make(kCases[0]);
+  const made_stream& m = make(kCases[0]);
   g_frames.clear();
   audio_split_set_tap(collect);
   ASSERT_EQ(open_session(1), 0);
@@ -170,15 +171,15 @@ TEST(StreamsPlayMode, NoVideoKeepsTheDemultiplexerInStep) {
 // Whole RGB pictures against the BT.601 formula on the reference planes.
 TEST(StreamsRgb, DecodedIntoRgbFrameBuffersFollowsTheFormula) {
   if (!have_ffmpeg()) GTEST_SKIP();
-  const made_stream &m = make(kCases[5]);
+  const made_stream& m = make(kCases[5]);
   ASSERT_EQ(open_session(0, 32), 0);
   mpeg_setstreammode(PSVIDEO_VIDEO_ES);
   ASSERT_EQ(feed(m.stream, 4096), 0);
   const auto reference = libmpeg2_decode(m.video_es);
-  const auto &shown = memory_driver_pictures();
+  const auto& shown = memory_driver_pictures();
   ASSERT_EQ(shown.size(), reference.size());
-  const yuv_picture &ref = reference[3];
-  const auto &rgb = shown[3].planes[0];
+  const yuv_picture& ref = reference[3];
+  const auto& rgb = shown[3].planes[0];
   const int w = ref.width;
   int worst = 0;
   for (int y = 0; y < ref.height; ++y)
@@ -189,7 +190,8 @@ TEST(StreamsRgb, DecodedIntoRgbFrameBuffersFollowsTheFormula) {
       const double want[3] = {k + 1.596027 * V, k - 0.391762 * U - 0.812968 * V, k + 2.017232 * U};
       const uint32_t px = rgb[(y * w + x) * 4] | (rgb[(y * w + x) * 4 + 1] << 8) | (rgb[(y * w + x) * 4 + 2] << 16) |
                           (static_cast<uint32_t>(rgb[(y * w + x) * 4 + 3]) << 24);
-      const int got[3] = {static_cast<int>(px >> 16 & 255), static_cast<int>(px >> 8 & 255), static_cast<int>(px & 255)};
+      const int got[3] = {static_cast<int>(px >> 16 & 255), static_cast<int>(px >> 8 & 255),
+                          static_cast<int>(px & 255)};
       for (int ch = 0; ch < 3; ++ch)
         worst = std::max(worst, std::abs(got[ch] - static_cast<int>(std::lround(std::clamp(want[ch], 0.0, 255.0)))));
       ASSERT_EQ(px >> 24, 0u);
@@ -203,7 +205,7 @@ TEST(StreamsRgb, DecodedIntoRgbFrameBuffersFollowsTheFormula) {
 // the last whole buffer.
 TEST(StreamsSound, MpegAudioPlaysThroughTheWaveOutRing) {
   if (!have_ffmpeg()) GTEST_SKIP();
-  const made_stream &m = make(kCases[0]);
+  const made_stream& m = make(kCases[0]);
   waveout_test::use_recording_sink(true);
   g_frames.clear();
   audio_split_set_tap(collect);
@@ -217,7 +219,7 @@ TEST(StreamsSound, MpegAudioPlaysThroughTheWaveOutRing) {
 
   // The same frames through a decoder of their own.
   std::string pcm;
-  mpa_decoder *dec = mpa_decoder_create();
+  mpa_decoder* dec = mpa_decoder_create();
   std::vector<int16_t> out(MPA_MAX_PCM_BYTES / 2);
   bool first = true;
   for (size_t at = 0; at + 4 <= g_frames.size();) {
@@ -236,12 +238,19 @@ TEST(StreamsSound, MpegAudioPlaysThroughTheWaveOutRing) {
     r.pcm_bytes = f.pcm_bytes;
     ASSERT_GT(mpa_decode_frame(*dec, &r), 0);
 
-    pcm.append(reinterpret_cast<const char *>(out.data()), static_cast<size_t>(r.pcm_bytes));
+    pcm.append(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(r.pcm_bytes));
     at += static_cast<size_t>(size);
   }
   mpa_decoder_destroy(dec);
   ASSERT_GE(pcm.size(), 8192u * 4);
-  { FILE* f = fopen("/tmp/dbg_played", "wb"); fwrite(played.data(), 1, played.size(), f); fclose(f); f = fopen("/tmp/dbg_pcm", "wb"); fwrite(pcm.data(), 1, pcm.size(), f); fclose(f); }
+  {
+    FILE* f = fopen("/tmp/dbg_played", "wb");
+    fwrite(played.data(), 1, played.size(), f);
+    fclose(f);
+    f = fopen("/tmp/dbg_pcm", "wb");
+    fwrite(pcm.data(), 1, pcm.size(), f);
+    fclose(f);
+  }
   EXPECT_EQ(played.size(), pcm.size() / 8192 * 8192);
   const auto diff = std::mismatch(played.begin(), played.end(), pcm.begin());
   EXPECT_TRUE(diff.first == played.end()) << "first difference at byte " << (diff.first - played.begin());
@@ -251,10 +260,10 @@ TEST(StreamsSound, MpegAudioPlaysThroughTheWaveOutRing) {
 // then each chroma row pair U, V.
 TEST(StreamsFiles, PgmDriverWritesEveryPictureAsOneGreyPicture) {
   if (!have_ffmpeg()) GTEST_SKIP();
-  const made_stream &m = make(kCases[5]);
+  const made_stream& m = make(kCases[5]);
   const std::string dir = fixture_dir() + "/pgm";
   ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
-  char *old = getcwd(nullptr, 0);
+  char* old = getcwd(nullptr, 0);
   ASSERT_EQ(chdir(dir.c_str()), 0);
   display_driver_choose("pgm");
   ASSERT_EQ(mpeg_init(0, 0), 0);
@@ -265,7 +274,7 @@ TEST(StreamsFiles, PgmDriverWritesEveryPictureAsOneGreyPicture) {
   free(old);
   const auto reference = libmpeg2_decode(m.video_es);
   for (size_t i : {size_t(0), reference.size() - 1}) {
-    const yuv_picture &p = reference[i];
+    const yuv_picture& p = reference[i];
     bytes want;
     const std::string header = "P5\n176 216\n255\n";
     want.insert(want.end(), header.begin(), header.end());
@@ -281,8 +290,8 @@ TEST(StreamsFiles, PgmDriverWritesEveryPictureAsOneGreyPicture) {
 // as they go, never a fault.
 TEST(StreamsDamaged, TruncatedAndCorruptedStreamsAreSurvived) {
   if (!have_ffmpeg()) GTEST_SKIP();
-  for (const stream_case &c : kCases) {
-    const made_stream &m = make(c);
+  for (const stream_case& c : kCases) {
+    const made_stream& m = make(c);
     bytes damaged = m.stream;
     damaged.resize(damaged.size() * 2 / 3 + 17);
     uint32_t seed = 12345;

@@ -13,7 +13,7 @@
 
 namespace {
 
-bytes video_es(const std::string &name, const std::string &size) {
+bytes video_es(const std::string& name, const std::string& size) {
   if (!ffmpeg("-f lavfi -i testsrc=size=" + size + ":rate=25:duration=0.4 -c:v mpeg2video -g 5 -f mpeg2video " + name))
     return {};
   return read_file(fixture_dir() + "/" + name);
@@ -30,7 +30,7 @@ struct Window : ::testing::Test {
 
   // Opens the library with the named driver and shows the stream in the
   // library's own window, in window mode `mode`.
-  HWND play(const char *driver, int mode) {
+  HWND play(const char* driver, int mode) {
     display_driver_choose(driver);
     EXPECT_EQ(mpeg_init(0, 1), 0);
     mpeg_setdisp(10, 10, 176, 144);
@@ -67,9 +67,9 @@ TEST_F(Window, RgbPicturesAreBlittedIntoTheWindow) {
 TEST_F(Window, LeftClicksCycleThroughTheSizes) {
   HWND wnd = play("dxrgb", 0);
   ASSERT_NE(wnd, nullptr);
-  const SIZE want[] = {{176, 144}, {88, 72}, {176, 144},
-                       {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, {176, 144}};
-  for (const SIZE &s : want) {
+  const SIZE want[] = {
+      {176, 144}, {88, 72}, {176, 144}, {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, {176, 144}};
+  for (const SIZE& s : want) {
     SendMessageA(wnd, WM_LBUTTONDOWN, 0, 0);
     ui_test::pump();
     const SIZE got = size_of(wnd);
@@ -131,8 +131,8 @@ TEST_F(Window, ALentWindowAnswersClicksWithTheSizeCycle) {
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = "psvideo_host_window";
   RegisterClassA(&wc);
-  HWND host = CreateWindowExA(0, "psvideo_host_window", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 30, 300, 200,
-                              nullptr, nullptr, nullptr, nullptr);
+  HWND host = CreateWindowExA(0, "psvideo_host_window", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 30, 300, 200, nullptr,
+                              nullptr, nullptr, nullptr);
   ASSERT_NE(host, nullptr);
   display_driver_choose("dxrgb");
   ASSERT_EQ(mpeg_init(0, 1), 0);
@@ -205,8 +205,8 @@ TEST(StatusWindow, FatalStreamErrorsAreReportedToTheStatusWindow) {
   wc.lpfnWndProc = status_proc;
   wc.lpszClassName = "psvideo_status_test";
   ASSERT_TRUE(RegisterClassA(&wc));
-  HWND wnd = CreateWindowExA(0, "psvideo_status_test", "", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
-                             nullptr, nullptr);
+  HWND wnd = CreateWindowExA(0, "psvideo_status_test", "", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                             nullptr);
   ASSERT_NE(wnd, nullptr);
   display_driver_choose("memory");
   ASSERT_EQ(mpeg_init(0, 1), 0);

@@ -13,7 +13,7 @@ namespace {
 // Converts one 16 x 16 picture of constant Y, U, V with the converter for
 // (order, bits); returns its bytes.
 std::vector<uint8_t> convert(int order, int bits, int Y, int U, int V, int structure = PICTURE_FRAME,
-                             std::vector<uint8_t> *dest = nullptr) {
+                             std::vector<uint8_t>* dest = nullptr) {
   const int w = 16, h = 32;  // one slice fills a frame's top half or a whole field
   convert_setup_fn setup = yuv2rgb_select(order, bits);
   EXPECT_NE(setup, nullptr);
@@ -27,9 +27,9 @@ std::vector<uint8_t> convert(int order, int bits, int Y, int U, int V, int struc
   if (dest) out = *dest;
   std::vector<uint8_t> y(w * h * 2, static_cast<uint8_t>(Y)), u(w * h, static_cast<uint8_t>(U)),
       v(w * h, static_cast<uint8_t>(V));
-  uint8_t *planes[3] = {out.data(), nullptr, nullptr};
+  uint8_t* planes[3] = {out.data(), nullptr, nullptr};
   desc.start(desc.id, planes, structure);
-  uint8_t *src[3] = {y.data(), u.data(), v.data()};
+  uint8_t* src[3] = {y.data(), u.data(), v.data()};
   desc.copy(desc.id, src, 0);
   return out;
 }
@@ -47,7 +47,7 @@ rgb formula(int Y, int U, int V) {
 
 // The first pixel of a converted picture as 8-bit channels (15/16 bits
 // widened from their fields).
-rgb first_pixel(int order, int bits, const std::vector<uint8_t> &px) {
+rgb first_pixel(int order, int bits, const std::vector<uint8_t>& px) {
   const bool bgr = order == RGB_ORDER_BGR;
   if (bits == 24) return bgr ? rgb{px[2], px[1], px[0]} : rgb{px[0], px[1], px[2]};
   if (bits == 32) {
@@ -61,18 +61,16 @@ rgb first_pixel(int order, int bits, const std::vector<uint8_t> &px) {
   const int hi = static_cast<int>(v >> rb_shift & 31), lo = static_cast<int>(v & 31);
   const int g = static_cast<int>(v >> 5 & ((1 << g_bits) - 1));
   const int r5 = bgr ? lo : hi, b5 = bgr ? hi : lo;
-  if (bits == 15) {
-    EXPECT_EQ(v >> 15, 0u);
-  }
+  if (bits == 15) { EXPECT_EQ(v >> 15, 0u); }
   return {r5 << 3, g << (8 - g_bits), b5 << 3};
 }
 
 TEST(Yuv2Rgb, EveryLayoutFollowsTheBt601Formula) {
-  const int samples[][3] = {{16, 128, 128}, {235, 128, 128}, {81, 90, 240}, {145, 54, 34}, {41, 240, 110},
-                            {120, 100, 160}, {200, 20, 200}, {5, 128, 128}, {250, 128, 128}};
+  const int samples[][3] = {{16, 128, 128},  {235, 128, 128}, {81, 90, 240}, {145, 54, 34},  {41, 240, 110},
+                            {120, 100, 160}, {200, 20, 200},  {5, 128, 128}, {250, 128, 128}};
   for (int order : {RGB_ORDER_RGB, RGB_ORDER_BGR})
     for (int bits : {15, 16, 24, 32})
-      for (const auto &s : samples) {
+      for (const auto& s : samples) {
         const rgb got = first_pixel(order, bits, convert(order, bits, s[0], s[1], s[2]));
         const rgb want = formula(s[0], s[1], s[2]);
         // Packed layouts keep the top 5 or 6 bits of each channel.
@@ -98,8 +96,7 @@ TEST(Yuv2Rgb, BlackWhiteAndFieldLayoutAreExact) {
   // A bottom field writes the odd lines only.
   std::vector<uint8_t> dest(16 * 32 * 4, 0x55);
   const auto field = convert(RGB_ORDER_RGB, 32, 16, 128, 128, PICTURE_BOTTOM_FIELD, &dest);
-  for (int line = 0; line < 32; ++line)
-    EXPECT_EQ(field[line * 64], line % 2 ? 0 : 0x55) << "line " << line;
+  for (int line = 0; line < 32; ++line) EXPECT_EQ(field[line * 64], line % 2 ? 0 : 0x55) << "line " << line;
 }
 
 TEST(Yuv2Rgb, OtherDepthsHaveNoConverter) {

@@ -12,8 +12,7 @@ namespace {
 constexpr int biquad_slots = 3;
 enum class biquad_kind { low, high };
 
-void design_biquads(biquad_slot_rec* bank, biquad_kind kind, int cutoff_hz, float resonance, int rate,
-                    int slots) {
+void design_biquads(biquad_slot_rec* bank, biquad_kind kind, int cutoff_hz, float resonance, int rate, int slots) {
   if (slots <= 0 || rate <= 0) return;
   slots = std::min(slots, biquad_slots);
   if (cutoff_hz > rate / 2) cutoff_hz = static_cast<int>(rate * 0.5);
@@ -75,13 +74,11 @@ int Czarvpcmchange::high_data(float* samples, int n, int slot) {
 }
 
 int Czarvpcmchange::low_filter_data(unsigned char* pcm, int len, int channels, int bits) {
-  pcm::filter_channels(pcm, len, channels, bits, biquad_slots,
-                       [&](float* x, int n, int ch) { low_data(x, n, ch); });
+  pcm::filter_channels(pcm, len, channels, bits, biquad_slots, [&](float* x, int n, int ch) { low_data(x, n, ch); });
   return 0;
 }
 
 int Czarvpcmchange::high_filter_data(unsigned char* pcm, int len, int channels, int bits) {
-  pcm::filter_channels(pcm, len, channels, bits, biquad_slots,
-                       [&](float* x, int n, int ch) { high_data(x, n, ch); });
+  pcm::filter_channels(pcm, len, channels, bits, biquad_slots, [&](float* x, int n, int ch) { high_data(x, n, ch); });
   return 0;
 }

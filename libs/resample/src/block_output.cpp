@@ -21,8 +21,7 @@ int single_value(bool in16, bool out16, float y) {
 
 // Two adjacent interpolated values mixed into one output sample.
 int pair_value(const Czarvpcmchange& s, bool in16, bool out16, float y0, float y1) {
-  if (in16 && out16)
-    return clamp16(mix_signed(trunc16(y0), trunc16(y1), half_scale(s.out_bits)));
+  if (in16 && out16) return clamp16(mix_signed(trunc16(y0), trunc16(y1), half_scale(s.out_bits)));
   if (in16) {
     const int v = clamp16(mix_signed(trunc16(y0), trunc16(y1), half_scale(s.in_bits)));
     return clamp8(v / 256 + 128);

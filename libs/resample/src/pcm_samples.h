@@ -50,6 +50,8 @@ inline double mix_signed_real(double a, double b, double x) {
 // Unsigned 8-bit samples are mixed as their distances from the silence
 // value 128: the rule applied to the raw bytes would turn two loud positive
 // samples into a negative one (255 and 255 into 2).
-inline int mix_unsigned8(int a, int b, std::int64_t x) { return clamp8(128 + mix_signed(std::int64_t{a} - 128, std::int64_t{b} - 128, x)); }
+inline int mix_unsigned8(int a, int b, std::int64_t x) {
+  return clamp8(128 + mix_signed(std::int64_t{a} - 128, std::int64_t{b} - 128, x));
+}
 
 }  // namespace pcm

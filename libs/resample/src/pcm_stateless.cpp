@@ -5,8 +5,7 @@
 #include "pcm_samples.h"
 #include "zarvresample/zarvpcmchange.h"
 
-int Czarvpcmchange::pcm_getch(unsigned char* src, unsigned char* dst, int len, int channels,
-                              int channel, int bits) {
+int Czarvpcmchange::pcm_getch(unsigned char* src, unsigned char* dst, int len, int channels, int channel, int bits) {
   if (channel < 0 || channels <= 0 || channel >= channels) return -1;
   if (len <= 0) return 0;
   if (bits < 10) {
@@ -19,8 +18,8 @@ int Czarvpcmchange::pcm_getch(unsigned char* src, unsigned char* dst, int len, i
   return 2 * frames;
 }
 
-int Czarvpcmchange::pcm_chchange(unsigned char* src, unsigned char* dst, int len, int from_channels,
-                                 int to_channels, int bits) {
+int Czarvpcmchange::pcm_chchange(unsigned char* src, unsigned char* dst, int len, int from_channels, int to_channels,
+                                 int bits) {
   const auto handled = [](int c) { return c == 1 || c == 2; };
   if (!handled(from_channels) || !handled(to_channels)) return -1;
   if (len <= 0) return 0;
@@ -57,8 +56,7 @@ int Czarvpcmchange::pcm_chchange(unsigned char* src, unsigned char* dst, int len
   return frames;
 }
 
-int Czarvpcmchange::pcm_bitchange(unsigned char* src, unsigned char* dst, int len, int from_bits,
-                                  int to_bits) {
+int Czarvpcmchange::pcm_bitchange(unsigned char* src, unsigned char* dst, int len, int from_bits, int to_bits) {
   const auto handled = [](int b) { return b == 8 || b == 16; };
   if (!handled(from_bits) || !handled(to_bits)) return -1;
   if (len <= 0) return 0;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int work_frames = 8192;    // window plus one block, per channel
+constexpr int work_frames = 8192;  // window plus one block, per channel
 constexpr int fifo_samples = 138000;
 constexpr double kaiser_alpha_80db = 7.85726;
 
@@ -115,8 +115,7 @@ int Czarvpcmchange::pcm_init(double ratio, int delay, int channels, int bits) {
   in_bits = out_bits = bits;
 
   LONG ph = 0;
-  RSratio(ratio, poly.subfilter_count, &ph, &step, 2147483647,
-          static_cast<LONG>(2147483647 / (n + ratio)), nullptr);
+  RSratio(ratio, poly.subfilter_count, &ph, &step, 2147483647, static_cast<LONG>(2147483647 / (n + ratio)), nullptr);
   phases = ph;
   // The design keeps one block's window inside the work buffer, and a
   // stream whose window can never be filled from the FIFO is refused.

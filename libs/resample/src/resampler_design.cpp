@@ -127,12 +127,9 @@ void Czarvpcmchange::RS_parFilt(double ratio, double delay, Fspec_T* in, Fspec_T
   *out = s;
 }
 
-void Czarvpcmchange::RSKaiserLPF(float* h, int n, double fc, double alpha, double gain,
-                                 double offset, double span) {
+void Czarvpcmchange::RSKaiserLPF(float* h, int n, double fc, double alpha, double gain, double offset, double span) {
   const double half = span / 2.0;
-  const auto value = [&](double t) {
-    return 2.0 * fc * gain * FNsinc(2.0 * fc * t) * FIxKaiser(t / half, alpha);
-  };
+  const auto value = [&](double t) { return 2.0 * fc * gain * FNsinc(2.0 * fc * t) * FIxKaiser(t / half, alpha); };
   // From both ends towards the middle: the prototype is symmetric whenever
   // the offset is 0, and then each window value is computed once.
   for (int i = 0, k = n - 1; i <= k; ++i, --k) {
@@ -168,8 +165,7 @@ void Czarvpcmchange::RS_polyphase(const float* h, int n, int count, Fpoly_T* out
     return;
   }
   for (int i = 0; i < count; ++i) {
-    for (int k = 0; k < max_length; ++k)
-      rows[i][k] = k < lengths[i] ? h[i + count * (skips[i] + k)] : 0.0f;
+    for (int k = 0; k < max_length; ++k) rows[i][k] = k < lengths[i] ? h[i + count * (skips[i] + k)] : 0.0f;
   }
   // Sub-filter 0 one input sample later, for positions past the last
   // sub-filter.
@@ -183,8 +179,7 @@ void Czarvpcmchange::RS_polyphase(const float* h, int n, int count, Fpoly_T* out
   out->subfilter_count = count;
 }
 
-void Czarvpcmchange::RSintFilt(double ratio, double delay, Fspec_T* spec, Fpoly_T* out,
-                               double* delay_out, FILE* log) {
+void Czarvpcmchange::RSintFilt(double ratio, double delay, Fspec_T* spec, Fpoly_T* out, double* delay_out, FILE* log) {
   *out = Fpoly_T{};
   *delay_out = 0.0;
   RS_parFilt(ratio, delay, spec, spec);

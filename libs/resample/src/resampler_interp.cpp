@@ -87,7 +87,7 @@ __attribute__((flatten)) void interp_baseline(const float* x, float* y, int ny, 
 }
 
 __attribute__((target("avx2,fma"), flatten)) void interp_avx2(const float* x, float* y, int ny, double step_phases,
-                                                                Tval_T at, const Fpoly_T& p) {
+                                                              Tval_T at, const Fpoly_T& p) {
   interp_loop<dot_avx2>(x, y, ny, step_phases, at, p);
 }
 
@@ -100,8 +100,8 @@ interp_fn machine_interp() {
 
 float Czarvpcmchange::RS_conv(const float* x, const float* h, int n) { return dot_baseline(x, h, n); }
 
-void Czarvpcmchange::RSinterp(const float* x, int nx, float* y, int ny, double step_phases,
-                              const Tval_T* t, const Fpoly_T* p) {
+void Czarvpcmchange::RSinterp(const float* x, int nx, float* y, int ny, double step_phases, const Tval_T* t,
+                              const Fpoly_T* p) {
   // The caller placed the window so that index max_length - 1 holds the
   // current input sample.
   Tval_T at = *t;

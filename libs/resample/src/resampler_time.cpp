@@ -8,8 +8,7 @@
 #include "time_advance.h"
 #include "zarvresample/zarvpcmchange.h"
 
-void Czarvpcmchange::MSratio(double x, LONG* num, LONG* den, double tol, LONG max_num,
-                             LONG max_den) {
+void Czarvpcmchange::MSratio(double x, LONG* num, LONG* den, double tol, LONG max_num, LONG max_den) {
   // Continued fractions on |x|; convergents are kept as doubles so that a
   // large partial quotient cannot overflow before it is compared to the
   // limits.
@@ -55,8 +54,8 @@ void Czarvpcmchange::MSratio(double x, LONG* num, LONG* den, double tol, LONG ma
   *den = static_cast<LONG>(q);
 }
 
-void Czarvpcmchange::RSratio(double ratio, int count, LONG* phases_out, double* step_out,
-                             LONG max_phases, LONG max_step, FILE* log) {
+void Czarvpcmchange::RSratio(double ratio, int count, LONG* phases_out, double* step_out, LONG max_phases,
+                             LONG max_step, FILE* log) {
   LONG n = 0;
   LONG d = 0;
   MSratio(ratio, &n, &d, 0.0, max_phases, max_step);

@@ -70,9 +70,7 @@ TEST(Design, EveryCommonRatePairDesigns) {
       Czarvpcmchange s;
       const int result = s.pcm_init(out / in, 0, 2, 16);
       EXPECT_GT(result, 0) << in << " to " << out;
-      if (result > 0) {
-        EXPECT_EQ(result, 4 * s.block_frames);
-      }
+      if (result > 0) { EXPECT_EQ(result, 4 * s.block_frames); }
     }
   }
 }

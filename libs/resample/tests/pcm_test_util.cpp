@@ -42,8 +42,8 @@ std::vector<int> sine16(double freq, double rate, double amplitude, int frames, 
   return s;
 }
 
-std::vector<unsigned char> convert_all(Czarvpcmchange& s, const std::vector<unsigned char>& input,
-                                       int init_result, int chunk_bytes) {
+std::vector<unsigned char> convert_all(Czarvpcmchange& s, const std::vector<unsigned char>& input, int init_result,
+                                       int chunk_bytes) {
   std::vector<unsigned char> out;
   std::vector<unsigned char> buf(static_cast<std::size_t>(8) * init_result);
   const std::size_t chunk = chunk_bytes > 0 ? static_cast<std::size_t>(chunk_bytes) : input.size();
@@ -63,8 +63,8 @@ std::vector<unsigned char> convert_all(Czarvpcmchange& s, const std::vector<unsi
   return out;
 }
 
-tone_report analyse_tone(const std::vector<int>& samples, int channels, int channel, int first,
-                         int length, double rate) {
+tone_report analyse_tone(const std::vector<int>& samples, int channels, int channel, int first, int length,
+                         double rate) {
   if (static_cast<std::size_t>(first + length) * channels > samples.size())
     throw std::runtime_error("too few samples for the analysis");
   std::vector<AVComplexDouble> in(length), out(length);

@@ -15,8 +15,8 @@ constexpr int analysis_length = 16384;
 struct tone_case {
   const char* name;
   double in_rate, out_rate;
-  double freq;           // the tone that must come through
-  double stop_freq;      // a tone of the same amplitude that must not, or 0
+  double freq;       // the tone that must come through
+  double stop_freq;  // a tone of the same amplitude that must not, or 0
 };
 
 void PrintTo(const tone_case& c, std::ostream* os) { *os << c.name; }
@@ -43,18 +43,17 @@ TEST_P(ToneThrough, KeepsFrequencyAndAmplitude) {
   s.pcm_close();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, ToneThrough,
-    ::testing::Values(
-        // Images of 1 kHz at 43.1 and 45.1 kHz fold to 4.9 and 2.9 kHz.
-        tone_case{"up_44100_48000", 44100, 48000, 1000, 0},
-        // 23.9 kHz lies above the output's Nyquist and would alias to 20.2 kHz.
-        tone_case{"down_48000_44100", 48000, 44100, 1000, 23900},
-        // The image of 5 kHz at 17.05 kHz.
-        tone_case{"up_22050_44100", 22050, 44100, 5000, 0},
-        // Images of 500 Hz at 7.5, 8.5, 15.5 kHz and further.
-        tone_case{"up_8000_44100", 8000, 44100, 500, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rates, ToneThrough,
+                         ::testing::Values(
+                             // Images of 1 kHz at 43.1 and 45.1 kHz fold to 4.9 and 2.9 kHz.
+                             tone_case{"up_44100_48000", 44100, 48000, 1000, 0},
+                             // 23.9 kHz lies above the output's Nyquist and would alias to 20.2 kHz.
+                             tone_case{"down_48000_44100", 48000, 44100, 1000, 23900},
+                             // The image of 5 kHz at 17.05 kHz.
+                             tone_case{"up_22050_44100", 22050, 44100, 5000, 0},
+                             // Images of 500 Hz at 7.5, 8.5, 15.5 kHz and further.
+                             tone_case{"up_8000_44100", 8000, 44100, 500, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Stereo, ChannelsStayInPhase) {
   // Left a sine, right the same sine inverted: the filter is linear and

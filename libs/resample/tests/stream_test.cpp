@@ -58,8 +58,8 @@ TEST(Stream, RatioOneCopiesTheInput) {
 struct format_case {
   const char* name;
   int in_channels, in_bits, out_channels, out_bits;
-  std::vector<int> in;         // one frame, repeated
-  std::vector<int> expected;   // the output of that frame
+  std::vector<int> in;        // one frame, repeated
+  std::vector<int> expected;  // the output of that frame
 };
 
 std::vector<unsigned char> frames_of(const format_case& c, int frames) {
@@ -93,25 +93,24 @@ TEST_P(OutputFormat, ConvertsEveryFrame) {
   s.pcm_close();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, OutputFormat,
-    ::testing::Values(
-        format_case{"mix_positive", 2, 16, 1, 16, {1000, 1000}, {1970}},
-        format_case{"mix_negative", 2, 16, 1, 16, {-1000, -1000}, {-1970}},
-        format_case{"mix_full_scale_saturates", 2, 16, 1, 16, {32767, 32767}, {32767}},
-        format_case{"mono_to_stereo", 1, 16, 2, 16, {-1234}, {-1234, -1234}},
-        format_case{"to_8_bit", 2, 16, 2, 8, {-32768, 32767}, {0, 255}},
-        format_case{"to_8_bit_mono_to_stereo", 1, 16, 2, 8, {1000}, {131, 131}},
-        format_case{"to_8_bit_mixed", 2, 16, 1, 8, {1000, 1000}, {135}},
-        format_case{"8_to_16_bit", 1, 8, 1, 16, {0}, {-32768}},
-        format_case{"8_to_16_bit_top", 1, 8, 1, 16, {255}, {32512}},
-        format_case{"8_to_16_bit_stereo", 1, 8, 2, 16, {200}, {18432, 18432}},
-        format_case{"8_to_16_bit_mixed", 2, 8, 1, 16, {138, 138}, {4920}},
-        format_case{"8_bit_copy", 2, 8, 2, 8, {7, 250}, {7, 250}},
-        format_case{"8_bit_mixed", 2, 8, 1, 8, {200, 100}, {187}},
-        format_case{"8_bit_silence_mixed", 2, 8, 1, 8, {128, 128}, {128}},
-        format_case{"8_bit_loud_mixed", 2, 8, 1, 8, {255, 250}, {255}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rules, OutputFormat,
+                         ::testing::Values(format_case{"mix_positive", 2, 16, 1, 16, {1000, 1000}, {1970}},
+                                           format_case{"mix_negative", 2, 16, 1, 16, {-1000, -1000}, {-1970}},
+                                           format_case{
+                                               "mix_full_scale_saturates", 2, 16, 1, 16, {32767, 32767}, {32767}},
+                                           format_case{"mono_to_stereo", 1, 16, 2, 16, {-1234}, {-1234, -1234}},
+                                           format_case{"to_8_bit", 2, 16, 2, 8, {-32768, 32767}, {0, 255}},
+                                           format_case{"to_8_bit_mono_to_stereo", 1, 16, 2, 8, {1000}, {131, 131}},
+                                           format_case{"to_8_bit_mixed", 2, 16, 1, 8, {1000, 1000}, {135}},
+                                           format_case{"8_to_16_bit", 1, 8, 1, 16, {0}, {-32768}},
+                                           format_case{"8_to_16_bit_top", 1, 8, 1, 16, {255}, {32512}},
+                                           format_case{"8_to_16_bit_stereo", 1, 8, 2, 16, {200}, {18432, 18432}},
+                                           format_case{"8_to_16_bit_mixed", 2, 8, 1, 16, {138, 138}, {4920}},
+                                           format_case{"8_bit_copy", 2, 8, 2, 8, {7, 250}, {7, 250}},
+                                           format_case{"8_bit_mixed", 2, 8, 1, 8, {200, 100}, {187}},
+                                           format_case{"8_bit_silence_mixed", 2, 8, 1, 8, {128, 128}, {128}},
+                                           format_case{"8_bit_loud_mixed", 2, 8, 1, 8, {255, 250}, {255}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An interpolated value past the sample range (the overshoot of a full-scale
 // step) saturates: the output crosses the middle once, where a wrapped sample

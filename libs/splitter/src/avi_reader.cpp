@@ -82,9 +82,7 @@ std::vector<BYTE> read_body(avi_reader_rec& r, std::int64_t n) {
   std::vector<BYTE> body;
   try {
     body.resize(static_cast<std::size_t>(n));
-  } catch (const std::bad_alloc&) {
-    throw failure{AVI_ERR_NO_MEM};
-  }
+  } catch (const std::bad_alloc&) { throw failure{AVI_ERR_NO_MEM}; }
   if (!read_exact(r.file, body.data(), body.size())) throw failure{AVI_ERR_READ};
   return body;
 }
@@ -94,9 +92,7 @@ void load_idx1(avi_reader_rec& r, std::int64_t n) {
   const std::size_t count = body.size() / 16;
   try {
     r.raw_index.resize(count);
-  } catch (const std::bad_alloc&) {
-    throw failure{AVI_ERR_NO_MEM};
-  }
+  } catch (const std::bad_alloc&) { throw failure{AVI_ERR_NO_MEM}; }
   for (std::size_t k = 0; k < count; ++k) {
     const BYTE* e = body.data() + 16 * k;
     std::memcpy(r.raw_index[k].tag, e, 4);
@@ -157,8 +153,7 @@ void take_video_format(avi_reader_rec& r, header_walk& w, const BYTE* data, std:
   r.height = static_cast<std::int32_t>(le32(data + 8));
   w.video_format = true;
   r.extra_data.clear();
-  if (m > 40 && m - 40 <= kMaxExtraData)
-    r.extra_data.assign(data + 40, data + 40 + std::min(m, avail) - 40);
+  if (m > 40 && m - 40 <= kMaxExtraData) r.extra_data.assign(data + 40, data + 40 + std::min(m, avail) - 40);
 }
 
 void take_audio_format(avi_reader_rec& r, const BYTE* data, std::int64_t avail) {
@@ -282,9 +277,7 @@ void build_stream_indexes(avi_reader_rec& r, bool absolute) {
         total += e.length;
       }
     }
-  } catch (const std::bad_alloc&) {
-    throw failure{AVI_ERR_NO_MEM};
-  }
+  } catch (const std::bad_alloc&) { throw failure{AVI_ERR_NO_MEM}; }
   if (r.video_index.empty()) throw failure{AVI_ERR_NO_VIDS};
   r.video_chunks = static_cast<std::int32_t>(r.video_index.size());
   r.audio_chunks = static_cast<std::int32_t>(r.audio_index.size());

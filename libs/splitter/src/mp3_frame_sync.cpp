@@ -8,8 +8,7 @@ constexpr int kTailGuard = 200;
 bool is_sync(const std::uint8_t* p) { return p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && p[1] != 0xFF; }
 
 bool repeats(const std::uint8_t* first, const std::uint8_t* other) {
-  return other[0] == first[0] && other[1] == first[1] &&
-         ((other[2] >> 4) == (first[2] >> 4) || other[3] == first[3]);
+  return other[0] == first[0] && other[1] == first[1] && ((other[2] >> 4) == (first[2] >> 4) || other[3] == first[3]);
 }
 
 }  // namespace

@@ -9,19 +9,15 @@ namespace {
 
 // Pel aspect ratios of the 4-bit aspect code (MPEG-1 table, also used for
 // MPEG-2 streams); codes 0 and 15 are forbidden/reserved.
-constexpr std::array<double, 16> kPelAspect = {
-    0.0, 1.0, 0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
-    0.9157, 0.9815, 1.0255, 1.0695, 1.0950, 1.1575, 1.2015, 0.0};
+constexpr std::array<double, 16> kPelAspect = {0.0,    1.0,    0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
+                                               0.9157, 0.9815, 1.0255, 1.0695, 1.0950, 1.1575, 1.2015, 0.0};
 
-constexpr std::array<double, 16> kPictureRate = {
-    0.0, 23.976, 24.0, 25.0, 29.97, 30.0, 50.0, 59.94, 60.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+constexpr std::array<double, 16> kPictureRate = {0.0,  23.976, 24.0, 25.0, 29.97, 30.0, 50.0, 59.94,
+                                                 60.0, 0.0,    0.0,  0.0,  0.0,   0.0,  0.0,  0.0};
 
-constexpr int kAc3Kbit[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160,
-                              192, 224, 256, 320, 384, 448, 512, 576, 640};
+constexpr int kAc3Kbit[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
 
-bool is_mpeg_audio_sync(const std::uint8_t* p) {
-  return p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && p[1] != 0xFF;
-}
+bool is_mpeg_audio_sync(const std::uint8_t* p) { return p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && p[1] != 0xFF; }
 
 void store_sequence_header(probe_state& s, const std::uint8_t* p) {
   s.video.width = p[4] * 16 + (p[5] >> 4);

@@ -10,8 +10,7 @@ namespace {
 void add_pts(probe_state& s, const std::uint8_t* b) {
   // The 33-bit time stamp, kept modulo 2^32.
   const std::uint32_t v = (std::uint32_t(b[0] >> 1) & 7u) << 30 | std::uint32_t(b[1]) << 22 |
-                          std::uint32_t(b[2] >> 1) << 15 | std::uint32_t(b[3]) << 7 |
-                          std::uint32_t(b[4] >> 1);
+                          std::uint32_t(b[2] >> 1) << 15 | std::uint32_t(b[3]) << 7 | std::uint32_t(b[4] >> 1);
   s.add_pts(v / 90000.0);
 }
 
@@ -26,9 +25,7 @@ struct scan_progress {
 };
 
 // Payload length of the packet at pos that lies inside the buffer.
-int payload_in_buffer(int pos, int h, int plen, int len) {
-  return std::max(0, std::min(plen - h, len - pos - h));
-}
+int payload_in_buffer(int pos, int h, int plen, int len) { return std::max(0, std::min(plen - h, len - pos - h)); }
 
 void scan_video(probe_state& s, scan_progress& g, const std::uint8_t* p, int pos, int plen, int len) {
   const int h = pes_header_read(s, p + pos, len - pos);

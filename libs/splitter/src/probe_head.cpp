@@ -15,9 +15,7 @@ constexpr int kVcdPackSearch = 80000;
 constexpr int kVcdScan = 60000;
 constexpr int kEsHeadBytes = 50;
 
-bool is_mpeg_audio_sync(const std::uint8_t* p) {
-  return p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && p[1] != 0xFF;
-}
+bool is_mpeg_audio_sync(const std::uint8_t* p) { return p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && p[1] != 0xFF; }
 
 bool has_tag(const std::uint8_t* buf, int len, int at, const char* tag) {
   return at + 4 <= len && std::memcmp(buf + at, tag, 4) == 0;
@@ -118,8 +116,7 @@ int probe_head(probe_state& s, const std::uint8_t* buf, int len) {
   }
   if (has_tag(buf, len, 0, "MThd")) return kHeadMidi;
   if (len >= 3 && std::memcmp(buf, "ID3", 3) == 0) return probe_id3(s, buf, len);
-  if (len >= 6 && std::all_of(buf, buf + 6, [](std::uint8_t b) { return b == 0; }))
-    return probe_zero_lead(s, buf, len);
+  if (len >= 6 && std::all_of(buf, buf + 6, [](std::uint8_t b) { return b == 0; })) return probe_zero_lead(s, buf, len);
   return kHeadUnknown;
 }
 

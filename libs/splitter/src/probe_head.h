@@ -9,7 +9,7 @@ namespace splitter {
 
 // probe_head results.
 constexpr int kHeadUnknown = 0;
-constexpr int kHeadMpeg = 1;   // MPEG or elementary stream (the main stream says which)
+constexpr int kHeadMpeg = 1;  // MPEG or elementary stream (the main stream says which)
 constexpr int kHeadAvi = 2;
 constexpr int kHeadWave = 3;
 constexpr int kHeadMidi = 33;

@@ -90,8 +90,14 @@ ZARV_EXPORT int open_stream(const char* path) {
   switch (probe_head(g_probe, head.data(), n)) {
     case kHeadMpeg: std::fclose(f); return 1;
     case kHeadAvi: std::fclose(f); return open_avi_stream(path);
-    case kHeadWave: std::fclose(f); g_probe.main_stream = SPLITTER_WAVE; return SPLITTER_WAVE;
-    case kHeadMidi: std::fclose(f); g_probe.main_stream = SPLITTER_MIDI; return SPLITTER_MIDI;
+    case kHeadWave:
+      std::fclose(f);
+      g_probe.main_stream = SPLITTER_WAVE;
+      return SPLITTER_WAVE;
+    case kHeadMidi:
+      std::fclose(f);
+      g_probe.main_stream = SPLITTER_MIDI;
+      return SPLITTER_MIDI;
     default: return check_tail(f);
   }
 }

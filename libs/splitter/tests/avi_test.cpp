@@ -33,8 +33,11 @@ struct avi_layout {
   index_kind index = index_kind::relative;
   bool hdrl = true;
   bool movi = true;
-  std::vector<avi_chunk> chunks = {{"00dc", bytes(100, 1)}, {"01wb", bytes(40, 2)}, {"00dc", bytes(51, 3)},
-                                   {"01wb", bytes(40, 4)}, {"00db", bytes(10, 5)}};
+  std::vector<avi_chunk> chunks = {{"00dc", bytes(100, 1)},
+                                   {"01wb", bytes(40, 2)},
+                                   {"00dc", bytes(51, 3)},
+                                   {"01wb", bytes(40, 4)},
+                                   {"00db", bytes(10, 5)}};
 };
 
 struct built_avi {
@@ -130,7 +133,8 @@ built_avi build_avi(const avi_layout& s) {
       append_str(idx, s.chunks[k].tag.c_str());
       append_le32(idx, 0x10);
       const std::size_t header = out.data_pos[k] - 8;
-      append_le32(idx, static_cast<std::uint32_t>(s.index == index_kind::absolute ? header : header - (out.movi_position - 4)));
+      append_le32(
+          idx, static_cast<std::uint32_t>(s.index == index_kind::absolute ? header : header - (out.movi_position - 4)));
       append_le32(idx, static_cast<std::uint32_t>(s.chunks[k].data.size()));
     }
     append_chunk(f, "idx1", idx);
@@ -192,9 +196,10 @@ void expect_chunks(const avi_view& v, const built_avi& b, const avi_layout& s) {
 
 TEST(AviReader, FfmpegFileMatchesFfprobePackets) {
   ZARVTEST_REQUIRE_FFMPEG();
-  const std::string path = ffmpeg_make("m4.avi",
-      "-f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i sine=sample_rate=44100 -t 1 "
-      "-c:v mpeg4 -flags +global_header -c:a libmp3lame -b:a 64k -ac 2 -f avi");
+  const std::string path =
+      ffmpeg_make("m4.avi",
+                  "-f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i sine=sample_rate=44100 -t 1 "
+                  "-c:v mpeg4 -flags +global_header -c:a libmp3lame -b:a 64k -ac 2 -f avi");
   ASSERT_FALSE(path.empty());
   const avi_view v = open_avi(path);
   ASSERT_EQ(v.open, 0);
@@ -227,7 +232,8 @@ TEST(AviReader, FfmpegFileMatchesFfprobePackets) {
   EXPECT_EQ(v.video.width, 160);
   EXPECT_EQ(v.video.height, 120);
   EXPECT_DOUBLE_EQ(v.video.fps, 10.0);
-  EXPECT_STREQ(v.video.compressor, ffprobe_rows(path, "-select_streams v -show_entries stream=codec_tag_string")[0][0].c_str());
+  EXPECT_STREQ(v.video.compressor,
+               ffprobe_rows(path, "-select_streams v -show_entries stream=codec_tag_string")[0][0].c_str());
   EXPECT_EQ(std::string(v.video.chunk_tag, 4), "00db");
   EXPECT_EQ(v.video.stream_number, 0);
   EXPECT_EQ(v.video.movi_position, static_cast<int>(find(read_file(path), "movi") + 4));
@@ -267,7 +273,8 @@ TEST(AviReader, IndexMatchingNeitherOffsetKindIsRebuilt) {
   avi_layout s;
   built_avi b = build_avi(s);
   const std::size_t idx = find(b.file, "idx1") + 8;
-  for (std::size_t k = 0; k < s.chunks.size(); ++k) put_le32(b.file, idx + 16 * k + 8, 3 + static_cast<std::uint32_t>(k));
+  for (std::size_t k = 0; k < s.chunks.size(); ++k)
+    put_le32(b.file, idx + 16 * k + 8, 3 + static_cast<std::uint32_t>(k));
   const avi_view v = open_avi(write_temp_file("scrambled.avi", b.file));
   ASSERT_EQ(v.open, 0);
   expect_chunks(v, b, s);

@@ -17,7 +17,8 @@ TEST(ProbeHeaders, SequenceHeaderRates) {
     std::uint8_t b8, b9, b10;
     int bit_rate;
   };
-  const row rows[] = {{0x02, 0xCE, 0x20, 1113600}, {0xFF, 0xFF, 0xF0, 9999999}, {0xFF, 0xFF, 0xE0, 0xFF * 392000 + 0xFF * 1600}};
+  const row rows[] = {
+      {0x02, 0xCE, 0x20, 1113600}, {0xFF, 0xFF, 0xF0, 9999999}, {0xFF, 0xFF, 0xE0, 0xFF * 392000 + 0xFF * 1600}};
   for (const row& r : rows) {
     probe_state s;
     const bytes seq = {0, 0, 1, 0xB3, 0x2D, 0x02, 0x40, 0x23, r.b8, r.b9, r.b10, 0x00};
@@ -66,9 +67,9 @@ TEST(ProbeHeaders, TimeStampTableKeepsItsFirst150) {
   bytes pes;
   for (int k = 0; k < 200; ++k) {
     const std::uint64_t pts = std::uint64_t(100 + k) * 90000;
-    pes.insert(pes.end(), {0, 0, 1, 0xE0, 0, 8, 0x81, 0x80, 5, std::uint8_t(0x21 | ((pts >> 29) & 0x0E)),
-                           std::uint8_t(pts >> 22), std::uint8_t((pts >> 14) | 1), std::uint8_t(pts >> 7),
-                           std::uint8_t((pts << 1) | 1)});
+    pes.insert(pes.end(),
+               {0, 0, 1, 0xE0, 0, 8, 0x81, 0x80, 5, std::uint8_t(0x21 | ((pts >> 29) & 0x0E)), std::uint8_t(pts >> 22),
+                std::uint8_t((pts >> 14) | 1), std::uint8_t(pts >> 7), std::uint8_t((pts << 1) | 1)});
   }
   probe_state s;
   pes_scan(s, pes.data(), int(pes.size()));

@@ -41,8 +41,9 @@ probe_result probe(const std::string& path) {
 // ffprobe's view of one stream kind ("v" or "a") of a file: key=value lines.
 std::map<std::string, std::string> stream_info(const std::string& path, const char* kind) {
   const std::string out = capture(std::string("ffprobe -v error -select_streams ") + kind +
-                              " -show_entries stream=codec_name,id,width,height,r_frame_rate,sample_rate,channels,"
-                              "bit_rate -of default=nw=1 '" + path + "'");
+                                  " -show_entries stream=codec_name,id,width,height,r_frame_rate,sample_rate,channels,"
+                                  "bit_rate -of default=nw=1 '" +
+                                  path + "'");
   std::map<std::string, std::string> info;
   std::istringstream lines(out);
   std::string line;
@@ -178,8 +179,10 @@ TEST(StreamProbe, ElementaryStreams) {
   ZARVTEST_REQUIRE_FFMPEG();
   const std::string m1v = ffmpeg_make("v.m1v", std::string(kVideoIn) + "-t 1 -c:v mpeg1video -b:v 1000k -f mpeg1video");
   const std::string mp2 = ffmpeg_make("a.mp2", std::string(kAudioIn) + "-t 1 -c:a mp2 -b:a 160k -f mp2");
-  const std::string mp3 = ffmpeg_make("a.mp3", std::string(kAudioIn) + "-t 1 -ar 22050 -ac 1 -c:a libmp3lame -b:a 64k -f mp3");
-  const std::string ac3 = ffmpeg_make("a.ac3", "-f lavfi -i sine=sample_rate=44100 -ac 6 -t 1 -c:a ac3 -b:a 384k -f ac3");
+  const std::string mp3 =
+      ffmpeg_make("a.mp3", std::string(kAudioIn) + "-t 1 -ar 22050 -ac 1 -c:a libmp3lame -b:a 64k -f mp3");
+  const std::string ac3 =
+      ffmpeg_make("a.ac3", "-f lavfi -i sine=sample_rate=44100 -ac 6 -t 1 -c:a ac3 -b:a 384k -f ac3");
   ASSERT_FALSE(m1v.empty() || mp2.empty() || mp3.empty() || ac3.empty());
 
   probe_result r = probe(m1v);
@@ -268,7 +271,8 @@ TEST(StreamProbe, PesStreams) {
 
 TEST(StreamProbe, VcdFileStartsAtItsFirstPack) {
   ZARVTEST_REQUIRE_FFMPEG();
-  const std::string mpg = ffmpeg_make("vcd.mpg", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg1video -c:a mp2 -f mpeg");
+  const std::string mpg =
+      ffmpeg_make("vcd.mpg", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg1video -c:a mp2 -f mpeg");
   ASSERT_FALSE(mpg.empty());
   bytes vcd;
   append_str(vcd, "RIFF");
@@ -295,7 +299,8 @@ TEST(StreamProbe, VcdFileStartsAtItsFirstPack) {
 TEST(StreamProbe, WaveMidiAndAvi) {
   ZARVTEST_REQUIRE_FFMPEG();
   const std::string wav = ffmpeg_make("a.wav", std::string(kAudioIn) + "-t 0.2 -f wav");
-  const std::string avi = ffmpeg_make("a.avi", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg4 -c:a libmp3lame -f avi");
+  const std::string avi =
+      ffmpeg_make("a.avi", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg4 -c:a libmp3lame -f avi");
   ASSERT_FALSE(wav.empty() || avi.empty());
   EXPECT_EQ(probe(wav).open, SPLITTER_WAVE);
   EXPECT_EQ(mux_get_main_stream(), SPLITTER_WAVE);
@@ -397,14 +402,17 @@ TEST(StreamProbe, DescriptionsOutliveTheFileThatSetThem) {
 
 TEST(StreamProbe, DamagedStreamsAreRefusedOrReadPartly) {
   ZARVTEST_REQUIRE_FFMPEG();
-  const std::string ts = ffmpeg_make("dmg.ts", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg2video -c:a mp2 -f mpegts");
-  const std::string ps = ffmpeg_make("dmg.vob", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg2video -c:a ac3 -f vob");
+  const std::string ts =
+      ffmpeg_make("dmg.ts", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg2video -c:a mp2 -f mpegts");
+  const std::string ps =
+      ffmpeg_make("dmg.vob", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg2video -c:a ac3 -f vob");
   ASSERT_FALSE(ts.empty() || ps.empty());
   const std::set<int> allowed = {SPLITTER_OPEN_SHORT_TAIL, 1};
   for (const std::string& src : {ts, ps}) {
     const bytes whole = read_file(src);
     for (std::size_t cut : {std::size_t(5), std::size_t(190), std::size_t(377), std::size_t(2100), whole.size() / 3}) {
-      const probe_result r = probe(write_temp_file("cut.bin", bytes(whole.begin(), whole.begin() + static_cast<long>(cut))));
+      const probe_result r =
+          probe(write_temp_file("cut.bin", bytes(whole.begin(), whole.begin() + static_cast<long>(cut))));
       EXPECT_TRUE(allowed.count(r.open)) << src << " cut at " << cut << " gave " << r.open;
     }
     // Every length field set to its largest value.

@@ -38,9 +38,13 @@ class ZARV_CLASS_EXPORT CPen : public CGdiObject {
 public:
   CPen() = default;
   CPen(int style, int width, COLORREF colour) { CreatePen(style, width, colour); }
-  BOOL CreatePen(int style, int width, COLORREF colour) { return Attach(reinterpret_cast<HGDIOBJ>(::CreatePen(style, width, colour))); }
+  BOOL CreatePen(int style, int width, COLORREF colour) {
+    return Attach(reinterpret_cast<HGDIOBJ>(::CreatePen(style, width, colour)));
+  }
   operator HPEN() const { return reinterpret_cast<HPEN>(m_hObject); }
-  static CPen* FromHandle(HPEN pen) { return static_cast<CPen*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(pen))); }
+  static CPen* FromHandle(HPEN pen) {
+    return static_cast<CPen*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(pen)));
+  }
 };
 
 class ZARV_CLASS_EXPORT CBrush : public CGdiObject {
@@ -52,24 +56,30 @@ public:
   BOOL CreatePatternBrush(class CBitmap* bitmap);
   BOOL CreateStockObject(int index) { return Attach(::GetStockObject(index)); }
   operator HBRUSH() const { return reinterpret_cast<HBRUSH>(m_hObject); }
-  static CBrush* FromHandle(HBRUSH brush) { return static_cast<CBrush*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(brush))); }
+  static CBrush* FromHandle(HBRUSH brush) {
+    return static_cast<CBrush*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(brush)));
+  }
 };
 
 class ZARV_CLASS_EXPORT CFont : public CGdiObject {
 public:
-  BOOL CreateFontIndirect(const LOGFONTA* font) { return Attach(reinterpret_cast<HGDIOBJ>(::CreateFontIndirectA(font))); }
+  BOOL CreateFontIndirect(const LOGFONTA* font) {
+    return Attach(reinterpret_cast<HGDIOBJ>(::CreateFontIndirectA(font)));
+  }
   BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
                   BYTE strike, BYTE charset, BYTE out_precision, BYTE clip_precision, BYTE quality, BYTE pitch,
                   LPCSTR face) {
-    return Attach(reinterpret_cast<HGDIOBJ>(::CreateFontA(height, width, escapement, orientation, weight, italic,
-                                                          underline, strike, charset, out_precision, clip_precision,
-                                                          quality, pitch, face)));
+    return Attach(
+        reinterpret_cast<HGDIOBJ>(::CreateFontA(height, width, escapement, orientation, weight, italic, underline,
+                                                strike, charset, out_precision, clip_precision, quality, pitch, face)));
   }
   BOOL CreatePointFont(int tenths_of_point, LPCSTR face, CDC* dc = nullptr);
   BOOL CreateStockObject(int index) { return Attach(::GetStockObject(index)); }
   int GetLogFont(LOGFONTA* out) const { return ::GetObjectA(m_hObject, sizeof(LOGFONTA), out); }
   operator HFONT() const { return reinterpret_cast<HFONT>(m_hObject); }
-  static CFont* FromHandle(HFONT font) { return static_cast<CFont*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(font))); }
+  static CFont* FromHandle(HFONT font) {
+    return static_cast<CFont*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(font)));
+  }
 };
 
 class ZARV_CLASS_EXPORT CBitmap : public CGdiObject {
@@ -81,14 +91,20 @@ public:
   int GetBitmap(BITMAP* out) const { return ::GetObjectA(m_hObject, sizeof(BITMAP), out); }
   BOOL LoadBitmap(UINT id) { return Attach(reinterpret_cast<HGDIOBJ>(::LoadBitmapA(nullptr, MAKEINTRESOURCEA(id)))); }
   operator HBITMAP() const { return reinterpret_cast<HBITMAP>(m_hObject); }
-  static CBitmap* FromHandle(HBITMAP b) { return static_cast<CBitmap*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(b))); }
+  static CBitmap* FromHandle(HBITMAP b) {
+    return static_cast<CBitmap*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(b)));
+  }
 };
 
 class ZARV_CLASS_EXPORT CRgn : public CGdiObject {
 public:
-  BOOL CreateRectRgn(int l, int t, int r, int b) { return Attach(reinterpret_cast<HGDIOBJ>(::CreateRectRgn(l, t, r, b))); }
+  BOOL CreateRectRgn(int l, int t, int r, int b) {
+    return Attach(reinterpret_cast<HGDIOBJ>(::CreateRectRgn(l, t, r, b)));
+  }
   BOOL CreateRectRgnIndirect(LPCRECT r) { return Attach(reinterpret_cast<HGDIOBJ>(::CreateRectRgnIndirect(r))); }
-  BOOL CreateEllipticRgn(int l, int t, int r, int b) { return Attach(reinterpret_cast<HGDIOBJ>(::CreateEllipticRgn(l, t, r, b))); }
+  BOOL CreateEllipticRgn(int l, int t, int r, int b) {
+    return Attach(reinterpret_cast<HGDIOBJ>(::CreateEllipticRgn(l, t, r, b)));
+  }
   BOOL CreateRoundRectRgn(int l, int t, int r, int b, int cx, int cy) {
     return Attach(reinterpret_cast<HGDIOBJ>(::CreateRoundRectRgn(l, t, r, b, cx, cy)));
   }
@@ -96,7 +112,8 @@ public:
     return Attach(reinterpret_cast<HGDIOBJ>(::CreatePolygonRgn(points, count, fill_mode)));
   }
   int CombineRgn(CRgn* a, CRgn* b, int mode) {
-    return ::CombineRgn(*this, a == nullptr ? nullptr : static_cast<HRGN>(*a), b == nullptr ? nullptr : static_cast<HRGN>(*b), mode);
+    return ::CombineRgn(*this, a == nullptr ? nullptr : static_cast<HRGN>(*a),
+                        b == nullptr ? nullptr : static_cast<HRGN>(*b), mode);
   }
   BOOL PtInRegion(int x, int y) const { return ::PtInRegion(*this, x, y); }
   int OffsetRgn(int dx, int dy) { return ::OffsetRgn(*this, dx, dy); }
@@ -123,10 +140,18 @@ public:
   CPen* SelectObject(CPen* pen) { return static_cast<CPen*>(SelectObject(static_cast<CGdiObject*>(pen))); }
   CBrush* SelectObject(CBrush* brush) { return static_cast<CBrush*>(SelectObject(static_cast<CGdiObject*>(brush))); }
   CFont* SelectObject(CFont* font) { return static_cast<CFont*>(SelectObject(static_cast<CGdiObject*>(font))); }
-  CBitmap* SelectObject(CBitmap* bitmap) { return static_cast<CBitmap*>(SelectObject(static_cast<CGdiObject*>(bitmap))); }
-  int SelectObject(CRgn* region) { return ::SelectClipRgn(m_hDC, region == nullptr ? nullptr : static_cast<HRGN>(*region)); }
-  CGdiObject* SelectStockObject(int index) { return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(index))); }
-  int SelectClipRgn(CRgn* region) { return ::SelectClipRgn(m_hDC, region == nullptr ? nullptr : static_cast<HRGN>(*region)); }
+  CBitmap* SelectObject(CBitmap* bitmap) {
+    return static_cast<CBitmap*>(SelectObject(static_cast<CGdiObject*>(bitmap)));
+  }
+  int SelectObject(CRgn* region) {
+    return ::SelectClipRgn(m_hDC, region == nullptr ? nullptr : static_cast<HRGN>(*region));
+  }
+  CGdiObject* SelectStockObject(int index) {
+    return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(index)));
+  }
+  int SelectClipRgn(CRgn* region) {
+    return ::SelectClipRgn(m_hDC, region == nullptr ? nullptr : static_cast<HRGN>(*region));
+  }
   int ExcludeClipRect(int l, int t, int r, int b) { return ::ExcludeClipRect(m_hDC, l, t, r, b); }
   int ExcludeClipRect(LPCRECT r) { return ::ExcludeClipRect(m_hDC, r->left, r->top, r->right, r->bottom); }
   int IntersectClipRect(int l, int t, int r, int b) { return ::IntersectClipRect(m_hDC, l, t, r, b); }
@@ -172,13 +197,17 @@ public:
   BOOL RoundRect(LPCRECT r, POINT p) { return ::RoundRect(m_hDC, r->left, r->top, r->right, r->bottom, p.x, p.y); }
   BOOL Ellipse(int l, int t, int r, int b) { return ::Ellipse(m_hDC, l, t, r, b); }
   BOOL Ellipse(LPCRECT r) { return ::Ellipse(m_hDC, r->left, r->top, r->right, r->bottom); }
-  void FillRect(LPCRECT r, CBrush* brush) { ::FillRect(m_hDC, r, brush == nullptr ? nullptr : static_cast<HBRUSH>(*brush)); }
+  void FillRect(LPCRECT r, CBrush* brush) {
+    ::FillRect(m_hDC, r, brush == nullptr ? nullptr : static_cast<HBRUSH>(*brush));
+  }
   void FillSolidRect(LPCRECT r, COLORREF c);
   void FillSolidRect(int x, int y, int cx, int cy, COLORREF c) {
     CRect r(x, y, x + cx, y + cy);
     FillSolidRect(&r, c);
   }
-  void FrameRect(LPCRECT r, CBrush* brush) { ::FrameRect(m_hDC, r, brush == nullptr ? nullptr : static_cast<HBRUSH>(*brush)); }
+  void FrameRect(LPCRECT r, CBrush* brush) {
+    ::FrameRect(m_hDC, r, brush == nullptr ? nullptr : static_cast<HBRUSH>(*brush));
+  }
   void InvertRect(LPCRECT r) { ::InvertRect(m_hDC, r); }
   void Draw3dRect(LPCRECT r, COLORREF top_left, COLORREF bottom_right);
   void Draw3dRect(int x, int y, int cx, int cy, COLORREF top_left, COLORREF bottom_right) {
@@ -215,8 +244,12 @@ public:
   }
   CSize GetTextExtent(const CString& s) const { return GetTextExtent(s, s.GetLength()); }
   BOOL GetTextMetrics(TEXTMETRICA* tm) const { return ::GetTextMetricsA(m_hDC, tm); }
-  CFont* GetCurrentFont() const { return CFont::FromHandle(reinterpret_cast<HFONT>(::GetCurrentObject(m_hDC, OBJ_FONT))); }
-  CBitmap* GetCurrentBitmap() const { return CBitmap::FromHandle(reinterpret_cast<HBITMAP>(::GetCurrentObject(m_hDC, OBJ_BITMAP))); }
+  CFont* GetCurrentFont() const {
+    return CFont::FromHandle(reinterpret_cast<HFONT>(::GetCurrentObject(m_hDC, OBJ_FONT)));
+  }
+  CBitmap* GetCurrentBitmap() const {
+    return CBitmap::FromHandle(reinterpret_cast<HBITMAP>(::GetCurrentObject(m_hDC, OBJ_BITMAP)));
+  }
 };
 
 class ZARV_CLASS_EXPORT CPaintDC : public CDC {
@@ -257,10 +290,10 @@ protected:
 
 using AFX_PMSG_CALL = LRESULT (*)(CWnd* target, WPARAM w, LPARAM l, BOOL* handled);
 struct AFX_MSGMAP_ENTRY {
-  UINT message;  // 0 ends the table
-  UINT code;     // WM_COMMAND/WM_NOTIFY notification code
-  UINT id;       // first control id
-  UINT last_id;  // last control id (ranges), equal to id otherwise
+  UINT message;            // 0 ends the table
+  UINT code;               // WM_COMMAND/WM_NOTIFY notification code
+  UINT id;                 // first control id
+  UINT last_id;            // last control id (ranges), equal to id otherwise
   const UINT* registered;  // ON_REGISTERED_MESSAGE: the variable holding the number
   AFX_PMSG_CALL call;
 };
@@ -269,37 +302,45 @@ struct AFX_MSGMAP {
   const AFX_MSGMAP_ENTRY* entries;
 };
 
-#define DECLARE_MESSAGE_MAP()                                \
-protected:                                                   \
-  static const AFX_MSGMAP* GetThisMessageMap();              \
-  const AFX_MSGMAP* GetMessageMap() const override;          \
-                                                             \
+#define DECLARE_MESSAGE_MAP()                       \
+protected:                                          \
+  static const AFX_MSGMAP* GetThisMessageMap();     \
+  const AFX_MSGMAP* GetMessageMap() const override; \
+                                                    \
 private:
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                         \
-  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }   \
-  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                   \
-    using ThisClass = theClass;                                                       \
-    using TheBaseClass = baseClass;                                                   \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
+    using ThisClass = theClass;                                                     \
+    using TheBaseClass = baseClass;                                                 \
     static const AFX_MSGMAP_ENTRY entries[] = {
-#define END_MESSAGE_MAP()                                                              \
-  { 0, 0, 0, 0, nullptr, nullptr }                                                     \
-  }                                                                                    \
-  ;                                                                                    \
-  static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries};           \
-  return &map;                                                                         \
+#define END_MESSAGE_MAP()                                                    \
+  { 0, 0, 0, 0, nullptr, nullptr }                                           \
+  }                                                                          \
+  ;                                                                          \
+  static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries}; \
+  return &map;                                                               \
   }
 
-#define ZARV_MSG_ENTRY(msg, code, id, last, body) \
+#define ZARV_MSG_ENTRY(msg, code, id, last, body)                                                             \
   {msg, code, id, last, nullptr, [](CWnd* target_, WPARAM wParam, LPARAM lParam, BOOL* handled_) -> LRESULT { \
-     auto* self_ = static_cast<ThisClass*>(target_); (void)self_; (void)wParam; (void)lParam; (void)handled_; body }},
+     auto* self_ = static_cast<ThisClass*>(target_);                                                          \
+     (void)self_;                                                                                             \
+     (void)wParam;                                                                                            \
+     (void)lParam;                                                                                            \
+     (void)handled_;                                                                                          \
+     body                                                                                                     \
+   }},
 #define ZARV_SELF self_
 
 // Commands and notifications
 #define ON_COMMAND(id, fn) ZARV_MSG_ENTRY(WM_COMMAND, 0, id, id, ZARV_SELF->fn(); return 0;)
-#define ON_COMMAND_RANGE(first, last, fn) ZARV_MSG_ENTRY(WM_COMMAND, 0, first, last, ZARV_SELF->fn(LOWORD(wParam)); return 0;)
+#define ON_COMMAND_RANGE(first, last, fn) \
+  ZARV_MSG_ENTRY(WM_COMMAND, 0, first, last, ZARV_SELF->fn(LOWORD(wParam)); return 0;)
 #define ON_CONTROL(code, id, fn) ZARV_MSG_ENTRY(WM_COMMAND, code, id, id, ZARV_SELF->fn(); return 0;)
-#define ON_CONTROL_RANGE(code, first, last, fn) ZARV_MSG_ENTRY(WM_COMMAND, code, first, last, ZARV_SELF->fn(LOWORD(wParam)); return 0;)
+#define ON_CONTROL_RANGE(code, first, last, fn) \
+  ZARV_MSG_ENTRY(WM_COMMAND, code, first, last, ZARV_SELF->fn(LOWORD(wParam)); return 0;)
 #define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
 #define ON_BN_DOUBLECLICKED(id, fn) ON_CONTROL(BN_DOUBLECLICKED, id, fn)
 #define ON_EN_CHANGE(id, fn) ON_CONTROL(EN_CHANGE, id, fn)
@@ -313,31 +354,42 @@ private:
 #define ON_LBN_DBLCLK(id, fn) ON_CONTROL(LBN_DBLCLK, id, fn)
 #define ON_STN_CLICKED(id, fn) ON_CONTROL(STN_CLICKED, id, fn)
 #define ON_STN_DBLCLK(id, fn) ON_CONTROL(STN_DBLCLK, id, fn)
-#define ON_NOTIFY(code, id, fn) \
-  ZARV_MSG_ENTRY(WM_NOTIFY, UINT(code), id, id, LRESULT r_ = 0; ZARV_SELF->fn(reinterpret_cast<NMHDR*>(lParam), &r_); return r_;)
-#define ON_NOTIFY_RANGE(code, first, last, fn) \
-  ZARV_MSG_ENTRY(WM_NOTIFY, UINT(code), first, last, LRESULT r_ = 0; ZARV_SELF->fn(UINT(wParam), reinterpret_cast<NMHDR*>(lParam), &r_); return r_;)
-#define ON_CONTROL_REFLECT(code, fn) ZARV_MSG_ENTRY(WM_REFLECT_BASE + WM_COMMAND, code, 0, 0, ZARV_SELF->fn(); return 0;)
+#define ON_NOTIFY(code, id, fn)                                                                                       \
+  ZARV_MSG_ENTRY(WM_NOTIFY, UINT(code), id, id, LRESULT r_ = 0; ZARV_SELF->fn(reinterpret_cast<NMHDR*>(lParam), &r_); \
+                 return r_;)
+#define ON_NOTIFY_RANGE(code, first, last, fn)                       \
+  ZARV_MSG_ENTRY(WM_NOTIFY, UINT(code), first, last, LRESULT r_ = 0; \
+                 ZARV_SELF->fn(UINT(wParam), reinterpret_cast<NMHDR*>(lParam), &r_); return r_;)
+#define ON_CONTROL_REFLECT(code, fn) \
+  ZARV_MSG_ENTRY(WM_REFLECT_BASE + WM_COMMAND, code, 0, 0, ZARV_SELF->fn(); return 0;)
 #define ON_CONTROL_REFLECT_EX(code, fn) \
-  ZARV_MSG_ENTRY(WM_REFLECT_BASE + WM_COMMAND, code, 0, 0, if (!ZARV_SELF->fn()) *handled_ = FALSE; return 0;)
-#define ON_NOTIFY_REFLECT(code, fn) \
-  ZARV_MSG_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, UINT(code), 0, 0, LRESULT r_ = 0; ZARV_SELF->fn(reinterpret_cast<NMHDR*>(lParam), &r_); return r_;)
-#define ON_NOTIFY_REFLECT_EX(code, fn) \
-  ZARV_MSG_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, UINT(code), 0, 0, LRESULT r_ = 0; if (!ZARV_SELF->fn(reinterpret_cast<NMHDR*>(lParam), &r_)) *handled_ = FALSE; return r_;)
+  ZARV_MSG_ENTRY(WM_REFLECT_BASE + WM_COMMAND, code, 0, 0, if (!ZARV_SELF->fn())* handled_ = FALSE; return 0;)
+#define ON_NOTIFY_REFLECT(code, fn)                                             \
+  ZARV_MSG_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, UINT(code), 0, 0, LRESULT r_ = 0; \
+                 ZARV_SELF->fn(reinterpret_cast<NMHDR*>(lParam), &r_); return r_;)
+#define ON_NOTIFY_REFLECT_EX(code, fn)                                          \
+  ZARV_MSG_ENTRY(WM_REFLECT_BASE + WM_NOTIFY, UINT(code), 0, 0, LRESULT r_ = 0; \
+                 if (!ZARV_SELF->fn(reinterpret_cast<NMHDR*>(lParam), &r_))* handled_ = FALSE; return r_;)
 #define ON_MESSAGE(msg, fn) ZARV_MSG_ENTRY(msg, 0, 0, 0, return ZARV_SELF->fn(wParam, lParam);)
-#define ON_REGISTERED_MESSAGE(var, fn) \
+#define ON_REGISTERED_MESSAGE(var, fn)                                                        \
   {0xFFFF, 0, 0, 0, &var, [](CWnd* target_, WPARAM wParam, LPARAM lParam, BOOL*) -> LRESULT { \
-     return static_cast<ThisClass*>(target_)->fn(wParam, lParam); }},
+     return static_cast<ThisClass*>(target_)->fn(wParam, lParam);                             \
+   }},
 
 // Window messages, with MFC's handler signatures.
-#define ON_WM_CREATE() ZARV_MSG_ENTRY(WM_CREATE, 0, 0, 0, return ZARV_SELF->OnCreate(reinterpret_cast<LPCREATESTRUCTA>(lParam));)
+#define ON_WM_CREATE() \
+  ZARV_MSG_ENTRY(WM_CREATE, 0, 0, 0, return ZARV_SELF->OnCreate(reinterpret_cast<LPCREATESTRUCTA>(lParam));)
 #define ON_WM_DESTROY() ZARV_MSG_ENTRY(WM_DESTROY, 0, 0, 0, ZARV_SELF->OnDestroy(); return 0;)
 #define ON_WM_CLOSE() ZARV_MSG_ENTRY(WM_CLOSE, 0, 0, 0, ZARV_SELF->OnClose(); return 0;)
 #define ON_WM_PAINT() ZARV_MSG_ENTRY(WM_PAINT, 0, 0, 0, ZARV_SELF->OnPaint(); return 0;)
-#define ON_WM_ERASEBKGND() \
-  ZARV_MSG_ENTRY(WM_ERASEBKGND, 0, 0, 0, return ZARV_SELF->OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));)
-#define ON_WM_SIZE() ZARV_MSG_ENTRY(WM_SIZE, 0, 0, 0, ZARV_SELF->OnSize(UINT(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;)
-#define ON_WM_MOVE() ZARV_MSG_ENTRY(WM_MOVE, 0, 0, 0, ZARV_SELF->OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;)
+#define ON_WM_ERASEBKGND()               \
+  ZARV_MSG_ENTRY(WM_ERASEBKGND, 0, 0, 0, \
+                 return ZARV_SELF->OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));)
+#define ON_WM_SIZE()                                                                                            \
+  ZARV_MSG_ENTRY(WM_SIZE, 0, 0, 0, ZARV_SELF->OnSize(UINT(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); \
+                 return 0;)
+#define ON_WM_MOVE() \
+  ZARV_MSG_ENTRY(WM_MOVE, 0, 0, 0, ZARV_SELF->OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;)
 #define ON_WM_TIMER() ZARV_MSG_ENTRY(WM_TIMER, 0, 0, 0, ZARV_SELF->OnTimer(UINT_PTR(wParam)); return 0;)
 #define ZARV_MOUSE_ENTRY(msg, fn) ZARV_MSG_ENTRY(msg, 0, 0, 0, ZARV_SELF->fn(UINT(wParam), CPoint(lParam)); return 0;)
 #define ON_WM_LBUTTONDOWN() ZARV_MOUSE_ENTRY(WM_LBUTTONDOWN, OnLButtonDown)
@@ -350,22 +402,40 @@ private:
 #define ON_WM_MBUTTONUP() ZARV_MOUSE_ENTRY(WM_MBUTTONUP, OnMButtonUp)
 #define ON_WM_MBUTTONDBLCLK() ZARV_MOUSE_ENTRY(WM_MBUTTONDBLCLK, OnMButtonDblClk)
 #define ON_WM_MOUSEMOVE() ZARV_MOUSE_ENTRY(WM_MOUSEMOVE, OnMouseMove)
-#define ON_WM_MOUSEWHEEL() \
-  ZARV_MSG_ENTRY(WM_MOUSEWHEEL, 0, 0, 0, return ZARV_SELF->OnMouseWheel(LOWORD(wParam), GET_WHEEL_DELTA_WPARAM(wParam), CPoint(lParam));)
+#define ON_WM_MOUSEWHEEL()               \
+  ZARV_MSG_ENTRY(WM_MOUSEWHEEL, 0, 0, 0, \
+                 return ZARV_SELF->OnMouseWheel(LOWORD(wParam), GET_WHEEL_DELTA_WPARAM(wParam), CPoint(lParam));)
 #define ON_WM_MOUSELEAVE() ZARV_MSG_ENTRY(WM_MOUSELEAVE, 0, 0, 0, ZARV_SELF->OnMouseLeave(); return 0;)
-#define ON_WM_SETCURSOR() \
-  ZARV_MSG_ENTRY(WM_SETCURSOR, 0, 0, 0, return ZARV_SELF->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), HIWORD(lParam));)
-#define ON_WM_SETFOCUS() ZARV_MSG_ENTRY(WM_SETFOCUS, 0, 0, 0, ZARV_SELF->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); return 0;)
-#define ON_WM_KILLFOCUS() ZARV_MSG_ENTRY(WM_KILLFOCUS, 0, 0, 0, ZARV_SELF->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); return 0;)
-#define ON_WM_KEYDOWN() ZARV_MSG_ENTRY(WM_KEYDOWN, 0, 0, 0, ZARV_SELF->OnKeyDown(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;)
-#define ON_WM_KEYUP() ZARV_MSG_ENTRY(WM_KEYUP, 0, 0, 0, ZARV_SELF->OnKeyUp(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;)
-#define ON_WM_CHAR() ZARV_MSG_ENTRY(WM_CHAR, 0, 0, 0, ZARV_SELF->OnChar(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;)
-#define ON_WM_HSCROLL() \
-  ZARV_MSG_ENTRY(WM_HSCROLL, 0, 0, 0, ZARV_SELF->OnHScroll(LOWORD(wParam), HIWORD(wParam), CWnd::scroll_bar_of(reinterpret_cast<HWND>(lParam))); return 0;)
-#define ON_WM_VSCROLL() \
-  ZARV_MSG_ENTRY(WM_VSCROLL, 0, 0, 0, ZARV_SELF->OnVScroll(LOWORD(wParam), HIWORD(wParam), CWnd::scroll_bar_of(reinterpret_cast<HWND>(lParam))); return 0;)
-#define ON_WM_HSCROLL_REFLECT() ZARV_MSG_ENTRY(WM_REFLECT_BASE + WM_HSCROLL, 0, 0, 0, ZARV_SELF->HScroll(LOWORD(wParam), HIWORD(wParam)); return 0;)
-#define ON_WM_VSCROLL_REFLECT() ZARV_MSG_ENTRY(WM_REFLECT_BASE + WM_VSCROLL, 0, 0, 0, ZARV_SELF->VScroll(LOWORD(wParam), HIWORD(wParam)); return 0;)
+#define ON_WM_SETCURSOR()                                                                                        \
+  ZARV_MSG_ENTRY(WM_SETCURSOR, 0, 0, 0,                                                                          \
+                 return ZARV_SELF->OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(lParam), \
+                                               HIWORD(lParam));)
+#define ON_WM_SETFOCUS()                                                                                        \
+  ZARV_MSG_ENTRY(WM_SETFOCUS, 0, 0, 0, ZARV_SELF->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); \
+                 return 0;)
+#define ON_WM_KILLFOCUS()                                                                                         \
+  ZARV_MSG_ENTRY(WM_KILLFOCUS, 0, 0, 0, ZARV_SELF->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam))); \
+                 return 0;)
+#define ON_WM_KEYDOWN() \
+  ZARV_MSG_ENTRY(WM_KEYDOWN, 0, 0, 0, ZARV_SELF->OnKeyDown(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;)
+#define ON_WM_KEYUP() \
+  ZARV_MSG_ENTRY(WM_KEYUP, 0, 0, 0, ZARV_SELF->OnKeyUp(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;)
+#define ON_WM_CHAR() \
+  ZARV_MSG_ENTRY(WM_CHAR, 0, 0, 0, ZARV_SELF->OnChar(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;)
+#define ON_WM_HSCROLL()                                                                                          \
+  ZARV_MSG_ENTRY(                                                                                                \
+      WM_HSCROLL, 0, 0, 0,                                                                                       \
+      ZARV_SELF->OnHScroll(LOWORD(wParam), HIWORD(wParam), CWnd::scroll_bar_of(reinterpret_cast<HWND>(lParam))); \
+      return 0;)
+#define ON_WM_VSCROLL()                                                                                          \
+  ZARV_MSG_ENTRY(                                                                                                \
+      WM_VSCROLL, 0, 0, 0,                                                                                       \
+      ZARV_SELF->OnVScroll(LOWORD(wParam), HIWORD(wParam), CWnd::scroll_bar_of(reinterpret_cast<HWND>(lParam))); \
+      return 0;)
+#define ON_WM_HSCROLL_REFLECT() \
+  ZARV_MSG_ENTRY(WM_REFLECT_BASE + WM_HSCROLL, 0, 0, 0, ZARV_SELF->HScroll(LOWORD(wParam), HIWORD(wParam)); return 0;)
+#define ON_WM_VSCROLL_REFLECT() \
+  ZARV_MSG_ENTRY(WM_REFLECT_BASE + WM_VSCROLL, 0, 0, 0, ZARV_SELF->VScroll(LOWORD(wParam), HIWORD(wParam)); return 0;)
 // WM_CTLCOLOR stands for the seven WM_CTLCOLOR* messages; nCtlColor is CTLCOLOR_*.
 #define CTLCOLOR_MSGBOX 0
 #define CTLCOLOR_EDIT 1
@@ -375,33 +445,58 @@ private:
 #define CTLCOLOR_SCROLLBAR 5
 #define CTLCOLOR_STATIC 6
 #define WM_CTLCOLOR 0x0019
-#define ON_WM_CTLCOLOR() \
-  ZARV_MSG_ENTRY(WM_CTLCOLOR, 0, 0, 0, return reinterpret_cast<LRESULT>(ZARV_SELF->OnCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), CWnd::ctl_colour_kind_)));
-#define ON_WM_CTLCOLOR_REFLECT() \
-  ZARV_MSG_ENTRY(WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0, HBRUSH b_ = ZARV_SELF->CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), CWnd::ctl_colour_kind_); if (b_ == nullptr) *handled_ = FALSE; return reinterpret_cast<LRESULT>(b_);)
-#define ON_WM_DRAWITEM() \
-  ZARV_MSG_ENTRY(WM_DRAWITEM, 0, 0, 0, ZARV_SELF->OnDrawItem(int(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); return TRUE;)
-#define ON_WM_MEASUREITEM() \
-  ZARV_MSG_ENTRY(WM_MEASUREITEM, 0, 0, 0, ZARV_SELF->OnMeasureItem(int(wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); return TRUE;)
+#define ON_WM_CTLCOLOR()                                                                                               \
+  ZARV_MSG_ENTRY(WM_CTLCOLOR, 0, 0, 0,                                                                                 \
+                 return reinterpret_cast<LRESULT>(ZARV_SELF->OnCtlColor(                                               \
+                     CDC::FromHandle(reinterpret_cast<HDC>(wParam)), CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), \
+                     CWnd::ctl_colour_kind_)));
+#define ON_WM_CTLCOLOR_REFLECT()                                                                               \
+  ZARV_MSG_ENTRY(                                                                                              \
+      WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0,                                                                  \
+      HBRUSH b_ = ZARV_SELF->CtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), CWnd::ctl_colour_kind_); \
+      if (b_ == nullptr)* handled_ = FALSE; return reinterpret_cast<LRESULT>(b_);)
+#define ON_WM_DRAWITEM()                                                                                               \
+  ZARV_MSG_ENTRY(WM_DRAWITEM, 0, 0, 0, ZARV_SELF->OnDrawItem(int(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); \
+                 return TRUE;)
+#define ON_WM_MEASUREITEM()                                                                            \
+  ZARV_MSG_ENTRY(WM_MEASUREITEM, 0, 0, 0,                                                              \
+                 ZARV_SELF->OnMeasureItem(int(wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); \
+                 return TRUE;)
 #define ON_WM_NCPAINT() ZARV_MSG_ENTRY(WM_NCPAINT, 0, 0, 0, ZARV_SELF->OnNcPaint(); return 0;)
 #define ON_WM_NCACTIVATE() ZARV_MSG_ENTRY(WM_NCACTIVATE, 0, 0, 0, return ZARV_SELF->OnNcActivate(BOOL(wParam));)
 #define ON_WM_NCHITTEST() ZARV_MSG_ENTRY(WM_NCHITTEST, 0, 0, 0, return ZARV_SELF->OnNcHitTest(CPoint(lParam));)
-#define ON_WM_NCLBUTTONDOWN() ZARV_MSG_ENTRY(WM_NCLBUTTONDOWN, 0, 0, 0, ZARV_SELF->OnNcLButtonDown(UINT(wParam), CPoint(lParam)); return 0;)
-#define ON_WM_NCLBUTTONUP() ZARV_MSG_ENTRY(WM_NCLBUTTONUP, 0, 0, 0, ZARV_SELF->OnNcLButtonUp(UINT(wParam), CPoint(lParam)); return 0;)
-#define ON_WM_NCLBUTTONDBLCLK() ZARV_MSG_ENTRY(WM_NCLBUTTONDBLCLK, 0, 0, 0, ZARV_SELF->OnNcLButtonDblClk(UINT(wParam), CPoint(lParam)); return 0;)
-#define ON_WM_NCMOUSEMOVE() ZARV_MSG_ENTRY(WM_NCMOUSEMOVE, 0, 0, 0, ZARV_SELF->OnNcMouseMove(UINT(wParam), CPoint(lParam)); return 0;)
-#define ON_WM_SYSCOMMAND() ZARV_MSG_ENTRY(WM_SYSCOMMAND, 0, 0, 0, ZARV_SELF->OnSysCommand(UINT(wParam), lParam); return 0;)
-#define ON_WM_SHOWWINDOW() ZARV_MSG_ENTRY(WM_SHOWWINDOW, 0, 0, 0, ZARV_SELF->OnShowWindow(BOOL(wParam), UINT(lParam)); return 0;)
+#define ON_WM_NCLBUTTONDOWN() \
+  ZARV_MSG_ENTRY(WM_NCLBUTTONDOWN, 0, 0, 0, ZARV_SELF->OnNcLButtonDown(UINT(wParam), CPoint(lParam)); return 0;)
+#define ON_WM_NCLBUTTONUP() \
+  ZARV_MSG_ENTRY(WM_NCLBUTTONUP, 0, 0, 0, ZARV_SELF->OnNcLButtonUp(UINT(wParam), CPoint(lParam)); return 0;)
+#define ON_WM_NCLBUTTONDBLCLK() \
+  ZARV_MSG_ENTRY(WM_NCLBUTTONDBLCLK, 0, 0, 0, ZARV_SELF->OnNcLButtonDblClk(UINT(wParam), CPoint(lParam)); return 0;)
+#define ON_WM_NCMOUSEMOVE() \
+  ZARV_MSG_ENTRY(WM_NCMOUSEMOVE, 0, 0, 0, ZARV_SELF->OnNcMouseMove(UINT(wParam), CPoint(lParam)); return 0;)
+#define ON_WM_SYSCOMMAND() \
+  ZARV_MSG_ENTRY(WM_SYSCOMMAND, 0, 0, 0, ZARV_SELF->OnSysCommand(UINT(wParam), lParam); return 0;)
+#define ON_WM_SHOWWINDOW() \
+  ZARV_MSG_ENTRY(WM_SHOWWINDOW, 0, 0, 0, ZARV_SELF->OnShowWindow(BOOL(wParam), UINT(lParam)); return 0;)
 #define ON_WM_ENABLE() ZARV_MSG_ENTRY(WM_ENABLE, 0, 0, 0, ZARV_SELF->OnEnable(BOOL(wParam)); return 0;)
-#define ON_WM_ACTIVATE() \
-  ZARV_MSG_ENTRY(WM_ACTIVATE, 0, 0, 0, ZARV_SELF->OnActivate(LOWORD(wParam), CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam)); return 0;)
+#define ON_WM_ACTIVATE()                                                                                       \
+  ZARV_MSG_ENTRY(                                                                                              \
+      WM_ACTIVATE, 0, 0, 0,                                                                                    \
+      ZARV_SELF->OnActivate(LOWORD(wParam), CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam)); \
+      return 0;)
 #define ON_WM_CANCELMODE() ZARV_MSG_ENTRY(WM_CANCELMODE, 0, 0, 0, ZARV_SELF->OnCancelMode(); return 0;)
 #define ON_WM_GETDLGCODE() ZARV_MSG_ENTRY(WM_GETDLGCODE, 0, 0, 0, return ZARV_SELF->OnGetDlgCode();)
 #define ON_WM_SYSCOLORCHANGE() ZARV_MSG_ENTRY(WM_SYSCOLORCHANGE, 0, 0, 0, ZARV_SELF->OnSysColorChange(); return 0;)
-#define ON_WM_QUERYDRAGICON() ZARV_MSG_ENTRY(WM_QUERYDRAGICON, 0, 0, 0, return reinterpret_cast<LRESULT>(ZARV_SELF->OnQueryDragIcon());)
-#define ON_WM_CAPTURECHANGED() ZARV_MSG_ENTRY(WM_CAPTURECHANGED, 0, 0, 0, ZARV_SELF->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))); return 0;)
-#define ON_WM_HOTKEY() ZARV_MSG_ENTRY(WM_HOTKEY, 0, 0, 0, ZARV_SELF->OnHotKey(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;)
-#define ON_WM_WINDOWPOSCHANGED() ZARV_MSG_ENTRY(WM_WINDOWPOSCHANGED, 0, 0, 0, ZARV_SELF->OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam)); return 0;)
+#define ON_WM_QUERYDRAGICON() \
+  ZARV_MSG_ENTRY(WM_QUERYDRAGICON, 0, 0, 0, return reinterpret_cast<LRESULT>(ZARV_SELF->OnQueryDragIcon());)
+#define ON_WM_CAPTURECHANGED()                                                                  \
+  ZARV_MSG_ENTRY(WM_CAPTURECHANGED, 0, 0, 0,                                                    \
+                 ZARV_SELF->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))); \
+                 return 0;)
+#define ON_WM_HOTKEY() \
+  ZARV_MSG_ENTRY(WM_HOTKEY, 0, 0, 0, ZARV_SELF->OnHotKey(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;)
+#define ON_WM_WINDOWPOSCHANGED()                                                                                    \
+  ZARV_MSG_ENTRY(WM_WINDOWPOSCHANGED, 0, 0, 0, ZARV_SELF->OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam)); \
+                 return 0;)
 
 class CScrollBar;
 class CMenu;
@@ -465,7 +560,9 @@ public:
   BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
   BOOL IsZoomed() const { return ::IsZoomed(m_hWnd); }
   void MoveWindow(int x, int y, int cx, int cy, BOOL repaint = TRUE) { ::MoveWindow(m_hWnd, x, y, cx, cy, repaint); }
-  void MoveWindow(LPCRECT r, BOOL repaint = TRUE) { ::MoveWindow(m_hWnd, r->left, r->top, r->right - r->left, r->bottom - r->top, repaint); }
+  void MoveWindow(LPCRECT r, BOOL repaint = TRUE) {
+    ::MoveWindow(m_hWnd, r->left, r->top, r->right - r->left, r->bottom - r->top, repaint);
+  }
   BOOL SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags) {
     return ::SetWindowPos(m_hWnd, after == nullptr ? nullptr : after->m_hWnd, x, y, cx, cy, flags);
   }
@@ -493,7 +590,9 @@ public:
   BOOL SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
   void BringWindowToTop() { ::BringWindowToTop(m_hWnd); }
   CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
-  CWnd* SetParent(CWnd* parent) { return FromHandle(::SetParent(m_hWnd, parent == nullptr ? nullptr : parent->m_hWnd)); }
+  CWnd* SetParent(CWnd* parent) {
+    return FromHandle(::SetParent(m_hWnd, parent == nullptr ? nullptr : parent->m_hWnd));
+  }
   CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
   int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
   void SetDlgItemText(int id, LPCSTR text) { ::SetDlgItemTextA(m_hWnd, id, text); }
@@ -519,11 +618,15 @@ public:
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font == nullptr ? nullptr : font->m_hObject), redraw);
   }
   CFont* GetFont() const { return CFont::FromHandle(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT))); }
-  HICON SetIcon(HICON icon, BOOL big) { return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big ? 1 : 0, reinterpret_cast<LPARAM>(icon))); }
+  HICON SetIcon(HICON icon, BOOL big) {
+    return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big ? 1 : 0, reinterpret_cast<LPARAM>(icon)));
+  }
   HICON GetIcon(BOOL big) const { return reinterpret_cast<HICON>(SendMessage(WM_GETICON, big ? 1 : 0)); }
   int SetWindowRgn(HRGN region, BOOL redraw) { return ::SetWindowRgn(m_hWnd, region, redraw); }
   void CenterWindow(CWnd* alternate = nullptr);
-  int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK) { return ::MessageBoxA(m_hWnd, text, caption, type); }
+  int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK) {
+    return ::MessageBoxA(m_hWnd, text, caption, type);
+  }
   CMenu* GetSystemMenu(BOOL revert) const;
   BOOL IsChild(const CWnd* w) const { return w != nullptr && ::IsChild(m_hWnd, w->m_hWnd); }
   BOOL IsWindow() const { return ::IsWindow(m_hWnd); }
@@ -604,7 +707,7 @@ struct DIALOG_CONTROL {
   const char* class_name;  // "Button", "Static", "Edit", "ComboBox", "ListBox", TRACKBAR_CLASS ...
   const char* text;
   UINT id;
-  DWORD style;  // WS_CHILD and WS_VISIBLE are added
+  DWORD style;       // WS_CHILD and WS_VISIBLE are added
   int x, y, cx, cy;  // dialog units
   DWORD ex_style = 0;
 };
@@ -715,8 +818,12 @@ public:
   void SetState(BOOL pushed) { SendMessage(BM_SETSTATE, WPARAM(pushed)); }
   UINT GetButtonStyle() const { return GetStyle() & 0xFF; }
   void SetButtonStyle(UINT style, BOOL redraw = TRUE) { SendMessage(BM_SETSTYLE, style, redraw); }
-  HICON SetIcon(HICON icon) { return reinterpret_cast<HICON>(SendMessage(BM_SETIMAGE, 1, reinterpret_cast<LPARAM>(icon))); }
-  HBITMAP SetBitmap(HBITMAP b) { return reinterpret_cast<HBITMAP>(SendMessage(BM_SETIMAGE, 0, reinterpret_cast<LPARAM>(b))); }
+  HICON SetIcon(HICON icon) {
+    return reinterpret_cast<HICON>(SendMessage(BM_SETIMAGE, 1, reinterpret_cast<LPARAM>(icon)));
+  }
+  HBITMAP SetBitmap(HBITMAP b) {
+    return reinterpret_cast<HBITMAP>(SendMessage(BM_SETIMAGE, 0, reinterpret_cast<LPARAM>(b)));
+  }
   // Owner-drawn buttons draw here, on the reflected WM_DRAWITEM.
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
   BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
@@ -727,15 +834,21 @@ public:
   BOOL Create(LPCSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF) {
     return CWnd::Create("Static", text, style, rect, parent, id);
   }
-  HICON SetIcon(HICON icon) { return reinterpret_cast<HICON>(SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(icon))); }
-  HBITMAP SetBitmap(HBITMAP b) { return reinterpret_cast<HBITMAP>(SendMessage(STM_SETIMAGE, 0, reinterpret_cast<LPARAM>(b))); }
+  HICON SetIcon(HICON icon) {
+    return reinterpret_cast<HICON>(SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(icon)));
+  }
+  HBITMAP SetBitmap(HBITMAP b) {
+    return reinterpret_cast<HBITMAP>(SendMessage(STM_SETIMAGE, 0, reinterpret_cast<LPARAM>(b)));
+  }
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
   BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
 };
 
 class ZARV_CLASS_EXPORT CEdit : public CWnd {
 public:
-  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create("Edit", "", style, rect, parent, id); }
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create("Edit", "", style, rect, parent, id);
+  }
   void SetSel(int start, int end, BOOL = FALSE) { SendMessage(EM_SETSEL, WPARAM(start), LPARAM(end)); }
   DWORD GetSel() const { return DWORD(SendMessage(EM_GETSEL)); }
   void ReplaceSel(LPCSTR text, BOOL = FALSE) { SendMessage(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text)); }
@@ -746,9 +859,13 @@ public:
 
 class ZARV_CLASS_EXPORT CComboBox : public CWnd {
 public:
-  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create("ComboBox", "", style, rect, parent, id); }
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create("ComboBox", "", style, rect, parent, id);
+  }
   int AddString(LPCSTR s) { return int(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s))); }
-  int InsertString(int index, LPCSTR s) { return int(SendMessage(CB_INSERTSTRING, WPARAM(index), reinterpret_cast<LPARAM>(s))); }
+  int InsertString(int index, LPCSTR s) {
+    return int(SendMessage(CB_INSERTSTRING, WPARAM(index), reinterpret_cast<LPARAM>(s)));
+  }
   int DeleteString(UINT index) { return int(SendMessage(CB_DELETESTRING, index)); }
   void ResetContent() { SendMessage(CB_RESETCONTENT); }
   int GetCount() const { return int(SendMessage(CB_GETCOUNT)); }
@@ -758,10 +875,16 @@ public:
   int GetLBTextLen(int index) const { return int(SendMessage(CB_GETLBTEXTLEN, WPARAM(index))); }
   DWORD_PTR GetItemData(int index) const { return DWORD_PTR(SendMessage(CB_GETITEMDATA, WPARAM(index))); }
   int SetItemData(int index, DWORD_PTR data) { return int(SendMessage(CB_SETITEMDATA, WPARAM(index), LPARAM(data))); }
-  int SetItemHeight(int index, UINT height) { return int(SendMessage(CB_SETITEMHEIGHT, WPARAM(index), LPARAM(height))); }
+  int SetItemHeight(int index, UINT height) {
+    return int(SendMessage(CB_SETITEMHEIGHT, WPARAM(index), LPARAM(height)));
+  }
   int GetItemHeight(int index) const { return int(SendMessage(CB_GETITEMHEIGHT, WPARAM(index))); }
-  int FindStringExact(int after, LPCSTR s) const { return int(SendMessage(CB_FINDSTRINGEXACT, WPARAM(after), reinterpret_cast<LPARAM>(s))); }
-  int SelectString(int after, LPCSTR s) { return int(SendMessage(CB_SELECTSTRING, WPARAM(after), reinterpret_cast<LPARAM>(s))); }
+  int FindStringExact(int after, LPCSTR s) const {
+    return int(SendMessage(CB_FINDSTRINGEXACT, WPARAM(after), reinterpret_cast<LPARAM>(s)));
+  }
+  int SelectString(int after, LPCSTR s) {
+    return int(SendMessage(CB_SELECTSTRING, WPARAM(after), reinterpret_cast<LPARAM>(s)));
+  }
   void ShowDropDown(BOOL show = TRUE) { SendMessage(CB_SHOWDROPDOWN, WPARAM(show)); }
   BOOL GetDroppedState() const { return BOOL(SendMessage(CB_GETDROPPEDSTATE)); }
   int SetDroppedWidth(UINT width) { return int(SendMessage(CB_SETDROPPEDWIDTH, width)); }
@@ -772,9 +895,13 @@ public:
 
 class ZARV_CLASS_EXPORT CListBox : public CWnd {
 public:
-  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create("ListBox", "", style, rect, parent, id); }
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create("ListBox", "", style, rect, parent, id);
+  }
   int AddString(LPCSTR s) { return int(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s))); }
-  int InsertString(int index, LPCSTR s) { return int(SendMessage(LB_INSERTSTRING, WPARAM(index), reinterpret_cast<LPARAM>(s))); }
+  int InsertString(int index, LPCSTR s) {
+    return int(SendMessage(LB_INSERTSTRING, WPARAM(index), reinterpret_cast<LPARAM>(s)));
+  }
   int DeleteString(UINT index) { return int(SendMessage(LB_DELETESTRING, index)); }
   void ResetContent() { SendMessage(LB_RESETCONTENT); }
   int GetCount() const { return int(SendMessage(LB_GETCOUNT)); }
@@ -792,10 +919,14 @@ public:
 
 class ZARV_CLASS_EXPORT CSliderCtrl : public CWnd {
 public:
-  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create(TRACKBAR_CLASS, "", style, rect, parent, id); }
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(TRACKBAR_CLASS, "", style, rect, parent, id);
+  }
   int GetPos() const { return int(SendMessage(TBM_GETPOS)); }
   void SetPos(int pos) { SendMessage(TBM_SETPOS, TRUE, pos); }
-  void SetRange(int min, int max, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGE, WPARAM(redraw), MAKELPARAM(min, max)); }
+  void SetRange(int min, int max, BOOL redraw = FALSE) {
+    SendMessage(TBM_SETRANGE, WPARAM(redraw), MAKELPARAM(min, max));
+  }
   void SetRangeMin(int min, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGEMIN, WPARAM(redraw), min); }
   void SetRangeMax(int max, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGEMAX, WPARAM(redraw), max); }
   int GetRangeMin() const { return int(SendMessage(TBM_GETRANGEMIN)); }
@@ -818,7 +949,9 @@ public:
 
 class ZARV_CLASS_EXPORT CProgressCtrl : public CWnd {
 public:
-  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create(PROGRESS_CLASS, "", style, rect, parent, id); }
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(PROGRESS_CLASS, "", style, rect, parent, id);
+  }
   void SetRange(short lower, short upper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(lower, upper)); }
   void SetRange32(int lower, int upper) { SendMessage(PBM_SETRANGE32, WPARAM(lower), upper); }
   int SetPos(int pos) { return int(SendMessage(PBM_SETPOS, WPARAM(pos))); }
@@ -832,7 +965,9 @@ class ZARV_CLASS_EXPORT CScrollBar : public CWnd {};
 
 class ZARV_CLASS_EXPORT CTabCtrl : public CWnd {
 public:
-  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create(WC_TABCONTROL, "", style, rect, parent, id); }
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(WC_TABCONTROL, "", style, rect, parent, id);
+  }
   LONG InsertItem(int index, LPCSTR text, int image = -1) {
     TCITEMA item;
     item.mask = TCIF_TEXT | (image >= 0 ? TCIF_IMAGE : 0u);
@@ -840,17 +975,25 @@ public:
     item.iImage = image;
     return LONG(SendMessage(TCM_INSERTITEM, WPARAM(index), reinterpret_cast<LPARAM>(&item)));
   }
-  BOOL GetItem(int index, TCITEMA* item) const { return BOOL(SendMessage(TCM_GETITEM, WPARAM(index), reinterpret_cast<LPARAM>(item))); }
-  BOOL SetItem(int index, TCITEMA* item) { return BOOL(SendMessage(TCM_SETITEM, WPARAM(index), reinterpret_cast<LPARAM>(item))); }
+  BOOL GetItem(int index, TCITEMA* item) const {
+    return BOOL(SendMessage(TCM_GETITEM, WPARAM(index), reinterpret_cast<LPARAM>(item)));
+  }
+  BOOL SetItem(int index, TCITEMA* item) {
+    return BOOL(SendMessage(TCM_SETITEM, WPARAM(index), reinterpret_cast<LPARAM>(item)));
+  }
   BOOL DeleteItem(int index) { return BOOL(SendMessage(TCM_DELETEITEM, WPARAM(index))); }
   BOOL DeleteAllItems() { return BOOL(SendMessage(TCM_DELETEALLITEMS)); }
   int GetItemCount() const { return int(SendMessage(TCM_GETITEMCOUNT)); }
   int GetCurSel() const { return int(SendMessage(TCM_GETCURSEL)); }
   int SetCurSel(int index) { return int(SendMessage(TCM_SETCURSEL, WPARAM(index))); }
   void SetCurFocus(int index) { SendMessage(TCM_SETCURFOCUS, WPARAM(index)); }
-  BOOL GetItemRect(int index, LPRECT r) const { return BOOL(SendMessage(TCM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(r))); }
+  BOOL GetItemRect(int index, LPRECT r) const {
+    return BOOL(SendMessage(TCM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(r)));
+  }
   void AdjustRect(BOOL larger, LPRECT r) { SendMessage(TCM_ADJUSTRECT, WPARAM(larger), reinterpret_cast<LPARAM>(r)); }
-  HIMAGELIST SetImageList(HIMAGELIST list) { return reinterpret_cast<HIMAGELIST>(SendMessage(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list))); }
+  HIMAGELIST SetImageList(HIMAGELIST list) {
+    return reinterpret_cast<HIMAGELIST>(SendMessage(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list)));
+  }
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
   BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
 };
@@ -858,16 +1001,24 @@ public:
 class ZARV_CLASS_EXPORT CHeaderCtrl : public CWnd {
 public:
   int GetItemCount() const { return int(SendMessage(HDM_GETITEMCOUNT)); }
-  BOOL GetItem(int index, HDITEMA* item) const { return BOOL(SendMessage(HDM_GETITEM, WPARAM(index), reinterpret_cast<LPARAM>(item))); }
-  BOOL SetItem(int index, HDITEMA* item) { return BOOL(SendMessage(HDM_SETITEM, WPARAM(index), reinterpret_cast<LPARAM>(item))); }
-  BOOL GetItemRect(int index, LPRECT r) const { return BOOL(SendMessage(HDM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(r))); }
+  BOOL GetItem(int index, HDITEMA* item) const {
+    return BOOL(SendMessage(HDM_GETITEM, WPARAM(index), reinterpret_cast<LPARAM>(item)));
+  }
+  BOOL SetItem(int index, HDITEMA* item) {
+    return BOOL(SendMessage(HDM_SETITEM, WPARAM(index), reinterpret_cast<LPARAM>(item)));
+  }
+  BOOL GetItemRect(int index, LPRECT r) const {
+    return BOOL(SendMessage(HDM_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(r)));
+  }
   virtual void DrawItem(LPDRAWITEMSTRUCT) {}
   BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
 };
 
 class ZARV_CLASS_EXPORT CListCtrl : public CWnd {
 public:
-  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) { return CWnd::Create(WC_LISTVIEW, "", style, rect, parent, id); }
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(WC_LISTVIEW, "", style, rect, parent, id);
+  }
   int InsertColumn(int index, LPCSTR heading, int format = LVCFMT_LEFT, int width = -1, int = -1) {
     LVCOLUMNA col;
     col.mask = LVCF_TEXT | LVCF_FMT | (width >= 0 ? LVCF_WIDTH : 0u);
@@ -878,7 +1029,9 @@ public:
   }
   BOOL DeleteColumn(int index) { return BOOL(SendMessage(LVM_DELETECOLUMN, WPARAM(index))); }
   int GetColumnWidth(int index) const { return int(SendMessage(LVM_GETCOLUMNWIDTH, WPARAM(index))); }
-  BOOL SetColumnWidth(int index, int width) { return BOOL(SendMessage(LVM_SETCOLUMNWIDTH, WPARAM(index), MAKELPARAM(width, 0))); }
+  BOOL SetColumnWidth(int index, int width) {
+    return BOOL(SendMessage(LVM_SETCOLUMNWIDTH, WPARAM(index), MAKELPARAM(width, 0)));
+  }
   int InsertItem(const LVITEMA* item) { return int(SendMessage(LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(item))); }
   int InsertItem(int index, LPCSTR text) {
     LVITEMA item;
@@ -915,13 +1068,19 @@ public:
     item.stateMask = mask;
     return BOOL(SendMessage(LVM_SETITEMSTATE, WPARAM(index), reinterpret_cast<LPARAM>(&item)));
   }
-  UINT GetItemState(int index, UINT mask) const { return UINT(SendMessage(LVM_GETITEMSTATE, WPARAM(index), LPARAM(mask))); }
+  UINT GetItemState(int index, UINT mask) const {
+    return UINT(SendMessage(LVM_GETITEMSTATE, WPARAM(index), LPARAM(mask)));
+  }
   BOOL GetCheck(int index) const { return ((GetItemState(index, LVIS_STATEIMAGEMASK) >> 12) - 1) > 0; }
-  BOOL SetCheck(int index, BOOL check = TRUE) { return SetItemState(index, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK); }
+  BOOL SetCheck(int index, BOOL check = TRUE) {
+    return SetItemState(index, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK);
+  }
   BOOL DeleteItem(int index) { return BOOL(SendMessage(LVM_DELETEITEM, WPARAM(index))); }
   BOOL DeleteAllItems() { return BOOL(SendMessage(LVM_DELETEALLITEMS)); }
   int GetItemCount() const { return int(SendMessage(LVM_GETITEMCOUNT)); }
-  int GetNextItem(int after, int flags) const { return int(SendMessage(LVM_GETNEXTITEM, WPARAM(after), LPARAM(flags))); }
+  int GetNextItem(int after, int flags) const {
+    return int(SendMessage(LVM_GETNEXTITEM, WPARAM(after), LPARAM(flags)));
+  }
   UINT GetSelectedCount() const { return UINT(SendMessage(LVM_GETSELECTEDCOUNT)); }
   DWORD SetExtendedStyle(DWORD style) { return DWORD(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LPARAM(style))); }
   DWORD GetExtendedStyle() const { return DWORD(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
@@ -942,7 +1101,9 @@ public:
     return BOOL(SendMessage(LVM_GETSUBITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r)));
   }
   int HitTest(LVHITTESTINFO* info) const { return int(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(info))); }
-  int SubItemHitTest(LVHITTESTINFO* info) { return int(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(info))); }
+  int SubItemHitTest(LVHITTESTINFO* info) {
+    return int(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(info)));
+  }
   // The header's own object when it has one (a subclassed header), else a wrapper.
   CHeaderCtrl* GetHeaderCtrl() const;
   ~CListCtrl() override { header_wrapper_.m_hWnd = nullptr; }
@@ -1027,9 +1188,15 @@ public:
     if (m_hMenu == nullptr) return FALSE;
     return ::DestroyMenu(std::exchange(m_hMenu, nullptr));
   }
-  BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr) { return ::AppendMenuA(m_hMenu, flags, id, text); }
-  BOOL InsertMenu(UINT position, UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr) { return ::InsertMenuA(m_hMenu, position, flags, id, text); }
-  BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr) { return ::ModifyMenuA(m_hMenu, position, flags, id, text); }
+  BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr) {
+    return ::AppendMenuA(m_hMenu, flags, id, text);
+  }
+  BOOL InsertMenu(UINT position, UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr) {
+    return ::InsertMenuA(m_hMenu, position, flags, id, text);
+  }
+  BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr) {
+    return ::ModifyMenuA(m_hMenu, position, flags, id, text);
+  }
   BOOL RemoveMenu(UINT position, UINT flags) { return ::RemoveMenu(m_hMenu, position, flags); }
   BOOL DeleteMenu(UINT position, UINT flags) { return ::DeleteMenu(m_hMenu, position, flags); }
   UINT CheckMenuItem(UINT item, UINT flags) { return ::CheckMenuItem(m_hMenu, item, flags); }
@@ -1063,11 +1230,15 @@ public:
     if (m_hImageList == nullptr) return FALSE;
     return ImageList_Destroy(std::exchange(m_hImageList, nullptr));
   }
-  int Add(CBitmap* images, CBitmap* mask) { return ImageList_Add(m_hImageList, *images, mask == nullptr ? nullptr : static_cast<HBITMAP>(*mask)); }
+  int Add(CBitmap* images, CBitmap* mask) {
+    return ImageList_Add(m_hImageList, *images, mask == nullptr ? nullptr : static_cast<HBITMAP>(*mask));
+  }
   int Add(CBitmap* images, COLORREF key) { return ImageList_AddMasked(m_hImageList, *images, key); }
   int Add(HICON icon) { return ImageList_AddIcon(m_hImageList, icon); }
   int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }
-  BOOL Draw(CDC* dc, int index, POINT at, UINT style) { return ImageList_Draw(m_hImageList, index, dc->m_hDC, at.x, at.y, style); }
+  BOOL Draw(CDC* dc, int index, POINT at, UINT style) {
+    return ImageList_Draw(m_hImageList, index, dc->m_hDC, at.x, at.y, style);
+  }
   HICON ExtractIcon(int index) { return ImageList_GetIcon(m_hImageList, index, 0); }
 };
 

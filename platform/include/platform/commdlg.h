@@ -53,7 +53,8 @@ private:
 
 class ZARV_CLASS_EXPORT CFontDialog : public CObject {
 public:
-  explicit CFontDialog(const LOGFONTA* initial = nullptr, DWORD flags = CF_SCREENFONTS, CDC* = nullptr, CWnd* parent = nullptr);
+  explicit CFontDialog(const LOGFONTA* initial = nullptr, DWORD flags = CF_SCREENFONTS, CDC* = nullptr,
+                       CWnd* parent = nullptr);
   virtual INT_PTR DoModal();
   void GetCurrentFont(LOGFONTA* out) const { *out = font_; }
   CString GetFaceName() const { return CString(font_.lfFaceName); }

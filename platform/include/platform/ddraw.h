@@ -204,8 +204,7 @@ public:
   virtual HRESULT GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface7** out) = 0;
   // Overlays only: shows the source part of this surface in the destination
   // rectangle (screen coordinates) of the primary surface's window.
-  virtual HRESULT UpdateOverlay(RECT* src, IDirectDrawSurface7* primary, RECT* dst, DWORD flags,
-                                DDOVERLAYFX* fx) = 0;
+  virtual HRESULT UpdateOverlay(RECT* src, IDirectDrawSurface7* primary, RECT* dst, DWORD flags, DDOVERLAYFX* fx) = 0;
   // Front buffers of flipping overlays: the back buffer becomes visible.
   virtual HRESULT Flip(IDirectDrawSurface7* target, DWORD flags) = 0;
   // Copies (stretching) from src, or fills with DDBLT_COLORFILL; onto the

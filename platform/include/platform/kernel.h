@@ -12,8 +12,8 @@ using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID owner);
 // Starts `start(owner)` on a new thread. The handle is waitable
 // (WaitForSingleObject joins the thread) and freed by CloseHandle; closing a
 // handle of a running thread detaches it.
-HANDLE CreateThread(void* security, std::size_t stack_size, LPTHREAD_START_ROUTINE start, LPVOID owner,
-                    DWORD flags, LPDWORD thread_id);
+HANDLE CreateThread(void* security, std::size_t stack_size, LPTHREAD_START_ROUTINE start, LPVOID owner, DWORD flags,
+                    LPDWORD thread_id);
 #define WAIT_OBJECT_0 0x00000000u
 #define WAIT_TIMEOUT 0x00000102u
 #define WAIT_FAILED 0xFFFFFFFFu
@@ -24,8 +24,8 @@ BOOL CloseHandle(HANDLE handle);
 DWORD GetCurrentThreadId();
 
 void Sleep(DWORD milliseconds);
-DWORD GetTickCount();   // milliseconds since an arbitrary start, wraps at 2^32
-DWORD timeGetTime();    // the same clock
+DWORD GetTickCount();  // milliseconds since an arbitrary start, wraps at 2^32
+DWORD timeGetTime();   // the same clock
 
 struct SYSTEMTIME {
   WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
@@ -81,8 +81,7 @@ std::int64_t platform_file_length(const char* path);
 // (bytes 0: to its end). Views stay valid after both handles are closed.
 #define PAGE_READONLY 0x02u
 #define FILE_MAP_READ 0x0004u
-HANDLE CreateFileMappingA(HANDLE file, void* security, DWORD protect, DWORD size_high, DWORD size_low,
-                          LPCSTR name);
+HANDLE CreateFileMappingA(HANDLE file, void* security, DWORD protect, DWORD size_high, DWORD size_low, LPCSTR name);
 LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offset_high, DWORD offset_low, std::size_t bytes);
 BOOL UnmapViewOfFile(LPCVOID view);
 

@@ -7,8 +7,7 @@
 // Copies the value of section/key (or `fallback` when the file, the section or
 // the key is missing) into buffer, cut to size-1 bytes at a character
 // boundary and zero-terminated. Returns the number of bytes copied.
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, DWORD size,
-                               LPCSTR path);
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, DWORD size, LPCSTR path);
 // The value read as a decimal integer (leading digits, an optional sign), or
 // `fallback` when the key is missing.
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT fallback, LPCSTR path);

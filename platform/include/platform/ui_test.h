@@ -97,8 +97,18 @@ HICON icon_from(HBITMAP pixels, const std::vector<BYTE>& mask_bits, int size);
 // The demo dialog: one of every standard control, filled with sample
 // content, modeless (DestroyWindow ends it). Its controls' ids:
 enum demo_control {
-  demo_button = 100, demo_check, demo_radio, demo_group, demo_label, demo_edit, demo_combo, demo_list,
-  demo_slider, demo_progress, demo_tabs, demo_report
+  demo_button = 100,
+  demo_check,
+  demo_radio,
+  demo_group,
+  demo_label,
+  demo_edit,
+  demo_combo,
+  demo_list,
+  demo_slider,
+  demo_progress,
+  demo_tabs,
+  demo_report
 };
 HWND create_demo_dialog(HWND parent = nullptr);
 

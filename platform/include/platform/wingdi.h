@@ -319,8 +319,8 @@ struct TEXTMETRICA {
 using TEXTMETRIC = TEXTMETRICA;
 HFONT CreateFontIndirectA(const LOGFONTA* font);
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
-                  DWORD strike, DWORD charset, DWORD out_precision, DWORD clip_precision, DWORD quality,
-                  DWORD pitch, LPCSTR face);
+                  DWORD strike, DWORD charset, DWORD out_precision, DWORD clip_precision, DWORD quality, DWORD pitch,
+                  LPCSTR face);
 #define CreateFontIndirect CreateFontIndirectA
 #define CreateFont CreateFontA
 // The font of a point size (tenths of a point) as MFC's CreatePointFont makes it.

@@ -604,7 +604,7 @@ int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position);  // 0xFFFFFFFF for a submenu or out of range
 HMENU GetSubMenu(HMENU menu, int position);
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);  // the former check state, or 0xFFFFFFFF
-BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);   // the former state, or -1
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);  // the former state, or -1
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags);
 // 16 x 16 pictures beside an item (the checked one while it is checked).

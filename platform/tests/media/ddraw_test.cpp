@@ -118,7 +118,8 @@ protected:
 }  // namespace
 
 TEST_F(Overlay, EachFormatShowsItsColourBarsStretchedOverTheWindow) {
-  for (DWORD fourcc : {MAKEFOURCC('Y', 'U', 'Y', '2'), MAKEFOURCC('U', 'Y', 'V', 'Y'), MAKEFOURCC('Y', 'V', '1', '2')}) {
+  for (DWORD fourcc :
+       {MAKEFOURCC('Y', 'U', 'Y', '2'), MAKEFOURCC('U', 'Y', 'V', 'Y'), MAKEFOURCC('Y', 'V', '1', '2')}) {
     SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&fourcc), 4));
     IDirectDrawSurface7* s = overlay(fourcc);
     ASSERT_NE(s, nullptr);

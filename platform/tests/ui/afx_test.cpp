@@ -69,11 +69,11 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CTestWnd, CWnd)
-  ON_WM_PAINT()
-  ON_MESSAGE(WM_USER + 30, OnCall)
-  ON_REGISTERED_MESSAGE(msg_registered, OnRegistered)
-  ON_WM_TIMER()
-  ON_WM_LBUTTONDOWN()
+ON_WM_PAINT()
+ON_MESSAGE(WM_USER + 30, OnCall)
+ON_REGISTERED_MESSAGE(msg_registered, OnRegistered)
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 }  // namespace
@@ -156,7 +156,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(COwnButton, CButton)
-  ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
+ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
 END_MESSAGE_MAP()
 
 class CInnerDialog : public CDialog {
@@ -178,7 +178,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CInnerDialog, CDialog)
-  ON_MESSAGE(WM_DRIVE, OnDrive)
+ON_MESSAGE(WM_DRIVE, OnDrive)
 END_MESSAGE_MAP()
 
 class CTestDialog : public CDialog {
@@ -222,9 +222,9 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CTestDialog, CDialog)
-  ON_MESSAGE(WM_DRIVE, OnDrive)
-  ON_BN_CLICKED(IDC_OWNER, OnOwnerClicked)
-  ON_BN_CLICKED(IDC_OPEN, OnOpen)
+ON_MESSAGE(WM_DRIVE, OnDrive)
+ON_BN_CLICKED(IDC_OWNER, OnOwnerClicked)
+ON_BN_CLICKED(IDC_OPEN, OnOpen)
 END_MESSAGE_MAP()
 
 }  // namespace
@@ -321,7 +321,8 @@ TEST(AfxClasses, FileFindWalksEveryMatchIncludingTheLast) {
   std::string dir = testing::TempDir() + "zfind";
   CreateDirectoryA(dir.c_str(), nullptr);
   for (const char* name : {"a.dat", "b.dat", "c.txt"}) {
-    HANDLE f = CreateFileA((dir + "/" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE f = CreateFileA((dir + "/" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     CloseHandle(f);
   }
   CFileFind finder;
@@ -386,7 +387,8 @@ TEST(AfxClasses, ScrollViewsDrawTheirContentAtTheScrollPosition) {
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
   auto* view = new CMarkView;
-  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, CRect(10, 10, 110, 90), &parent, 7));
+  ASSERT_TRUE(
+      view->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, CRect(10, 10, 110, 90), &parent, 7));
   view->SetScrollSizes(MM_TEXT, CSize(400, 40));
   RECT client;
   view->GetClientRect(&client);

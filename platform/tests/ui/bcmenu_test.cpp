@@ -120,14 +120,16 @@ protected:
 
   // Opens the first submenu, lets `look` see it (optionally with a hot
   // row, moved to by the mouse), then closes it with Esc.
-  void with_open_popup(int hot_row, const std::function<void(HWND, const ui_test::picture&, const std::vector<RECT>&)>& look) {
+  void with_open_popup(int hot_row,
+                       const std::function<void(HWND, const ui_test::picture&, const std::vector<RECT>&)>& look) {
     bool seen = false;
     ui_test::act_in_menu({[&] {
                             HWND popup = ui_test::active_menu();
                             auto r = rows(popup);
                             if (hot_row >= 0) {
                               const RECT& row = r[static_cast<std::size_t>(hot_row)];
-                              SendMessageA(popup, WM_MOUSEMOVE, 0, MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2));
+                              SendMessageA(popup, WM_MOUSEMOVE, 0,
+                                           MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2));
                             }
                             look(popup, ui_test::capture(popup), r);
                             seen = true;
@@ -267,7 +269,7 @@ TEST(BCMenuShortcuts, TheMnemonicNamesTheItemToRun) {
       {'c', MAKELRESULT(0, MNC_EXECUTE)},
       {'C', MAKELRESULT(0, MNC_EXECUTE)},
       {'V', MAKELRESULT(2, MNC_EXECUTE)},
-      {'b', 0},  // "&&" is a literal '&', no mnemonic
+      {'b', 0},                               // "&&" is a literal '&', no mnemonic
       {0x6587, MAKELRESULT(4, MNC_EXECUTE)},  // 文
       {'x', 0},
   };
@@ -314,7 +316,7 @@ TEST_F(BCMenuTest, TheLookSwitchesChangeTheSelection) {
   with_open_popup(1, [&](HWND, const ui_test::picture& shot, const std::vector<RECT>& r) {
     const RECT row = r[1];
     EXPECT_EQ(shot.at(row.right - 6, row.top + 3), highlight);
-    EXPECT_EQ(shot.at(row.left + 1, row.top + 1), GetSysColor(COLOR_BTNHIGHLIGHT));      // raised edge
+    EXPECT_EQ(shot.at(row.left + 1, row.top + 1), GetSysColor(COLOR_BTNHIGHLIGHT));       // raised edge
     EXPECT_EQ(shot.at(row.left + 23 - 1, row.bottom - 2), GetSysColor(COLOR_BTNSHADOW));  // its dark side
     EXPECT_EQ(shot.at(picture_origin(row).x + 7, picture_origin(row).y + 7), GREEN);
     ui_test::render_to_png(ui_test::active_menu(), "bcmenu_3d_selected.png");
@@ -327,8 +329,10 @@ TEST_F(BCMenuTest, TheLookSwitchesChangeTheSelection) {
     with_open_popup(3, [&](HWND, const ui_test::picture& shot, const std::vector<RECT>& r) {
       const RECT row = r[3];
       const COLORREF corner = shot.at(row.right - 1, row.top);
-      if (select) EXPECT_EQ(corner, highlight);
-      else EXPECT_EQ(corner, idle.at(row.right - 1, row.top));
+      if (select)
+        EXPECT_EQ(corner, highlight);
+      else
+        EXPECT_EQ(corner, idle.at(row.right - 1, row.top));
     });
   }
 

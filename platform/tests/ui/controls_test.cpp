@@ -30,7 +30,7 @@ LRESULT CALLBACK parent_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
       if (hdr->code == NM_CUSTOMDRAW) {
         auto* cd = reinterpret_cast<NMCUSTOMDRAW*>(l);
         draw_stages.push_back(cd->dwDrawStage == CDDS_ITEMPREPAINT ? CDDS_ITEMPREPAINT + 100 * DWORD(cd->dwItemSpec)
-                                                                    : cd->dwDrawStage);
+                                                                   : cd->dwDrawStage);
         if (cd->dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
         if (cd->dwDrawStage == CDDS_ITEMPREPAINT && cd->dwItemSpec == TBCD_THUMB && skip_thumb) {
           RECT r = cd->rc;
@@ -169,8 +169,9 @@ TEST_F(Controls, TrackbarsScrollNotifyAndReportCustomDrawStages) {
   InvalidateRect(bar, nullptr, TRUE);
   COLORREF px = ui_test::pixel_at(parent, 10 + (thumb.left + thumb.right) / 2, 10 + (thumb.top + thumb.bottom) / 2);
   EXPECT_EQ(px, RGB(255, 0, 255));
-  std::vector<DWORD> expected{CDDS_PREPAINT, CDDS_ITEMPREPAINT + 100 * TBCD_TICS, CDDS_ITEMPREPAINT + 100 * TBCD_CHANNEL,
-                              CDDS_ITEMPREPAINT + 100 * TBCD_THUMB, CDDS_POSTPAINT};
+  std::vector<DWORD> expected{CDDS_PREPAINT, CDDS_ITEMPREPAINT + 100 * TBCD_TICS,
+                              CDDS_ITEMPREPAINT + 100 * TBCD_CHANNEL, CDDS_ITEMPREPAINT + 100 * TBCD_THUMB,
+                              CDDS_POSTPAINT};
   EXPECT_EQ(draw_stages, expected);
   RECT channel;
   SendMessageA(bar, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
@@ -478,7 +479,7 @@ TEST_F(Controls, ScrollBarControlsReportTheirClicksToTheParent) {
   info.nPage = 10;
   info.nPos = 500;
   EXPECT_EQ(SetScrollInfo(bar, SB_CTL, &info, TRUE), 90);  // clamped to max - page + 1
-  ui_test::click(bar, 195, 8);                               // the right arrow
+  ui_test::click(bar, 195, 8);                             // the right arrow
   EXPECT_EQ(count(WM_HSCROLL, 96, SB_LINEDOWN), 1);
   EXPECT_EQ(count(WM_HSCROLL, 96, SB_ENDSCROLL), 1);
   ui_test::click(bar, 20, 8);  // the track left of the thumb
@@ -488,7 +489,8 @@ TEST_F(Controls, ScrollBarControlsReportTheirClicksToTheParent) {
 
 TEST_F(Controls, TooltipsPopUpOverTheirToolAfterTheDelay) {
   HWND button = child("Button", "播放", BS_PUSHBUTTON, 97, 10, 10, 80, 24);
-  HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASS, "", WS_POPUP | TTS_BALLOON, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
+  HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASS, "", WS_POPUP | TTS_BALLOON, 0, 0, 0, 0, parent, nullptr,
+                             nullptr, nullptr);
   ASSERT_NE(tip, nullptr);
   TOOLINFOA info;
   info.uFlags = TTF_IDISHWND;

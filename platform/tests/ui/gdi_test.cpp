@@ -201,9 +201,7 @@ TEST(Gdi, DibRoundTripsAtEveryDepthWithBottomUpRows) {
       COLORREF last_row_first = colours[2 % 4];
       EXPECT_EQ(RGB(bits[2], bits[1], bits[0]), last_row_first);
     }
-    if (bpp == 8) {
-      EXPECT_EQ(bits[0], 2);
-    }
+    if (bpp == 8) { EXPECT_EQ(bits[0], 2); }
     canvas back(5, 3, RGB(1, 2, 3));
     ASSERT_EQ(SetDIBits(back.dc, back.bitmap, 0, 3, bits.data(), info, DIB_RGB_COLORS), 3) << bpp;
     EXPECT_EQ(back.pixels(), c.pixels()) << bpp;
@@ -339,10 +337,10 @@ TEST(Gdi, WindowsPaintOnRequestAndRenderWithTheirChildren) {
   wc.lpszClassName = "zpainted";
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   RegisterClassA(&wc);
-  HWND top = CreateWindowExA(0, "zpainted", "窗口", WS_POPUP | WS_VISIBLE, 10, 10, 100, 60, nullptr, nullptr,
-                             nullptr, nullptr);
-  HWND child = CreateWindowExA(0, "zpainted", "", WS_CHILD | WS_VISIBLE, 50, 20, 30, 30, top, nullptr, nullptr,
-                               nullptr);
+  HWND top = CreateWindowExA(0, "zpainted", "窗口", WS_POPUP | WS_VISIBLE, 10, 10, 100, 60, nullptr, nullptr, nullptr,
+                             nullptr);
+  HWND child =
+      CreateWindowExA(0, "zpainted", "", WS_CHILD | WS_VISIBLE, 50, 20, 30, 30, top, nullptr, nullptr, nullptr);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(ui_test::pixel_at(top, 1, 1), GetSysColor(COLOR_BTNFACE));
   EXPECT_EQ(ui_test::pixel_at(top, 6, 6), RGB(0, 128, 0));
@@ -458,8 +456,8 @@ TEST(Resources, BmpFilesLoadAndMalformedOnesAreRefused) {
   write(wide);
   EXPECT_EQ(platform_load_bmp_file(path.c_str()), nullptr);
   auto palette = bmp;
-  palette[28] = 8;      // 8 bits per pixel
-  palette[46] = 0xFF;   // 0x00FF... colours
+  palette[28] = 8;     // 8 bits per pixel
+  palette[46] = 0xFF;  // 0x00FF... colours
   palette[49] = 0x01;
   write(palette);
   EXPECT_EQ(platform_load_bmp_file(path.c_str()), nullptr);

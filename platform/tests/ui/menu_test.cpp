@@ -71,11 +71,12 @@ TEST(Menus, PopupsReturnTheChosenCommandOrPostIt) {
   HMENU menu = build_menu();
   // Into the submenu, then its entry.
   ui_test::act_in_menu({[] { ui_test::click_menu_item(2); }, [] { ui_test::click_menu_item(0); }});
-  EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, 60, 60, 0, owner, nullptr), BOOL(ID_RECENT));
+  EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, 60, 60, 0, owner, nullptr),
+            BOOL(ID_RECENT));
   EXPECT_EQ(ui_test::active_menu(), nullptr);
   // A grey entry cannot be chosen; Esc cancels.
-  ui_test::act_in_menu({[] { ui_test::click_menu_item(4); },
-                        [] { SendMessageA(ui_test::active_menu(), WM_KEYDOWN, VK_ESCAPE, 0); }});
+  ui_test::act_in_menu(
+      {[] { ui_test::click_menu_item(4); }, [] { SendMessageA(ui_test::active_menu(), WM_KEYDOWN, VK_ESCAPE, 0); }});
   EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 60, 60, 0, owner, nullptr), 0);
   // Without TPM_RETURNCMD the command reaches the owner as a posted WM_COMMAND.
   commands.clear();

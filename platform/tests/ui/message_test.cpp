@@ -92,8 +92,10 @@ TEST(Messages, WorkersSendingWhileTheUiThreadSendsBackNeverDeadlock) {
       for (int i = 0; i < messages_per_worker; ++i) {
         WPARAM value = static_cast<WPARAM>(t * 1000000 + i);
         LRESULT r = SendMessageA(dialog, msg_call, value, reinterpret_cast<LPARAM>(mine));
-        if (r == static_cast<LRESULT>(value) * 2 + 1) ++answered[t];
-        else ++wrong[t];
+        if (r == static_cast<LRESULT>(value) * 2 + 1)
+          ++answered[t];
+        else
+          ++wrong[t];
       }
       forget_window(mine);
       PostMessageA(dialog, msg_finished, 0, 0);
@@ -112,7 +114,8 @@ TEST(Messages, WorkersSendingWhileTheUiThreadSendsBackNeverDeadlock) {
 }
 
 TEST(Messages, SendingToADestroyedOrUnknownWindowAnswersZero) {
-  HWND w = make_window([](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return m == msg_call ? 5 : DefWindowProcA(h, m, wp, lp); });
+  HWND w = make_window(
+      [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return m == msg_call ? 5 : DefWindowProcA(h, m, wp, lp); });
   EXPECT_EQ(SendMessageA(w, msg_call, 0, 0), 5);
   forget_window(w);
   EXPECT_FALSE(IsWindow(w));
@@ -126,9 +129,12 @@ TEST(Messages, PostedMessagesArriveOncePerSenderInOrder) {
   std::vector<std::vector<int>> seen(senders);
   std::atomic<int> done{0};
   HWND w = make_window([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-    if (m == msg_call) seen[wp].push_back(static_cast<int>(lp));
-    else if (m == msg_finished) ++done;
-    else return DefWindowProcA(h, m, wp, lp);
+    if (m == msg_call)
+      seen[wp].push_back(static_cast<int>(lp));
+    else if (m == msg_finished)
+      ++done;
+    else
+      return DefWindowProcA(h, m, wp, lp);
     return 0;
   });
   std::vector<std::thread> threads;
@@ -185,8 +191,10 @@ TEST(Messages, TimersTickOnTheWindowsThreadUntilKilled) {
     DWORD start = GetTickCount();
     MSG m;
     while (GetTickCount() - start < 400) {
-      if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-      else Sleep(2);
+      if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&m);
+      else
+        Sleep(2);
     }
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(tick_thread, GetCurrentThreadId());
@@ -253,10 +261,10 @@ LRESULT CALLBACK subclass_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }  // namespace
 
 TEST(Messages, SubclassingSeesMessagesFirstAndPassesThemOn) {
-  HWND w = make_window([](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-    return m == msg_call ? 1 : DefWindowProcA(h, m, wp, lp);
-  });
-  subclassed_original = reinterpret_cast<WNDPROC>(SetWindowLongA(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(subclass_proc)));
+  HWND w = make_window(
+      [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return m == msg_call ? 1 : DefWindowProcA(h, m, wp, lp); });
+  subclassed_original =
+      reinterpret_cast<WNDPROC>(SetWindowLongA(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(subclass_proc)));
   ASSERT_EQ(subclassed_original, test_proc);
   EXPECT_EQ(SendMessageA(w, msg_call, 0, 0), 101);
   SetWindowLongA(w, GWL_USERDATA, 4711);
@@ -363,8 +371,10 @@ TEST(Messages, WindowsAreDestroyedOnTheirOwnThread) {
   });
   MSG m;
   while (!done) {
-    if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-    else Sleep(1);
+    if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageA(&m);
+    else
+      Sleep(1);
   }
   worker.join();
   EXPECT_TRUE(result);

@@ -89,9 +89,9 @@ TEST(PolygonRegions, FillModeDecidesTheMiddleOfASelfCrossingStar) {
   EXPECT_TRUE(PtInRegion(wind.h, 100, 100));  // wound twice: in
   // The points of the star are in with either rule, the outside with neither.
   for (HRGN r : {odd.h, wind.h}) {
-    EXPECT_TRUE(PtInRegion(r, 100, 30));   // the top point
-    EXPECT_TRUE(PtInRegion(r, 160, 85));   // the right point
-    EXPECT_FALSE(PtInRegion(r, 100, 170)); // between the two lower points
+    EXPECT_TRUE(PtInRegion(r, 100, 30));    // the top point
+    EXPECT_TRUE(PtInRegion(r, 160, 85));    // the right point
+    EXPECT_FALSE(PtInRegion(r, 100, 170));  // between the two lower points
     EXPECT_FALSE(PtInRegion(r, 10, 10));
   }
   // WINDING adds exactly the middle pentagon to ALTERNATE.

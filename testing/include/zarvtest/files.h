@@ -13,7 +13,7 @@ using bytes = std::vector<std::uint8_t>;
 // program, removed with all it holds when the object goes. Its path is
 // empty when the folder could not be made.
 class temp_dir {
- public:
+public:
   temp_dir();
   ~temp_dir();
   temp_dir(const temp_dir&) = delete;
@@ -23,7 +23,7 @@ class temp_dir {
   // The path of a file of that name in the folder.
   std::string file(const std::string& name) const { return path_ + "/" + name; }
 
- private:
+private:
   std::string path_;
 };
 

@@ -7,7 +7,7 @@
 namespace zarvtest {
 
 class program_library {
- public:
+public:
   // name without "lib" and ".so": "zarva52" opens <program folder>/libzarva52.so.
   explicit program_library(const std::string& name);
   ~program_library();
@@ -22,7 +22,7 @@ class program_library {
     return reinterpret_cast<F>(symbol(entry));
   }
 
- private:
+private:
   void* handle_ = nullptr;
 };
 

@@ -37,8 +37,8 @@ std::vector<std::vector<std::string>> ffprobe_rows(const std::string& path, cons
 }  // namespace zarvtest
 
 // Skips the test where ffmpeg or ffprobe is not installed.
-#define ZARVTEST_REQUIRE_FFMPEG()                                               \
-  do {                                                                          \
-    if (!zarvtest::have_tool("ffmpeg") || !zarvtest::have_tool("ffprobe"))      \
-      GTEST_SKIP() << "ffmpeg/ffprobe not installed";                           \
+#define ZARVTEST_REQUIRE_FFMPEG()                                          \
+  do {                                                                     \
+    if (!zarvtest::have_tool("ffmpeg") || !zarvtest::have_tool("ffprobe")) \
+      GTEST_SKIP() << "ffmpeg/ffprobe not installed";                      \
   } while (0)

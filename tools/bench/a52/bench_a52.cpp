@@ -80,11 +80,11 @@ double run_liba52(std::vector<bytes> frames, long& out_bytes) {
 }  // namespace
 
 int main() {
-  const std::string path = zarvtest::ffmpeg_make(
-      "surround.ac3",
-      "-f lavfi -i \"aevalsrc=exprs="
-      "0.5*sin(2*PI*440*t)|0.4*sin(2*PI*(200+20*t)*t)|0.3*sin(2*PI*1000*t)|0.2*(random(0)-0.5)|"
-      "0.3*sin(2*PI*3500*t)|0.5*sin(2*PI*60*t):s=48000:d=600:c=5.1\" -c:a ac3 -b:a 448k -f ac3");
+  const std::string path =
+      zarvtest::ffmpeg_make("surround.ac3",
+                            "-f lavfi -i \"aevalsrc=exprs="
+                            "0.5*sin(2*PI*440*t)|0.4*sin(2*PI*(200+20*t)*t)|0.3*sin(2*PI*1000*t)|0.2*(random(0)-0.5)|"
+                            "0.3*sin(2*PI*3500*t)|0.5*sin(2*PI*60*t):s=48000:d=600:c=5.1\" -c:a ac3 -b:a 448k -f ac3");
   if (path.empty()) {
     std::fprintf(stderr, "ffmpeg failed\n");
     return 1;

@@ -52,7 +52,8 @@ std::vector<short> make_input(double seconds) {
   std::uint32_t noise = 1;
   for (std::size_t i = 0; i < frames; ++i) {
     const double t = double(i) / kRate;
-    const double tone = 9000 * std::sin(2 * M_PI * 220 * t) + 4000 * std::sin(2 * M_PI * 1760 * t * (1 + 0.1 * std::sin(t)));
+    const double tone =
+        9000 * std::sin(2 * M_PI * 220 * t) + 4000 * std::sin(2 * M_PI * 1760 * t * (1 + 0.1 * std::sin(t)));
     noise = noise * 1664525u + 1013904223u;
     const double hiss = (static_cast<int>(noise >> 20) - 2048) * 0.5;
     pcm[i * 2] = static_cast<short>(tone + hiss);

@@ -212,8 +212,8 @@ void bench_gif(const std::string& dir) {
   const bool ok = zarvtest::run(input + " " + theirs);
   const double ffmpeg_ms = ms_since(t1);
   t1 = clock_type::now();
-  const bool ok2 =
-      zarvtest::run(input + " -vf \"split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1\" " + theirs2);
+  const bool ok2 = zarvtest::run(
+      input + " -vf \"split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1\" " + theirs2);
   const double ffmpeg2_ms = ms_since(t1);
 
   auto size = [](const std::string& p) { return std::filesystem::exists(p) ? std::filesystem::file_size(p) : 0; };

@@ -23,100 +23,101 @@ namespace {
 using clock_type = std::chrono::steady_clock;
 
 // Frame records at every header whose frame fits, ID3v2 skipped.
-std::vector<mp3_frame_rec> split(const std::vector<unsigned char> &file) {
-    size_t pos = 0;
-    if (file.size() >= 10 && !std::memcmp(file.data(), "ID3", 3))
-        pos = 10 + (size_t(file[6] & 0x7F) << 21 | size_t(file[7] & 0x7F) << 14 |
-                    size_t(file[8] & 0x7F) << 7 | size_t(file[9] & 0x7F));
-    mpa_decoder *dec = mpa_decoder_create();
-    std::vector<mp3_frame_rec> recs;
-    mpa_frame_facts f;
-    while (pos + 4 <= file.size()) {
-        const int avail = int(std::min<size_t>(file.size() - pos, 1600));
-        if (!mpa_frame_info(*dec, &file[pos], avail, &f, 0)) {
-            ++pos;
-            continue;
-        }
-        const int size = mpa_frame_bytes(f);
-        if (size > avail) break;
-        mp3_frame_rec rec{};
-        std::memcpy(rec.frame, &file[pos], size_t(size));
-        rec.length = size;
-        recs.push_back(rec);
-        pos += size_t(size);
+std::vector<mp3_frame_rec> split(const std::vector<unsigned char>& file) {
+  size_t pos = 0;
+  if (file.size() >= 10 && !std::memcmp(file.data(), "ID3", 3))
+    pos = 10 + (size_t(file[6] & 0x7F) << 21 | size_t(file[7] & 0x7F) << 14 | size_t(file[8] & 0x7F) << 7 |
+                size_t(file[9] & 0x7F));
+  mpa_decoder* dec = mpa_decoder_create();
+  std::vector<mp3_frame_rec> recs;
+  mpa_frame_facts f;
+  while (pos + 4 <= file.size()) {
+    const int avail = int(std::min<size_t>(file.size() - pos, 1600));
+    if (!mpa_frame_info(*dec, &file[pos], avail, &f, 0)) {
+      ++pos;
+      continue;
     }
-    mpa_decoder_destroy(dec);
-    return recs;
+    const int size = mpa_frame_bytes(f);
+    if (size > avail) break;
+    mp3_frame_rec rec{};
+    std::memcpy(rec.frame, &file[pos], size_t(size));
+    rec.length = size;
+    recs.push_back(rec);
+    pos += size_t(size);
+  }
+  mpa_decoder_destroy(dec);
+  return recs;
 }
 
-double ours(const std::vector<mp3_frame_rec> &recs, size_t &pcm_bytes) {
-    const int batch = 16;
-    std::vector<unsigned char> pcm(batch * 4608 + 1);
-    const auto t0 = clock_type::now();
-    mp3_init(0);
-    mp3_open(0, &recs[0]);
-    pcm_bytes = 0;
-    for (size_t i = 0; i < recs.size(); i += batch) {
-        int n = mp3_play(0, &recs[i], int(std::min<size_t>(batch, recs.size() - i)), pcm.data(), int(pcm.size()));
-        if (n > 0) pcm_bytes += size_t(n);
-    }
-    mp3_close(0);
-    return std::chrono::duration<double>(clock_type::now() - t0).count();
+double ours(const std::vector<mp3_frame_rec>& recs, size_t& pcm_bytes) {
+  const int batch = 16;
+  std::vector<unsigned char> pcm(batch * 4608 + 1);
+  const auto t0 = clock_type::now();
+  mp3_init(0);
+  mp3_open(0, &recs[0]);
+  pcm_bytes = 0;
+  for (size_t i = 0; i < recs.size(); i += batch) {
+    int n = mp3_play(0, &recs[i], int(std::min<size_t>(batch, recs.size() - i)), pcm.data(), int(pcm.size()));
+    if (n > 0) pcm_bytes += size_t(n);
+  }
+  mp3_close(0);
+  return std::chrono::duration<double>(clock_type::now() - t0).count();
 }
 
-double reference(const std::vector<unsigned char> &file, size_t &pcm_bytes) {
-    std::vector<unsigned char> pcm(1 << 16);
-    const auto t0 = clock_type::now();
-    mpg123_handle *mh = mpg123_new(nullptr, nullptr);
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    mpg123_open_feed(mh);
-    pcm_bytes = 0;
-    size_t done = 0;
-    int ret = mpg123_decode(mh, file.data(), file.size(), pcm.data(), pcm.size(), &done);
-    for (;;) {
-        pcm_bytes += done;
-        if (ret == MPG123_ERR || ret == MPG123_NEED_MORE) break;
-        ret = mpg123_decode(mh, nullptr, 0, pcm.data(), pcm.size(), &done);
-    }
-    mpg123_delete(mh);
-    return std::chrono::duration<double>(clock_type::now() - t0).count();
+double reference(const std::vector<unsigned char>& file, size_t& pcm_bytes) {
+  std::vector<unsigned char> pcm(1 << 16);
+  const auto t0 = clock_type::now();
+  mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+  mpg123_open_feed(mh);
+  pcm_bytes = 0;
+  size_t done = 0;
+  int ret = mpg123_decode(mh, file.data(), file.size(), pcm.data(), pcm.size(), &done);
+  for (;;) {
+    pcm_bytes += done;
+    if (ret == MPG123_ERR || ret == MPG123_NEED_MORE) break;
+    ret = mpg123_decode(mh, nullptr, 0, pcm.data(), pcm.size(), &done);
+  }
+  mpg123_delete(mh);
+  return std::chrono::duration<double>(clock_type::now() - t0).count();
 }
 
 }  // namespace
 
-int main(int argc, char **argv) {
-    std::string path = argc > 1 ? argv[1] : "";
-    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    if (path.empty()) {
-        path = "/tmp/layer3_bench.mp3";
-        const std::string make =
-            "sox -R -n -r 44100 -c 2 /tmp/layer3_bench.wav synth 600 sine 200-8000 pinknoise gain -n -6 "
-            "&& lame --quiet -b 128 /tmp/layer3_bench.wav " + path + " && rm -f /tmp/layer3_bench.wav";
-        std::printf("making a 10-minute 128 kbit/s stereo MP3 ...\n");
-        if (!zarvtest::run(make)) {
-            std::fprintf(stderr, "could not make %s (sox and lame needed)\n", path.c_str());
-            return 1;
-        }
+int main(int argc, char** argv) {
+  std::string path = argc > 1 ? argv[1] : "";
+  const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  if (path.empty()) {
+    path = "/tmp/layer3_bench.mp3";
+    const std::string make =
+        "sox -R -n -r 44100 -c 2 /tmp/layer3_bench.wav synth 600 sine 200-8000 pinknoise gain -n -6 "
+        "&& lame --quiet -b 128 /tmp/layer3_bench.wav " +
+        path + " && rm -f /tmp/layer3_bench.wav";
+    std::printf("making a 10-minute 128 kbit/s stereo MP3 ...\n");
+    if (!zarvtest::run(make)) {
+      std::fprintf(stderr, "could not make %s (sox and lame needed)\n", path.c_str());
+      return 1;
     }
-    const auto file = zarvtest::read_file(path);
-    const auto recs = split(file);
-    if (recs.empty()) {
-        std::fprintf(stderr, "no MPEG audio frames in %s\n", path.c_str());
-        return 1;
-    }
+  }
+  const auto file = zarvtest::read_file(path);
+  const auto recs = split(file);
+  if (recs.empty()) {
+    std::fprintf(stderr, "no MPEG audio frames in %s\n", path.c_str());
+    return 1;
+  }
 #if MPG123_API_VERSION < 46
-    mpg123_init();
+  mpg123_init();
 #endif
-    double best_ours = 1e30, best_ref = 1e30;
-    size_t ours_bytes = 0, ref_bytes = 0;
-    for (int r = 0; r < repeats; ++r) {
-        best_ours = std::min(best_ours, ours(recs, ours_bytes));
-        best_ref = std::min(best_ref, reference(file, ref_bytes));
-    }
-    const double seconds = double(ref_bytes) / (44100.0 * 4);
-    std::printf("%s: %zu frames, %.1f s of sound\n", path.c_str(), recs.size(), seconds);
-    std::printf("zarvlayer3: %.3f s (%.0fx real time), %zu PCM bytes\n", best_ours, seconds / best_ours, ours_bytes);
-    std::printf("libmpg123:  %.3f s (%.0fx real time), %zu PCM bytes\n", best_ref, seconds / best_ref, ref_bytes);
-    std::printf("zarvlayer3 takes %.2fx the time of libmpg123\n", best_ours / best_ref);
-    return 0;
+  double best_ours = 1e30, best_ref = 1e30;
+  size_t ours_bytes = 0, ref_bytes = 0;
+  for (int r = 0; r < repeats; ++r) {
+    best_ours = std::min(best_ours, ours(recs, ours_bytes));
+    best_ref = std::min(best_ref, reference(file, ref_bytes));
+  }
+  const double seconds = double(ref_bytes) / (44100.0 * 4);
+  std::printf("%s: %zu frames, %.1f s of sound\n", path.c_str(), recs.size(), seconds);
+  std::printf("zarvlayer3: %.3f s (%.0fx real time), %zu PCM bytes\n", best_ours, seconds / best_ours, ours_bytes);
+  std::printf("libmpg123:  %.3f s (%.0fx real time), %zu PCM bytes\n", best_ref, seconds / best_ref, ref_bytes);
+  std::printf("zarvlayer3 takes %.2fx the time of libmpg123\n", best_ours / best_ref);
+  return 0;
 }

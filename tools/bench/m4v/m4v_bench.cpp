@@ -50,7 +50,8 @@ frames_t make_frames() {
   return frames;
 }
 
-double best_fps(const frames_t& frames, const std::function<void()>& start, const std::function<void(const std::vector<std::uint8_t>&)>& decode) {
+double best_fps(const frames_t& frames, const std::function<void()>& start,
+                const std::function<void(const std::vector<std::uint8_t>&)>& decode) {
   double best = 0;
   for (int r = 0; r < rounds; ++r) {
     start();
@@ -110,8 +111,7 @@ int main() {
         std::memcpy(pkt->data, f.data(), f.size());
         avcodec_send_packet(ctx, pkt);
         av_packet_unref(pkt);
-        while (avcodec_receive_frame(ctx, frame) == 0) {
-        }
+        while (avcodec_receive_frame(ctx, frame) == 0) {}
       });
   avcodec_free_context(&ctx);
   av_frame_free(&frame);

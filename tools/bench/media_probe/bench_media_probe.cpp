@@ -46,8 +46,8 @@ std::string make_fixture(const std::string& path) {
   std::printf("making %s (about a minute)...\n", path.c_str());
   const std::string cmd =
       "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=32x32:rate=25 -f lavfi -i sine=sample_rate=44100 "
-      "-t 3600 -c:v flv -c:a libmp3lame -ar 44100 -ac 1 -b:a 32k -f flv '" + path + ".part' && mv '" + path + ".part' '" +
-      path + "'";
+      "-t 3600 -c:v flv -c:a libmp3lame -ar 44100 -ac 1 -b:a 32k -f flv '" +
+      path + ".part' && mv '" + path + ".part' '" + path + "'";
   return std::system(cmd.c_str()) == 0 ? path : std::string();
 }
 
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
   const int result = media_analyse_file(path.c_str(), &file);
   const double cpu = cpu_seconds(RUSAGE_SELF) - cpu_before;
   const long peak_growth = peak_kib() - peak_before;
-  const auto index_bytes = std::filesystem::file_size(file.video_index_path) + std::filesystem::file_size(file.audio_index_path);
+  const auto index_bytes =
+      std::filesystem::file_size(file.video_index_path) + std::filesystem::file_size(file.audio_index_path);
   std::printf("probe: result %d, %d s, %.0f fps, %d audio entries\n", result, file.duration_s, file.frame_rate,
               file.frame_count - 1);
   std::printf("probe: %.3f s CPU; peak memory +%ld KiB for a %.1f MiB file and %.1f MiB of index files\n", cpu,
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
   std::filesystem::remove(file.audio_index_path);
 
   const double child_before = cpu_seconds(RUSAGE_CHILDREN);
-  const std::string peer = "ffprobe -v error -show_entries packet=pos,size,dts,flags -of csv '" + path + "' > /dev/null";
+  const std::string peer =
+      "ffprobe -v error -show_entries packet=pos,size,dts,flags -of csv '" + path + "' > /dev/null";
   if (std::system(peer.c_str()) != 0) return 1;
   std::printf("ffprobe packet list: %.3f s CPU\n", cpu_seconds(RUSAGE_CHILDREN) - child_before);
   codec_free_sh263dec();

@@ -65,8 +65,8 @@ void write_wav(const std::string& path, int seconds) {
   auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
   const std::uint32_t bytes = static_cast<std::uint32_t>(pcm.size() * 2);
-  out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(2), u32(44100),
-      u32(44100 * 4), u16(4), u16(16), out.write("data", 4), u32(bytes);
+  out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(2), u32(44100), u32(44100 * 4),
+      u16(4), u16(16), out.write("data", 4), u32(bytes);
   out.write(reinterpret_cast<const char*>(pcm.data()), bytes);
 }
 
@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
        "-c:v libx264 -preset veryfast -tune zerolatency -crf 20 -c:a libmp3lame -b:a 128k", ".avi"},
       {"MP4 H.264 + AAC", OUTMODE_MP4, 2, 640, 360,
        "-c:v libx264 -preset veryfast -tune zerolatency -crf 20 -c:a aac -b:a 96k", ".mp4"},
-      {"SWF Sorenson H.263 + MP3", OUTMODE_SWF, 0, 640, 360, "-c:v flv -q:v 4 -c:a libmp3lame -b:a 128k -ar 44100", ".swf"},
+      {"SWF Sorenson H.263 + MP3", OUTMODE_SWF, 0, 640, 360, "-c:v flv -q:v 4 -c:a libmp3lame -b:a 128k -ar 44100",
+       ".swf"},
       {"MPEG-2 + MP3", OUTMODE_MPEG2, 0, 640, 360, "-c:v mpeg2video -b:v 2M -c:a libmp3lame -b:a 128k -f vob", ".mpg"},
   };
   std::printf("%-28s %10s %10s %8s\n", "output type", "ours s", "ffmpeg s", "ratio");

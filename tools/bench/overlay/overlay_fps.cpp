@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = "zbenchoverlay";
   RegisterClassA(&wc);
-  HWND hwnd = CreateWindowExA(0, "zbenchoverlay", "", WS_POPUP | WS_VISIBLE, 0, 0, W, H, nullptr, nullptr, nullptr,
-                              nullptr);
+  HWND hwnd =
+      CreateWindowExA(0, "zbenchoverlay", "", WS_POPUP | WS_VISIBLE, 0, 0, W, H, nullptr, nullptr, nullptr, nullptr);
   IDirectDraw7* dd = nullptr;
   DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr);
   dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL);

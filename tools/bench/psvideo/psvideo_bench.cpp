@@ -26,7 +26,7 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-std::vector<uint8_t> read_file(const std::string &path) {
+std::vector<uint8_t> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -35,7 +35,7 @@ double seconds_since(clock_type::time_point t0) {
   return std::chrono::duration<double>(clock_type::now() - t0).count();
 }
 
-double run_library(const std::vector<uint8_t> &stream, int mode) {
+double run_library(const std::vector<uint8_t>& stream, int mode) {
   display_driver_choose("null");
   if (mpeg_init(0, 1) != 0) {
     std::fprintf(stderr, "mpeg_init failed\n");
@@ -54,10 +54,10 @@ double run_library(const std::vector<uint8_t> &stream, int mode) {
   return t;
 }
 
-double run_libmpeg2(std::vector<uint8_t> es, int *pictures) {
+double run_libmpeg2(std::vector<uint8_t> es, int* pictures) {
   const auto t0 = clock_type::now();
-  mpeg2dec_t *dec = mpeg2_init();
-  const mpeg2_info_t *info = mpeg2_info(dec);
+  mpeg2dec_t* dec = mpeg2_init();
+  const mpeg2_info_t* info = mpeg2_info(dec);
   *pictures = 0;
   for (size_t at = 0; at < es.size(); at += 4096) {
     const size_t n = std::min<size_t>(4096, es.size() - at);
@@ -71,13 +71,14 @@ double run_libmpeg2(std::vector<uint8_t> es, int *pictures) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 600;
   const std::string size = argc > 2 ? argv[2] : "720x576";
   const std::string dir = "/tmp/psvideo_bench";
   const std::string ps = dir + "/stream.mpg", es = dir + "/stream.m2v";
-  const std::string make = "mkdir -p " + dir + " && ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" +
-                           size + ":rate=25:duration=" + std::to_string(seconds) +
+  const std::string make = "mkdir -p " + dir +
+                           " && ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" + size +
+                           ":rate=25:duration=" + std::to_string(seconds) +
                            " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds) +
                            " -c:v mpeg2video -b:v 5M -g 12 -bf 2 -c:a mp2 -b:a 192k -f vob " + ps +
                            " && ffmpeg -nostdin -loglevel error -y -i " + ps + " -map 0:v -c copy -f mpeg2video " + es;

@@ -152,7 +152,8 @@ std::vector<std::int16_t> make_input(double rate, double seconds) {
   std::normal_distribution<float> noise(0.0f, 600.0f);
   for (std::size_t i = 0; i < frames; ++i) {
     const double t = i / rate;
-    const double base = 6000 * std::sin(2 * std::numbers::pi * 220 * t) + 4000 * std::sin(2 * std::numbers::pi * 1375 * t) +
+    const double base = 6000 * std::sin(2 * std::numbers::pi * 220 * t) +
+                        4000 * std::sin(2 * std::numbers::pi * 1375 * t) +
                         2000 * std::sin(2 * std::numbers::pi * (5000 + 300 * std::sin(t)) * t);
     v[i * 2] = static_cast<std::int16_t>(base + noise(rng));
     v[i * 2 + 1] = static_cast<std::int16_t>(0.8 * base + noise(rng));
@@ -218,7 +219,8 @@ double sine_snr_db(kind k, double in_rate, double out_rate, double freq) {
   const std::size_t frames = static_cast<std::size_t>(in_rate * seconds);
   std::vector<std::int16_t> in(frames * channels);
   for (std::size_t i = 0; i < frames; ++i)
-    in[2 * i] = in[2 * i + 1] = static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * std::numbers::pi * freq * i / in_rate)));
+    in[2 * i] = in[2 * i + 1] =
+        static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * std::numbers::pi * freq * i / in_rate)));
   auto e = make_engine(k, in_rate, out_rate);
   std::vector<std::int16_t> out;
   for (std::size_t pos = 0; pos < frames; pos += chunk_frames)

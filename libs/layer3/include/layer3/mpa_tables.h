@@ -19,7 +19,6 @@ inline constexpr int kbit_rates[2][3][16] = {
 
 // Hz by [MPEG-1, MPEG-2, MPEG-2.5][sample-rate index 0-2]; index 3 is
 // reserved.
-inline constexpr int sample_rates[3][3] = {
-    {44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+inline constexpr int sample_rates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
 
 }  // namespace mpa_tables

@@ -117,7 +117,8 @@ constexpr int MPEG4DEC_OK = 0;
 constexpr int MPEG4DEC_BAD_ARGUMENT = 2;  // handle 0, post-processing level above 100
 constexpr int MPEG4DEC_NO_VOP = 3;        // no VOP start code in the frame
 constexpr int MPEG4DEC_CORRUPT = 4;       // the frame ended inside its macroblocks, or held an invalid code
-constexpr int MPEG4DEC_UNSUPPORTED = 5;   // a tool outside Simple Profile (B-VOP, shape, interlace...), or a size the stores cannot hold
+constexpr int MPEG4DEC_UNSUPPORTED =
+    5;  // a tool outside Simple Profile (B-VOP, shape, interlace...), or a size the stores cannot hold
 
 struct mpeg4dec_param {
   std::int32_t width;

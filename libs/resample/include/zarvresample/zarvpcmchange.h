@@ -18,7 +18,7 @@ struct Fspec_T {
   double delay;   // output: delay of the prototype, in prototype samples
   double cutoff;  // relative to the input rate (0.5 = half the input rate)
   double gain;
-  double alpha;   // Kaiser window parameter
+  double alpha;  // Kaiser window parameter
   int taps;
   double span;
   double offset;
@@ -72,17 +72,13 @@ public:
   int pcm_init(double ratio, int delay, int channels, int bits);
   void pcm_setch(int channels);
   void pcm_setbit(int bits);
-  int pcm_change(unsigned char* in, int in_bytes, unsigned char* out, int out_capacity,
-                 bool full_blocks);
+  int pcm_change(unsigned char* in, int in_bytes, unsigned char* out, int out_capacity, bool full_blocks);
   int pcm_close();
 
   // Stateless routines.
-  int pcm_getch(unsigned char* src, unsigned char* dst, int len, int channels, int channel,
-                int bits);
-  int pcm_chchange(unsigned char* src, unsigned char* dst, int len, int from_channels,
-                   int to_channels, int bits);
-  int pcm_bitchange(unsigned char* src, unsigned char* dst, int len, int from_bits,
-                    int to_bits);
+  int pcm_getch(unsigned char* src, unsigned char* dst, int len, int channels, int channel, int bits);
+  int pcm_chchange(unsigned char* src, unsigned char* dst, int len, int from_channels, int to_channels, int bits);
+  int pcm_bitchange(unsigned char* src, unsigned char* dst, int len, int from_bits, int to_bits);
   int pcm_combine(unsigned char* a, unsigned char* b, int len, int bits);
 
   // RC cascades.
@@ -100,11 +96,9 @@ public:
   int high_data(float* samples, int n, int slot);
 
   // Resampler: filter design.
-  void RSintFilt(double ratio, double delay, Fspec_T* spec, Fpoly_T* poly, double* filter_delay,
-                 FILE* log);
+  void RSintFilt(double ratio, double delay, Fspec_T* spec, Fpoly_T* poly, double* filter_delay, FILE* log);
   void RS_parFilt(double ratio, double delay, Fspec_T* in, Fspec_T* out);
-  void RSKaiserLPF(float* h, int n, double fc, double alpha, double gain, double offset,
-                   double span);
+  void RSKaiserLPF(float* h, int n, double fc, double alpha, double gain, double offset, double span);
   void RS_polyphase(const float* h, int n, int count, Fpoly_T* poly);
   double RSKattenXalpha(double att_db);
   double RSKalphaXatt(double alpha);
@@ -114,8 +108,7 @@ public:
   double FNsinc(double x);
 
   // Resampler: ratio and time.
-  void RSratio(double ratio, int count, LONG* phases, double* step, LONG max_phases,
-               LONG max_step, FILE* log);
+  void RSratio(double ratio, int count, LONG* phases, double* step, LONG max_phases, LONG max_step, FILE* log);
   void MSratio(double x, LONG* num, LONG* den, double tol, LONG max_num, LONG max_den);
   void RSexpTime(double t, LONG phases, Tval_T* out);
   void RSincTime(Tval_T* t, double step);
@@ -123,8 +116,7 @@ public:
   int MSiCeil(int a, int b);
 
   // Resampler: streaming.
-  void RSinterp(const float* x, int nx, float* y, int ny, double step, const Tval_T* t,
-                const Fpoly_T* poly);
+  void RSinterp(const float* x, int nx, float* y, int ny, double step, const Tval_T* t, const Fpoly_T* poly);
   static float RS_conv(const float* x, const float* h, int n);
   int RSrefresh(LONG start, float* const window, int n);
   void VRfShift(float* x, int n, int shift);
@@ -144,18 +136,18 @@ public:
   double start_time;
   int window_start;
   int window_end;
-  float* work;           // owned: the one work allocation
-  float* window;         // interleaved input window
-  float* output;         // interleaved output of one block
-  float* ch_window;      // one channel's window
-  float* ch_output;      // one channel's output
+  float* work;       // owned: the one work allocation
+  float* window;     // interleaved input window
+  float* output;     // interleaved output of one block
+  float* ch_window;  // one channel's window
+  float* ch_output;  // one channel's output
   Tval_T time;
   double step;
   int last_tap;
   int window_length;
   int block_frames;
   int phases;
-  float* fifo;           // owned: input not yet in the window
+  float* fifo;  // owned: input not yet in the window
   int fifo_fill;
   int fifo_capacity;
   int in_channels;

@@ -15,11 +15,11 @@
 
 // What open_stream found (mux_get_main_stream).
 enum SPLITTER_MAIN_STREAM : int {
-  SPLITTER_TS = 0,      // MPEG-2 transport stream (188-byte packets)
-  SPLITTER_PS = 1,      // program stream (pack header first) or VCD file
-  SPLITTER_PES = 2,     // starts with a video or audio PES packet
-  SPLITTER_ES = 3,      // elementary video, AC-3 or MPEG audio stream
-  SPLITTER_AVI = 9,     // AVI file opened by the AVI reader
+  SPLITTER_TS = 0,   // MPEG-2 transport stream (188-byte packets)
+  SPLITTER_PS = 1,   // program stream (pack header first) or VCD file
+  SPLITTER_PES = 2,  // starts with a video or audio PES packet
+  SPLITTER_ES = 3,   // elementary video, AC-3 or MPEG audio stream
+  SPLITTER_AVI = 9,  // AVI file opened by the AVI reader
   SPLITTER_WAVE = 999,
   SPLITTER_MIDI = 998,
   SPLITTER_NONE = -99,
@@ -45,8 +45,8 @@ constexpr int SPLITTER_NO_PID = -99;
 struct mpeg_video_desc_rec {
   std::int32_t width;
   std::int32_t height;
-  double aspect;       // pel aspect ratio of the aspect code (0.0 for codes 0, 15)
-  double frame_rate;   // 0.0 for rate codes outside 1-8
+  double aspect;          // pel aspect ratio of the aspect code (0.0 for codes 0, 15)
+  double frame_rate;      // 0.0 for rate codes outside 1-8
   std::int32_t bit_rate;  // bit/s
   std::int32_t vbv_size;  // bits
 };
@@ -71,29 +71,29 @@ struct ac3_desc_rec {
 struct avi_index_entry {
   std::int32_t position;  // file position of the chunk data (past its header)
   std::int32_t length;
-  std::int32_t before;    // audio: bytes of the audio chunks before it; video: 0
+  std::int32_t before;  // audio: bytes of the audio chunks before it; video: 0
 };
 
 // The AVI video stream, handed unchanged to the MPEG-4 engine.
 struct video_stream_rec {
-  BYTE bitmap_info[40];   // the BITMAPINFOHEADER of the stream's "strf"
+  BYTE bitmap_info[40];  // the BITMAPINFOHEADER of the stream's "strf"
   std::int32_t width;
   std::int32_t height;
   double fps;
-  char compressor[8];     // fourcc, zero-filled
+  char compressor[8];  // fourcc, zero-filled
   std::int32_t stream_number;
   std::int32_t chunk_count;
-  char chunk_tag[4];      // "00db" for stream 0 (no terminator)
+  char chunk_tag[4];  // "00db" for stream 0 (no terminator)
   std::int32_t movi_position;
 };
 
 // The AVI audio stream.
 struct avi_audio_rec {
-  BYTE wave_format[32];   // first 32 bytes of the audio "strf" (WAVEFORMATEX first)
+  BYTE wave_format[32];        // first 32 bytes of the audio "strf" (WAVEFORMATEX first)
   std::int32_t stream_number;  // 99 without audio
   std::int32_t bytes;          // sum of the audio chunk lengths
   std::int32_t chunk_count;
-  char chunk_tag[4];           // "01wb" for stream 1
+  char chunk_tag[4];  // "01wb" for stream 1
   // The format tag with its lowest byte cleared: the chunk tag above is
   // written as a terminated string whose zero lands here. Callers read the
   // tag from wave_format.
@@ -113,10 +113,10 @@ static_assert(sizeof(avi_audio_rec) == 64 && offsetof(avi_audio_rec, chunk_tag) 
               offsetof(avi_audio_rec, format_tag_high) == 48 && offsetof(avi_audio_rec, bits) == 60);
 
 // open_stream results.
-constexpr int SPLITTER_OPEN_NO_LENGTH = -99;  // cannot be opened to take its length
-constexpr int SPLITTER_OPEN_FAILED = -1;      // buffered open failed, or AVI refused
-constexpr int SPLITTER_OPEN_EMPTY = -2;       // nothing could be read
-constexpr int SPLITTER_OPEN_SHORT_TAIL = -88; // unrecognised and shorter than a window
+constexpr int SPLITTER_OPEN_NO_LENGTH = -99;   // cannot be opened to take its length
+constexpr int SPLITTER_OPEN_FAILED = -1;       // buffered open failed, or AVI refused
+constexpr int SPLITTER_OPEN_EMPTY = -2;        // nothing could be read
+constexpr int SPLITTER_OPEN_SHORT_TAIL = -88;  // unrecognised and shorter than a window
 
 ZARV_EXPORT int WEP(int);
 ZARV_EXPORT int mux_init();
