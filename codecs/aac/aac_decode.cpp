@@ -32,13 +32,13 @@ struct decoder_state {
 };
 decoder_state g_dec;
 
-constexpr int kMaxFrameSamples = 2048;  // per channel (HE-AAC doubles 1024)
+constexpr int MAX_FRAME_SAMPLES = 2048;  // per channel (HE-AAC doubles 1024)
 
 // Sample rate and channel count of an AudioSpecificConfig; false when it
 // is too short or names no rate or channel configuration.
 bool parse_config(const unsigned char* c, int length, int* rate, int* channels) {
-  static const int kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                 22050, 16000, 12000, 11025, 8000,  7350};
+  static const int RATES[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                22050, 16000, 12000, 11025, 8000,  7350};
   long long bits = 0;
   auto take = [&](int n) {
     int v = 0;
@@ -52,7 +52,7 @@ bool parse_config(const unsigned char* c, int length, int* rate, int* channels) 
   if (object == 31) object = 32 + take(6);
   const int index = take(4);
   if (object < 0 || index < 0) return false;
-  *rate = index == 15 ? take(24) : index < 13 ? kRates[index] : -1;
+  *rate = index == 15 ? take(24) : index < 13 ? RATES[index] : -1;
   *channels = take(4);
   return *rate > 0 && *channels > 0;
 }
@@ -112,7 +112,7 @@ ZARV_EXPORT int aacbuf_decode(const unsigned char* data, int length, int frame_s
   if (avcodec_send_packet(g_dec.ctx, g_dec.packet) < 0) return -1;
   if (avcodec_receive_frame(g_dec.ctx, g_dec.frame) < 0) return -1;
   AVFrame* f = g_dec.frame;
-  if (f->nb_samples <= 0 || f->nb_samples > kMaxFrameSamples) return -1;
+  if (f->nb_samples <= 0 || f->nb_samples > MAX_FRAME_SAMPLES) return -1;
   if (!g_dec.swr) {
     AVChannelLayout out_layout;
     av_channel_layout_default(&out_layout, g_dec.out_channels);
@@ -125,7 +125,7 @@ ZARV_EXPORT int aacbuf_decode(const unsigned char* data, int length, int frame_s
   }
   std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(pcm)};
   const int got =
-      swr_convert(g_dec.swr, out, kMaxFrameSamples, const_cast<const std::uint8_t**>(f->extended_data), f->nb_samples);
+      swr_convert(g_dec.swr, out, MAX_FRAME_SAMPLES, const_cast<const std::uint8_t**>(f->extended_data), f->nb_samples);
   if (got < 0) return -1;
   return got * g_dec.out_channels * 2;
 }

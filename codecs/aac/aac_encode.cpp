@@ -26,7 +26,7 @@ struct encoder_state {
 };
 encoder_state g_enc;
 
-constexpr int kFrameSamples = 1024;
+constexpr int FRAME_SAMPLES = 1024;
 
 void close_encoder() {
   avcodec_free_context(&g_enc.ctx);
@@ -59,12 +59,12 @@ ZARV_EXPORT int aacbuf_init(int sample_rate, int channels, int bit_rate, int qua
   c->bit_rate = bit_rate > 0 ? (bit_rate < 1000 ? bit_rate * 1000 : bit_rate) : 64000 * channels;
   c->time_base = AVRational{1, sample_rate};
   c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // the config goes to the track, not into each frame
-  if (avcodec_open2(c, codec, nullptr) < 0 || c->frame_size != kFrameSamples) {
+  if (avcodec_open2(c, codec, nullptr) < 0 || c->frame_size != FRAME_SAMPLES) {
     close_encoder();
     return -1;
   }
   g_enc.frame->format = AV_SAMPLE_FMT_FLTP;
-  g_enc.frame->nb_samples = kFrameSamples;
+  g_enc.frame->nb_samples = FRAME_SAMPLES;
   g_enc.frame->sample_rate = sample_rate;
   av_channel_layout_copy(&g_enc.frame->ch_layout, &c->ch_layout);
   if (av_frame_get_buffer(g_enc.frame, 0) < 0) {
@@ -77,7 +77,7 @@ ZARV_EXPORT int aacbuf_init(int sample_rate, int channels, int bit_rate, int qua
     *config_length = n;
   }
   g_enc.next_pts = 0;
-  return kFrameSamples * channels;
+  return FRAME_SAMPLES * channels;
 }
 
 ZARV_EXPORT int aacbuf_encode(const short* pcm, int bytes, unsigned char* out, int capacity, int* duration,
@@ -87,13 +87,13 @@ ZARV_EXPORT int aacbuf_encode(const short* pcm, int bytes, unsigned char* out, i
   if (!g_enc.ctx || !pcm || !out || bytes < 0) return -1;
   if (av_frame_make_writable(g_enc.frame) < 0) return -1;
   const int channels = g_enc.ctx->ch_layout.nb_channels;
-  const int given = bytes / (2 * channels) < kFrameSamples ? bytes / (2 * channels) : kFrameSamples;
+  const int given = bytes / (2 * channels) < FRAME_SAMPLES ? bytes / (2 * channels) : FRAME_SAMPLES;
   for (int ch = 0; ch < channels; ++ch) {
     float* plane = reinterpret_cast<float*>(g_enc.frame->data[ch]);
-    for (int i = 0; i < kFrameSamples; ++i) plane[i] = i < given ? pcm[i * channels + ch] / 32768.0f : 0.0f;
+    for (int i = 0; i < FRAME_SAMPLES; ++i) plane[i] = i < given ? pcm[i * channels + ch] / 32768.0f : 0.0f;
   }
   g_enc.frame->pts = g_enc.next_pts;
-  g_enc.next_pts += kFrameSamples;
+  g_enc.next_pts += FRAME_SAMPLES;
   if (avcodec_send_frame(g_enc.ctx, g_enc.frame) < 0) return -1;
   const int r = avcodec_receive_packet(g_enc.ctx, g_enc.packet);
   if (r == AVERROR(EAGAIN)) return 0;  // the encoder's start-up delay
@@ -103,7 +103,7 @@ ZARV_EXPORT int aacbuf_encode(const short* pcm, int bytes, unsigned char* out, i
   if (n > 0) std::memcpy(out, g_enc.packet->data, static_cast<std::size_t>(n));
   av_packet_unref(g_enc.packet);
   if (n > 0) {
-    if (duration) *duration = kFrameSamples;
+    if (duration) *duration = FRAME_SAMPLES;
     if (frames) *frames = 1;
   }
   return n;

@@ -18,7 +18,7 @@ struct decoder_holder {
 };
 decoder_holder g_decoder;
 void*& g_amr = g_decoder.state;
-constexpr int kFrameSamples = 160;
+constexpr int FRAME_SAMPLES = 160;
 }  // namespace
 
 ZARV_EXPORT int amrdecode_init() {
@@ -32,7 +32,7 @@ ZARV_EXPORT int amr_decode(const unsigned char* frame, int length, short* pcm) {
   const int needed = codecs::amr_frame_bytes(frame[0]);
   if (needed == 0 || length < needed) return -1;
   Decoder_Interface_Decode(g_amr, frame, pcm, 0);
-  return kFrameSamples * 2;
+  return FRAME_SAMPLES * 2;
 }
 
 ZARV_EXPORT int amrdecode_close() {

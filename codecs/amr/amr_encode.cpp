@@ -18,16 +18,16 @@ struct encoder_state {
 };
 encoder_state g_enc;
 
-constexpr int kFrameSamples = 160;
-constexpr int kMaxFrameBytes = 32;
+constexpr int FRAME_SAMPLES = 160;
+constexpr int MAX_FRAME_BYTES = 32;
 
 bool mode_of(int value, Mode* mode) {
   static const struct {
     int value;
     Mode mode;
-  } kModes[] = {{475, MR475}, {515, MR515}, {59, MR59},   {67, MR67},
-                {74, MR74},   {795, MR795}, {102, MR102}, {122, MR122}};
-  for (const auto& m : kModes)
+  } MODES[] = {{475, MR475}, {515, MR515}, {59, MR59},   {67, MR67},
+               {74, MR74},   {795, MR795}, {102, MR102}, {122, MR122}};
+  for (const auto& m : MODES)
     if (m.value == value) {
       *mode = m.mode;
       return true;
@@ -55,7 +55,7 @@ ZARV_EXPORT int amrbuf_encode(const short* pcm, int bytes, unsigned char* out, i
   if (frames) *frames = 0;
   if (!g_enc.amr || !pcm || !out || bytes < 0) return -1;
   int written = 0, count = 0;
-  for (int at = 0; at + kFrameSamples <= bytes / 2 && written + kMaxFrameBytes <= capacity; at += kFrameSamples) {
+  for (int at = 0; at + FRAME_SAMPLES <= bytes / 2 && written + MAX_FRAME_BYTES <= capacity; at += FRAME_SAMPLES) {
     const int n = Encoder_Interface_Encode(g_enc.amr, g_enc.mode, pcm + at, out + written, 0);
     if (n <= 0) return -1;
     written += n;

@@ -14,9 +14,9 @@ int mpeg_audio_frame_length(const std::uint8_t* p, std::size_t available) {
   const int padding = (p[2] >> 1) & 1;
   if (version == 1 || layer == 0 || bitrate_index == 0 || bitrate_index == 15 || rate_index == 3) return -1;
   const bool mpeg1 = version == 3;
-  const int rate = mpa_tables::sample_rates[mpeg1 ? 0 : version == 2 ? 1 : 2][rate_index];
+  const int rate = mpa_tables::SAMPLE_RATES[mpeg1 ? 0 : version == 2 ? 1 : 2][rate_index];
   const int layer_index = 3 - layer;  // 0 Layer I, 1 II, 2 III
-  const int kbps = mpa_tables::kbit_rates[mpeg1 ? 0 : 1][layer_index][bitrate_index];
+  const int kbps = mpa_tables::KBIT_RATES[mpeg1 ? 0 : 1][layer_index][bitrate_index];
   if (layer_index == 0) return (12 * kbps * 1000 / rate + padding) * 4;
   const int coefficient = (layer_index == 2 && !mpeg1) ? 72 : 144;
   return coefficient * kbps * 1000 / rate + padding;

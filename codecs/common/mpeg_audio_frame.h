@@ -8,7 +8,7 @@
 namespace codecs {
 
 // Largest Layer III frame: 320 kbit/s at 32 kHz with padding.
-constexpr int kMaxMpegAudioFrame = 1441;
+constexpr int MAX_MPEG_AUDIO_FRAME = 1441;
 
 // The frame length in bytes when p starts a valid header; 0 when fewer
 // than 4 bytes are there to tell; -1 when p does not start a header.

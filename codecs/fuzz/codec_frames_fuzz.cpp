@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kW = 176, kH = 144;
+constexpr int W = 176, H = 144;
 
 struct decoders {
   zarvtest::program_library sh263{"sh263dec"}, h263{"h263decode"}, vp6{"zarvvpdecode"}, h264{"zarvx264decode"},
@@ -18,7 +18,7 @@ struct decoders {
     sh263.get<sh263de_init_fn>("sh263de_init")();
     h263.get<h263de_init_fn>("h263de_init")();
     vp6.get<vpdecode_init_fn>("vpdecode_init")();
-    h264.get<zarv264decode_init_fn>("zarv264decode_init")(kW, kH);
+    h264.get<zarv264decode_init_fn>("zarv264decode_init")(W, H);
     const std::uint8_t lc_44100_stereo[2] = {0x12, 0x10};
     int rate = 0, channels = 0;
     aac.get<aacdecodebuf_init_fn>("aacdecodebuf_init")(lc_44100_stereo, 2, 1000, 44100, &rate, &channels);
@@ -36,15 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> out;
   switch (data[0] % 6) {
     case 0:
-      out.resize(kW * kH * 3);
+      out.resize(W * H * 3);
       d.sh263.get<sh263de_frame_fn>("sh263de_frame")(frame.data(), n, out.data(), int(out.size()));
       break;
     case 1:
-      out.resize(((3 * kW + 3) & ~3) * kH);
+      out.resize(((3 * W + 3) & ~3) * H);
       d.h263.get<h263de_frame_fn>("h263de_frame")(frame.data(), n, out.data(), int(out.size()));
       break;
     case 2:
-      out.resize(kW * kH * 3);
+      out.resize(W * H * 3);
       d.vp6.get<vpdecode_getvideo_fn>("vpdecode_getvideo")(frame.data(), n, out.data(), int(out.size()));
       break;
     case 3:

@@ -26,7 +26,7 @@ struct encoder_state {
 };
 encoder_state g_enc;
 
-constexpr int kFrameSamples = 1152;  // per channel, MPEG-1 Layer III
+constexpr int FRAME_SAMPLES = 1152;  // per channel, MPEG-1 Layer III
 
 void close_encoder() {
   if (g_enc.lame) lame_close(g_enc.lame);
@@ -53,10 +53,10 @@ int init(int* samples, int* capacity, int sample_rate, int kbps, int channels, F
     return -1;
   }
   g_enc.channels = channels;
-  *samples = kFrameSamples * channels;
+  *samples = FRAME_SAMPLES * channels;
   // LAME's worst case for one block (1.25 x samples + 7200), plus one
   // frame of the largest size that may be waiting from the block before.
-  g_enc.capacity = kFrameSamples * 5 / 4 + 7200 + codecs::kMaxMpegAudioFrame;
+  g_enc.capacity = FRAME_SAMPLES * 5 / 4 + 7200 + codecs::MAX_MPEG_AUDIO_FRAME;
   *capacity = g_enc.capacity;
   g_enc.scratch.assign(static_cast<std::size_t>(g_enc.capacity), 0);
   return 0;
@@ -109,7 +109,7 @@ ZARV_EXPORT int wave_enmp3init_abr(int* samples, int* capacity, int sample_rate,
 ZARV_EXPORT int wave_enmp3code(const short* pcm, int samples, unsigned char* out) {
   if (!g_enc.lame || !pcm || !out || samples <= 0) return -1;
   const int per_channel = samples / g_enc.channels;
-  if (per_channel > kFrameSamples) return -1;  // more than the block the caller was given
+  if (per_channel > FRAME_SAMPLES) return -1;  // more than the block the caller was given
   int n = g_enc.channels == 1
               ? lame_encode_buffer(g_enc.lame, pcm, pcm, per_channel, g_enc.scratch.data(),
                                    static_cast<int>(g_enc.scratch.size()))

@@ -91,8 +91,8 @@ ZARV_EXPORT int mpeg_enclose(unsigned char* out) {
   if (!out || !g_enc.encoder.is_open()) return -1;
   int n = g_enc.encoder.flush(out, g_enc.vbv_bytes);
   if (n < 0) n = 0;
-  static const unsigned char kSequenceEnd[4] = {0x00, 0x00, 0x01, 0xB7};
-  std::memcpy(out + n, kSequenceEnd, 4);
+  static const unsigned char SEQUENCE_END[4] = {0x00, 0x00, 0x01, 0xB7};
+  std::memcpy(out + n, SEQUENCE_END, 4);
   g_enc.encoder.close();
   return n + 4;
 }

@@ -19,7 +19,7 @@ encoder_state g_enc;
 
 // Fixed quantiser: the callers set no bit rate; 4 keeps pictures clean at
 // a moderate size.
-constexpr int kQuantiser = 4;
+constexpr int QUANTISER = 4;
 
 void copy_plane(const int* src, int width, int height, std::uint8_t* dst, int stride) {
   for (int y = 0; y < height; ++y) {
@@ -37,7 +37,7 @@ ZARV_EXPORT int sh263en_init(int width, int height) {
   const bool ok = g_enc.encoder.open(AV_CODEC_ID_FLV1, width, height, AVRational{25, 1}, [](AVCodecContext* c) {
     c->gop_size = 1 << 20;  // key pictures only when the caller asks
     c->flags |= AV_CODEC_FLAG_QSCALE;
-    c->global_quality = FF_QP2LAMBDA * kQuantiser;
+    c->global_quality = FF_QP2LAMBDA * QUANTISER;
   });
   return ok ? 0 : -1;
 }

@@ -29,15 +29,15 @@ struct decoder_case {
   std::function<std::vector<std::vector<std::uint8_t>>()> frames;
 };
 
-constexpr int kW = 176, kH = 144;
+constexpr int W = 176, H = 144;
 
 std::vector<std::vector<std::uint8_t>> sh263_frames() {
   program_library en("sh263en");
   std::vector<std::vector<std::uint8_t>> out;
-  en.get<sh263en_init_fn>("sh263en_init")(kW, kH);
-  std::vector<std::uint8_t> work(((3 * kW + 3) & ~3) * kH);
+  en.get<sh263en_init_fn>("sh263en_init")(W, H);
+  std::vector<std::uint8_t> work(((3 * W + 3) & ~3) * H);
   for (int i = 0; i < 4; ++i) {
-    const auto planes = make_int_planes(kW, kH, i);
+    const auto planes = make_int_planes(W, H, i);
     const int n = en.get<sh263en_frame_fn>("sh263en_frame")(planes.data(), i == 0, work.data());
     out.emplace_back(work.begin(), work.begin() + std::max(n, 0));
   }
@@ -56,9 +56,9 @@ std::vector<std::vector<std::uint8_t>> h263_frames() {
 std::vector<std::vector<std::uint8_t>> h264_frames() {
   program_library en("zarvx264encode");
   std::vector<std::vector<std::uint8_t>> out;
-  en.get<zarv264encode_init_fn>("zarv264encode_init")(kW, kH, 20, 25);
+  en.get<zarv264encode_init_fn>("zarv264encode_init")(W, H, 20, 25);
   for (int i = 0; i < 4; ++i) {
-    const auto pic = make_picture(kW, kH, i, true);
+    const auto pic = make_picture(W, H, i, true);
     std::vector<std::uint8_t> buf(pic.size() / 2);
     int key = 0;
     const int n =
@@ -78,10 +78,10 @@ std::vector<std::vector<std::uint8_t>> vp6_frames() {
                                  (6 << 3) | (0 << 1),  // version 6, simple profile
                                  0x00,
                                  0x02,  // coefficients follow the header directly
-                                 kH / 16,
-                                 kW / 16,
-                                 kH / 16,
-                                 kW / 16};
+                                 H / 16,
+                                 W / 16,
+                                 H / 16,
+                                 W / 16};
   f.resize(f.size() + 600, 0);
   return {f};
 }
@@ -122,7 +122,7 @@ std::vector<std::vector<std::uint8_t>> amr_frames() {
 }
 
 std::vector<decoder_case> decoder_cases() {
-  const int rgb = kW * kH * 3;
+  const int rgb = W * H * 3;
   return {
       {"sh263dec",
        [](program_library& l) {
@@ -146,7 +146,7 @@ std::vector<decoder_case> decoder_cases() {
        },
        [](program_library& l) { l.get<vpdecode_close_fn>("vpdecode_close")(); }, "zarvvpdecode", std::size_t(rgb), rgb,
        vp6_frames},
-      {"zarvx264decode", [](program_library& l) { l.get<zarv264decode_init_fn>("zarv264decode_init")(kW, kH); },
+      {"zarvx264decode", [](program_library& l) { l.get<zarv264decode_init_fn>("zarv264decode_init")(W, H); },
        [](program_library& l, const std::uint8_t* d, int n, std::vector<std::uint8_t>& out) {
          return l.get<zarv264decode_decode_fn>("zarv264decode_decode")(d, n, out.data());
        },
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(EveryDecoder, DecoderRobustness, ::testing::ValuesIn(de
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecoderRobustness, DecodingBeforeInitIsRefused) {
-  std::vector<std::uint8_t> out(kW * kH * 3);
+  std::vector<std::uint8_t> out(W * H * 3);
   const std::uint8_t junk[16] = {1, 2, 3};
   program_library sh("sh263dec"), h263("h263decode"), vp("zarvvpdecode"), aac("zarvaac_decode"), amr("zarvamr_decode");
   EXPECT_LT(sh.get<sh263de_frame_fn>("sh263de_frame")(junk, 16, out.data(), int(out.size())), 0);
@@ -262,16 +262,16 @@ TEST(Vp6, CropByteCutsThePictureAndSetsItsSize) {
   frame[0] = 0x21;  // two columns off the right, one row off the bottom
   program_library vp("zarvvpdecode");
   ASSERT_EQ(vp.get<vpdecode_init_fn>("vpdecode_init")(), 0);
-  std::vector<std::uint8_t> out(kW * kH * 3);
+  std::vector<std::uint8_t> out(W * H * 3);
   EXPECT_EQ(
       vp.get<vpdecode_getvideo_fn>("vpdecode_getvideo")(frame.data(), int(frame.size()), out.data(), int(out.size())),
-      (kW - 2) * (kH - 1) * 3);
+      (W - 2) * (H - 1) * 3);
   int w = 0, h = 0;
   EXPECT_EQ(vp.get<vpdecode_getpicsize_fn>("vpdecode_getpicsize")(&w, &h), 0);
-  EXPECT_EQ(w, kW - 2);
-  EXPECT_EQ(h, kH - 1);
+  EXPECT_EQ(w, W - 2);
+  EXPECT_EQ(h, H - 1);
   // A buffer one byte short of the picture is refused, not overrun.
-  std::vector<std::uint8_t> small((kW - 2) * (kH - 1) * 3 - 1);
+  std::vector<std::uint8_t> small((W - 2) * (H - 1) * 3 - 1);
   EXPECT_LT(vp.get<vpdecode_getvideo_fn>("vpdecode_getvideo")(frame.data(), int(frame.size()), small.data(),
                                                               int(small.size())),
             0);

@@ -12,7 +12,7 @@ using namespace zarvtest;
 
 namespace {
 
-constexpr int kW = 176, kH = 144;
+constexpr int W = 176, H = 144;
 
 struct sh263_pair {
   program_library en{"sh263en"};
@@ -25,10 +25,10 @@ std::vector<std::vector<std::uint8_t>> encode_sh263(sh263_pair& libs, int frames
   auto frame = libs.en.get<sh263en_frame_fn>("sh263en_frame");
   auto exit_fn = libs.en.get<sh263en_exit_fn>("sh263en_exit");
   std::vector<std::vector<std::uint8_t>> out;
-  if (!init || !frame || !exit_fn || init(kW, kH) != 0) return out;
-  std::vector<std::uint8_t> work(((3 * kW + 3) & ~3) * kH);
+  if (!init || !frame || !exit_fn || init(W, H) != 0) return out;
+  std::vector<std::uint8_t> work(((3 * W + 3) & ~3) * H);
   for (int i = 0; i < frames; ++i) {
-    const std::vector<int> planes = make_int_planes(kW, kH, i);
+    const std::vector<int> planes = make_int_planes(W, H, i);
     const int n = frame(planes.data(), i % 5 == 0, work.data());
     if (n <= 0) break;
     out.emplace_back(work.begin(), work.begin() + n);
@@ -51,8 +51,8 @@ TEST(Sh263, EncodedFlvIsReadByFfprobeAndDecodesToThePicture) {
   write_flv(dir.file("out.flv"), 2, bodies, keys, 40);
   const auto fields = probe(dir.file("out.flv"), "v:0");
   EXPECT_EQ(fields.at("codec_name"), "flv1");
-  EXPECT_EQ(fields.at("width"), std::to_string(kW));
-  EXPECT_EQ(fields.at("height"), std::to_string(kH));
+  EXPECT_EQ(fields.at("width"), std::to_string(W));
+  EXPECT_EQ(fields.at("height"), std::to_string(H));
   EXPECT_EQ(read_packets(dir.file("out.flv"), 'v').size(), 10u);
 
   auto init = libs.de.get<sh263de_init_fn>("sh263de_init");
@@ -65,15 +65,15 @@ TEST(Sh263, EncodedFlvIsReadByFfprobeAndDecodesToThePicture) {
   mode(0);
   std::vector<std::uint8_t> pic(1555200);
   for (int i = 0; i < 10; ++i) {
-    ASSERT_EQ(frame(bodies[i].data(), int(bodies[i].size()), pic.data(), int(pic.size())), kW * kH * 3) << i;
-    const auto expected = make_picture(kW, kH, i, false);
+    ASSERT_EQ(frame(bodies[i].data(), int(bodies[i].size()), pic.data(), int(pic.size())), W * H * 3) << i;
+    const auto expected = make_picture(W, H, i, false);
     EXPECT_GT(psnr(pic.data(), expected.data(), expected.size()), 28.0) << i;
   }
-  EXPECT_EQ(width(), kW);
-  EXPECT_EQ(height(), kH);
+  EXPECT_EQ(width(), W);
+  EXPECT_EQ(height(), H);
   // Display mode 1: packed YUY2 of the same picture.
   mode(1);
-  EXPECT_EQ(frame(bodies[0].data(), int(bodies[0].size()), pic.data(), int(pic.size())), kW * kH * 2);
+  EXPECT_EQ(frame(bodies[0].data(), int(bodies[0].size()), pic.data(), int(pic.size())), W * H * 2);
   exit_fn();
 }
 
@@ -85,7 +85,7 @@ TEST(Sh263, PictureLargerThanTheCapacityIsRefused) {
   auto frame = libs.de.get<sh263de_frame_fn>("sh263de_frame");
   ASSERT_EQ(init(), 0);
   // Exactly the capacity given, so a write beyond it is a sanitizer error.
-  std::vector<std::uint8_t> small(kW * kH * 3 - 1);
+  std::vector<std::uint8_t> small(W * H * 3 - 1);
   EXPECT_LT(frame(bodies[0].data(), int(bodies[0].size()), small.data(), int(small.size())), 0);
   libs.de.get<sh263de_exit_fn>("sh263de_exit")();
 }
@@ -99,7 +99,7 @@ TEST(H263decode, DecodesFfmpegsH263AsDibAndTopDownRows) {
   const auto packets = read_packets(h263, 'v');
   ASSERT_EQ(packets.size(), 5u);
   const auto reference = read_file(raw);
-  ASSERT_EQ(reference.size(), 5u * kW * kH * 3);
+  ASSERT_EQ(reference.size(), 5u * W * H * 3);
 
   program_library lib("h263decode");
   auto init = lib.get<h263de_init_fn>("h263de_init");
@@ -107,7 +107,7 @@ TEST(H263decode, DecodesFfmpegsH263AsDibAndTopDownRows) {
   auto framebgr = lib.get<h263de_framebgr_fn>("h263de_framebgr");
   auto exit_fn = lib.get<h263de_exit_fn>("h263de_exit");
   ASSERT_TRUE(init && frame && framebgr && exit_fn);
-  const int row = (3 * kW + 3) & ~3, bytes = row * kH;
+  const int row = (3 * W + 3) & ~3, bytes = row * H;
   std::vector<std::uint8_t> dib(bytes), top(bytes);
   ASSERT_EQ(init(), 0);
   EXPECT_EQ(framebgr(packets[0].data(), int(packets[0].size()), top.data(), bytes), bytes);
@@ -116,8 +116,8 @@ TEST(H263decode, DecodesFfmpegsH263AsDibAndTopDownRows) {
   // A fresh decoder gives the same first picture, bottom row first.
   ASSERT_EQ(init(), 0);
   EXPECT_EQ(frame(packets[0].data(), int(packets[0].size()), dib.data(), bytes), bytes);
-  for (int y = 0; y < kH; ++y)
-    ASSERT_EQ(std::memcmp(&dib[std::size_t(y) * row], &top[std::size_t(kH - 1 - y) * row], 3 * kW), 0) << y;
+  for (int y = 0; y < H; ++y)
+    ASSERT_EQ(std::memcmp(&dib[std::size_t(y) * row], &top[std::size_t(H - 1 - y) * row], 3 * W), 0) << y;
   for (std::size_t i = 1; i < packets.size(); ++i)
     EXPECT_EQ(frame(packets[i].data(), int(packets[i].size()), dib.data(), bytes), bytes);
   exit_fn();

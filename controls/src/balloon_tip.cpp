@@ -176,9 +176,9 @@ LRESULT Cballoontip::on_paint(WPARAM, LPARAM) {
   GetClientRect(&client);
   // zarvcutter's balloons follow the UI colour; the other copies keep their
   // own body colour and shade it in larger steps.
-  if constexpr (skin_build_is_cutter) body_colour = skin_ui_colour();
+  if constexpr (SKIN_BUILD_IS_CUTTER) body_colour = skin_ui_colour();
   const COLORREF c = body_colour;
-  constexpr bool own_shades = !skin_build_is_cutter;
+  constexpr bool own_shades = !SKIN_BUILD_IS_CUTTER;
   const COLORREF face = own_shades ? colour_lighten(colour_lighten(c, 51), 52) : colour_lighten(c, 51);
   const COLORREF dark_line = own_shades ? colour_darken(colour_darken(c, 51), 57) : colour_darken(c, 17);
   const COLORREF light_line = own_shades ? colour_lighten(colour_lighten(c, 51), 57) : colour_lighten(c, 17);

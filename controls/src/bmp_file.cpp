@@ -12,8 +12,8 @@ void put32(std::vector<BYTE>& out, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + i] = BYTE(v >> (8 * i));
 }
 
-constexpr std::size_t file_header = 14;
-constexpr std::int64_t max_pixels = 16384LL * 16384;
+constexpr std::size_t FILE_HEADER = 14;
+constexpr std::int64_t MAX_PIXELS = 16384LL * 16384;
 
 // Colour-table entries of a header: the colour count, or all 2^bits for 8 bits or less.
 std::uint32_t palette_entries(const BYTE* info) {
@@ -27,35 +27,35 @@ std::uint32_t palette_entries(const BYTE* info) {
 
 std::vector<BYTE> bmp_file_from_resource(const std::vector<BYTE>& dib) {
   if (dib.size() < 40) return {};
-  std::vector<BYTE> file(file_header + dib.size());
+  std::vector<BYTE> file(FILE_HEADER + dib.size());
   file[0] = 'B';
   file[1] = 'M';
   put32(file, 2, std::uint32_t(file.size()));
   put32(file, 6, 0);
   // The pixels follow the header and the colour table that the header
   // announces (its colour count, when it gives one).
-  const std::uint64_t offset = file_header + std::uint64_t(u32(dib.data())) + 4ull * palette_entries(dib.data());
+  const std::uint64_t offset = FILE_HEADER + std::uint64_t(u32(dib.data())) + 4ull * palette_entries(dib.data());
   put32(file, 10, std::uint32_t(std::min<std::uint64_t>(offset, 0xFFFFFFFFu)));
-  std::copy(dib.begin(), dib.end(), file.begin() + file_header);
+  std::copy(dib.begin(), dib.end(), file.begin() + FILE_HEADER);
   return file;
 }
 
 std::optional<bmp_picture> bmp_decode(const BYTE* data, std::size_t size) {
-  if (data == nullptr || size < file_header + 40 || data[0] != 'B' || data[1] != 'M') return std::nullopt;
-  const BYTE* info = data + file_header;
+  if (data == nullptr || size < FILE_HEADER + 40 || data[0] != 'B' || data[1] != 'M') return std::nullopt;
+  const BYTE* info = data + FILE_HEADER;
   const std::uint32_t header_size = u32(info);
   const std::int32_t width = std::int32_t(u32(info + 4)), height = std::int32_t(u32(info + 8));
   const unsigned bits = u16(info + 14);
   const std::uint32_t compression = u32(info + 16);
-  if (header_size < 40 || header_size > size - file_header || u16(info + 12) != 1) return std::nullopt;
+  if (header_size < 40 || header_size > size - FILE_HEADER || u16(info + 12) != 1) return std::nullopt;
   if (width <= 0 || height == 0 || height == INT32_MIN || compression != 0) return std::nullopt;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return std::nullopt;
   const std::int64_t rows = std::llabs(std::int64_t(height));
-  if (std::int64_t(width) * rows > max_pixels) return std::nullopt;
+  if (std::int64_t(width) * rows > MAX_PIXELS) return std::nullopt;
 
   const std::uint32_t colours = palette_entries(info);
   if (colours > (1u << std::min(bits, 8u)) && bits <= 8) return std::nullopt;
-  const std::uint64_t table = file_header + std::uint64_t(header_size);
+  const std::uint64_t table = FILE_HEADER + std::uint64_t(header_size);
   if (table + 4ull * colours > size) return std::nullopt;
   const std::uint64_t offset = u32(data + 10);
   const std::uint64_t stride = ((std::uint64_t(width) * bits + 31) / 32) * 4;

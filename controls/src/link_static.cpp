@@ -17,7 +17,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr UINT_PTR url_tool = 1;
+constexpr UINT_PTR URL_TOOL = 1;
 
 }  // namespace
 
@@ -62,7 +62,7 @@ void Clinkstatic::create_tooltip() {
   if (tooltip_ == nullptr) return;
   TOOLINFOA tool;
   tool.hwnd = m_hWnd;
-  tool.uId = url_tool;
+  tool.uId = URL_TOOL;
   GetClientRect(&tool.rect);
   tool.lpszText = const_cast<LPSTR>(static_cast<const char*>(url_));
   ::SendMessageA(tooltip_, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tool));
@@ -77,7 +77,7 @@ void Clinkstatic::update_tooltip_text() {
   if (tooltip_ == nullptr) return;
   TOOLINFOA tool;
   tool.hwnd = m_hWnd;
-  tool.uId = url_tool;
+  tool.uId = URL_TOOL;
   tool.lpszText = const_cast<LPSTR>(static_cast<const char*>(url_));
   ::SendMessageA(tooltip_, TTM_UPDATETIPTEXT, 0, reinterpret_cast<LPARAM>(&tool));
 }

@@ -22,8 +22,8 @@ const Cskinbitmap& picture(UINT id) {
 
 // This copy's own picture for the part that zarvcutter draws from `id`.
 constexpr UINT own_picture(UINT id) {
-  if constexpr (skin_build_is_viewer) return id + SKIN_VIEWER_LIST_PICTURES;
-  if constexpr (skin_build_is_audiofx) return id + SKIN_AUDIOFX_LIST_PICTURES;
+  if constexpr (SKIN_BUILD_IS_VIEWER) return id + SKIN_VIEWER_LIST_PICTURES;
+  if constexpr (SKIN_BUILD_IS_AUDIOFX) return id + SKIN_AUDIOFX_LIST_PICTURES;
   return id;
 }
 
@@ -50,7 +50,7 @@ int header_bitmap_set([[maybe_unused]] const Cskinheader& header) {
 #endif
 }
 
-constexpr COLORREF header_text_colour = skin_build_is_cutter ? 0xF50505 : 0xFF0000;
+constexpr COLORREF HEADER_TEXT_COLOUR = SKIN_BUILD_IS_CUTTER ? 0xF50505 : 0xFF0000;
 
 bool inside(const RECT& r, POINT p) { return PtInRect(&r, p) != FALSE; }
 
@@ -107,7 +107,7 @@ LRESULT Cskinheader::on_paint(WPARAM, LPARAM) {
     dc.SetTextColor(0xFFFFFF);
     dc.DrawText(text, -1, &t, format);
     OffsetRect(&t, 1, 1);
-    dc.SetTextColor(header_text_colour);
+    dc.SetTextColor(HEADER_TEXT_COLOUR);
     dc.DrawText(text, -1, &t, format);
     SelectObject(dc, old);
   }

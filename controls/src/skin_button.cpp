@@ -47,7 +47,7 @@ bool icon_size(HICON icon, int& w, int& h) {
   return true;
 }
 
-const HICON grey_copy_marker = reinterpret_cast<HICON>(std::intptr_t(-2));
+const HICON GREY_COPY_MARKER = reinterpret_cast<HICON>(std::intptr_t(-2));
 
 }  // namespace
 
@@ -80,7 +80,7 @@ SKINBTN_RESULT Cskinbutton::set_icon(UINT in_id, UINT out_id) {
   HICON in = load(in_id);
   // A missing in icon leaves the button without icons; that is not an error.
   if (in == nullptr) return set_icon_handles(nullptr, nullptr);
-  HICON out = out_id == SKINBTN_GREY_ICON ? grey_copy_marker : out_id == 0 ? nullptr : load(out_id);
+  HICON out = out_id == SKINBTN_GREY_ICON ? GREY_COPY_MARKER : out_id == 0 ? nullptr : load(out_id);
   return set_icon_handles(in, out);
 }
 
@@ -117,7 +117,7 @@ SKINBTN_RESULT Cskinbutton::set_icon_handles(HICON in, HICON out) {
       return SKINBTN_BAD_RESOURCE;
     }
     in_icon_ = in;
-    if (out == grey_copy_marker) out = make_grey_icon(in);
+    if (out == GREY_COPY_MARKER) out = make_grey_icon(in);
     if (out != nullptr) {
       if (!icon_size(out, out_width_, out_height_)) {
         out_icon_ = out;
@@ -335,7 +335,7 @@ void Cskinbutton::draw_caption(CDC* dc, RECT caption, bool pressed) {
     pass(GetSysColor(COLOR_BTNHIGHLIGHT), 1, 1);
     pass(GetSysColor(COLOR_BTNSHADOW), 0, 0);
   } else if (hot_) {
-    if constexpr (skin_build_is_cutter) {
+    if constexpr (SKIN_BUILD_IS_CUTTER) {
       if (text_effect == SKINBTN_TEXT_DARK_OUTLINE || text_effect == SKINBTN_TEXT_LIGHT_OUTLINE) {
         const COLORREF outline = text_effect == SKINBTN_TEXT_DARK_OUTLINE ? 0x000000 : 0xFFFFFF;
         pass(outline, -1, -1);
@@ -355,11 +355,11 @@ void Cskinbutton::draw_caption(CDC* dc, RECT caption, bool pressed) {
     dc->SetBkColor(colours_[SKINBTN_COLOUR_NORMAL_BACK]);
     if (text_effect == SKINBTN_TEXT_DARK_OUTLINE) {
       pass(contrast(slot3), -1, -1);
-      if constexpr (skin_build_is_cutter) pass(contrast(slot3), 1, 1);
+      if constexpr (SKIN_BUILD_IS_CUTTER) pass(contrast(slot3), 1, 1);
       pass(slot3, 0, 0);
     } else if (text_effect == SKINBTN_TEXT_LIGHT_OUTLINE) {
       pass(slot3, -1, -1);
-      if constexpr (skin_build_is_cutter) pass(slot3, 1, 1);
+      if constexpr (SKIN_BUILD_IS_CUTTER) pass(slot3, 1, 1);
       pass(0xFFFFFF, 0, 0);
     } else {
       pass(slot3, 0, 0);

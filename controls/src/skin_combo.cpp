@@ -58,7 +58,7 @@ void Cskincombo::DrawItem(LPDRAWITEMSTRUCT item) {
     if (style == 1) style = 2;
   }
   // The effects library's copy draws no item icons and keeps no room for them.
-  const HICON icon = skin_build_is_audiofx ? nullptr : reinterpret_cast<HICON>(item->itemData);
+  const HICON icon = SKIN_BUILD_IS_AUDIOFX ? nullptr : reinterpret_cast<HICON>(item->itemData);
   RECT text = R;
   if (icon != nullptr) text.left = R.left + (R.bottom - R.top) + 2;
   dc->SetBkMode(TRANSPARENT);
@@ -74,7 +74,7 @@ void Cskincombo::DrawItem(LPDRAWITEMSTRUCT item) {
     if (style == 0) {
       InflateRect(&text, 1, 1);
       draw(colour);
-    } else if constexpr (skin_build_is_cutter) {
+    } else if constexpr (SKIN_BUILD_IS_CUTTER) {
       if (style == 1) {
         draw(0x000000);
         InflateRect(&text, 1, 1);

@@ -20,10 +20,10 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr int panel_style_a = 188, panel_style_b = 189;
+constexpr int PANEL_STYLE_A = 188, panel_style_b = 189;
 // Only the editor's labels have the panel; the other copies draw those
 // numbers as gradient styles.
-bool panel_style(int style) { return skin_build_is_cutter && (style == panel_style_a || style == panel_style_b); }
+bool panel_style(int style) { return SKIN_BUILD_IS_CUTTER && (style == PANEL_STYLE_A || style == panel_style_b); }
 
 }  // namespace
 
@@ -207,7 +207,7 @@ void Cskinlabel::draw_panel(CDC* dc, const RECT& rc) {
   const int W = rc.right - rc.left, H = rc.bottom - rc.top;
   const int h = H <= 400 ? 8 : 12;
   int r, m, o, l;
-  if (fill_style == panel_style_a) {
+  if (fill_style == PANEL_STYLE_A) {
     r = H / 4, m = 20, o = W / 5 - 10, l = h;
     if (H > 400) r = 130, m = 26, o = 182;
   } else {

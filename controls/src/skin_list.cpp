@@ -26,8 +26,8 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr DWORD style_cleared = 0x2202, style_set = 0x50300001;
-constexpr DWORD extended_always = LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES;
+constexpr DWORD STYLE_CLEARED = 0x2202, style_set = 0x50300001;
+constexpr DWORD EXTENDED_ALWAYS = LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES;
 
 // A whole text in base 16 (blanks, a sign and 0x allowed before it).
 bool hexadecimal(const CString& text, std::uint32_t& out) {
@@ -65,11 +65,11 @@ BOOL Cskinlist::checked(int item) const {
 
 Cskinlist::~Cskinlist() = default;
 
-void Cskinlist::set_extended_style(DWORD style) { SetExtendedStyle(style | extended_always); }
+void Cskinlist::set_extended_style(DWORD style) { SetExtendedStyle(style | EXTENDED_ALWAYS); }
 
 void Cskinlist::PreSubclassWindow() {
-  ModifyStyle(style_cleared, style_set);
-  SetExtendedStyle(extended_always);
+  ModifyStyle(STYLE_CLEARED, style_set);
+  SetExtendedStyle(EXTENDED_ALWAYS);
   CHeaderCtrl* h = GetHeaderCtrl();
   if (h != nullptr && h->m_hWnd != nullptr) header.SubclassWindow(h->m_hWnd);
   CListCtrl::PreSubclassWindow();
@@ -81,8 +81,8 @@ BOOL Cskinlist::create(DWORD style, CWnd* parent, UINT id, const RECT* rect) {
     parent->GetClientRect(&r);
   else
     r = *rect;
-  if (!Create((style & ~style_cleared) | style_set, r, parent, id)) return FALSE;
-  SetExtendedStyle(extended_always);
+  if (!Create((style & ~STYLE_CLEARED) | style_set, r, parent, id)) return FALSE;
+  SetExtendedStyle(EXTENDED_ALWAYS);
   CHeaderCtrl* h = GetHeaderCtrl();
   if (h != nullptr && h->m_hWnd != nullptr) header.SubclassWindow(h->m_hWnd);
   return TRUE;
@@ -637,7 +637,7 @@ void Cskinlist::on_custom_draw(NMHDR* notice, LRESULT* result) {
   switch (cd->nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
       // zarvaudiofx's effect list has no stripes; its cells keep their colours.
-      if constexpr (!skin_build_is_audiofx) paint_stripes(cd->nmcd.hdc);
+      if constexpr (!SKIN_BUILD_IS_AUDIOFX) paint_stripes(cd->nmcd.hdc);
       *result = CDRF_NOTIFYITEMDRAW;
       return;
     case CDDS_ITEMPREPAINT: *result = CDRF_NOTIFYSUBITEMDRAW; return;

@@ -14,24 +14,24 @@ using namespace skin_canvas;
 
 // ---- the window frame ------------------------------------------------------
 
-constexpr int caption_strip = 33;  // the caption's height
-const frame_look look{{{16, 30, 58}, {150, 196, 240}, {92, 150, 214}, {38, 82, 148}, {24, 54, 104}, {14, 26, 50}},
+constexpr int CAPTION_STRIP = 33;  // the caption's height
+const frame_look LOOK{{{16, 30, 58}, {150, 196, 240}, {92, 150, 214}, {38, 82, 148}, {24, 54, 104}, {14, 26, 50}},
                       {{52, 56, 62}, {200, 204, 210}, {160, 166, 174}, {112, 118, 126}, {84, 88, 96}, {48, 50, 56}},
-                      caption_strip,
+                      CAPTION_STRIP,
                       5,
                       true};
 
-rgb caption_row(const frame_palette& p, int y) { return frame_caption_row(look, p, y); }
+rgb caption_row(const frame_palette& p, int y) { return frame_caption_row(LOOK, p, y); }
 
 canvas make_caption() {
-  canvas c(179, 2 * caption_strip);
+  canvas c(179, 2 * CAPTION_STRIP);
   for (int v = 0; v < 2; ++v) {
-    const frame_palette& p = v == 0 ? look.active : look.inactive;
-    const int top = v * caption_strip;
-    c.each(0, top, 179, top + caption_strip, [&](int x, int y) {
+    const frame_palette& p = v == 0 ? LOOK.active : LOOK.inactive;
+    const int top = v * CAPTION_STRIP;
+    c.each(0, top, 179, top + CAPTION_STRIP, [&](int x, int y) {
       rgb col = caption_row(p, y);
       // The icon well of the left cap and a groove before the buttons of the right cap.
-      if (y > 2 && y < caption_strip - 4 && x >= 4 && x < 26) col = shade(col, x == 4 || y == 3 ? -18 : 10);
+      if (y > 2 && y < CAPTION_STRIP - 4 && x >= 4 && x < 26) col = shade(col, x == 4 || y == 3 ? -18 : 10);
       if (x == 95 || x == 96) col = shade(col, x == 95 ? -22 : 22);
       return col;
     });
@@ -112,17 +112,17 @@ struct list_palette {
 };
 
 // zarvcutter: steel blue.
-const list_palette cutter_list{{238, 242, 250}, {168, 184, 212}, {104, 118, 146}, {96, 108, 134}, {250, 252, 255},
+const list_palette CUTTER_LIST{{238, 242, 250}, {168, 184, 212}, {104, 118, 146}, {96, 108, 134}, {250, 252, 255},
                                {120, 140, 190}, {170, 190, 236}, {90, 104, 150},  {76, 85, 118},  {96, 110, 150},
                                {250, 250, 255}, {76, 85, 118},   {58, 66, 96},    {96, 108, 146}, {74, 82, 107},
                                {56, 62, 90},    {94, 104, 140}};
 // zarvviewer: graphite and silver.
-const list_palette viewer_list{{248, 248, 250}, {184, 188, 198}, {106, 110, 122}, {116, 120, 132}, {255, 255, 255},
+const list_palette VIEWER_LIST{{248, 248, 250}, {184, 188, 198}, {106, 110, 122}, {116, 120, 132}, {255, 255, 255},
                                {126, 132, 148}, {196, 202, 216}, {92, 98, 114},   {68, 72, 84},    {102, 108, 124},
                                {252, 252, 252}, {68, 72, 84},    {48, 52, 62},    {92, 98, 112},   {66, 70, 82},
                                {46, 50, 60},    {90, 96, 110}};
 // zarvaudiofx: sea green.
-const list_palette audiofx_list{{238, 250, 244}, {160, 208, 188}, {80, 128, 110}, {76, 122, 104}, {250, 255, 252},
+const list_palette AUDIOFX_LIST{{238, 250, 244}, {160, 208, 188}, {80, 128, 110}, {76, 122, 104}, {250, 255, 252},
                                 {80, 148, 126},  {150, 216, 192}, {52, 106, 88},  {50, 82, 78},   {68, 122, 106},
                                 {250, 255, 250}, {50, 82, 78},    {34, 62, 56},   {70, 112, 100}, {48, 80, 76},
                                 {32, 60, 54},    {68, 108, 96}};
@@ -236,18 +236,18 @@ void skin_register_pictures() {
   done = true;
   auto add = [](UINT id, const canvas& c) { skin_register_resource(nullptr, SKIN_RT_BITMAP, id, c.dib()); };
   add(IDB_SKIN_CAPTION, make_caption());
-  add(IDB_SKIN_LEFT_EDGE, frame_side(look, false, 10, 58, 13));
-  add(IDB_SKIN_RIGHT_EDGE, frame_side(look, true, 12, 56, 13));
-  add(IDB_SKIN_BOTTOM_EDGE, frame_bottom(look, 13));
+  add(IDB_SKIN_LEFT_EDGE, frame_side(LOOK, false, 10, 58, 13));
+  add(IDB_SKIN_RIGHT_EDGE, frame_side(LOOK, true, 12, 56, 13));
+  add(IDB_SKIN_BOTTOM_EDGE, frame_bottom(LOOK, 13));
   add(IDB_SKIN_BUTTON_CLOSE, make_caption_button({196, 58, 48}, glyph_cross));
   add(IDB_SKIN_BUTTON_MINIMISE, make_caption_button({58, 104, 178}, glyph_bar));
   add(IDB_SKIN_BUTTON_RESTORE, make_caption_button({58, 104, 178}, glyph_two_windows));
   add(IDB_SKIN_BUTTON_MAXIMISE, make_caption_button({58, 104, 178}, glyph_window));
   add(IDB_SKIN_BUTTON_COLOUR, make_caption_button({70, 86, 120}, glyph_colours));
   add(IDB_SKIN_BACKGROUND, make_background());
-  add_list_pictures(cutter_list, 0);
-  if constexpr (skin_build_is_viewer) add_list_pictures(viewer_list, SKIN_VIEWER_LIST_PICTURES);
-  if constexpr (skin_build_is_audiofx) add_list_pictures(audiofx_list, SKIN_AUDIOFX_LIST_PICTURES);
+  add_list_pictures(CUTTER_LIST, 0);
+  if constexpr (SKIN_BUILD_IS_VIEWER) add_list_pictures(VIEWER_LIST, SKIN_VIEWER_LIST_PICTURES);
+  if constexpr (SKIN_BUILD_IS_AUDIOFX) add_list_pictures(AUDIOFX_LIST, SKIN_AUDIOFX_LIST_PICTURES);
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
   skin_register_fx_pictures();
 #endif

@@ -17,26 +17,26 @@ namespace {
 
 using namespace skin_canvas;
 
-constexpr int caption_strip = 30;  // the caption's height
-const frame_look look{
+constexpr int CAPTION_STRIP = 30;  // the caption's height
+const frame_look LOOK{
     {{44, 74, 116}, {250, 252, 255}, {230, 240, 251}, {168, 196, 228}, {118, 148, 190}, {78, 104, 140}},
     {{104, 108, 114}, {250, 250, 250}, {236, 237, 240}, {196, 198, 204}, {152, 154, 160}, {120, 122, 128}},
-    caption_strip,
+    CAPTION_STRIP,
     6,
     false};
-constexpr int edge = 6;  // thickness of the side and bottom edges
-constexpr int caption_width = 179;
+constexpr int EDGE = 6;  // thickness of the side and bottom edges
+constexpr int CAPTION_WIDTH = 179;
 
-rgb caption_row(const frame_palette& p, int y) { return frame_caption_row(look, p, y); }
+rgb caption_row(const frame_palette& p, int y) { return frame_caption_row(LOOK, p, y); }
 
 canvas make_caption() {
-  canvas c(caption_width, 2 * caption_strip);
+  canvas c(CAPTION_WIDTH, 2 * CAPTION_STRIP);
   for (int v = 0; v < 2; ++v) {
-    const frame_palette& p = v == 0 ? look.active : look.inactive;
-    const int top = v * caption_strip;
-    c.each(0, top, caption_width, top + caption_strip, [&](int, int y) { return caption_row(p, y); });
+    const frame_palette& p = v == 0 ? LOOK.active : LOOK.inactive;
+    const int top = v * CAPTION_STRIP;
+    c.each(0, top, CAPTION_WIDTH, top + CAPTION_STRIP, [&](int, int y) { return caption_row(p, y); });
     // The emblem of the left cap: five level bars in a sunken well.
-    const int well_top = top + 6, well_bottom = top + caption_strip - 7;
+    const int well_top = top + 6, well_bottom = top + CAPTION_STRIP - 7;
     c.each(8, well_top, 44, well_bottom, [&](int x, int y) {
       if (x == 0 || y == 0) return shade(p.base, -46);
       if (x == 35 || y == well_bottom - well_top - 1) return p.highlight;
@@ -53,7 +53,7 @@ canvas make_caption() {
       }
     }
     // A groove before the place of the close button in the right cap.
-    for (int y = top + 5; y < top + caption_strip - 5; ++y) {
+    for (int y = top + 5; y < top + CAPTION_STRIP - 5; ++y) {
       c.set(150, y, shade(caption_row(p, y - top), -30));
       c.set(151, y, p.highlight);
     }
@@ -106,9 +106,9 @@ canvas make_background() {
 void skin_register_fx_pictures() {
   auto add = [](UINT id, const canvas& c) { skin_register_resource(nullptr, SKIN_RT_BITMAP, id, c.dib()); };
   add(IDB_FX_SKIN_CAPTION, make_caption());
-  add(IDB_FX_SKIN_LEFT_EDGE, frame_side(look, false, edge, 58, edge));
-  add(IDB_FX_SKIN_RIGHT_EDGE, frame_side(look, true, edge, 58, edge));
-  add(IDB_FX_SKIN_BOTTOM_EDGE, frame_bottom(look, edge));
+  add(IDB_FX_SKIN_LEFT_EDGE, frame_side(LOOK, false, EDGE, 58, EDGE));
+  add(IDB_FX_SKIN_RIGHT_EDGE, frame_side(LOOK, true, EDGE, 58, EDGE));
+  add(IDB_FX_SKIN_BOTTOM_EDGE, frame_bottom(LOOK, EDGE));
   add(IDB_FX_SKIN_BUTTON_CLOSE, make_close_button());
   add(IDB_FX_SKIN_BACKGROUND, make_background());
 }

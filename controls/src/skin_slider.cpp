@@ -199,7 +199,7 @@ void Cskinslider::draw_channel(CDC* dc, RECT r) {
     }
     if (sel.left < sel.right && sel.top < sel.bottom) {
       dc->FillSolidRect(&sel, selection_colour_);
-      if constexpr (skin_build_is_audiofx) {
+      if constexpr (SKIN_BUILD_IS_AUDIOFX) {
         // zarvaudiofx raises the selection: a frame, and the gradient of
         // the selection colour inside it.
         dc->Draw3dRect(&sel, s.h, s.ms);
@@ -213,7 +213,7 @@ void Cskinslider::draw_channel(CDC* dc, RECT r) {
   if (notch_style == 0) {
     const int step = (r.bottom - r.top) / 7;
     for (int k = 1; k <= 6 && step > 0; ++k) line(dc, s.h, {{r.left, r.top + k * step}, {r.right, r.top + k * step}});
-  } else if constexpr (skin_build_is_audiofx) {
+  } else if constexpr (SKIN_BUILD_IS_AUDIOFX) {
     // Marks at the quarters, doubled by a shadow where there is room.
     const int quarter = (r.right - r.left) / 4;
     for (int k = 1; k <= 3; ++k) {

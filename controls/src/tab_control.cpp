@@ -206,7 +206,7 @@ void CBaseTabCtrl::draw_tab_text(CDC* dc, bool selected, RECT t, const char* tex
   };
   if (text_effect == 1) {
     draw(text_colour, -1, -1);
-    if constexpr (skin_build_is_audiofx) {
+    if constexpr (SKIN_BUILD_IS_AUDIOFX) {
       draw(0xFFFFFF, 0, 0);
     } else {
       draw(text_colour, 1, 1);
@@ -214,7 +214,7 @@ void CBaseTabCtrl::draw_tab_text(CDC* dc, bool selected, RECT t, const char* tex
     }
   } else if (text_effect == 2) {
     draw(0x000000, -1, -1);
-    if constexpr (!skin_build_is_audiofx) draw(0x000000, 1, 1);
+    if constexpr (!SKIN_BUILD_IS_AUDIOFX) draw(0x000000, 1, 1);
     draw(text_colour, 0, 0);
   } else {
     draw(text_colour, 0, 0);

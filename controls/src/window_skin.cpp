@@ -10,23 +10,23 @@
 namespace {
 
 #if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
-constexpr COLORREF load_fill = 0x0C0C01;
+constexpr COLORREF LOAD_FILL = 0x0C0C01;
 struct frame_ids {
   UINT caption, left, right, bottom;
 };
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
-constexpr frame_ids frame_resources{IDB_FX_SKIN_CAPTION, IDB_FX_SKIN_LEFT_EDGE, IDB_FX_SKIN_RIGHT_EDGE,
+constexpr frame_ids FRAME_RESOURCES{IDB_FX_SKIN_CAPTION, IDB_FX_SKIN_LEFT_EDGE, IDB_FX_SKIN_RIGHT_EDGE,
                                     IDB_FX_SKIN_BOTTOM_EDGE};
 // The effects library offers the close button only; the other slots stay empty.
-constexpr UINT button_resources[SKIN_BUTTON_COUNT] = {IDB_FX_SKIN_BUTTON_CLOSE, 0, 0, 0, 0};
+constexpr UINT BUTTON_RESOURCES[SKIN_BUTTON_COUNT] = {IDB_FX_SKIN_BUTTON_CLOSE, 0, 0, 0, 0};
 #else
-constexpr frame_ids frame_resources{IDB_SKIN_CAPTION, IDB_SKIN_LEFT_EDGE, IDB_SKIN_RIGHT_EDGE, IDB_SKIN_BOTTOM_EDGE};
-constexpr UINT button_resources[SKIN_BUTTON_COUNT] = {IDB_SKIN_BUTTON_CLOSE, IDB_SKIN_BUTTON_MINIMISE,
+constexpr frame_ids FRAME_RESOURCES{IDB_SKIN_CAPTION, IDB_SKIN_LEFT_EDGE, IDB_SKIN_RIGHT_EDGE, IDB_SKIN_BOTTOM_EDGE};
+constexpr UINT BUTTON_RESOURCES[SKIN_BUTTON_COUNT] = {IDB_SKIN_BUTTON_CLOSE, IDB_SKIN_BUTTON_MINIMISE,
                                                       IDB_SKIN_BUTTON_RESTORE, IDB_SKIN_BUTTON_MAXIMISE,
                                                       IDB_SKIN_BUTTON_COLOUR};
 #endif
-constexpr int button_anchor[SKIN_BUTTON_COUNT] = {23, 67, 45, 45, 116};
-constexpr LRESULT button_hit[SKIN_BUTTON_COUNT] = {HTCLOSE, HTMINBUTTON, HTMAXBUTTON, HTMAXBUTTON, HTMENU};
+constexpr int BUTTON_ANCHOR[SKIN_BUTTON_COUNT] = {23, 67, 45, 45, 116};
+constexpr LRESULT BUTTON_HIT[SKIN_BUTTON_COUNT] = {HTCLOSE, HTMINBUTTON, HTMAXBUTTON, HTMAXBUTTON, HTMENU};
 
 bool valid_button(int button) { return button >= 0 && button < SKIN_BUTTON_COUNT; }
 #endif
@@ -90,7 +90,7 @@ LRESULT hit_test(HWND window, LPARAM l, const skin_button_set& set, LRESULT defa
     if (!hit_tested(set, button)) continue;
     RECT r;
     skin_caption_button_rect(&r, window, button);
-    if (PtInRect(&r, p)) return button_hit[button];
+    if (PtInRect(&r, p)) return BUTTON_HIT[button];
   }
   return default_result;
 }
@@ -218,19 +218,19 @@ int skin_load() {
   skin_register_pictures();
   skin_state& s = skin();
   skin_release();
-  s.caption.load_resource_picture(frame_resources.caption, SKIN_RT_BITMAP, nullptr, load_fill);
-  s.left.load_resource_picture(frame_resources.left, SKIN_RT_BITMAP, nullptr, load_fill);
-  s.right.load_resource_picture(frame_resources.right, SKIN_RT_BITMAP, nullptr, load_fill);
-  s.bottom.load_resource_picture(frame_resources.bottom, SKIN_RT_BITMAP, nullptr, load_fill);
+  s.caption.load_resource_picture(FRAME_RESOURCES.caption, SKIN_RT_BITMAP, nullptr, LOAD_FILL);
+  s.left.load_resource_picture(FRAME_RESOURCES.left, SKIN_RT_BITMAP, nullptr, LOAD_FILL);
+  s.right.load_resource_picture(FRAME_RESOURCES.right, SKIN_RT_BITMAP, nullptr, LOAD_FILL);
+  s.bottom.load_resource_picture(FRAME_RESOURCES.bottom, SKIN_RT_BITMAP, nullptr, LOAD_FILL);
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
-  s.background_tile.load_resource_picture(IDB_FX_SKIN_BACKGROUND, SKIN_RT_BITMAP, nullptr, load_fill);
+  s.background_tile.load_resource_picture(IDB_FX_SKIN_BACKGROUND, SKIN_RT_BITMAP, nullptr, LOAD_FILL);
 #endif
   for (int i = 0; i < SKIN_BUTTON_COUNT; ++i)
-    if (button_resources[i] != 0)
-      s.buttons[i].load_resource_picture(button_resources[i], SKIN_RT_BITMAP, nullptr, load_fill);
+    if (BUTTON_RESOURCES[i] != 0)
+      s.buttons[i].load_resource_picture(BUTTON_RESOURCES[i], SKIN_RT_BITMAP, nullptr, LOAD_FILL);
   s.skin_enabled = 1;
   skin_measure();
-  for (int i = 0; i < SKIN_BUTTON_COUNT; ++i) s.anchors[i] = {button_anchor[i], 4, int(s.buttons[i].size().cy) + 4};
+  for (int i = 0; i < SKIN_BUTTON_COUNT; ++i) s.anchors[i] = {BUTTON_ANCHOR[i], 4, int(s.buttons[i].size().cy) + 4};
   return 0;
 }
 #endif

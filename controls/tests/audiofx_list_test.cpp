@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-static_assert(skin_build_is_audiofx);
+static_assert(SKIN_BUILD_IS_AUDIOFX);
 
 // The members this copy has, and those it has not.
 static_assert(has_tall_rows<Cskinlist>);

@@ -11,7 +11,7 @@ void register_copy_dialog() {
   done = true;
   DIALOG_TEMPLATE t;
   t.id = IDD_COPY_TEST;
-  t.caption = skin_build_is_viewer ? "播放器控件" : "音效控件";
+  t.caption = SKIN_BUILD_IS_VIEWER ? "播放器控件" : "音效控件";
   t.cx = 260;
   t.cy = 150;
   t.controls = {
@@ -37,7 +37,7 @@ BOOL Ccopytestdialog::OnInitDialog() {
   list.fill_style = 22;
   list.fill_colour = stripe_colour;
   // zarvaudiofx's effect list sits its bars over its own edge.
-  list.bar_offset = skin_build_is_audiofx ? TRUE : FALSE;
+  list.bar_offset = SKIN_BUILD_IS_AUDIOFX ? TRUE : FALSE;
   list.insert_column(0, "文件", LVCFMT_LEFT, 90, 0);
   list.insert_column(1, "时长", LVCFMT_CENTER, 70, 1);
   list.insert_column(2, "大小", LVCFMT_RIGHT, 60, 2);

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr UINT picture_offset = skin_build_is_viewer ? SKIN_VIEWER_LIST_PICTURES : SKIN_AUDIOFX_LIST_PICTURES;
-UINT own(UINT cutter_id) { return cutter_id + picture_offset; }
+constexpr UINT PICTURE_OFFSET = SKIN_BUILD_IS_VIEWER ? SKIN_VIEWER_LIST_PICTURES : SKIN_AUDIOFX_LIST_PICTURES;
+UINT own(UINT cutter_id) { return cutter_id + PICTURE_OFFSET; }
 
 class CopyDialog : public CopyDialogTest {
 protected:
@@ -37,7 +37,7 @@ TEST_F(CopyDialog, PicturesAreTheirOwnUnderIdsOfTheirOwn) {
     EXPECT_NE(*mine, *cutter) << id;                // in colours of their own
   }
   // The other copy's ids hold nothing here.
-  const UINT other = skin_build_is_viewer ? SKIN_AUDIOFX_LIST_PICTURES : SKIN_VIEWER_LIST_PICTURES;
+  const UINT other = SKIN_BUILD_IS_VIEWER ? SKIN_AUDIOFX_LIST_PICTURES : SKIN_VIEWER_LIST_PICTURES;
   EXPECT_EQ(skin_find_resource(nullptr, SKIN_RT_BITMAP, IDB_SKIN_HEADER_EDGE + other), nullptr);
 }
 
@@ -184,14 +184,14 @@ void expect_balloon_in(Ccopytestdialog& dlg, COLORREF body, bool set, const std:
 }
 
 TEST_F(CopyDialog, BalloonKeepsItsOwnColourAndShadesItInLargerSteps) {
-  const std::string name = skin_build_is_viewer ? "controls_viewer_balloon" : "controls_audiofx_balloon";
+  const std::string name = SKIN_BUILD_IS_VIEWER ? "controls_viewer_balloon" : "controls_audiofx_balloon";
   expect_balloon_in(dlg, 0x209820, false, name + ".png");  // its own green unless set
   expect_balloon_in(dlg, 0x604020, true, name + "_set.png");
 }
 
 TEST_F(CopyDialog, Screenshot) {
   EXPECT_TRUE(ui_test::render_to_png(
-      dlg.m_hWnd, skin_build_is_viewer ? "controls_viewer_screenshot.png" : "controls_audiofx_screenshot.png"));
+      dlg.m_hWnd, SKIN_BUILD_IS_VIEWER ? "controls_viewer_screenshot.png" : "controls_audiofx_screenshot.png"));
 }
 
 }  // namespace

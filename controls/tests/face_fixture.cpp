@@ -13,7 +13,7 @@ void register_face_dialog() {
   done = true;
   DIALOG_TEMPLATE t;
   t.id = IDD_FACE_TEST;
-  t.caption = skin_build_is_audiofx ? "音效器控件演示" : "播放器控件演示";
+  t.caption = SKIN_BUILD_IS_AUDIOFX ? "音效器控件演示" : "播放器控件演示";
   t.cx = 260;
   t.cy = 170;
   t.controls = {

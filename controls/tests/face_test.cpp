@@ -219,7 +219,7 @@ TEST_F(FaceDialog, ComboItemIcons) {
   int differing = 0;
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 140; ++x) differing += with.at(x, y) != without.at(x, y);
-  if constexpr (skin_build_is_audiofx) {
+  if constexpr (SKIN_BUILD_IS_AUDIOFX) {
     EXPECT_EQ(differing, 0);  // no icon, and no room kept for one
   } else {
     EXPECT_EQ(with.at(4, 4), RGB(250, 0, 250));
@@ -262,6 +262,6 @@ TEST_F(FaceDialog, LabelWithOpenPageOpensItsAddress) {
 TEST_F(FaceDialog, Screenshot) {
   face_move_mouse(dlg.play, 5, 5);  // hover
   ui_test::pump();
-  const std::string name = std::string(skin_build_is_audiofx ? "audiofx" : "viewer") + "_controls_screenshot.png";
+  const std::string name = std::string(SKIN_BUILD_IS_AUDIOFX ? "audiofx" : "viewer") + "_controls_screenshot.png";
   EXPECT_TRUE(ui_test::render_to_png(dlg.m_hWnd, name));
 }

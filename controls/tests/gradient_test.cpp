@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr COLORREF base = RGB(250, 180, 100);
-constexpr COLORREF paper = RGB(255, 255, 255);
+constexpr COLORREF BASE = RGB(250, 180, 100);
+constexpr COLORREF PAPER = RGB(255, 255, 255);
 
 // A white memory surface to fill and read back.
 class GradientSurface : public ::testing::Test {
@@ -17,7 +17,7 @@ protected:
     dc_ = CreateCompatibleDC(nullptr);
     bitmap_ = CreateCompatibleBitmap(dc_, 40, 40);
     old_ = SelectObject(dc_, reinterpret_cast<HGDIOBJ>(bitmap_));
-    HBRUSH white = CreateSolidBrush(paper);
+    HBRUSH white = CreateSolidBrush(PAPER);
     RECT all{0, 0, 40, 40};
     FillRect(dc_, &all, white);
     DeleteObject(reinterpret_cast<HGDIOBJ>(white));
@@ -28,10 +28,10 @@ protected:
     DeleteDC(dc_);
   }
   void fill(int w, int h, int style, SKIN_GRADIENT_BUILD build = SKIN_GRADIENT_REFERENCE) {
-    skin_fill_gradient(dc_, base, RECT{0, 0, w, h}, style, build);
+    skin_fill_gradient(dc_, BASE, RECT{0, 0, w, h}, style, build);
   }
   COLORREF at(int x, int y) const { return GetPixel(dc_, x, y); }
-  static COLORREF dark(int amount) { return colour_darken(base, BYTE(amount)); }
+  static COLORREF dark(int amount) { return colour_darken(BASE, BYTE(amount)); }
 
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
@@ -52,7 +52,7 @@ class GradientPixels : public GradientSurface, public ::testing::WithParamInterf
 TEST_P(GradientPixels, BandHasTheAmountOfItsShade) {
   const pixel_case& c = GetParam();
   fill(c.w, c.h, c.style, c.build);
-  EXPECT_EQ(at(c.x, c.y), c.amount < 0 ? paper : dark(c.amount)) << c.what;
+  EXPECT_EQ(at(c.x, c.y), c.amount < 0 ? PAPER : dark(c.amount)) << c.what;
 }
 
 // Amounts worked out from the band arithmetic by hand.
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GradientSurface, LabelPanelCutsRowsEverySixteenth) {
   // 64 rows: the panel's step is 4, so rows 0..3 share the band ending at 4.
-  skin_fill_gradient(dc_, base, RECT{0, 0, 4, 40}, 21, SKIN_GRADIENT_LABEL_PANEL);
+  skin_fill_gradient(dc_, BASE, RECT{0, 0, 4, 40}, 21, SKIN_GRADIENT_LABEL_PANEL);
   EXPECT_EQ(at(0, 0), at(0, 1));  // step 40 / 16 = 2
   EXPECT_NE(at(0, 1), at(0, 2));
   EXPECT_EQ(at(0, 0), dark((510 - 2 * (255 * 38 / 40)) / 3));
@@ -108,13 +108,13 @@ TEST_F(GradientSurface, LeavesTheDcsObjectsSelected) {
 
 TEST_F(GradientSurface, StaysInsideItsRectangle) {
   for (int style : {37, 38, 97, 98, 107, 108, 77, 78, 88}) {
-    skin_fill_gradient(dc_, base, RECT{10, 10, 30, 30}, style,
+    skin_fill_gradient(dc_, BASE, RECT{10, 10, 30, 30}, style,
                        style >= 100 ? SKIN_GRADIENT_TAB : SKIN_GRADIENT_REFERENCE);
     for (int i = 0; i < 40; ++i) {
-      EXPECT_EQ(at(i, 9), paper) << style;
-      EXPECT_EQ(at(9, i), paper) << style;
-      EXPECT_EQ(at(i, 30), paper) << style;
-      EXPECT_EQ(at(30, i), paper) << style;
+      EXPECT_EQ(at(i, 9), PAPER) << style;
+      EXPECT_EQ(at(9, i), PAPER) << style;
+      EXPECT_EQ(at(i, 30), PAPER) << style;
+      EXPECT_EQ(at(30, i), PAPER) << style;
     }
   }
 }

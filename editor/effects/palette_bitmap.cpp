@@ -7,7 +7,7 @@
 #include <vector>
 
 // clang-format off
-const std::uint32_t std_palette_256[256] = {
+const std::uint32_t STD_PALETTE_256[256] = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
     0xC0DCC0, 0xA6CAF0, 0xFFF0D4, 0xFFE2B1, 0xFFD48E, 0xFFC66B, 0xFFB848, 0xFFAA25,
     0xFFAA00, 0xDC9200, 0xB97A00, 0x966200, 0x734A00, 0x503200, 0xFFE3D4, 0xFFC7B1,
@@ -45,7 +45,7 @@ const std::uint32_t std_palette_256[256] = {
 
 namespace {
 
-const std::uint32_t std_palette_16[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+const std::uint32_t STD_PALETTE_16[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
                                           0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
                                           0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 
@@ -210,9 +210,9 @@ void Cpalettebitmap::set_std_palette() {
   RGBQUAD* p = palette();
   if (!p) return;
   if (depth() == 4)
-    for (int i = 0; i < 16; ++i) p[i] = quad_of_rrggbb(std_palette_16[i]);
+    for (int i = 0; i < 16; ++i) p[i] = quad_of_rrggbb(STD_PALETTE_16[i]);
   else if (depth() == 8)
-    for (int i = 0; i < 256; ++i) p[i] = quad_of_rrggbb(std_palette_256[i]);
+    for (int i = 0; i < 256; ++i) p[i] = quad_of_rrggbb(STD_PALETTE_256[i]);
 }
 
 void Cpalettebitmap::set_clr_important(unsigned n) {

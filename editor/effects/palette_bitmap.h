@@ -69,4 +69,4 @@ private:
 };
 
 // The standard 256-colour palette, 0x00RRGGBB per entry.
-extern const std::uint32_t std_palette_256[256];
+extern const std::uint32_t STD_PALETTE_256[256];

@@ -38,15 +38,15 @@ void (*g_wave_out_write)(const unsigned char* pcm, int bytes) = nullptr;
 
 namespace {
 
-constexpr int kSwfSlotBytes = 2000;
+constexpr int SWF_SLOT_BYTES = 2000;
 
 // Bytes that went into the resampler and came out of it, and the two
 // formats' bytes per second: the resampler holds back its filter's
 // latency, which the end of the render takes out again.
 long long g_resampled_in = 0, g_resampled_out = 0;
 long long g_source_bps = 0, g_output_bps = 0;
-constexpr int kAmrArea = 2048;
-constexpr int kAmrFrameBytes = 320;  // 160 samples: the AMR frame
+constexpr int AMR_AREA = 2048;
+constexpr int AMR_FRAME_BYTES = 320;  // 160 samples: the AMR frame
 
 bool is_mpeg_mode(int mode) { return mode >= OUTMODE_VCD && mode <= OUTMODE_MPEG2; }
 
@@ -142,10 +142,10 @@ void aac_path(const unsigned char* chunk, int len) {
 }
 
 void amr_encode_stage(int bytes) {
-  unsigned char area[kAmrArea];
+  unsigned char area[AMR_AREA];
   int frames = 0;
   const int n =
-      zarvamr_encode_binding.amrbuf_encode(reinterpret_cast<const short*>(g_amr_stage), bytes, area, kAmrArea, &frames);
+      zarvamr_encode_binding.amrbuf_encode(reinterpret_cast<const short*>(g_amr_stage), bytes, area, AMR_AREA, &frames);
   if (n > 0) zarvmp4encode_binding.mp4en_audio(1, area, n, bytes / 2);
   g_amr_stage_len = 0;
 }
@@ -229,7 +229,7 @@ int open_mp3() {
   alloc_staging(samples, capacity);
   if (g_output_mode == OUTMODE_SWF) {
     // A slot holds any block the encoder can give, not only 2000 bytes.
-    g_swf_slot_capacity = std::max(kSwfSlotBytes, capacity);
+    g_swf_slot_capacity = std::max(SWF_SLOT_BYTES, capacity);
     for (auto& slot : g_swf_sound_queue) slot = swf_sound_slot{new unsigned char[g_swf_slot_capacity], 0, 0, 0, 0};
   }
   return 0;
@@ -341,7 +341,7 @@ void audio_encoder_close(std::FILE* stream) {
   if (g_output_mode == OUTMODE_3GP && zarvamr_encode_binding.amrbuf_encode) {
     if (g_amr_stage_len > 0) {
       // Whole AMR frames only: the last one is filled with silence.
-      const int bytes = (g_amr_stage_len + kAmrFrameBytes - 1) / kAmrFrameBytes * kAmrFrameBytes;
+      const int bytes = (g_amr_stage_len + AMR_FRAME_BYTES - 1) / AMR_FRAME_BYTES * AMR_FRAME_BYTES;
       std::memset(g_amr_stage + g_amr_stage_len, 0, bytes - g_amr_stage_len);
       amr_encode_stage(bytes);
     }

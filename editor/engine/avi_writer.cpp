@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr std::uint32_t kIndexFlag = 0x10;
-constexpr int kIndexGrowth = 4096;
-constexpr int kMp3FormatTag = 0x55;
-constexpr int kMp3FormatBytes = 30;  // MPEGLAYER3WAVEFORMAT
+constexpr std::uint32_t INDEX_FLAG = 0x10;
+constexpr int INDEX_GROWTH = 4096;
+constexpr int MP3_FORMAT_TAG = 0x55;
+constexpr int MP3_FORMAT_BYTES = 30;  // MPEGLAYER3WAVEFORMAT
 
 class header_builder {
 public:
@@ -67,7 +67,7 @@ int put_chunk(avi_writer_rec* avi, const char* id, std::uint32_t flags, const un
   if (!avi || avi->fd < 0 || length < 0 || (length > 0 && !data)) return -1;
   if (avi->position + length + 16LL * (static_cast<long long>(avi->index.size()) + 2) > AVI_SIZE_LIMIT) return -1;
   try {
-    if (avi->index.size() == avi->index.capacity()) avi->index.reserve(avi->index.size() + kIndexGrowth);
+    if (avi->index.size() == avi->index.capacity()) avi->index.reserve(avi->index.size() + INDEX_GROWTH);
   } catch (const std::bad_alloc&) { return -1; }
   avi_index_entry entry{};
   std::memcpy(entry.id, id, 4);
@@ -90,7 +90,7 @@ long long mp3_samples(const unsigned char* data, int length) {
     const unsigned char* h = data + at;
     if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0 || ((h[1] >> 1) & 3) != 1) break;  // Layer III only
     const int version = (h[1] >> 3) & 3;                                         // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
-    const int kbps = mpa_tables::kbit_rates[version == 3 ? 0 : 1][2][h[2] >> 4];
+    const int kbps = mpa_tables::KBIT_RATES[version == 3 ? 0 : 1][2][h[2] >> 4];
     int rate = rates[(h[2] >> 2) & 3];
     if (kbps == 0 || rate == 0 || version == 1) break;
     if (version != 3) rate /= version == 2 ? 2 : 4;
@@ -115,8 +115,8 @@ std::uint32_t mp3_byte_rate(const avi_writer_rec* avi) {
 }
 
 void audio_stream_list(header_builder& h, const avi_writer_rec* avi) {
-  const bool mp3 = avi->audio_format == kMp3FormatTag;
-  const int format_bytes = mp3 ? kMp3FormatBytes : 16;
+  const bool mp3 = avi->audio_format == MP3_FORMAT_TAG;
+  const int format_bytes = mp3 ? MP3_FORMAT_BYTES : 16;
   int sample_size = ((avi->audio_bits + 7) / 8) * avi->audio_channels;
   if (sample_size == 0) sample_size = 1;
   const std::uint32_t byte_rate = mp3 ? mp3_byte_rate(avi) : static_cast<std::uint32_t>(avi->audio_byte_rate);
@@ -274,7 +274,7 @@ void AVI_describe_audio(avi_writer_rec* avi, int channels, int rate, int bits, i
 
 int AVI_put_video_chunk(avi_writer_rec* avi, const unsigned char* data, int length, bool key) {
   // "00dc": compressed pictures.
-  if (put_chunk(avi, "00dc", key ? kIndexFlag : 0, data, length) != 0) return -1;
+  if (put_chunk(avi, "00dc", key ? INDEX_FLAG : 0, data, length) != 0) return -1;
   ++avi->video_chunks;
   return 0;
 }
@@ -283,7 +283,7 @@ int AVI_put_audio_chunk(avi_writer_rec* avi, const unsigned char* data, int leng
   if (put_chunk(avi, "01wb", 0, data, length) != 0) return -1;
   avi->audio_total += counted;
   avi->audio_encoded += length;
-  if (avi->audio_format == kMp3FormatTag) avi->audio_samples += mp3_samples(data, length);
+  if (avi->audio_format == MP3_FORMAT_TAG) avi->audio_samples += mp3_samples(data, length);
   return 0;
 }
 

@@ -14,11 +14,11 @@ flv_channel g_flv_channel[2];
 
 // Index changes per code size (2 to 5 bits), indexed by the code's
 // magnitude bits.
-const int k_index_2[] = {-1, 2};
-const int k_index_3[] = {-1, -1, 2, 4};
-const int k_index_4[] = {-1, -1, -1, -1, 2, 4, 6, 8};
-const int k_index_5[] = {-1, -1, -1, -1, -1, -1, -1, -1, 1, 2, 4, 6, 8, 10, 13, 16};
-const int* const k_index_tables[] = {k_index_2, k_index_3, k_index_4, k_index_5};
+const int INDEX_2[] = {-1, 2};
+const int INDEX_3[] = {-1, -1, 2, 4};
+const int INDEX_4[] = {-1, -1, -1, -1, 2, 4, 6, 8};
+const int INDEX_5[] = {-1, -1, -1, -1, -1, -1, -1, -1, 1, 2, 4, 6, 8, 10, 13, 16};
+const int* const INDEX_TABLES[] = {INDEX_2, INDEX_3, INDEX_4, INDEX_5};
 
 // Most significant bit first; the position is the count of bits read.
 // Reading past the data yields zero bits, so a short packet cannot overrun.
@@ -53,7 +53,7 @@ private:
 
 short decode_code(flv_channel& ch, unsigned code, int n, const int* index_table) {
   const unsigned sign_mask = 1u << (n - 1);
-  int step = adpcm_step_table[ch.step_index];
+  int step = ADPCM_STEP_TABLE[ch.step_index];
   int difference = 0;
   for (unsigned mask = 1u << (n - 2); mask != 0; mask >>= 1) {
     if (code & mask) difference += step;
@@ -81,7 +81,7 @@ int flvadpcm_decode(const unsigned char* in, int len, int channels, short* out) 
   const long total = static_cast<long>(len) * 8;
   msb_bit_reader bits(in, total);
   const int n = static_cast<int>(bits.read(2)) + 2;
-  const int* index_table = k_index_tables[n - 2];
+  const int* index_table = INDEX_TABLES[n - 2];
   int count = 0;
   while (bits.pos() <= total - 22L * channels) {
     for (int c = 0; c < channels; ++c) {

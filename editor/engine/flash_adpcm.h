@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // The 89 step sizes shared by every IMA-style ADPCM kind.
-inline constexpr std::int16_t adpcm_step_table[89] = {
+inline constexpr std::int16_t ADPCM_STEP_TABLE[89] = {
     7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
     31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
     130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,

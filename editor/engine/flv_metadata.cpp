@@ -14,10 +14,10 @@ flvmeta_rec g_flvmeta;
 
 namespace {
 
-constexpr const char* kCreator = "zarvcutter FLV metadata injector";
-constexpr std::size_t kTagHeader = 11;
-constexpr std::size_t kWindowBytes = 16u << 20;  // bytes of the source mapped at a time
-constexpr std::size_t kTargetBuffer = 1u << 20;
+constexpr const char* CREATOR = "zarvcutter FLV metadata injector";
+constexpr std::size_t TAG_HEADER = 11;
+constexpr std::size_t WINDOW_BYTES = 16u << 20;  // bytes of the source mapped at a time
+constexpr std::size_t TARGET_BUFFER = 1u << 20;
 
 // ---- the source, seen through read-only windows of its mapping -------------
 
@@ -36,7 +36,7 @@ public:
     if (!view_ || offset < start_ || offset + n > start_ + length_) {
       unmap();
       start_ = offset;
-      length_ = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(kWindowBytes, n), size_ - offset));
+      length_ = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(WINDOW_BYTES, n), size_ - offset));
       view_ = static_cast<const unsigned char*>(MapViewOfFile(mapping_, FILE_MAP_READ, static_cast<DWORD>(offset >> 32),
                                                               static_cast<DWORD>(offset), length_));
       if (!view_) {
@@ -76,8 +76,8 @@ struct tag_rec {
 // ends the walk. visit returns false to stop early.
 template <typename Visit>
 bool for_each_tag(source_view& src, std::uint64_t first, Visit visit) {
-  for (std::uint64_t at = first; at + kTagHeader <= src.size();) {
-    const unsigned char* h = src.at(at, kTagHeader);
+  for (std::uint64_t at = first; at + TAG_HEADER <= src.size();) {
+    const unsigned char* h = src.at(at, TAG_HEADER);
     if (!h) return false;
     tag_rec tag;
     tag.type = h[0];
@@ -88,7 +88,7 @@ bool for_each_tag(source_view& src, std::uint64_t first, Visit visit) {
     if (at + tag.total > src.size()) break;
     const unsigned char* whole = src.at(at, static_cast<std::size_t>(tag.total));
     if (!whole) return false;
-    tag.data = whole + kTagHeader;
+    tag.data = whole + TAG_HEADER;
     if (!visit(tag, whole)) break;
     at += tag.total;
   }
@@ -246,7 +246,7 @@ void flvmeta_reset() {
   g_flvmeta = flvmeta_rec{};
   g_flvmeta.has_metadata = 1;
   g_flvmeta.onlastsecond_on = 1;
-  std::snprintf(g_flvmeta.creator, sizeof g_flvmeta.creator, "%s", kCreator);
+  std::snprintf(g_flvmeta.creator, sizeof g_flvmeta.creator, "%s", CREATOR);
 }
 
 void read_picture_size(const tag_rec& tag) {
@@ -409,8 +409,8 @@ std::uint64_t flvmeta_write_onmetadata(sink& s) {
   write_script_header(s, g_flvmeta.onmetadata_data_size, 0);
   const std::size_t body = write_onmetadata_body(s);
   g_flvmeta.onmetadata_data_size = static_cast<std::uint32_t>(body);
-  flv_write_u32be(s, static_cast<std::uint32_t>(kTagHeader + body));
-  return kTagHeader + body + 4;
+  flv_write_u32be(s, static_cast<std::uint32_t>(TAG_HEADER + body));
+  return TAG_HEADER + body + 4;
 }
 
 std::uint64_t flvmeta_write_onlastsecond(sink& s, double seconds) {
@@ -418,8 +418,8 @@ std::uint64_t flvmeta_write_onlastsecond(sink& s, double seconds) {
   std::size_t body = amf0_write_string_marker(s) + amf0_write_text(s, "onLastSecond");
   body += amf0_write_ecma_array(s, nullptr, 0) + amf0_write_object_end(s);
   g_flvmeta.onlastsecond_data_size = static_cast<std::uint32_t>(body);
-  flv_write_u32be(s, static_cast<std::uint32_t>(kTagHeader + body));
-  return kTagHeader + body + 4;
+  flv_write_u32be(s, static_cast<std::uint32_t>(TAG_HEADER + body));
+  return TAG_HEADER + body + 4;
 }
 
 void flvmeta_write_header(sink& s) {
@@ -476,7 +476,7 @@ int inject(open_files& files, std::uint64_t size, const char* target_path) {
   m.file_size = static_cast<double>(13 + meta_bytes) + m.data_size +
                 (m.onlastsecond_point ? static_cast<double>(last_second_bytes) : 0.0);
 
-  std::setvbuf(files.target, nullptr, _IOFBF, kTargetBuffer);
+  std::setvbuf(files.target, nullptr, _IOFBF, TARGET_BUFFER);
   sink out(files.target);
   const bool walked = flvmeta_write_file(out, src, first);
   const bool closed = std::fclose(files.target) == 0;

@@ -19,7 +19,7 @@ struct frontend_state {
 };
 frontend_state g_h263;
 
-constexpr int kQuantiser = 8;
+constexpr int QUANTISER = 8;
 
 }  // namespace
 
@@ -43,7 +43,7 @@ int h263_init(int width, int height) {
   const bool ok = g_h263.encoder.open(id, width, height, AVRational{25, 1}, [](AVCodecContext* c) {
     c->gop_size = 1 << 20;  // intra pictures only when asked
     c->flags |= AV_CODEC_FLAG_QSCALE;
-    c->global_quality = FF_QP2LAMBDA * kQuantiser;
+    c->global_quality = FF_QP2LAMBDA * QUANTISER;
   });
   return ok ? 0 : -1;
 }

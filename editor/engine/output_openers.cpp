@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kLibraryFailed = "装载解码动态库失败";
+constexpr const char* LIBRARY_FAILED = "装载解码动态库失败";
 
 void error_box(const char* text) { MessageBoxA(nullptr, text, EDITOR_CAPTION, MB_OK); }
 
@@ -126,11 +126,11 @@ int Coutputwriter::open_gif_output(const char* path, int source) {
 // result (-2 for the first, -1 for the second) with the status text set.
 int Coutputwriter::load_video_encoder_libraries() {
   if (codec_load_xvidcore() < 0) {
-    status_text = kLibraryFailed;
+    status_text = LIBRARY_FAILED;
     return -2;
   }
   if (codec_load_zarvx264encode() < 0) {
-    status_text = kLibraryFailed;
+    status_text = LIBRARY_FAILED;
     return -1;
   }
   return 0;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kBitsBufferBytes = 4096;
+constexpr int BITS_BUFFER_BYTES = 4096;
 std::vector<unsigned char> g_bits_storage;
 
 int rate_code(int rate) { return rate == 44100 ? 3 : rate == 22050 ? 2 : rate == 11025 ? 1 : 0; }
@@ -40,7 +40,7 @@ void put_rect(int width, int height) {
 }  // namespace
 
 void Coutputwriter::write_swf_header(int width, int height) {
-  g_bits_storage.assign(kBitsBufferBytes, 0);
+  g_bits_storage.assign(BITS_BUFFER_BYTES, 0);
   g_bits_buffer = g_bits_storage.data();
   g_bits_pos = 0;
   bits_reset();

@@ -45,9 +45,9 @@ public:
   // Reads n bytes at pos; false when the file holds fewer.
   bool read(long long pos, void* dst, std::size_t n) {
     if (pos < 0 || pos + static_cast<long long>(n) > size_) return false;
-    if (n > kWindow) return read_direct(pos, dst, n);
+    if (n > WINDOW) return read_direct(pos, dst, n);
     if (pos < start_ || pos + static_cast<long long>(n) > start_ + len_) {
-      const ssize_t got = ::pread(fd_, window_.data(), kWindow, pos);
+      const ssize_t got = ::pread(fd_, window_.data(), WINDOW, pos);
       if (got < 0) return false;
       start_ = pos;
       len_ = got;
@@ -58,14 +58,14 @@ public:
   }
 
 private:
-  static constexpr std::size_t kWindow = 1 << 16;
+  static constexpr std::size_t WINDOW = 1 << 16;
   // Reads that do not fit the window bypass it.
   [[gnu::noinline]] bool read_direct(long long pos, void* dst, std::size_t n) {
     return ::pread(fd_, dst, n, pos) == static_cast<ssize_t>(n);
   }
   int fd_;
   long long size_ = 0;
-  std::vector<unsigned char> window_ = std::vector<unsigned char>(kWindow);
+  std::vector<unsigned char> window_ = std::vector<unsigned char>(WINDOW);
   long long start_ = 0, len_ = 0;
 };
 

@@ -34,9 +34,9 @@ frame_figures read_frame_header(const unsigned char* h) {
   const int layer = (h[1] >> 1) & 3;    // 3 Layer I, 2 Layer II, 1 Layer III
   const int rate_index = (h[2] >> 2) & 3;
   if (rate_index < 3 && version != 1)
-    f.sample_rate = mpa_tables::sample_rates[version == 3 ? 0 : version == 2 ? 1 : 2][rate_index];
+    f.sample_rate = mpa_tables::SAMPLE_RATES[version == 3 ? 0 : version == 2 ? 1 : 2][rate_index];
   if (version != 1 && layer != 0) {
-    f.bit_rate = mpa_tables::kbit_rates[version == 3 ? 0 : 1][3 - layer][h[2] >> 4];
+    f.bit_rate = mpa_tables::KBIT_RATES[version == 3 ? 0 : 1][3 - layer][h[2] >> 4];
     f.samples_per_frame = layer == 3 ? 384 : layer == 2 ? 1152 : version == 3 ? 1152 : 576;
   }
   f.channels = (h[3] >> 6) == 3 ? 1 : 2;

@@ -12,7 +12,7 @@ namespace {
 int log_addition(int a, int b) {
   const int c = a - b;
   const int address = std::min(std::abs(c) >> 1, 255);
-  return (c >= 0 ? a : b) + log_add[address];
+  return (c >= 0 ? a : b) + LOG_ADD[address];
 }
 
 int low_compensation(int a, int b0, int b1, int bin) {
@@ -31,10 +31,10 @@ int low_compensation(int a, int b0, int b1, int bin) {
 // Band power: the bins' power spectral densities summed in the log domain.
 void integrate(const int* psd, int start, int end, int* bndpsd) {
   int j = start;
-  int k = bin_band.v[start];
+  int k = BIN_BAND.v[start];
   int lastbin;
   do {
-    lastbin = std::min<int>(band_start[k + 1], end);
+    lastbin = std::min<int>(BAND_START[k + 1], end);
     bndpsd[k] = psd[j++];
     for (; j < lastbin; ++j) bndpsd[k] = log_addition(bndpsd[k], psd[j]);
     ++k;
@@ -45,10 +45,10 @@ void integrate(const int* psd, int start, int end, int* bndpsd) {
 // compensation of the first bands.
 void excitation(const bitalloc_params& p, const bitalloc_channel& ch, const int* bndpsd, int bndstrt, int bndend,
                 int* excite) {
-  const int fgain = fast_gain[ch.fgaincod];
-  const int sgain = slow_gain[p.sgaincod];
-  const int fdecay = fast_decay[p.fdcycod];
-  const int sdecay = slow_decay[p.sdcycod];
+  const int fgain = FAST_GAIN[ch.fgaincod];
+  const int sgain = SLOW_GAIN[p.sgaincod];
+  const int fdecay = FAST_DECAY[p.fdcycod];
+  const int sdecay = SLOW_DECAY[p.sdcycod];
   int fastleak = ch.fastleak, slowleak = ch.slowleak;
   int begin;
   if (bndstrt == 0) {
@@ -104,29 +104,29 @@ void bit_allocate(const bitalloc_params& p, const bitalloc_channel& ch, const st
   for (int bin = ch.start; bin < ch.end; ++bin) psd[bin] = 3072 - exp[bin] * 128;
   integrate(psd, ch.start, ch.end, bndpsd);
 
-  const int bndstrt = bin_band.v[ch.start];
-  const int bndend = bin_band.v[ch.end - 1] + 1;
+  const int bndstrt = BIN_BAND.v[ch.start];
+  const int bndend = BIN_BAND.v[ch.end - 1] + 1;
   excitation(p, ch, bndpsd, bndstrt, bndend, excite);
 
-  const int dbknee = db_per_bit[p.dbpbcod];
+  const int dbknee = DB_PER_BIT[p.dbpbcod];
   for (int band = bndstrt; band < bndend; ++band) {
     if (bndpsd[band] < dbknee) excite[band] += (dbknee - bndpsd[band]) >> 2;
-    mask[band] = std::max<int>(excite[band], hearing_threshold[p.fscod][band]);
+    mask[band] = std::max<int>(excite[band], HEARING_THRESHOLD[p.fscod][band]);
   }
   if (ch.delta_active) apply_delta(ch, mask);
 
   const int snroffset = (((ch.csnroffst - 15) << 4) + ch.fsnroffst) << 2;
-  const int floor = floor_level[p.floorcod];
+  const int floor = FLOOR_LEVEL[p.floorcod];
   int i = ch.start;
   int j = bndstrt;
   int lastbin;
   do {
-    lastbin = std::min<int>(band_start[j + 1], ch.end);
+    lastbin = std::min<int>(BAND_START[j + 1], ch.end);
     int m = std::max(mask[j] - snroffset - floor, 0);
     m = (m & 0x1fe0) + floor;
     for (; i < lastbin; ++i) {
       const int address = std::clamp((psd[i] - m) >> 5, 0, 63);
-      bap[i] = bap_from_address[address];
+      bap[i] = BAP_FROM_ADDRESS[address];
     }
     ++j;
   } while (ch.end > lastbin);

@@ -10,11 +10,11 @@ namespace a52 {
 
 class bit_reader {
 public:
-  static constexpr int k_area_bytes = 4000;
+  static constexpr int AREA_BYTES = 4000;
 
   // Copies len bytes (at most the area) and restarts at the first bit.
   void load(const std::uint8_t* data, int len) {
-    const int n = len < k_area_bytes ? len : k_area_bytes;
+    const int n = len < AREA_BYTES ? len : AREA_BYTES;
     std::memcpy(buf_, data, static_cast<std::size_t>(n));
     std::memset(buf_ + n, 0, sizeof buf_ - static_cast<std::size_t>(n));
     pos_ = 0;
@@ -24,8 +24,8 @@ public:
 
   unsigned get(int n) {
     if (n == 0) return 0;
-    if (pos_ + n > k_area_bits) end_ = true;
-    if (pos_ >= k_area_bits) {
+    if (pos_ + n > AREA_BITS) end_ = true;
+    if (pos_ >= AREA_BITS) {
       pos_ += n;
       return 0;
     }
@@ -45,7 +45,7 @@ public:
   void skip(long bits) {
     if (bits <= 0) return;
     pos_ += bits;
-    if (pos_ > k_area_bits) end_ = true;
+    if (pos_ > AREA_BITS) end_ = true;
   }
 
   // Called after the sync word: bits consumed count from its first bit.
@@ -54,8 +54,8 @@ public:
   bool at_end() const { return end_; }
 
 private:
-  static constexpr long k_area_bits = k_area_bytes * 8L;
-  std::uint8_t buf_[k_area_bytes + 8] = {};
+  static constexpr long AREA_BITS = AREA_BYTES * 8L;
+  std::uint8_t buf_[AREA_BYTES + 8] = {};
   long pos_ = 0;
   long sync_pos_ = 0;
   bool end_ = false;

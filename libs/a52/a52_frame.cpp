@@ -12,7 +12,7 @@ namespace a52 {
 
 namespace {
 
-constexpr int k_channels_of_acmod[8] = {2, 1, 2, 3, 3, 4, 4, 5};
+constexpr int CHANNELS_OF_ACMOD[8] = {2, 1, 2, 3, 3, 4, 4, 5};
 
 // 16-bit left-justified level k of a symmetric quantiser with l levels.
 constexpr std::int16_t level(int l, int k) { return static_cast<std::int16_t>((2 * k - (l - 1)) * 32768 / l); }
@@ -40,10 +40,10 @@ struct group_tables {
     }
   }
 };
-constexpr group_tables k_groups{};
+constexpr group_tables GROUPS{};
 
 // Bits of the plain two's-complement mantissas by bap 6..15.
-constexpr int k_mantissa_bits[16] = {0, 0, 0, 3, 0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16};
+constexpr int MANTISSA_BITS[16] = {0, 0, 0, 3, 0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16};
 
 // 2^-(15 + e): a 16-bit mantissa with exponent e as a float.
 struct scale_table {
@@ -52,7 +52,7 @@ struct scale_table {
     for (int e = 0; e < 25; ++e) v[e] = std::ldexp(1.0f, -(15 + e));
   }
 };
-const scale_table k_scale;
+const scale_table SCALE;
 
 // Dither for a zero-bit mantissa, from the C library's rand() as the
 // decoder has always made it: 0..32767.
@@ -72,13 +72,13 @@ struct mantissa_groups {
     switch (bap) {
       case 1:
         if (left1 == 0) {
-          bap1 = k_groups.bap1[bits.get(5)];
+          bap1 = GROUPS.bap1[bits.get(5)];
           left1 = 3;
         }
         return bap1[3 - left1--];
       case 2:
         if (left2 == 0) {
-          bap2 = k_groups.bap2[bits.get(7)];
+          bap2 = GROUPS.bap2[bits.get(7)];
           left2 = 3;
         }
         return bap2[3 - left2--];
@@ -88,7 +88,7 @@ struct mantissa_groups {
       }
       case 4:
         if (left4 == 0) {
-          bap4 = k_groups.bap4[bits.get(7)];
+          bap4 = GROUPS.bap4[bits.get(7)];
           left4 = 2;
         }
         return bap4[2 - left4--];
@@ -97,7 +97,7 @@ struct mantissa_groups {
         return c < 15 ? level(15, static_cast<int>(c)) : 0;
       }
       default: {
-        const int n = k_mantissa_bits[bap];
+        const int n = MANTISSA_BITS[bap];
         return static_cast<std::int16_t>(bits.get_signed(n) * (1 << (16 - n)));
       }
     }
@@ -175,7 +175,7 @@ void frame_decoder::read_bsi(bit_reader& bits) {
   bsi_.bsid = static_cast<int>(bits.get(5));
   bsi_.bsmod = static_cast<int>(bits.get(3));
   bsi_.acmod = static_cast<int>(bits.get(3));
-  bsi_.nfchans = k_channels_of_acmod[bsi_.acmod];
+  bsi_.nfchans = CHANNELS_OF_ACMOD[bsi_.acmod];
   if ((bsi_.acmod & 1) && bsi_.acmod != 1) bsi_.cmixlev = static_cast<int>(bits.get(2));
   if (bsi_.acmod & 4) bsi_.surmixlev = static_cast<int>(bits.get(2));
   if (bsi_.acmod == 2) bsi_.dsurmod = static_cast<int>(bits.get(2));
@@ -243,9 +243,9 @@ void frame_decoder::parse_coupling(bit_reader& bits) {
 void frame_decoder::parse_exponents(bit_reader& bits) {
   audio_block& b = blk_;
   const int nf = bsi_.nfchans;
-  if (b.cplinu) b.expstr[k_cpl] = static_cast<int>(bits.get(2));
+  if (b.cplinu) b.expstr[CPL] = static_cast<int>(bits.get(2));
   for (int ch = 0; ch < nf; ++ch) b.expstr[ch] = static_cast<int>(bits.get(2));
-  if (bsi_.lfeon) b.expstr[k_lfe] = static_cast<int>(bits.get(1));
+  if (bsi_.lfeon) b.expstr[LFE_CHANNEL] = static_cast<int>(bits.get(1));
 
   for (int ch = 0; ch < 7; ++ch)
     if (b.expstr[ch] != 0) b.realloc[ch] = true;
@@ -260,12 +260,12 @@ void frame_decoder::parse_exponents(bit_reader& bits) {
     }
   }
   if (b.cplinu) {
-    b.endmant[k_cpl] = b.cplendmant;
-    if (b.expstr[k_cpl] != 0) {
-      const int size = group_size_of(b.expstr[k_cpl]);
+    b.endmant[CPL] = b.cplendmant;
+    if (b.expstr[CPL] != 0) {
+      const int size = group_size_of(b.expstr[CPL]);
       const int groups = (b.cplendmant - b.cplstrtmant) / (3 * size);
       const int absexp = static_cast<int>(bits.get(4)) << 1;
-      exponent_errors_ += unpack_exponents(bits, groups, size, absexp, b.exp[k_cpl], b.cplstrtmant);
+      exponent_errors_ += unpack_exponents(bits, groups, size, absexp, b.exp[CPL], b.cplstrtmant);
     }
   }
   for (int ch = 0; ch < nf; ++ch) {
@@ -278,11 +278,11 @@ void frame_decoder::parse_exponents(bit_reader& bits) {
     bits.get(2);  // gain range
   }
   if (bsi_.lfeon) {
-    b.endmant[k_lfe] = 7;
-    if (b.expstr[k_lfe] != 0) {
+    b.endmant[LFE_CHANNEL] = 7;
+    if (b.expstr[LFE_CHANNEL] != 0) {
       const int absexp = static_cast<int>(bits.get(4));
-      b.exp[k_lfe][0] = static_cast<std::int8_t>(absexp);
-      exponent_errors_ += unpack_exponents(bits, 2, 1, absexp, b.exp[k_lfe], 1);
+      b.exp[LFE_CHANNEL][0] = static_cast<std::int8_t>(absexp);
+      exponent_errors_ += unpack_exponents(bits, 2, 1, absexp, b.exp[LFE_CHANNEL], 1);
     }
   }
 }
@@ -307,23 +307,23 @@ void frame_decoder::parse_allocation(bit_reader& bits) {
     realloc_all();
     const int csnroffst = static_cast<int>(bits.get(6));
     for (bitalloc_channel& c : b.alloc) c.csnroffst = csnroffst;
-    if (b.cplinu) read_offsets(b.alloc[k_cpl]);
+    if (b.cplinu) read_offsets(b.alloc[CPL]);
     for (int ch = 0; ch < nf; ++ch) read_offsets(b.alloc[ch]);
-    if (bsi_.lfeon) read_offsets(b.alloc[k_lfe]);
+    if (bsi_.lfeon) read_offsets(b.alloc[LFE_CHANNEL]);
   }
   if (b.cplinu && bits.get(1)) {
-    b.realloc[k_cpl] = true;
+    b.realloc[CPL] = true;
     b.cplfleak = static_cast<int>(bits.get(3));
     b.cplsleak = static_cast<int>(bits.get(3));
   }
   if (bits.get(1)) {  // delta bit allocation
     realloc_all();
     int strategy[7] = {};
-    if (b.cplinu) strategy[k_cpl] = static_cast<int>(bits.get(2));
+    if (b.cplinu) strategy[CPL] = static_cast<int>(bits.get(2));
     for (int ch = 0; ch < nf; ++ch) strategy[ch] = static_cast<int>(bits.get(2));
-    for (int ch : {k_cpl, 0, 1, 2, 3, 4}) {
+    for (int ch : {CPL, 0, 1, 2, 3, 4}) {
       bitalloc_channel& c = b.alloc[ch];
-      if (ch == k_cpl ? !b.cplinu : ch >= nf) continue;
+      if (ch == CPL ? !b.cplinu : ch >= nf) continue;
       if (strategy[ch] == 0) continue;  // reuse
       c.delta_active = strategy[ch] == 1;
       if (!c.delta_active) continue;
@@ -366,12 +366,12 @@ void frame_decoder::allocate() {
     std::fill(std::begin(b.bap[ch]), std::end(b.bap[ch]), 0);
     if (!any_offset) continue;
     bitalloc_channel& c = b.alloc[ch];
-    if (ch == k_cpl) {
+    if (ch == CPL) {
       if (!b.cplinu) continue;
       c.start = b.cplstrtmant;
       c.fastleak = (b.cplfleak << 8) + 768;
       c.slowleak = (b.cplsleak << 8) + 768;
-    } else if (ch == k_lfe) {
+    } else if (ch == LFE_CHANNEL) {
       if (!bsi_.lfeon) continue;
       c.start = 0;
     } else {
@@ -398,11 +398,11 @@ void frame_decoder::read_mantissas(bit_reader& bits) {
     if (b.cplinu && b.chincpl[ch] && !coupling_read) {
       // Zero-bit coupling mantissas get their dither per channel when the
       // channels are decoupled.
-      read_channel(k_cpl, b.cplstrtmant, b.cplendmant, false);
+      read_channel(CPL, b.cplstrtmant, b.cplendmant, false);
       coupling_read = true;
     }
   }
-  if (bsi_.lfeon) read_channel(k_lfe, 0, 7, false);
+  if (bsi_.lfeon) read_channel(LFE_CHANNEL, 0, 7, false);
 }
 
 void frame_decoder::to_coefficients() {
@@ -411,7 +411,7 @@ void frame_decoder::to_coefficients() {
   for (int ch = 0; ch < nf; ++ch) {
     float* c = coeff_[ch];
     std::fill(c, c + 256, 0.0f);
-    for (int bin = 0; bin < b.endmant[ch]; ++bin) c[bin] = b.mant[ch][bin] * k_scale.v[b.exp[ch][bin]];
+    for (int bin = 0; bin < b.endmant[ch]; ++bin) c[bin] = b.mant[ch][bin] * SCALE.v[b.exp[ch][bin]];
     if (!(b.cplinu && b.chincpl[ch])) continue;
     const bool dither = b.dithflag[ch] != 0;
     const bool negate = ch == 1 && bsi_.acmod == 2 && b.phsflginu;
@@ -421,27 +421,27 @@ void frame_decoder::to_coefficients() {
       if (negate && b.phsflg[bnd]) gain = -gain;
       const int first = b.cplstrtmant + 12 * sb;
       for (int bin = first; bin < first + 12; ++bin) {
-        const std::int16_t m = dither && b.bap[k_cpl][bin] == 0 ? dither_value() : b.mant[k_cpl][bin];
-        c[bin] = m * k_scale.v[b.exp[k_cpl][bin]] * gain;
+        const std::int16_t m = dither && b.bap[CPL][bin] == 0 ? dither_value() : b.mant[CPL][bin];
+        c[bin] = m * SCALE.v[b.exp[CPL][bin]] * gain;
       }
     }
   }
   if (bsi_.lfeon) {
     float* c = coeff_[5];
     std::fill(c, c + 256, 0.0f);
-    for (int bin = 0; bin < 7; ++bin) c[bin] = b.mant[k_lfe][bin] * k_scale.v[b.exp[k_lfe][bin]];
+    for (int bin = 0; bin < 7; ++bin) c[bin] = b.mant[LFE_CHANNEL][bin] * SCALE.v[b.exp[LFE_CHANNEL][bin]];
   }
 }
 
 void frame_decoder::rematrix() {
   const audio_block& b = blk_;
   if (bsi_.acmod != 2 || b.nrematbnd == 0) return;
-  static constexpr int k_band_start[5] = {13, 25, 37, 61, 253};
+  static constexpr int BAND_START[5] = {13, 25, 37, 61, 253};
   for (int r = 0; r < b.nrematbnd; ++r) {
     if (!b.rematflg[r]) continue;
-    int end = k_band_start[r + 1];
+    int end = BAND_START[r + 1];
     if (b.cplinu && r == b.nrematbnd - 1) end = b.cplstrtmant;
-    for (int bin = k_band_start[r]; bin < end; ++bin) {
+    for (int bin = BAND_START[r]; bin < end; ++bin) {
       const float l = coeff_[0][bin], rr = coeff_[1][bin];
       coeff_[0][bin] = l + rr;
       coeff_[1][bin] = l - rr;
@@ -460,12 +460,12 @@ void frame_decoder::transform() {
 }
 
 void frame_decoder::downmix(std::int16_t* stereo) const {
-  static constexpr float k_centre_level[4] = {0.7071068f, 0.5956621f, 0.5f, 0.5956621f};
-  static constexpr float k_surround_level[4] = {0.7071068f, 0.5f, 0.0f, 1.0f};
+  static constexpr float CENTRE_LEVEL[4] = {0.7071068f, 0.5956621f, 0.5f, 0.5956621f};
+  static constexpr float SURROUND_LEVEL[4] = {0.7071068f, 0.5f, 0.0f, 1.0f};
   const float front_gain = 32000.0f;
-  const float centre_level = k_centre_level[bsi_.cmixlev];
+  const float centre_level = CENTRE_LEVEL[bsi_.cmixlev];
   const float centre_gain = centre_level * 32000.0f;
-  const float surround_gain = k_surround_level[bsi_.surmixlev] * 32000.0f;
+  const float surround_gain = SURROUND_LEVEL[bsi_.surmixlev] * 32000.0f;
   const float lfe_gain = 71554.17f;
   const float mono_gain = centre_level * 0.7071068f * 32000.0f;
   const bool lfe = bsi_.lfeon != 0;

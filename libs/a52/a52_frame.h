@@ -25,8 +25,8 @@ struct stream_info {
 // starts blank for every frame; within a frame a block reuses what the
 // previous block sent. Channels 0-4 are the full-bandwidth channels in the
 // stream's order, then the coupling channel and the LFE channel.
-constexpr int k_cpl = 5;
-constexpr int k_lfe = 6;
+constexpr int CPL = 5;
+constexpr int LFE_CHANNEL = 6;
 
 struct audio_block {
   int blksw[5] = {}, dithflag[5] = {};

@@ -14,7 +14,7 @@ struct cpx {
 };
 inline cpx mul(cpx a, cpx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 
-constexpr double k_pi = 3.14159265358979323846;
+constexpr double PI = 3.14159265358979323846;
 
 // Pre- and post-twiddles: -(cos + j sin) of (8k + 1) 2 pi / 4096 for the
 // long transform and of (8k + 1) 2 pi / 2048 for the short one.
@@ -42,7 +42,7 @@ void build_window() {
   double sum = 0.0;
   for (int n = 0; n < 256; ++n) {
     const double r = 2.0 * n / 256.0 - 1.0;
-    sum += bessel_i0(k_pi * alpha * std::sqrt(1.0 - r * r));
+    sum += bessel_i0(PI * alpha * std::sqrt(1.0 - r * r));
     cumulative[n] = sum;
   }
   sum += 1.0;  // the kernel's last point, I0(0)
@@ -144,12 +144,12 @@ void window_out(const split& y1, const split& y2, int mid, float* delay, float* 
 
 void imdct_init() {
   if (g_ready) return;
-  for (int k = 0; k < 128; ++k) g_twiddle_long[k] = unit((8 * k + 1) * 2.0 * k_pi / 4096.0, -1.0);
-  for (int k = 0; k < 64; ++k) g_twiddle_short[k] = unit((8 * k + 1) * 2.0 * k_pi / 2048.0, -1.0);
+  for (int k = 0; k < 128; ++k) g_twiddle_long[k] = unit((8 * k + 1) * 2.0 * PI / 4096.0, -1.0);
+  for (int k = 0; k < 64; ++k) g_twiddle_short[k] = unit((8 * k + 1) * 2.0 * PI / 2048.0, -1.0);
   // The roots of unity of the 128-point FFT, by stage.
   for (int half = 4; half < 128; half *= 2)
     for (int k = 0; k < half; ++k) {
-      const cpx r = unit(k_pi * k / half, 1.0);
+      const cpx r = unit(PI * k / half, 1.0);
       g_stage_re[half + k] = r.re;
       g_stage_im[half + k] = r.im;
     }

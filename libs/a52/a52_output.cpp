@@ -45,28 +45,28 @@ int output_stage::reclaim(bool* timed_out) {
     if (wave_ != nullptr &&
         waveOutUnprepareHeader(wave_, &headers_[ring_read_], sizeof(WAVEHDR)) == WAVERR_STILLPLAYING)
       break;
-    ring_read_ = (ring_read_ + 1) % k_ring;
+    ring_read_ = (ring_read_ + 1) % RING;
     ++freed;
   }
   return freed;
 }
 
 bool output_stage::store(const std::int16_t* stereo) {
-  std::copy(stereo, stereo + k_block_samples, store_[block_count_ % k_blocks]);
+  std::copy(stereo, stereo + BLOCK_SAMPLES, store_[block_count_ % BLOCKS]);
   ++block_count_;
-  if (block_count_ % k_blocks != 0) return false;
+  if (block_count_ % BLOCKS != 0) return false;
   while (ring_full()) reclaim();
   std::uint8_t* buffer = ring_[ring_write_];
-  std::memcpy(buffer, store_, k_piece_bytes);
+  std::memcpy(buffer, store_, PIECE_BYTES);
   if (wave_ != nullptr) {
     WAVEHDR& h = headers_[ring_write_];
     h = WAVEHDR{};
     h.lpData = reinterpret_cast<LPSTR>(buffer);
-    h.dwBufferLength = k_piece_bytes;
+    h.dwBufferLength = PIECE_BYTES;
     waveOutPrepareHeader(wave_, &h, sizeof h);
     waveOutWrite(wave_, &h, sizeof h);
   }
-  ring_write_ = (ring_write_ + 1) % k_ring;
+  ring_write_ = (ring_write_ + 1) % RING;
   return true;
 }
 

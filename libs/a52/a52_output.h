@@ -13,10 +13,10 @@ namespace a52 {
 
 class output_stage {
 public:
-  static constexpr int k_blocks = 32;
-  static constexpr int k_block_samples = 512;  // 256 stereo pairs
-  static constexpr int k_piece_bytes = k_blocks * k_block_samples * 2;
-  static constexpr int k_ring = 8;
+  static constexpr int BLOCKS = 32;
+  static constexpr int BLOCK_SAMPLES = 512;  // 256 stereo pairs
+  static constexpr int PIECE_BYTES = BLOCKS * BLOCK_SAMPLES * 2;
+  static constexpr int RING = 8;
 
   // Opens the library's own sound output at the format; returns its
   // handle, 0 when there is no device or it cannot be opened.
@@ -37,13 +37,13 @@ private:
   // Returns how many buffers it freed; `timed_out` tells whether the device
   // reported nothing within the wait.
   int reclaim(bool* timed_out = nullptr);
-  bool ring_full() const { return (ring_write_ + 1) % k_ring == ring_read_; }
+  bool ring_full() const { return (ring_write_ + 1) % RING == ring_read_; }
   static void CALLBACK wave_done(HWAVEOUT, UINT message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR);
 
-  std::int16_t store_[k_blocks][k_block_samples] = {};
+  std::int16_t store_[BLOCKS][BLOCK_SAMPLES] = {};
   int block_count_ = 0;
-  std::uint8_t ring_[k_ring][k_piece_bytes] = {};
-  WAVEHDR headers_[k_ring] = {};
+  std::uint8_t ring_[RING][PIECE_BYTES] = {};
+  WAVEHDR headers_[RING] = {};
   int ring_write_ = 0;
   int ring_read_ = 0;
   HWAVEOUT wave_ = nullptr;

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int k_pcm_buffer_bytes = 140000;
-constexpr int k_rate_code_reserved = 3;
-constexpr int k_result_reserved_rate = 99999;
+constexpr int PCM_BUFFER_BYTES = 140000;
+constexpr int RATE_CODE_RESERVED = 3;
+constexpr int RESULT_RESERVED_RATE = 99999;
 
 // One decoder per process.
 int g_play_mode = -1;
@@ -30,8 +30,8 @@ a52::output_stage g_output;
 // Fixes the output rate from the first decodable frame (rate codes 0-2)
 // and opens the own output when asked.
 void set_up_output(int fscod) {
-  static constexpr int k_rates[3] = {48000, 44100, 32000};
-  g_out_rate = k_rates[fscod];
+  static constexpr int RATES[3] = {48000, 44100, 32000};
+  g_out_rate = RATES[fscod];
   if (g_play_mode == 1) g_out_rate *= 2;
   if (g_play_mode > 0) g_wave_handle = g_output.open(16, g_out_rate, 2);
 }
@@ -54,8 +54,8 @@ void hand_back(unsigned char* pcm, int cap, int* pcm_len) {
 
 void store_block(const std::int16_t* stereo) {
   if (!g_output.store(stereo) || g_return_pcm <= 0) return;
-  std::memcpy(g_pcm.get(), g_output.piece(), a52::output_stage::k_piece_bytes);
-  g_pcm_fill = a52::output_stage::k_piece_bytes;
+  std::memcpy(g_pcm.get(), g_output.piece(), a52::output_stage::PIECE_BYTES);
+  g_pcm_fill = a52::output_stage::PIECE_BYTES;
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ ZARV_EXPORT int ac3buf_init(int play_mode, int return_pcm) {
   g_return_pcm = return_pcm;
   g_stream.reset(new (std::nothrow) a52::bit_reader);
   if (!g_stream) return -1;
-  g_pcm.reset(new (std::nothrow) unsigned char[k_pcm_buffer_bytes]);
+  g_pcm.reset(new (std::nothrow) unsigned char[PCM_BUFFER_BYTES]);
   if (!g_pcm) return -2;
   g_pcm_fill = g_pcm_pos = 0;
   g_wave_handle = nullptr;
@@ -88,20 +88,20 @@ ZARV_EXPORT int ac3buf_close() {
 }
 
 ZARV_EXPORT int ac3buf_readdata(const unsigned char* frame, int len, unsigned char* pcm, int cap, int* pcm_len) {
-  if (!g_stream || !g_pcm || frame == nullptr || len <= 0 || len > a52::bit_reader::k_area_bytes) return -1;
+  if (!g_stream || !g_pcm || frame == nullptr || len <= 0 || len > a52::bit_reader::AREA_BYTES) return -1;
   a52::bit_reader& bits = *g_stream;
   bits.load(frame, len);
   if (!g_decoder.start_frame(bits)) return -1;
   const int fscod = g_decoder.sync().fscod;
   // The reserved rate code has no hearing threshold to allocate with: such
   // a frame is never decoded, also after the rate is fixed.
-  if (fscod == k_rate_code_reserved) return k_result_reserved_rate;
+  if (fscod == RATE_CODE_RESERVED) return RESULT_RESERVED_RATE;
   if (g_out_ready == 0) set_up_output(fscod);
   if (g_play_mode > 0 && g_wave_handle == nullptr) return 0;
   g_out_ready = 1;
 
   bool stopped = false;
-  std::int16_t stereo[a52::output_stage::k_block_samples];
+  std::int16_t stereo[a52::output_stage::BLOCK_SAMPLES];
   for (int blk = 0; blk < 6 && !stopped; ++blk) {
     stopped = !g_decoder.decode_block(bits, stereo);
     if (!stopped) store_block(stereo);

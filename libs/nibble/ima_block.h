@@ -18,10 +18,10 @@ inline std::int32_t ima_limit_index(int index) { return std::clamp(index, 0, 88)
 
 // One nibble (bit 3 the sign, bits 0-2 the magnitude) through the channel.
 inline short ima_step(ima_channel& ch, unsigned nibble) {
-  static constexpr int k_index_change[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
-  const int step = adpcm_step_table[ch.step_index];
+  static constexpr int INDEX_CHANGE[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+  const int step = ADPCM_STEP_TABLE[ch.step_index];
   const int magnitude = static_cast<int>(nibble & 7);
-  ch.step_index = ima_limit_index(ch.step_index + k_index_change[magnitude]);
+  ch.step_index = ima_limit_index(ch.step_index + INDEX_CHANGE[magnitude]);
   const int difference = ((2 * magnitude + 1) * step) >> 3;
   ch.predictor += (nibble & 8) ? -difference : difference;
   ch.predictor = std::clamp(ch.predictor, -32768, 32767);

@@ -20,7 +20,7 @@ short ima_nibble(adpcm_channel& c, unsigned nibble) {
 }
 
 // Adaptation factors of the Microsoft, Yamaha and Creative kinds.
-constexpr int k_adapt[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
+constexpr int ADAPT[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
 
 short ms_nibble(adpcm_channel& c, unsigned nibble) {
   const int signed_nibble = (nibble & 8) ? static_cast<int>(nibble) - 16 : static_cast<int>(nibble);
@@ -30,18 +30,18 @@ short ms_nibble(adpcm_channel& c, unsigned nibble) {
   c.sample1 = sample;
   // The delta grows by up to 3x per nibble; a long run of large nibbles
   // would overflow it, so it is held where the product still fits.
-  c.delta = std::clamp((k_adapt[nibble] * c.delta) >> 8, 16, INT_MAX / 768);
+  c.delta = std::clamp((ADAPT[nibble] * c.delta) >> 8, 16, INT_MAX / 768);
   return sample;
 }
 
 short yamaha_nibble(adpcm_channel& c, unsigned nibble) {
-  static constexpr int k_diff[16] = {1, 3, 5, 7, 9, 11, 13, 15, -1, -3, -5, -7, -9, -11, -13, -15};
+  static constexpr int DIFF[16] = {1, 3, 5, 7, 9, 11, 13, 15, -1, -3, -5, -7, -9, -11, -13, -15};
   if (c.step == 0) {
     c.predictor = 0;
     c.step = 127;
   }
-  c.predictor = limit16(c.predictor + c.step * k_diff[nibble] / 8);
-  c.step = std::clamp((c.step * k_adapt[nibble & 7]) >> 8, 127, 24567);
+  c.predictor = limit16(c.predictor + c.step * DIFF[nibble] / 8);
+  c.step = std::clamp((c.step * ADAPT[nibble & 7]) >> 8, 127, 24567);
   return static_cast<short>(c.predictor);
 }
 
@@ -49,21 +49,21 @@ short creative_nibble(adpcm_channel& c, unsigned nibble) {
   int d = ((2 * static_cast<int>(nibble & 7) + 1) * c.step) >> 3;
   if (nibble & 8) d = -d;
   c.predictor = limit16(((c.predictor * 254) >> 8) + d);
-  c.step = std::clamp((c.step * k_adapt[nibble & 7]) >> 8, 511, 32767);
+  c.step = std::clamp((c.step * ADAPT[nibble & 7]) >> 8, 511, 32767);
   return static_cast<short>(c.predictor);
 }
 
 }  // namespace
 
 int ms_adpcm_decode(const unsigned char* in, int len, int channels, adpcm_channel* ch, short* out) {
-  static constexpr int k_coeff[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
+  static constexpr int COEFF[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
   if (len < 7 * channels) return -1;
   const unsigned char* p = in;
   for (int c = 0; c < channels; ++c) {
     // The table holds sets 0-6; a larger index cannot be decoded.
     if (p[c] > 6) return -1;
-    ch[c].coeff1 = k_coeff[p[c]][0];
-    ch[c].coeff2 = k_coeff[p[c]][1];
+    ch[c].coeff1 = COEFF[p[c]][0];
+    ch[c].coeff2 = COEFF[p[c]][1];
   }
   p += channels;
   for (int c = 0; c < channels; ++c, p += 2) ch[c].delta = le16(p);

@@ -6,20 +6,20 @@
 
 namespace {
 
-constexpr int k_mode_none = -1;
-constexpr int k_mode_ima_block = 99980;
-constexpr int k_mode_flash = 99999;
+constexpr int MODE_NONE = -1;
+constexpr int MODE_IMA_BLOCK = 99980;
+constexpr int MODE_FLASH = 99999;
 
-constexpr int k_tag_unknown = 0;
-constexpr int k_tag_ms = 2;
-constexpr int k_tag_ima = 17;
-constexpr int k_tag_yamaha = 32;
-constexpr int k_tag_dk4 = 97;
-constexpr int k_tag_dk3 = 98;
-constexpr int k_tag_creative = 512;
+constexpr int TAG_UNKNOWN = 0;
+constexpr int TAG_MS = 2;
+constexpr int TAG_IMA = 17;
+constexpr int TAG_YAMAHA = 32;
+constexpr int TAG_DK4 = 97;
+constexpr int TAG_DK3 = 98;
+constexpr int TAG_CREATIVE = 512;
 
 // One stream at a time per process.
-int g_mode = k_mode_none;
+int g_mode = MODE_NONE;
 adpcm_channel g_channel[2];
 // Streams of tag 0 yield their first samples once, from the first block.
 bool g_first_block_done = false;
@@ -36,13 +36,13 @@ int unknown_tag_decode(const unsigned char* in, int len, int channels, short* ou
 // Samples of a WAVE-tag block, or -1.
 int tag_decode(const unsigned char* in, int len, int channels, short* out) {
   switch (g_mode) {
-    case k_tag_unknown: return unknown_tag_decode(in, len, channels, out);
-    case k_tag_ms: return ms_adpcm_decode(in, len, channels, g_channel, out);
-    case k_tag_ima: return ima_wav_decode(in, len, channels, g_channel, out);
-    case k_tag_yamaha: return yamaha_adpcm_decode(in, len, channels, g_channel, out);
-    case k_tag_dk4: return dk4_adpcm_decode(in, len, channels, g_channel, out);
-    case k_tag_dk3: return dk3_adpcm_decode(in, len, g_channel, out);
-    case k_tag_creative: return creative_adpcm_decode(in, len, channels, g_channel, out);
+    case TAG_UNKNOWN: return unknown_tag_decode(in, len, channels, out);
+    case TAG_MS: return ms_adpcm_decode(in, len, channels, g_channel, out);
+    case TAG_IMA: return ima_wav_decode(in, len, channels, g_channel, out);
+    case TAG_YAMAHA: return yamaha_adpcm_decode(in, len, channels, g_channel, out);
+    case TAG_DK4: return dk4_adpcm_decode(in, len, channels, g_channel, out);
+    case TAG_DK3: return dk3_adpcm_decode(in, len, g_channel, out);
+    case TAG_CREATIVE: return creative_adpcm_decode(in, len, channels, g_channel, out);
     default: return 0;
   }
 }
@@ -50,12 +50,12 @@ int tag_decode(const unsigned char* in, int len, int channels, short* out) {
 }  // namespace
 
 ZARV_EXPORT int zarv_adpcm_init(int mode) {
-  if (mode == k_mode_flash) {
+  if (mode == MODE_FLASH) {
     flvadpcm_reset();
     g_mode = mode;
     return 0;
   }
-  if (mode == k_mode_ima_block) {
+  if (mode == MODE_IMA_BLOCK) {
     ima_block_reset();
     g_mode = mode;
     return 0;
@@ -64,7 +64,7 @@ ZARV_EXPORT int zarv_adpcm_init(int mode) {
   for (adpcm_channel& c : g_channel) c = adpcm_channel{};
   g_first_block_done = false;
   g_mode = mode;
-  if (mode == k_tag_creative) {
+  if (mode == TAG_CREATIVE) {
     g_channel[0].step = g_channel[1].step = 511;
     return 511;
   }
@@ -74,10 +74,10 @@ ZARV_EXPORT int zarv_adpcm_init(int mode) {
 ZARV_EXPORT void zarv_adpcm_close() {}
 
 ZARV_EXPORT int zarv_adpcm_decode(const unsigned char* in, int len, short* out, int, int, int channels) {
-  if (g_mode == k_mode_none) return 0;
+  if (g_mode == MODE_NONE) return 0;
   if (in == nullptr || out == nullptr || len < 0) return -1;
-  if (g_mode == k_mode_flash) return flvadpcm_decode(in, len, channels, out) * 2;
-  if (g_mode == k_mode_ima_block) return ima_block_decode(in, len, 0, out) * 2;
+  if (g_mode == MODE_FLASH) return flvadpcm_decode(in, len, channels, out) * 2;
+  if (g_mode == MODE_IMA_BLOCK) return ima_block_decode(in, len, 0, out) * 2;
   // The channel records hold two channels.
   if (channels < 1 || channels > 2) return -1;
   const int samples = tag_decode(in, len, channels, out);

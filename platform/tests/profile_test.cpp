@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSection = "QuvelFLV编辑器";
+constexpr const char* SECTION = "QuvelFLV编辑器";
 
 class Profile : public ::testing::Test {
 protected:
@@ -46,18 +46,18 @@ protected:
 }  // namespace
 
 TEST_F(Profile, AbsentFileGivesTheDefaults) {
-  EXPECT_EQ(read(kSection, "软件界面颜色", "默认"), "默认");
-  EXPECT_EQ(read(kSection, "key", nullptr), "");
-  EXPECT_EQ(read(kSection, "key", "trailing blanks  "), "trailing blanks");
-  EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA(kSection, "关键帧速率", -1, path_.c_str())), -1);
+  EXPECT_EQ(read(SECTION, "软件界面颜色", "默认"), "默认");
+  EXPECT_EQ(read(SECTION, "key", nullptr), "");
+  EXPECT_EQ(read(SECTION, "key", "trailing blanks  "), "trailing blanks");
+  EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA(SECTION, "关键帧速率", -1, path_.c_str())), -1);
   EXPECT_FALSE(fs::exists(path_));  // reading creates nothing
 }
 
 TEST_F(Profile, ChineseSectionRoundTripsAndIsGbkOnDisk) {
-  ASSERT_TRUE(WritePrivateProfileStringA(kSection, "FLV编辑器输出文件保存路径", "/home/用户/输出/", path_.c_str()));
-  ASSERT_TRUE(WritePrivateProfileStringA(kSection, "关键帧速率", "16", path_.c_str()));
-  EXPECT_EQ(read(kSection, "FLV编辑器输出文件保存路径"), "/home/用户/输出/");
-  EXPECT_EQ(GetPrivateProfileIntA(kSection, "关键帧速率", -1, path_.c_str()), 16u);
+  ASSERT_TRUE(WritePrivateProfileStringA(SECTION, "FLV编辑器输出文件保存路径", "/home/用户/输出/", path_.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA(SECTION, "关键帧速率", "16", path_.c_str()));
+  EXPECT_EQ(read(SECTION, "FLV编辑器输出文件保存路径"), "/home/用户/输出/");
+  EXPECT_EQ(GetPrivateProfileIntA(SECTION, "关键帧速率", -1, path_.c_str()), 16u);
   EXPECT_EQ(bytes(), gbk("[QuvelFLV编辑器]\r\nFLV编辑器输出文件保存路径=/home/用户/输出/\r\n关键帧速率=16\r\n"));
   // Latin letters of names compare without case, as on Windows.
   EXPECT_EQ(read("quvelflv编辑器", "flv编辑器输出文件保存路径"), "/home/用户/输出/");
@@ -67,8 +67,8 @@ TEST_F(Profile, EditsKeepTheOtherLinesAsTheyWere) {
   const std::string before = gbk(
       "; 设置\r\n[other]\r\nwidth = 320\r\n\r\n[QuvelFLV编辑器]\r\n; 颜色\r\n软件界面颜色=547932\r\n\r\n[last]\r\nx=1");
   put(before);
-  ASSERT_TRUE(WritePrivateProfileStringA(kSection, "软件界面颜色", "16711680", path_.c_str()));
-  ASSERT_TRUE(WritePrivateProfileStringA(kSection, "音频MP3音频通道", "2", path_.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA(SECTION, "软件界面颜色", "16711680", path_.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA(SECTION, "音频MP3音频通道", "2", path_.c_str()));
   ASSERT_TRUE(WritePrivateProfileStringA("new", "k", "v", path_.c_str()));
   EXPECT_EQ(bytes(),
             gbk("; 设置\r\n[other]\r\nwidth = 320\r\n\r\n[QuvelFLV编辑器]\r\n; 颜色\r\n软件界面颜色=16711680\r\n"
@@ -182,13 +182,13 @@ TEST_F(Profile, WritersOnSeveralThreadsLoseNoKey) {
     writers.emplace_back([this, t] {
       for (int i = 0; i < 20; ++i) {
         std::string key = "k" + std::to_string(t) + "_" + std::to_string(i);
-        WritePrivateProfileStringA(kSection, key.c_str(), std::to_string(i).c_str(), path_.c_str());
+        WritePrivateProfileStringA(SECTION, key.c_str(), std::to_string(i).c_str(), path_.c_str());
       }
     });
   for (auto& w : writers) w.join();
   for (int t = 0; t < 4; ++t)
     for (int i = 0; i < 20; ++i) {
       std::string key = "k" + std::to_string(t) + "_" + std::to_string(i);
-      EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA(kSection, key.c_str(), -1, path_.c_str())), i) << key;
+      EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA(SECTION, key.c_str(), -1, path_.c_str())), i) << key;
     }
 }

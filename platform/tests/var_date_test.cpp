@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double second = 1.0 / 86400;
+constexpr double SECOND = 1.0 / 86400;
 
 // The fixed forms alone, as for a locale the machine does not have.
 const platform_detail::date_forms& fixed() {
@@ -38,14 +38,14 @@ TEST(VarDate, ReadsTheCommonFormsWithAndWithoutATime) {
       {"1900-01-01", 2},
       {"2000-02-29", 36585},
       {"  2026-12-26  ", 46382},
-      {"2026-12-26 13:45", 46382 + (13 * 3600 + 45 * 60) * second},
-      {"2026/1/5 8:05:09", 46027 + (8 * 3600 + 5 * 60 + 9) * second},
-      {"1/5/2026 1:30 PM", 46027 + (13 * 3600 + 30 * 60) * second},
+      {"2026-12-26 13:45", 46382 + (13 * 3600 + 45 * 60) * SECOND},
+      {"2026/1/5 8:05:09", 46027 + (8 * 3600 + 5 * 60 + 9) * SECOND},
+      {"1/5/2026 1:30 PM", 46027 + (13 * 3600 + 30 * 60) * SECOND},
       {"1/5/2026 12:00:00 am", 46027},
-      {"2026年12月26日 23:59:59", 46382 + (86400 - 1) * second},
+      {"2026年12月26日 23:59:59", 46382 + (86400 - 1) * SECOND},
       {"1899-12-29 06:00", -1.25},                // before the epoch the fraction still counts forward
-      {"13:45", (13 * 3600 + 45 * 60) * second},  // a time alone: on 1899-12-30
-      {"12:30 PM", 0.5 + 30 * 60 * second},
+      {"13:45", (13 * 3600 + 45 * 60) * SECOND},  // a time alone: on 1899-12-30
+      {"12:30 PM", 0.5 + 30 * 60 * SECOND},
       {"0:00", 0},
       // Refused.
       {"", no},
@@ -98,8 +98,8 @@ TEST(VarDate, TheLocalesOwnFormsComeFirst) {
       {"05/01/26", 46027},        // two-digit year
       {"31/12/99", 36525},        // 1999
       {"12/31/2026", 46387},      // not a day/month date: the fixed month-first form
-      {"2026-12-26 23时05分00秒", 46382 + (23 * 3600 + 5 * 60) * second},
-      {"下午 1:30", (13 * 3600 + 30 * 60) * second},
+      {"2026-12-26 23时05分00秒", 46382 + (23 * 3600 + 5 * 60) * SECOND},
+      {"下午 1:30", (13 * 3600 + 30 * 60) * SECOND},
   };
   for (const reading& c : cases) {
     DATE d = 0;

@@ -68,7 +68,7 @@ BOOL xp_look = FALSE;
 BOOL select_disabled = TRUE;
 BOOL xp_raised_pictures = FALSE;
 
-constexpr int text_gap = 8, arrow_room = 22, shortcut_gap = 24;
+constexpr int TEXT_GAP = 8, arrow_room = 22, shortcut_gap = 24;
 
 COLORREF blend(COLORREF a, COLORREF b, int percent_a) {
   auto mix = [&](int x, int y) { return (x * percent_a + y * (100 - percent_a)) / 100; };
@@ -143,7 +143,7 @@ public:
     item_view it = item_of(menu, index);
     if ((it.flags & MF_SEPARATOR) != 0) return SIZE{column_width(), xp_look ? 5 : 8};
     SIZE label = text_size(dc, it.label);
-    int width = column_width() + text_gap + label.cx + arrow_room;
+    int width = column_width() + TEXT_GAP + label.cx + arrow_room;
     if (!it.shortcut.empty()) width += shortcut_gap + text_size(dc, it.shortcut).cx;
     return SIZE{width, std::max<LONG>(pictures_->cy + 6, label.cy + 8)};
   }
@@ -167,7 +167,7 @@ public:
     if ((it.flags & MF_SEPARATOR) != 0) {
       const int mid = (row.top + row.bottom) / 2;
       if (xp_look) {
-        fill(dc, RECT{column.right + text_gap / 2, mid, row.right, mid + 1}, GetSysColor(COLOR_BTNSHADOW));
+        fill(dc, RECT{column.right + TEXT_GAP / 2, mid, row.right, mid + 1}, GetSysColor(COLOR_BTNSHADOW));
       } else {
         RECT line{row.left + 1, mid - 1, row.right - 1, mid + 1};
         DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
@@ -223,7 +223,7 @@ public:
       DrawFrameControl(dc, &mark, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
     }
     SetBkMode(dc, TRANSPARENT);
-    RECT text{column.right + text_gap, row.top, row.right - arrow_room / 2, row.bottom};
+    RECT text{column.right + TEXT_GAP, row.top, row.right - arrow_room / 2, row.bottom};
     if (!xp_look && grey && !selected) {
       // The 3-D look engraves disabled text.
       RECT light = text;

@@ -38,11 +38,11 @@ struct lv_state {
 
 control_states<lv_state> states;
 
-constexpr int header_height = 20, check_size = 13;
+constexpr int HEADER_HEIGHT = 20, check_size = 13;
 
 bool valid(const lv_state& s, int i) { return in_range(s.items, i); }
 
-int list_top(HWND h) { return (style_of(h) & LVS_NOCOLUMNHEADER) != 0 ? 0 : header_height; }
+int list_top(HWND h) { return (style_of(h) & LVS_NOCOLUMNHEADER) != 0 ? 0 : HEADER_HEIGHT; }
 
 int rows_per_page(HWND h, const lv_state& s) {
   RECT c;
@@ -244,7 +244,7 @@ void sync_header(HWND h, lv_state& s) {
   }
   RECT c;
   GetClientRect(h, &c);
-  MoveWindow(s.header, -s.scroll_x, 0, std::max<int>(c.right + s.scroll_x, 1), header_height, TRUE);
+  MoveWindow(s.header, -s.scroll_x, 0, std::max<int>(c.right + s.scroll_x, 1), HEADER_HEIGHT, TRUE);
 }
 
 void on_click(HWND h, UINT msg, LPARAM l) {
@@ -282,7 +282,7 @@ LRESULT CALLBACK listview_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_CREATE: {
       auto s = states.of(h);
       if ((style_of(h) & LVS_NOCOLUMNHEADER) == 0) {
-        s->header = CreateWindowExA(0, WC_HEADER, "", WS_CHILD | WS_VISIBLE | HDS_BUTTONS, 0, 0, 10, header_height, h,
+        s->header = CreateWindowExA(0, WC_HEADER, "", WS_CHILD | WS_VISIBLE | HDS_BUTTONS, 0, 0, 10, HEADER_HEIGHT, h,
                                     nullptr, nullptr, nullptr);
         sync_header(h, *s);
       }

@@ -26,7 +26,7 @@ struct tab_state {
 
 control_states<tab_state> states;
 
-constexpr int tab_height = 20;
+constexpr int TAB_HEIGHT = 20;
 
 bool at_bottom(HWND h) { return (style_of(h) & TCS_BOTTOM) != 0; }
 
@@ -38,7 +38,7 @@ std::vector<RECT> layout(HWND h, const tab_state& s) {
   HDC dc = GetDC(h);
   select_window_font(h, dc);
   int x = 2;
-  int height = s.fixed.cy > 0 ? s.fixed.cy : tab_height;
+  int height = s.fixed.cy > 0 ? s.fixed.cy : TAB_HEIGHT;
   int top = at_bottom(h) ? c.bottom - height - 2 : 2;
   for (const tab_item& item : s.items) {
     int width = s.fixed.cx;
@@ -69,9 +69,9 @@ void paint(HWND h) {
   if (!buttons) {
     RECT page = c;
     if (at_bottom(h))
-      page.bottom -= tab_height + 2;
+      page.bottom -= TAB_HEIGHT + 2;
     else
-      page.top += tab_height + 2;
+      page.top += TAB_HEIGHT + 2;
     DrawEdge(dc, &page, EDGE_RAISED, BF_RECT);
   }
   select_window_font(h, dc);
@@ -233,7 +233,7 @@ LRESULT CALLBACK tab_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       // TRUE: from a display rectangle to the window's; FALSE: the other way.
       auto* r = reinterpret_cast<RECT*>(l);
       if (r == nullptr) return 0;
-      int band = tab_height + 2;
+      int band = TAB_HEIGHT + 2;
       if (w != 0) {
         InflateRect(r, 2, 2);
         if (at_bottom(h))

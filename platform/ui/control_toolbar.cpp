@@ -18,13 +18,13 @@ struct tb_state {
 };
 
 control_states<tb_state> states;
-constexpr int separator_width = 8;
+constexpr int SEPARATOR_WIDTH = 8;
 
 std::vector<RECT> layout(const tb_state& s) {
   std::vector<RECT> out;
   int x = 2;
   for (const TBBUTTON& b : s.buttons) {
-    int w = (b.fsStyle & TBSTYLE_SEP) != 0 ? separator_width : s.size.cx;
+    int w = (b.fsStyle & TBSTYLE_SEP) != 0 ? SEPARATOR_WIDTH : s.size.cx;
     if ((b.fsState & TBSTATE_HIDDEN) != 0) w = 0;
     out.push_back(RECT{x, 2, x + w, 2 + s.size.cy});
     x += w;

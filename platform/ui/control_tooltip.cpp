@@ -30,7 +30,7 @@ struct tip_state {
 };
 
 control_states<tip_state> states;
-constexpr UINT_PTR show_timer = 1;
+constexpr UINT_PTR SHOW_TIMER = 1;
 
 HWND tool_window(const tool& t) { return (t.flags & TTF_IDISHWND) != 0 ? reinterpret_cast<HWND>(t.id) : t.hwnd; }
 
@@ -57,7 +57,7 @@ int tool_at(const tip_state& s, HWND from, POINT p) {
 }
 
 void hide(HWND h, tip_state& s) {
-  KillTimer(h, show_timer);
+  KillTimer(h, SHOW_TIMER);
   if (s.shown) ShowWindow(h, SW_HIDE);
   s.shown = false;
 }
@@ -117,8 +117,8 @@ LRESULT CALLBACK tooltip_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_ERASEBKGND: return 1;
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_TIMER:
-      if (w == show_timer) {
-        KillTimer(h, show_timer);
+      if (w == SHOW_TIMER) {
+        KillTimer(h, SHOW_TIMER);
         show(h, *states.of(h));
       }
       return 0;
@@ -180,7 +180,7 @@ LRESULT CALLBACK tooltip_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if (under == s->current) return 0;
       s->current = under;
       hide(h, *s);
-      if (under >= 0) SetTimer(h, show_timer, static_cast<UINT>(std::max(s->initial_delay, 10)), nullptr);
+      if (under >= 0) SetTimer(h, SHOW_TIMER, static_cast<UINT>(std::max(s->initial_delay, 10)), nullptr);
       return 0;
     }
     default: return DefWindowProcA(h, msg, w, l);

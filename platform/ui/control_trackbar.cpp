@@ -24,7 +24,7 @@ control_states<trackbar_state> states;
 bool vertical(HWND h) { return (style_of(h) & TBS_VERT) != 0; }
 
 // The channel runs along the middle, inset by half a thumb at each end.
-constexpr int thumb_long = 21, thumb_short = 11, channel_thickness = 4;
+constexpr int THUMB_LONG = 21, thumb_short = 11, channel_thickness = 4;
 
 RECT channel_rect(HWND h) {
   RECT c;
@@ -54,12 +54,12 @@ RECT thumb_rect(HWND h, const trackbar_state& s) {
   int at = pixel_of(h, s, s.pos);
   if (vertical(h)) {
     int mid = (c.left + c.right) / 2;
-    return RECT{mid - thumb_long / 2, at - thumb_short / 2, mid - thumb_long / 2 + thumb_long,
+    return RECT{mid - THUMB_LONG / 2, at - thumb_short / 2, mid - THUMB_LONG / 2 + THUMB_LONG,
                 at - thumb_short / 2 + thumb_short};
   }
   int mid = (c.top + c.bottom) / 2;
-  return RECT{at - thumb_short / 2, mid - thumb_long / 2, at - thumb_short / 2 + thumb_short,
-              mid - thumb_long / 2 + thumb_long};
+  return RECT{at - thumb_short / 2, mid - THUMB_LONG / 2, at - thumb_short / 2 + thumb_short,
+              mid - THUMB_LONG / 2 + THUMB_LONG};
 }
 
 int position_at(HWND h, const trackbar_state& s, POINT p) {

@@ -32,8 +32,8 @@ void paint_frame(const window_ptr& w) {
   paint_scroll_bars(w, dc);
   HRGN outside = CreateRectRgn(whole.left, whole.top, whole.right, whole.bottom);
   RECT kept = client;  // the client area and the scroll bars keep their pixels
-  if (scroll_bar_shown(*w, 1)) kept.right += scroll_bar_size;
-  if (scroll_bar_shown(*w, 0)) kept.bottom += scroll_bar_size;
+  if (scroll_bar_shown(*w, 1)) kept.right += SCROLL_BAR_SIZE;
+  if (scroll_bar_shown(*w, 0)) kept.bottom += SCROLL_BAR_SIZE;
   HRGN inside = CreateRectRgnIndirect(&kept);
   CombineRgn(outside, outside, inside, RGN_DIFF);
   FillRgn(dc, outside, GetSysColorBrush(COLOR_BTNFACE));

@@ -7,12 +7,12 @@ namespace {
 
 using namespace ui_test;
 
-constexpr UINT demo_template = 30999;
+constexpr UINT DEMO_TEMPLATE = 30999;
 
 void register_demo_template() {
   static const bool done = [] {
     DIALOG_TEMPLATE t;
-    t.id = demo_template;
+    t.id = DEMO_TEMPLATE;
     t.caption = "控件演示";
     t.cx = 300;
     t.cy = 200;
@@ -38,7 +38,7 @@ void register_demo_template() {
 
 class CDemoDialog : public CDialog {
 public:
-  CDemoDialog() : CDialog(demo_template) {}
+  CDemoDialog() : CDialog(DEMO_TEMPLATE) {}
 
 protected:
   BOOL OnInitDialog() override {
@@ -97,7 +97,7 @@ namespace ui_test {
 HWND create_demo_dialog(HWND parent) {
   register_demo_template();
   auto* dlg = new CDemoDialog;
-  if (!dlg->Create(demo_template, CWnd::FromHandle(parent))) {
+  if (!dlg->Create(DEMO_TEMPLATE, CWnd::FromHandle(parent))) {
     delete dlg;
     return nullptr;
   }

@@ -49,17 +49,17 @@ HGDIOBJ make_brush(bool hollow, COLORREF colour, bool stock) {
 }
 
 // The classic grey scheme that the skins' colours were chosen against.
-constexpr COLORREF system_colours[] = {
+constexpr COLORREF SYSTEM_COLOURS[] = {
     RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128), RGB(212, 208, 200),
     RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
     RGB(212, 208, 200), RGB(212, 208, 200), RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255),
     RGB(212, 208, 200), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
     RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),       RGB(255, 255, 225)};
-constexpr int system_colour_count = sizeof(system_colours) / sizeof(system_colours[0]);
+constexpr int SYSTEM_COLOUR_COUNT = sizeof(SYSTEM_COLOURS) / sizeof(SYSTEM_COLOURS[0]);
 
 struct stock_table {
   HGDIOBJ objects[20] = {};
-  HBRUSH colour_brushes[system_colour_count] = {};
+  HBRUSH colour_brushes[SYSTEM_COLOUR_COUNT] = {};
   stock_table() {
     objects[WHITE_BRUSH] = make_brush(false, RGB(255, 255, 255), true);
     objects[LTGRAY_BRUSH] = make_brush(false, RGB(192, 192, 192), true);
@@ -79,8 +79,8 @@ struct stock_table {
       std::snprintf(f->logfont.lfFaceName, LF_FACESIZE, "%s", index == SYSTEM_FONT ? "System" : "宋体");
       objects[index] = add_object(f);
     }
-    for (int i = 0; i < system_colour_count; ++i)
-      colour_brushes[i] = reinterpret_cast<HBRUSH>(make_brush(false, system_colours[i], true));
+    for (int i = 0; i < SYSTEM_COLOUR_COUNT; ++i)
+      colour_brushes[i] = reinterpret_cast<HBRUSH>(make_brush(false, SYSTEM_COLOURS[i], true));
   }
 };
 
@@ -122,10 +122,10 @@ HGDIOBJ GetStockObject(int index) {
   return stock().objects[index];
 }
 
-COLORREF GetSysColor(int index) { return index >= 0 && index < system_colour_count ? system_colours[index] : 0; }
+COLORREF GetSysColor(int index) { return index >= 0 && index < SYSTEM_COLOUR_COUNT ? SYSTEM_COLOURS[index] : 0; }
 
 HBRUSH GetSysColorBrush(int index) {
-  return index >= 0 && index < system_colour_count ? stock().colour_brushes[index] : nullptr;
+  return index >= 0 && index < SYSTEM_COLOUR_COUNT ? stock().colour_brushes[index] : nullptr;
 }
 
 DWORD GetObjectType(HGDIOBJ object) {

@@ -89,7 +89,7 @@ menu_item make_item(UINT flags, UINT_PTR id, LPCSTR text) {
 
 // ---- the popup window of a tracked menu ----------------------------------------
 
-constexpr int item_height = 20, separator_height = 8, picture_width = 22;
+constexpr int ITEM_HEIGHT = 20, separator_height = 8, picture_width = 22;
 
 struct tracking {
   HWND owner = nullptr;
@@ -114,12 +114,12 @@ int row_height(HWND owner, const menu_item& it, int index) {
     MEASUREITEMSTRUCT m;
     m.CtlType = ODT_MENU;
     m.itemID = static_cast<UINT>(it.id);
-    m.itemHeight = item_height;
+    m.itemHeight = ITEM_HEIGHT;
     m.itemData = static_cast<ULONG_PTR>(index);
     SendMessageA(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&m));
     return static_cast<int>(m.itemHeight);
   }
-  return item_height;
+  return ITEM_HEIGHT;
 }
 
 // The size a row asks for. The rows of a menu with an owner look are sized

@@ -110,7 +110,7 @@ bool handle_sent_messages(const queue_ptr& q) {
     }
     any = true;
     LRESULT result = 0;
-    if (m->msg == destroy_request)
+    if (m->msg == DESTROY_REQUEST)
       result = DestroyWindow(m->hwnd);
     else if (auto w = find_window(m->hwnd))
       result = call_procedure(w, m->msg, m->w, m->l);

@@ -72,7 +72,7 @@ clock::duration time_to_next_timer(const queue_ptr& q);
 
 // Sent by DestroyWindow from another thread: the window's own thread
 // destroys it, so that its last messages run where its procedure lives.
-constexpr UINT destroy_request = 0x0FFE;
+constexpr UINT DESTROY_REQUEST = 0x0FFE;
 
 // Calls the window's procedure on this thread.
 LRESULT call_procedure(const window_ptr& w, UINT msg, WPARAM wp, LPARAM lp);

@@ -15,8 +15,8 @@ namespace ui_detail {
 RECT scroll_bar_rect(const window& w, int bar) {
   if (!scroll_bar_shown(w, bar)) return RECT{};
   RECT c = client_area(w);
-  if (bar == 1) return RECT{c.right, c.top, c.right + scroll_bar_size, c.bottom};
-  return RECT{c.left, c.bottom, c.right, c.bottom + scroll_bar_size};
+  if (bar == 1) return RECT{c.right, c.top, c.right + SCROLL_BAR_SIZE, c.bottom};
+  return RECT{c.left, c.bottom, c.right, c.bottom + SCROLL_BAR_SIZE};
 }
 
 namespace {
@@ -35,7 +35,7 @@ bar_parts parts_of(const window& w, int bar) {
   bar_parts p;
   bool vertical = bar == 1;
   int length = vertical ? r.bottom - r.top : r.right - r.left;
-  int arrow = std::min(scroll_bar_size, length / 2);
+  int arrow = std::min(SCROLL_BAR_SIZE, length / 2);
   if (vertical) {
     p.less = RECT{r.left, r.top, r.right, r.top + arrow};
     p.more = RECT{r.left, r.bottom - arrow, r.right, r.bottom};

@@ -14,7 +14,7 @@ namespace {
 
 HINSTANCE shell_result(std::intptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
 
-constexpr std::intptr_t opened = 42;  // any value above 32 means success
+constexpr std::intptr_t OPENED = 42;  // any value above 32 means success
 
 }  // namespace
 
@@ -30,5 +30,5 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, int) {
   // An address or a path as the user would type it: "www.x.com", "mailto:...", "/home/x/a.txt".
   const QUrl url = QUrl::fromUserInput(QString::fromUtf8(file), QString(), QUrl::AssumeLocalFile);
   if (!url.isValid()) return shell_result(SE_ERR_NOASSOC);
-  return shell_result(QDesktopServices::openUrl(url) ? opened : SE_ERR_NOASSOC);
+  return shell_result(QDesktopServices::openUrl(url) ? OPENED : SE_ERR_NOASSOC);
 }

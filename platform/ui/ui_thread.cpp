@@ -14,7 +14,7 @@
 namespace ui_detail {
 namespace {
 
-const QEvent::Type wake_event = static_cast<QEvent::Type>(QEvent::User + 412);
+const QEvent::Type WAKE_EVENT = static_cast<QEvent::Type>(QEvent::User + 412);
 
 std::atomic<DWORD> ui_thread{0};
 std::vector<int> get_message_levels;  // UI thread only: Qt loop levels of the GetMessage calls running
@@ -28,7 +28,7 @@ public:
   std::atomic<bool> wake_posted{false};
 
   bool event(QEvent* e) override {
-    if (e->type() != wake_event) return QObject::event(e);
+    if (e->type() != WAKE_EVENT) return QObject::event(e);
     wake_posted = false;
     serve();
     return true;
@@ -111,7 +111,7 @@ void platform_ui_start(int argc, char** argv) {
   auto q = current_queue();
   q->on_wake = [] {
     if (!the_dispatcher->wake_posted.exchange(true))
-      QCoreApplication::postEvent(the_dispatcher, new QEvent(wake_event));
+      QCoreApplication::postEvent(the_dispatcher, new QEvent(WAKE_EVENT));
   };
   ui_thread = GetCurrentThreadId();
 }

@@ -75,7 +75,7 @@ bool is_child_style(DWORD style);
 RECT client_area(const window& w);
 // Whether a window's SB_HORZ (0) or SB_VERT (1) bar takes room now.
 bool scroll_bar_shown(const window& w, int bar);
-constexpr int scroll_bar_size = 16;
+constexpr int SCROLL_BAR_SIZE = 16;
 RECT window_rect_local(const window& w);  // (0, 0, width, height)
 // Top-left corner of the window in screen coordinates.
 POINT window_origin_on_screen(const window& w);

@@ -139,7 +139,7 @@ BOOL DestroyWindow(HWND hwnd) {
       owner_alive = w->queue->alive;
     }
     // A window whose thread has ended is destroyed where it is asked to be.
-    if (owner_alive) return SendMessageA(hwnd, destroy_request, 0, 0) != 0 ? TRUE : FALSE;
+    if (owner_alive) return SendMessageA(hwnd, DESTROY_REQUEST, 0, 0) != 0 ? TRUE : FALSE;
   }
   if ((w->style & WS_VISIBLE) != 0) ShowWindow(hwnd, SW_HIDE);
   call_procedure(w, WM_DESTROY, 0, 0);

@@ -96,8 +96,8 @@ RECT client_area(const window& w) {
   RECT r = window_rect_local(w);
   frame_sizes f = frame_of(w.style.load(), w.ex_style.load());
   RECT c{r.left + f.border, r.top + f.border + f.caption, r.right - f.border, r.bottom - f.border};
-  if (scroll_bar_shown(w, 1)) c.right -= scroll_bar_size;
-  if (scroll_bar_shown(w, 0)) c.bottom -= scroll_bar_size;
+  if (scroll_bar_shown(w, 1)) c.right -= SCROLL_BAR_SIZE;
+  if (scroll_bar_shown(w, 0)) c.bottom -= SCROLL_BAR_SIZE;
   if (c.right < c.left) c.right = c.left;
   if (c.bottom < c.top) c.bottom = c.top;
   return c;

@@ -15,7 +15,7 @@
 
 enum class skin_build_kind { cutter = ZARV_SKIN_CUTTER, viewer = ZARV_SKIN_VIEWER, audiofx = ZARV_SKIN_AUDIOFX };
 
-inline constexpr skin_build_kind skin_build = static_cast<skin_build_kind>(ZARV_SKIN_BUILD);
-inline constexpr bool skin_build_is_cutter = skin_build == skin_build_kind::cutter;
-inline constexpr bool skin_build_is_viewer = skin_build == skin_build_kind::viewer;
-inline constexpr bool skin_build_is_audiofx = skin_build == skin_build_kind::audiofx;
+inline constexpr skin_build_kind SKIN_BUILD = static_cast<skin_build_kind>(ZARV_SKIN_BUILD);
+inline constexpr bool SKIN_BUILD_IS_CUTTER = SKIN_BUILD == skin_build_kind::cutter;
+inline constexpr bool SKIN_BUILD_IS_VIEWER = SKIN_BUILD == skin_build_kind::viewer;
+inline constexpr bool SKIN_BUILD_IS_AUDIOFX = SKIN_BUILD == skin_build_kind::audiofx;

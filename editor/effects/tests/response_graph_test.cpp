@@ -64,12 +64,12 @@ TEST(ResponseGraph, SingleTapIsAFlatLineAtZeroDecibels) {
 
 TEST(ImageFiles, BitmapFileLoadsAndOtherFlagsGiveNothing) {
   // A 2 x 2 bottom-up 24-bit BMP: bottom row blue, white; top row red, green.
-  const unsigned char bmp[] = {'B', 'M', 70,  0,  0,   0, 0,   0, 0, 0,   54,  0,   0, 0,  // file header
-                               40,  0,   0,   0,  2,   0, 0,   0, 2, 0,   0,   0,   1, 0, 24, 0, 0,
-                               0,   0,   0,   16, 0,   0, 0,   0, 0, 0,   0,   0,   0, 0, 0,  0, 0,
-                               0,   0,   0,   0,  0,   0, 255, 0, 0, 255, 255, 255, 0, 0,  // bottom row (B, G, R),
-                                                                                           // padded to 8 bytes
-                               0,   0,   255, 0,  255, 0, 0,   0};                         // top row
+  const unsigned char bmp[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                               40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0,
+                               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0,
+                               0,                            // bottom row (B, G, R),
+                                                             // padded to 8 bytes
+                               0, 0, 255, 0, 255, 0, 0, 0};  // top row
   const std::string path = (std::filesystem::temp_directory_path() / "zarv_img_load.bmp").string();
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr std::uint32_t kTagData = 0xFFFFFF;  // the largest tag
-constexpr int kTags = 300;                    // about 4.7 GiB
+constexpr std::uint32_t TAG_DATA = 0xFFFFFF;  // the largest tag
+constexpr int TAGS = 300;                     // about 4.7 GiB
 
 bool write_at(int fd, off_t at, const void* data, std::size_t n) {
   return ::pwrite(fd, data, n, at) == static_cast<ssize_t>(n);
@@ -31,7 +31,7 @@ bool make_sparse_flv(const std::string& path) {
   const unsigned char header[13] = {'F', 'L', 'V', 1, 1, 0, 0, 0, 9, 0, 0, 0, 0};
   bool ok = write_at(fd, 0, header, sizeof header);
   off_t at = sizeof header;
-  for (int i = 0; ok && i < kTags; ++i) {
+  for (int i = 0; ok && i < TAGS; ++i) {
     const int ms = i * 40;
     const unsigned char h[12] = {9,
                                  0xFF,
@@ -45,11 +45,11 @@ bool make_sparse_flv(const std::string& path) {
                                  0,
                                  0,
                                  static_cast<unsigned char>(i % 10 == 0 ? 0x12 : 0x22)};
-    const std::uint32_t size = kTagData + 11;
+    const std::uint32_t size = TAG_DATA + 11;
     const unsigned char tail[4] = {static_cast<unsigned char>(size >> 24), static_cast<unsigned char>(size >> 16),
                                    static_cast<unsigned char>(size >> 8), static_cast<unsigned char>(size)};
-    ok = write_at(fd, at, h, sizeof h) && write_at(fd, at + 11 + kTagData, tail, 4);
-    at += 15 + kTagData;
+    ok = write_at(fd, at, h, sizeof h) && write_at(fd, at + 11 + TAG_DATA, tail, 4);
+    at += 15 + TAG_DATA;
   }
   return ::close(fd) == 0 && ok;
 }
@@ -63,9 +63,9 @@ TEST(FlvLargeSource, SeveralGigabytesWithBoundedMemory) {
   if (pid == 0) {
     const int result = flv_inject_metadata(source.c_str(), "/dev/null");
     const auto& m = g_flvmeta;
-    bool exact = m.keyframe_count == kTags / 10;
+    bool exact = m.keyframe_count == TAGS / 10;
     for (std::uint32_t k = 0; exact && k < m.keyframe_count; ++k) {
-      const double expected = 13.0 + m.onmetadata_data_size + 15 + static_cast<double>(k) * 10 * (15.0 + kTagData) +
+      const double expected = 13.0 + m.onmetadata_data_size + 15 + static_cast<double>(k) * 10 * (15.0 + TAG_DATA) +
                               (m.onlastsecond_point && k * 10 >= m.onlastsecond_point ? 38 : 0);
       exact = m.keyframe_positions[k] == expected;
     }

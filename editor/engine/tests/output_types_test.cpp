@@ -41,7 +41,7 @@ harness_job job_of(int mode, int codec = 0, int swf_mode = 0, int width = 320, i
   return j;
 }
 
-const type_case kCases[] = {
+const type_case CASES[] = {
     {"flv_h263", job_of(OUTMODE_FLV), "flv1", "mp3", 320, 240, 26},
     {"flv_screen", job_of(OUTMODE_FLV, 0, 1), "flashsv", "mp3", 320, 240, 45},
     {"avi_h263", job_of(OUTMODE_AVI, VCODEC_H263, 0, 352, 288), "h263", "mp3", 352, 288, 26},
@@ -177,7 +177,7 @@ TEST(AviHeader, Mp3DurationAndKeyPictureFlags) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryType, OutputTypes, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(EveryType, OutputTypes, ::testing::ValuesIn(CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,8 +17,8 @@
 
 namespace {
 
-const std::string kAppCaption = "编辑器标题";
-const std::string kEditorCaption = "QuvelFLV编辑器";
+const std::string APP_CAPTION = "编辑器标题";
+const std::string EDITOR_CAPTION = "QuvelFLV编辑器";
 
 std::string numbered(const std::string& n) { return "取函数" + n + "错误，请检查是否该版本动态库"; }
 std::string audiofx(const std::string& n) { return "取zarvaudiofx.dll函数" + n + "错误，请检查是否该版本动态库"; }
@@ -222,7 +222,7 @@ std::string test_library(const std::string& name) {
 class CodecBinding : public ::testing::TestWithParam<binding_row> {
 protected:
   void SetUp() override {
-    platform_set_app_caption(kAppCaption.c_str());
+    platform_set_app_caption(APP_CAPTION.c_str());
     msgbox_record::clear();
   }
   void TearDown() override {
@@ -241,9 +241,9 @@ protected:
     EXPECT_EQ(boxes[0].owner, nullptr);
     EXPECT_EQ(boxes[0].type & 0x0Fu, MB_OK);
     switch (GetParam().box) {
-      case caption::application: EXPECT_EQ(boxes[0].caption, kAppCaption); break;
+      case caption::application: EXPECT_EQ(boxes[0].caption, APP_CAPTION); break;
       case caption::untitled: EXPECT_EQ(boxes[0].caption, ""); break;
-      case caption::editor: EXPECT_EQ(boxes[0].caption, kEditorCaption); break;
+      case caption::editor: EXPECT_EQ(boxes[0].caption, EDITOR_CAPTION); break;
     }
     msgbox_record::clear();
   }

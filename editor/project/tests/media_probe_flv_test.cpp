@@ -46,7 +46,7 @@ struct ffmpeg_row {
   const char* refusal;  // message text start when refused
 };
 
-const ffmpeg_row kFfmpegRows[] = {
+const ffmpeg_row FFMPEG_ROWS[] = {
     {"flv1_mp3", "-c:v flv -c:a libmp3lame -ar 22050 -ac 1", 0, 4515, 22050, 1, nullptr},
     {"flv1_adpcm", "-c:v flv -c:a adpcm_swf -ar 22050 -ac 2", 0, 4514, 22050, 2, nullptr},
     {"flv1_pcm", "-c:v flv -c:a pcm_s16be -ar 11025 -ac 1", 0, 4513, 11025, 1, nullptr},
@@ -173,7 +173,7 @@ TEST_P(FfmpegFlv, IndexMatchesFfprobe) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, FfmpegFlv, ::testing::ValuesIn(kFfmpegRows),
+INSTANTIATE_TEST_SUITE_P(Codecs, FfmpegFlv, ::testing::ValuesIn(FFMPEG_ROWS),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- hand-built tag streams ------------------------------------------------------------
@@ -271,10 +271,10 @@ TEST(HandBuiltFlv, ScreenVideoTagsAreNotIndexed) {
 }
 
 TEST(HandBuiltFlv, EntriesBeyondTheCapacityAreNeitherIndexedNorCounted) {
-  constexpr int kCapacity = 180000;
+  constexpr int CAPACITY = 180000;
   flv_builder f = vp6_stream({0});
-  f.b.reserve(std::size_t(kCapacity + 10) * 2 * 19);
-  for (int i = 1; i <= kCapacity + 5; ++i) {
+  f.b.reserve(std::size_t(CAPACITY + 10) * 2 * 19);
+  for (int i = 1; i <= CAPACITY + 5; ++i) {
     f.tag(9, {0x24, 0x00}, std::uint32_t(i) * 40);
     f.tag(8, {0x2E, 0x00}, std::uint32_t(i) * 40);  // MP3, 44 kHz, 16-bit, mono
   }
@@ -282,10 +282,10 @@ TEST(HandBuiltFlv, EntriesBeyondTheCapacityAreNeitherIndexedNorCounted) {
   probe(write_temp_file(".F4v", f.b), p);  // F4V is probed as FLV, whatever its case
   EXPECT_EQ(p.result, 0);
   EXPECT_STREQ(p.file.format_name, "FLV");
-  EXPECT_EQ(p.video.entries.size(), std::size_t(kCapacity));
-  EXPECT_EQ(p.audio.entries.size(), std::size_t(kCapacity));
-  EXPECT_EQ(p.file.frame_count, kCapacity + 1);
-  EXPECT_EQ(p.file.duration_s, (kCapacity + 5) * 40 / 1000);  // the last tag read, indexed or not
+  EXPECT_EQ(p.video.entries.size(), std::size_t(CAPACITY));
+  EXPECT_EQ(p.audio.entries.size(), std::size_t(CAPACITY));
+  EXPECT_EQ(p.file.frame_count, CAPACITY + 1);
+  EXPECT_EQ(p.file.duration_s, (CAPACITY + 5) * 40 / 1000);  // the last tag read, indexed or not
 }
 
 TEST(HandBuiltFlv, EightBitSoundIsRefusedAfterTheIndexWasWritten) {

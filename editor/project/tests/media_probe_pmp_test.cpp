@@ -12,12 +12,12 @@ using namespace zarvtest;
 
 namespace {
 
-constexpr int kBlock = 512;
+constexpr int BLOCK = 512;
 
 // An MTV file: a 512-byte header, then per frame `per_frame` sound blocks
 // (12 zero bytes and 500 bytes of MP3) and a 16-bit picture padded to 512.
 bytes build_mtv(int width, int height, int audio_value, int frames, int per_frame = 2) {
-  bytes f(kBlock, 0);
+  bytes f(BLOCK, 0);
   std::memcpy(f.data(), "AMV", 3);
   f[7] = 8;  // segments
   std::memcpy(f.data() + 43, "MP3", 3);
@@ -38,7 +38,7 @@ bytes build_mtv(int width, int height, int audio_value, int frames, int per_fram
       for (int i = 0; i < 500; ++i, ++at) f.push_back(mp3[at % mp3.size()]);
     }
     for (std::uint32_t i = 0; i < picture; ++i) f.push_back(std::uint8_t(1 + i % 250));
-    f.resize((f.size() + kBlock - 1) / kBlock * kBlock, 0x33);
+    f.resize((f.size() + BLOCK - 1) / BLOCK * BLOCK, 0x33);
   }
   const std::uint32_t size = std::uint32_t(f.size());
   for (int i = 0; i < 4; ++i) f[3 + i] = std::uint8_t(size >> (8 * i));

@@ -17,18 +17,18 @@ bytes encode_ac3(const std::string& dir, const std::string& layout, int rate, in
                  const std::string& extra) {
   // Tones, a sweep and noise in different channels, so that a channel
   // mixed with the wrong gain or sign shows in the output.
-  static const char* k_signals[] = {
+  static const char* SIGNALS[] = {
       "0.5*sin(2*PI*440*t)+0.1*sin(2*PI*7000*t)", "0.4*sin(2*PI*(200+2000*t)*t)", "0.3*sin(2*PI*1000*t)*sin(2*PI*2*t)",
       "0.2*(random(0)-0.5)+0.2*sin(2*PI*300*t)",  "0.3*sin(2*PI*3500*t)",         "0.5*sin(2*PI*60*t)"};
-  static const std::pair<const char*, int> k_layouts[] = {{"mono", 1}, {"stereo", 2}, {"3.0", 3}, {"2.1", 3},
-                                                          {"3.1", 4},  {"quad", 4},   {"5.0", 5}, {"5.1", 6}};
+  static const std::pair<const char*, int> LAYOUTS[] = {{"mono", 1}, {"stereo", 2}, {"3.0", 3}, {"2.1", 3},
+                                                        {"3.1", 4},  {"quad", 4},   {"5.0", 5}, {"5.1", 6}};
   int channels = 0;
-  for (const auto& [name, n] : k_layouts)
+  for (const auto& [name, n] : LAYOUTS)
     if (layout == name) channels = n;
   if (channels == 0) return {};
   const std::string path = dir + "/stream.ac3";
   std::string exprs;
-  for (int c = 0; c < channels; ++c) exprs += std::string(c ? "|" : "") + k_signals[c];
+  for (int c = 0; c < channels; ++c) exprs += std::string(c ? "|" : "") + SIGNALS[c];
   const std::string args = "-f lavfi -i \"aevalsrc=exprs=" + exprs + ":s=" + std::to_string(rate) +
                            ":d=" + std::to_string(seconds) + ":c=" + layout + "\" -c:a ac3 -b:a " +
                            std::to_string(kbps) + "k " + extra + " -f ac3 " + path;

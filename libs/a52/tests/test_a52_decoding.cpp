@@ -46,7 +46,7 @@ struct layout_case {
 
 // Every channel mode, the three rates, with and without coupling (ffmpeg
 // couples at the lower bit rates) and LFE.
-const layout_case k_layouts[] = {
+const layout_case LAYOUTS[] = {
     {"stereo", 48000, 192, ""},
     {"stereo", 44100, 96, ""},
     {"mono", 44100, 96, ""},
@@ -71,7 +71,7 @@ std::string name_of(const layout_case& c) {
 // may differ by 1 from the double-precision mixdown of liba52's channels
 // (2 allowed), whether a block uses the long or the two short transforms.
 TEST_F(encoded_ac3, undithered_frames_match_liba52_within_rounding) {
-  for (const layout_case& c : k_layouts) {
+  for (const layout_case& c : LAYOUTS) {
     for (bool switched : {false, true}) {
       SCOPED_TRACE(name_of(c) + (switched ? " block-switched" : ""));
       std::vector<bytes> f = frames(c.layout, c.rate, c.kbps, c.extra);
@@ -91,7 +91,7 @@ TEST_F(encoded_ac3, undithered_frames_match_liba52_within_rounding) {
 // liba52's own: noise that the comparison measures as 43-80 dB below the
 // signal on these streams. 40 dB is the bound.
 TEST_F(encoded_ac3, dithered_frames_match_liba52_within_the_dither_noise) {
-  for (const layout_case& c : k_layouts) {
+  for (const layout_case& c : LAYOUTS) {
     SCOPED_TRACE(name_of(c));
     const std::vector<bytes> f = frames(c.layout, c.rate, c.kbps, c.extra);
     const comparison cmp = compare(zarva52_decode(f), liba52_downmix(f));

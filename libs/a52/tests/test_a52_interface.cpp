@@ -38,7 +38,7 @@ private:
   int bits_ = 0;
 };
 
-constexpr int k_frame_bytes = 1536;  // 48 kHz, 384 kbit/s: frame-size code 28
+constexpr int FRAME_BYTES = 1536;  // 48 kHz, 384 kbit/s: frame-size code 28
 
 // Sync information and headers of a 48 kHz frame without LFE.
 void put_headers(bit_writer& w, int acmod) {
@@ -245,12 +245,12 @@ TEST(ac3_built_frames, three_exponent_errors_stop_the_frame) {
   bit_writer w;
   put_headers(w, 1);
   for (int b = 0; b < 6; ++b) put_mono_block(w, b == 0, b < 3, 10, b < 3 ? 5 : -1, 0, 0);
-  const bytes frame = w.frame(k_frame_bytes);
+  const bytes frame = w.frame(FRAME_BYTES);
   ASSERT_EQ(ac3buf_init(0, 1), 0);
   std::vector<unsigned char> pcm(50000);
   for (int i = 0; i < 16; ++i) {
     int len = -7;
-    EXPECT_EQ(ac3buf_readdata(frame.data(), k_frame_bytes, pcm.data(), 50000, &len), 0);
+    EXPECT_EQ(ac3buf_readdata(frame.data(), FRAME_BYTES, pcm.data(), 50000, &len), 0);
     EXPECT_EQ(len, i == 15 ? 32768 : -7) << "frame " << i;
   }
   ac3buf_close();
@@ -275,12 +275,12 @@ TEST(ac3_built_frames, bandwidth_codes_above_60_are_repaired_or_stop_the_frame) 
       w.put(0, 2);
     }
     w.put(0, 5);  // no allocation parameters, offsets, delta, skip
-    const bytes frame = w.frame(k_frame_bytes);
+    const bytes frame = w.frame(FRAME_BYTES);
     ASSERT_EQ(ac3buf_init(0, 1), 0);
     std::vector<unsigned char> pcm(50000);
     int len = -7;
     int result = 0;
-    for (int i = 0; i < 6; ++i) result = ac3buf_readdata(frame.data(), k_frame_bytes, pcm.data(), 50000, &len);
+    for (int i = 0; i < 6; ++i) result = ac3buf_readdata(frame.data(), FRAME_BYTES, pcm.data(), 50000, &len);
     // One repair lets the frames decode (the sixth completes a piece); two
     // stop each frame before its first block.
     EXPECT_EQ(result, bad_channels == 2 ? 2 : 0);
@@ -298,11 +298,11 @@ TEST(ac3_built_frames, output_beyond_16_bits_saturates) {
     put_mono_block(w, b == 0, b == 0, 0, -1, 63, 15);  // every bap 15: 16-bit mantissas
     for (int bin = 0; bin < 73; ++bin) w.put(0x7FFF, 16);
   }
-  const bytes frame = w.frame(k_frame_bytes);
+  const bytes frame = w.frame(FRAME_BYTES);
   ASSERT_EQ(ac3buf_init(0, 1), 0);
   std::vector<unsigned char> pcm(50000);
   int len = -7;
-  for (int i = 0; i < 6; ++i) ac3buf_readdata(frame.data(), k_frame_bytes, pcm.data(), 50000, &len);
+  for (int i = 0; i < 6; ++i) ac3buf_readdata(frame.data(), FRAME_BYTES, pcm.data(), 50000, &len);
   ASSERT_EQ(len, 32768);
   int at_rails = 0, total = 0;
   for (int i = 512 * 2; i < len; i += 2, ++total) {  // past the first block's overlap
@@ -382,7 +382,7 @@ bytes random_dual_mono_frame(std::mt19937& rng) {
   }
   w.put(0, 1);  // skiple
   for (int i = 0; i < 1200; ++i) w.put(rng() & 0xff, 8);
-  return w.frame(k_frame_bytes);
+  return w.frame(FRAME_BYTES);
 }
 
 TEST(ac3_built_frames, random_allocations_read_like_liba52) {

@@ -9,7 +9,7 @@
 namespace audiofx {
 
 void rc_section_rec::design(double corner, int rate, int channels) {
-  const double r = 1 / (2 * kPi * channels * corner * 1000);
+  const double r = 1 / (2 * PI * channels * corner * 1000);
   a_ = 1 / (rate * channels * r);
   // Each section updates its state by (1 - a / 1000); beyond a = 2000 a
   // corner close to the sample rate would make it grow without end.
@@ -17,7 +17,7 @@ void rc_section_rec::design(double corner, int rate, int channels) {
 }
 
 void rc_section_rec::reset(int order, double gain) {
-  order_ = std::clamp(order, 0, kSlots / 4);
+  order_ = std::clamp(order, 0, SLOTS / 4);
   gain_ = gain;
   std::fill(std::begin(s_), std::end(s_), 0.0);
   std::fill(std::begin(p_), std::end(p_), 0.0);
@@ -41,7 +41,7 @@ void rc_section_rec::pass(float* values, int n, int channel, mode_kind mode) {
 
 void rc_section_rec::resonate(float* values, int n, int channel, double f, int rate, int channels) {
   const int j = 4 + channel;
-  const double w = kPi * channels * f;
+  const double w = PI * channels * f;
   const double b = 0.2 * w * w / (double(rate) * channels);
   const double g = 1 / (0.05 * rate * channels);
   for (int k = 0; k < n; ++k) {
@@ -55,7 +55,7 @@ void rc_section_rec::resonate(float* values, int n, int channel, double f, int r
 }
 
 void cheby_biquad_rec::design(double fs, double fc) {
-  double rp = -std::cos(kPi / 4), ip = std::sin(kPi / 4);
+  double rp = -std::cos(PI / 4), ip = std::sin(PI / 4);
   const double es = std::sqrt(std::pow(100.0 / (100 - 1), 2) - 1);
   const double vx = 0.5 * std::log(1 / es + std::sqrt(1 / (es * es) + 1));
   double kx = 0.5 * std::log(1 / es + std::sqrt(1 / (es * es) - 1));
@@ -69,7 +69,7 @@ void cheby_biquad_rec::design(double fs, double fc) {
   const double x0 = t * t / d, x1 = 2 * t * t / d, x2 = t * t / d;
   const double y1 = (8 - 2 * m * t * t) / d, y2 = (-4 - 4 * rp * t - m * t * t) / d;
 
-  const double w = 2 * kPi * fc / fs;
+  const double w = 2 * PI * fc / fs;
   const double k = std::sin(0.5 - w / 2) / std::sin(0.5 + w / 2);
   const double dd = 1 + y1 * k - y2 * k * k;
   a0 = (x0 - x1 * k + x2 * k * k) / dd;

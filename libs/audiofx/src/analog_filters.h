@@ -18,10 +18,10 @@ public:
   void resonate(float* values, int n, int channel, double f, int rate, int channels);
 
 private:
-  static constexpr int kSlots = 40;
-  double s_[kSlots] = {};
-  double p_[kSlots] = {};
-  double v_[kSlots] = {};
+  static constexpr int SLOTS = 40;
+  double s_[SLOTS] = {};
+  double p_[SLOTS] = {};
+  double v_[SLOTS] = {};
   double order_ = 0;
   double gain_ = 1;
   double a_ = 0;

@@ -8,12 +8,12 @@
 namespace audiofx {
 namespace {
 
-constexpr int kWorkFrames = 4096;
+constexpr int WORK_FRAMES = 4096;
 
 // Runs `effect(values, n, channel)` over each channel of the frames.
 template <class Effect>
 void per_channel(std::int16_t* pcm, int frames, int channels, Effect&& effect) {
-  float work[kWorkFrames];
+  float work[WORK_FRAMES];
   for (int c = 0; c < channels; ++c) {
     for (int i = 0; i < frames; ++i) work[i] = pcm[i * channels + c];
     effect(work, frames, c);
@@ -87,8 +87,8 @@ void engine_change(engine_state& e, std::int16_t* pcm, int bytes) {
   if (frames == 0) return;
   const float echo_q = echo_effect::normaliser(e.params.echo_level);
   // Longer blocks than the work buffer holds go through in pieces.
-  for (int done = 0; done < frames; done += kWorkFrames) {
-    const int n = std::min(kWorkFrames, frames - done);
+  for (int done = 0; done < frames; done += WORK_FRAMES) {
+    const int n = std::min(WORK_FRAMES, frames - done);
     std::int16_t* piece = pcm + std::size_t(done) * channels;
     for (int row = 0; row < e.order.count; ++row) run_effect(e, e.order.rows[row], piece, n, echo_q);
   }

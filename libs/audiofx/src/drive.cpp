@@ -53,11 +53,11 @@ void overdrive::configure(const overdrive_settings& s, int rate, int channels) {
 // voltage. The function is monotonic, so it converges; the cap only guards
 // against a step that stops shrinking in floating point.
 double overdrive::clipper_voltage(double u, int channel) {
-  constexpr int kMaxSteps = 100;
+  constexpr int MAX_STEPS = 100;
   const double rs = settings_.resistance;
   const double i_in = (u - smoothing_) / 4700;
   double& vd = vd_[channel];
-  for (int step = 0; step < kMaxSteps; ++step) {
+  for (int step = 0; step < MAX_STEPS; ++step) {
     const double w = u - vd;
     const double e = std::exp(w / 0.3);
     const double f = w / rs + 1e-11 * (e - 1 / e) + i_in;

@@ -8,9 +8,9 @@
 
 namespace audiofx {
 namespace {
-constexpr int kMaxBlockFrames = 4096;
-constexpr float kLongestDelay = 1.6f;
-constexpr int kShiftExtra = 15000;  // d3 runs 30000 bytes past d2
+constexpr int MAX_BLOCK_FRAMES = 4096;
+constexpr float LONGEST_DELAY = 1.6f;
+constexpr int SHIFT_EXTRA = 15000;  // d3 runs 30000 bytes past d2
 
 // The delay in samples, computed as the product of the integer rate x
 // channels and the single-precision delay.
@@ -23,11 +23,11 @@ void echo_effect::allocate(int rate, int channels) {
   const std::int64_t per_second = std::int64_t(rate) * channels;
   const std::int64_t five_seconds = per_second * 5;
   const std::int64_t needed =
-      std::int64_t(kMaxBlockFrames) * channels + delay_of(kLongestDelay, 2 * per_second) + kShiftExtra;
+      std::int64_t(MAX_BLOCK_FRAMES) * channels + delay_of(LONGEST_DELAY, 2 * per_second) + SHIFT_EXTRA;
   const std::size_t size = static_cast<std::size_t>(std::max(five_seconds, needed));
   line_a_.assign(size, 0);
   line_c_.assign(2 * size, 0);
-  dry_.assign(std::size_t(kMaxBlockFrames) * channels, 0);
+  dry_.assign(std::size_t(MAX_BLOCK_FRAMES) * channels, 0);
 }
 
 void echo_effect::release() {
@@ -39,10 +39,10 @@ void echo_effect::release() {
 void echo_effect::set_delay(float seconds, int rate, int channels) {
   const std::int64_t per_second = std::int64_t(rate) * channels;
   if (!std::isfinite(seconds)) seconds = 0;
-  seconds = std::clamp(seconds, 0.0f, kLongestDelay);  // what the lines are sized for
+  seconds = std::clamp(seconds, 0.0f, LONGEST_DELAY);  // what the lines are sized for
   d1_ = delay_of(seconds, per_second);
   d2_ = delay_of(seconds, 2 * per_second);
-  d3_ = d2_ + kShiftExtra;
+  d3_ = d2_ + SHIFT_EXTRA;
 }
 
 void echo_effect::clear() {

@@ -8,7 +8,7 @@
 namespace audiofx {
 namespace {
 
-constexpr double kPiValue = 3.14159265358979323846;
+constexpr double PI_VALUE = 3.14159265358979323846;
 
 gate_settings gate_of(const mix_params& p) {
   return {p.gate_open, p.gate_close, p.gate_hold, p.gate_release, p.gate_attack};
@@ -76,7 +76,7 @@ std::string preset_path() {
 }  // namespace
 
 bool stream_supported(int rate, int channels) {
-  return rate >= 1 && rate <= kMaxRate && (channels == 1 || channels == 2);
+  return rate >= 1 && rate <= MAX_RATE && (channels == 1 || channels == 2);
 }
 
 engine_state& engine() {
@@ -125,7 +125,7 @@ void engine_init(engine_state& e, int rate, int channels, int show) {
   e.chorus.create_lines(rate);
   e.chorus.reset_phase();
   e.chorus.set(chorus_of(p));
-  for (auto& w : e.wah) w.reset(static_cast<float>(4 * kPiValue / rate), 0.7f, 3.0f, 0);
+  for (auto& w : e.wah) w.reset(static_cast<float>(4 * PI_VALUE / rate), 0.7f, 3.0f, 0);
   for (auto& b : e.bass) b.design(200, 12, rate);
   e.vib.reset(rate);
   e.echo.allocate(rate, channels);
@@ -139,12 +139,12 @@ void engine_set(engine_state& e, const zarvmix_param_rec& rec) {
   clamp_params(e.params);
   // The same order as the record's fields: the reverb draws its taps before
   // the equaliser renews its dither.
-  static constexpr int kSetOrder[] = {ZARVMIX_NOISE_GATE, ZARVMIX_DISTORTION,    ZARVMIX_OVERDRIVE,
+  static constexpr int SET_ORDER[] = {ZARVMIX_NOISE_GATE, ZARVMIX_DISTORTION,    ZARVMIX_OVERDRIVE,
                                       ZARVMIX_REVERB,     ZARVMIX_COMPRESSOR,    ZARVMIX_AMPLITUDE_MODULATION,
                                       ZARVMIX_PHASER,     ZARVMIX_PITCH_SHIFTER, ZARVMIX_FLANGER,
                                       ZARVMIX_CHORUS,     ZARVMIX_ECHO,          ZARVMIX_WAH_WAH,
                                       ZARVMIX_SUPER_BASS, ZARVMIX_VIBRATO,       ZARVMIX_EQUALISER};
-  for (int effect : kSetOrder) apply_settings(e, effect);
+  for (int effect : SET_ORDER) apply_settings(e, effect);
 }
 
 void apply_settings(engine_state& e, int effect) {
@@ -180,9 +180,9 @@ void apply_settings(engine_state& e, int effect) {
       break;
     case ZARVMIX_WAH_WAH: {
       // The two channels sweep half a turn apart.
-      const float step = static_cast<float>(2 * kPiValue * (p.wah_rate * 0.1) / rate);
+      const float step = static_cast<float>(2 * PI_VALUE * (p.wah_rate * 0.1) / rate);
       for (int c = 0; c < 2; ++c)
-        e.wah[c].reset(step, p.wah_depth * 0.01f, p.wah_resonance * 0.1f, c == 0 ? 0.0f : static_cast<float>(kPiValue));
+        e.wah[c].reset(step, p.wah_depth * 0.01f, p.wah_resonance * 0.1f, c == 0 ? 0.0f : static_cast<float>(PI_VALUE));
       break;
     }
     case ZARVMIX_SUPER_BASS:

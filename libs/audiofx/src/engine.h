@@ -24,7 +24,7 @@ namespace audiofx {
 
 // The formats the effects process: their states hold two channels, and the
 // lines are allocated per second of sound.
-constexpr int kMaxRate = 384000;
+constexpr int MAX_RATE = 384000;
 bool stream_supported(int rate, int channels);
 
 struct engine_state {

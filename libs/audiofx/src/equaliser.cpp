@@ -13,9 +13,9 @@ namespace audiofx {
 namespace {
 
 eq_band_rec design_band(double fc, double fs, double width_octaves) {
-  const double theta0 = 2 * kPi * fc / fs;
+  const double theta0 = 2 * PI * fc / fs;
   const double edge = fc / std::pow(2.0, width_octaves / 2);
-  const double theta1 = 2 * kPi * edge / fs;
+  const double theta1 = 2 * PI * edge / fs;
   const double g = 0.5;  // squared gain at the band edge
   const double c0 = std::cos(theta0), c1 = std::cos(theta1), s1 = std::sin(theta1);
   const double a = g * c0 * c0 - 2 * g * c1 * c0 + g - s1 * s1;
@@ -45,27 +45,27 @@ std::vector<eq_band_rec> design_table(double fs, double width, std::initializer_
   return table;
 }
 
-constexpr std::initializer_list<double> k10_11025 = {31, 62, 125, 250, 500, 1000, 2000, 3000, 4000, 5500};
-constexpr std::initializer_list<double> k10_22050 = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 11000};
-constexpr std::initializer_list<double> k10 = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
-constexpr std::initializer_list<double> k15 = {25,   40,   63,   100,  160,  250,   400,  630,
+constexpr std::initializer_list<double> K10_11025 = {31, 62, 125, 250, 500, 1000, 2000, 3000, 4000, 5500};
+constexpr std::initializer_list<double> K10_22050 = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 11000};
+constexpr std::initializer_list<double> K10 = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+constexpr std::initializer_list<double> K15 = {25,   40,   63,   100,  160,  250,   400,  630,
                                                1000, 1600, 2500, 4000, 6300, 10000, 16000};
-constexpr std::initializer_list<double> k25 = {20,   31.5, 40,   50,    80,    100,   125,  160,  250,
+constexpr std::initializer_list<double> K25 = {20,   31.5, 40,   50,    80,    100,   125,  160,  250,
                                                315,  400,  500,  800,   1000,  1250,  1600, 2500, 3150,
                                                4000, 5000, 8000, 10000, 12500, 16000, 20000};
-constexpr std::initializer_list<double> k31 = {20,   25,   31.5, 40,   50,   63,    80,    100,   125,  160,  200,
+constexpr std::initializer_list<double> K31 = {20,   25,   31.5, 40,   50,   63,    80,    100,   125,  160,  200,
                                                250,  315,  400,  500,  630,  800,   1000,  1250,  1600, 2000, 2500,
                                                3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
 
 const std::vector<eq_band_rec>& table_for(double fs, int band_count) {
-  static const std::vector<eq_band_rec> t44_10 = design_table(44100, 1, k10);
-  static const std::vector<eq_band_rec> t44_15 = design_table(44100, 2.0 / 3, k15);
-  static const std::vector<eq_band_rec> t44_25 = design_table(44100, 1.0 / 3, k25);
-  static const std::vector<eq_band_rec> t44_31 = design_table(44100, 1.0 / 3, k31);
-  static const std::vector<eq_band_rec> t48_10 = design_table(48000, 1, k10);
-  static const std::vector<eq_band_rec> t48_15 = design_table(48000, 2.0 / 3, k15);
-  static const std::vector<eq_band_rec> t48_25 = design_table(48000, 1.0 / 3, k25);
-  static const std::vector<eq_band_rec> t48_31 = design_table(48000, 1.0 / 3, k31);
+  static const std::vector<eq_band_rec> t44_10 = design_table(44100, 1, K10);
+  static const std::vector<eq_band_rec> t44_15 = design_table(44100, 2.0 / 3, K15);
+  static const std::vector<eq_band_rec> t44_25 = design_table(44100, 1.0 / 3, K25);
+  static const std::vector<eq_band_rec> t44_31 = design_table(44100, 1.0 / 3, K31);
+  static const std::vector<eq_band_rec> t48_10 = design_table(48000, 1, K10);
+  static const std::vector<eq_band_rec> t48_15 = design_table(48000, 2.0 / 3, K15);
+  static const std::vector<eq_band_rec> t48_25 = design_table(48000, 1.0 / 3, K25);
+  static const std::vector<eq_band_rec> t48_31 = design_table(48000, 1.0 / 3, K31);
   const bool r48 = fs == 48000;
   switch (band_count) {
     case 15: return r48 ? t48_15 : t44_15;
@@ -80,8 +80,8 @@ const std::vector<eq_band_rec>& table_for(double fs, int band_count) {
 bool equaliser_rate(int rate) { return rate == 11025 || rate == 22050 || rate == 44100 || rate == 48000; }
 
 const std::vector<eq_band_rec>& eq_band_table(int rate, int band_count) {
-  static const std::vector<eq_band_rec> t11 = design_table(11025, 1, k10_11025);
-  static const std::vector<eq_band_rec> t22 = design_table(22050, 1, k10_22050);
+  static const std::vector<eq_band_rec> t11 = design_table(11025, 1, K10_11025);
+  static const std::vector<eq_band_rec> t22 = design_table(22050, 1, K10_22050);
   if (rate == 11025) return t11;
   if (rate == 22050) return t22;
   return table_for(rate == 48000 ? 48000 : 44100, band_count);
@@ -98,7 +98,7 @@ double eq_preamp_gain(double db) {
 void equaliser::set_band_count(int band_count, int rate) {
   band_count_ = band_count;
   table_ = &eq_band_table(rate, band_count);
-  for (int c = 0; c < kChannels; ++c) {
+  for (int c = 0; c < CHANNELS; ++c) {
     set_preamp(c, 0);
     for (int b = 0; b < EQ_MAX_BANDS; ++b) set_band_gain(b, c, 0);
   }
@@ -106,11 +106,11 @@ void equaliser::set_band_count(int band_count, int rate) {
 }
 
 void equaliser::set_band_gain(int band, int channel, double db) {
-  if (band >= 0 && band < EQ_MAX_BANDS && channel >= 0 && channel < kChannels) gain_[band][channel] = eq_band_gain(db);
+  if (band >= 0 && band < EQ_MAX_BANDS && channel >= 0 && channel < CHANNELS) gain_[band][channel] = eq_band_gain(db);
 }
 
 void equaliser::set_preamp(int channel, double db) {
-  if (channel >= 0 && channel < kChannels) preamp_[channel] = eq_preamp_gain(db);
+  if (channel >= 0 && channel < CHANNELS) preamp_[channel] = eq_preamp_gain(db);
 }
 
 void equaliser::clear_and_renew() {
@@ -157,7 +157,7 @@ void equaliser::process(std::int16_t* pcm, int frames, int channels, bool second
     current_ = (current_ + 1) % 3;
     minus2_ = (minus2_ + 1) % 3;
     minus1_ = (minus1_ + 1) % 3;
-    dither_index_ = (dither_index_ + 1) % kDither;
+    dither_index_ = (dither_index_ + 1) % DITHER;
   }
 }
 

@@ -38,19 +38,19 @@ public:
   void process(std::int16_t* pcm, int frames, int channels, bool second_stage);
 
 private:
-  static constexpr int kChannels = 2;
-  static constexpr int kDither = 256;
+  static constexpr int CHANNELS = 2;
+  static constexpr int DITHER = 256;
   struct history {
     double x[3] = {}, y[3] = {};
   };
   int band_count_ = 10;
   const std::vector<eq_band_rec>* table_ = nullptr;
-  double preamp_[kChannels] = {1, 1};
-  double gain_[EQ_MAX_BANDS][kChannels] = {};
-  history first_[EQ_MAX_BANDS][kChannels];
-  history second_[EQ_MAX_BANDS][kChannels];
+  double preamp_[CHANNELS] = {1, 1};
+  double gain_[EQ_MAX_BANDS][CHANNELS] = {};
+  history first_[EQ_MAX_BANDS][CHANNELS];
+  history second_[EQ_MAX_BANDS][CHANNELS];
   int current_ = 0, minus2_ = 1, minus1_ = 2;
-  double dither_[kDither] = {};
+  double dither_[DITHER] = {};
   int dither_index_ = 0;
 };
 

@@ -35,7 +35,7 @@ void wah_rec::reset(float step, float depth, float resonance, float start_phase)
 
 void wah_rec::design() {
   const double o = (std::cos((counter_ + 1) * double(step_) + start_phase_) + 1) / 2;
-  const double w0 = kPi * std::exp(6 * (floor_ + (1 - floor_) * depth_ * o - 1));
+  const double w0 = PI * std::exp(6 * (floor_ + (1 - floor_) * depth_ * o - 1));
   const double c = std::cos(w0);
   const double alpha = std::sin(w0) / (2 * resonance_);
   b0_ = static_cast<float>((1 - c) / 2);
@@ -56,7 +56,7 @@ void wah_rec::process(float* values, int n) {
 }
 
 void shelf_rec::design(float frequency, float gain_db, int rate) {
-  const double w = 2 * kPi * frequency / rate;
+  const double w = 2 * PI * frequency / rate;
   const double a = std::pow(10.0, gain_db / 40);
   const double beta = std::sqrt((a * a + 1) - (a - 1) * (a - 1));
   const double cw = std::cos(w), sw = std::sin(w);

@@ -11,12 +11,12 @@ std::uint8_t level_of(std::int16_t sample) {
 }  // namespace
 
 void level_strip::update(const std::int16_t* pcm, int block_frames, int channels) {
-  frames = std::min(block_frames, kMaxFrames);
+  frames = std::min(block_frames, MAX_FRAMES);
   for (int i = 0; i < frames; ++i) {
     left[i] = level_of(pcm[i * channels]);
     right[i] = channels >= 2 ? level_of(pcm[i * channels + 1]) : 0;
   }
-  if (!painter || width <= 0 || width > kMaxColumns || frames / width < 1) return;
+  if (!painter || width <= 0 || width > MAX_COLUMNS || frames / width < 1) return;
   const int per = frames / width;
   for (int x = 0; x < width; ++x) {
     int l = 0, r = 0;

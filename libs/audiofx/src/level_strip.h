@@ -8,10 +8,10 @@
 namespace audiofx {
 
 struct level_strip {
-  static constexpr int kMaxFrames = 8190;
-  static constexpr int kMaxColumns = 1400;
+  static constexpr int MAX_FRAMES = 8190;
+  static constexpr int MAX_COLUMNS = 1400;
   std::uint8_t left[8192] = {}, right[8192] = {};
-  std::uint8_t left_average[kMaxColumns] = {}, right_average[kMaxColumns] = {};
+  std::uint8_t left_average[MAX_COLUMNS] = {}, right_average[MAX_COLUMNS] = {};
   int frames = 0;  // levels held: the block's frames, at most kMaxFrames
   // Geometry, measured by the window when a stream starts.
   int width = 0, height = 0;

@@ -15,7 +15,7 @@ void amplitude_modulation::set(std::int16_t depth_percent, std::int16_t period_m
 
 void amplitude_modulation::process(float* values, int n, int rate) {
   // The sine turns through 2 pi per period, the triangle through 1.
-  const double turn = triangle_ ? 1.0 : 2 * kPi;
+  const double turn = triangle_ ? 1.0 : 2 * PI;
   const double w = turn * 1000 / (double(period_ms_) * rate);
   for (int i = 0; i < n; ++i) {
     const double phi = i * w + phase_;
@@ -35,7 +35,7 @@ void phaser_rec::set_sweep(const phaser_settings& s, int rate) {
   const float half = rate / 2.0f;
   low_ = static_cast<float>(static_cast<std::int32_t>(s.lowest)) / half;
   high_ = static_cast<float>(static_cast<std::int32_t>(s.highest)) / half;
-  step_ = static_cast<float>(2 * kPi * (static_cast<std::int32_t>(s.sweep) * 0.01) / rate);
+  step_ = static_cast<float>(2 * PI * (static_cast<std::int32_t>(s.sweep) * 0.01) / rate);
 }
 
 void phaser_rec::set(const phaser_settings& s, int rate) {
@@ -88,7 +88,7 @@ void vibrato::build_table() {
   // The delay swings between D and 3D: keep 3D inside the buffer.
   depth_ = std::clamp(depth_, 0, (length_ - 1) / 3);
   table_.resize(std::size_t(length_));
-  for (int k = 0; k < length_; ++k) table_[k] = depth_ * std::sin(2 * kPi * k / length_);
+  for (int k = 0; k < length_; ++k) table_[k] = depth_ * std::sin(2 * PI * k / length_);
 }
 
 void vibrato::process(float* values, int n, int channel) {

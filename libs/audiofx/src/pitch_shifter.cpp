@@ -11,7 +11,7 @@ namespace audiofx {
 
 void pitch_shift_rec::setup(float shift_octaves, int frame_size, int oversampling, int rate) {
   factor_ = static_cast<float>(std::pow(2.0, shift_octaves));
-  frame_size_ = std::clamp(frame_size, 2, kMaxFrame);
+  frame_size_ = std::clamp(frame_size, 2, MAX_FRAME);
   oversampling_ = std::clamp(oversampling, 1, frame_size_);
   rate_ = rate;
   started_ = false;
@@ -61,11 +61,11 @@ void pitch_shift_rec::process_frame() {
   const int step = size / oversampling_;
   const int latency = size - step;
   const double bin_width = double(rate_) / size;
-  const double expected = 2 * kPi * step / size;
+  const double expected = 2 * PI * step / size;
   const double osamp = oversampling_;
 
   for (int k = 0; k < size; ++k) {
-    const double window = 0.5 - 0.5 * std::cos(2 * kPi * k / size);
+    const double window = 0.5 - 0.5 * std::cos(2 * PI * k / size);
     work_[2 * k] = static_cast<float>(in_fifo_[k] * window);
     work_[2 * k + 1] = 0;
   }
@@ -78,13 +78,13 @@ void pitch_shift_rec::process_frame() {
     double t = phase - last_phase_[k];
     last_phase_[k] = static_cast<float>(phase);
     t -= k * expected;
-    auto q = static_cast<std::int64_t>(t / kPi);
+    auto q = static_cast<std::int64_t>(t / PI);
     if (q >= 0)
       q += q & 1;
     else
       q -= q & 1;
-    t -= kPi * double(q);
-    t = osamp * t / (2 * kPi);
+    t -= PI * double(q);
+    t = osamp * t / (2 * PI);
     analysis_frequency_[k] = static_cast<float>(k * bin_width + t * bin_width);
     analysis_magnitude_[k] = static_cast<float>(magnitude);
   }
@@ -100,7 +100,7 @@ void pitch_shift_rec::process_frame() {
 
   for (int k = 0; k <= half; ++k) {
     double t = (synthesis_frequency_[k] - k * bin_width) / bin_width;
-    t = 2 * kPi * t / osamp + k * expected;
+    t = 2 * PI * t / osamp + k * expected;
     sum_phase_[k] = static_cast<float>(sum_phase_[k] + t);
     work_[2 * k] = static_cast<float>(synthesis_magnitude_[k] * std::cos(sum_phase_[k]));
     work_[2 * k + 1] = static_cast<float>(synthesis_magnitude_[k] * std::sin(sum_phase_[k]));
@@ -109,7 +109,7 @@ void pitch_shift_rec::process_frame() {
   fft_in_place(work_, size, +1);
 
   for (int k = 0; k < size; ++k) {
-    const double window = 0.5 - 0.5 * std::cos(2 * kPi * k / size);
+    const double window = 0.5 - 0.5 * std::cos(2 * PI * k / size);
     accumulator_[k] = static_cast<float>(accumulator_[k] + 2 * window * work_[2 * k] / (half * osamp));
   }
   std::copy_n(accumulator_, step, out_fifo_);

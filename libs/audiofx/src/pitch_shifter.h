@@ -18,7 +18,7 @@ public:
   void process(float* values, int n);
 
 private:
-  static constexpr int kMaxFrame = 8192;
+  static constexpr int MAX_FRAME = 8192;
   void process_frame();
   float factor_ = 1;
   bool started_ = false;
@@ -26,14 +26,14 @@ private:
   int frame_size_ = 2048;
   int rate_ = 44100;
   int rover_ = 0;
-  float in_fifo_[kMaxFrame];
-  float out_fifo_[kMaxFrame];
-  float work_[2 * kMaxFrame];
-  float last_phase_[kMaxFrame / 2 + 1];
-  float sum_phase_[kMaxFrame / 2 + 1];
-  float accumulator_[2 * kMaxFrame];
-  float analysis_frequency_[kMaxFrame], analysis_magnitude_[kMaxFrame];
-  float synthesis_frequency_[kMaxFrame], synthesis_magnitude_[kMaxFrame];
+  float in_fifo_[MAX_FRAME];
+  float out_fifo_[MAX_FRAME];
+  float work_[2 * MAX_FRAME];
+  float last_phase_[MAX_FRAME / 2 + 1];
+  float sum_phase_[MAX_FRAME / 2 + 1];
+  float accumulator_[2 * MAX_FRAME];
+  float analysis_frequency_[MAX_FRAME], analysis_magnitude_[MAX_FRAME];
+  float synthesis_frequency_[MAX_FRAME], synthesis_magnitude_[MAX_FRAME];
 };
 
 }  // namespace audiofx

@@ -7,27 +7,27 @@
 
 namespace audiofx {
 namespace {
-constexpr std::size_t kBuffer = 65536;
+constexpr std::size_t BUFFER = 65536;
 // 1/330 (330 m/s) in single precision: a little below the exact value, so a
 // product that is an exact multiple of 330 gives one sample less.
-constexpr float kSecondsPerMetre = 1.0f / 330.0f;
+constexpr float SECONDS_PER_METRE = 1.0f / 330.0f;
 
 std::uint16_t wrap16(std::int64_t v) { return static_cast<std::uint16_t>(v & 0xFFFF); }
 std::int16_t signed16(std::int64_t v) { return static_cast<std::int16_t>(wrap16(v)); }
 }  // namespace
 
 std::int32_t reverb_distance_samples(std::int32_t metres, int rate) {
-  const double d = static_cast<std::int16_t>(metres) * static_cast<double>(rate) * double(kSecondsPerMetre);
+  const double d = static_cast<std::int16_t>(metres) * static_cast<double>(rate) * double(SECONDS_PER_METRE);
   return static_cast<std::int32_t>(d);
 }
 
-reverb_rec::reverb_rec() : buffer_(kBuffer, 0.0f) {}
+reverb_rec::reverb_rec() : buffer_(BUFFER, 0.0f) {}
 
 void reverb_rec::make(const reverb_settings& s, int rate) {
   const std::uint16_t spread = wrap16(2 * std::int64_t(reverb_distance_samples(s.spread, rate)));
   const std::uint16_t offset = wrap16(reverb_distance_samples(s.offset, rate));
   const std::uint16_t decay = wrap16(2 * std::int64_t(reverb_distance_samples(s.decay, rate)));
-  tap_count_ = std::clamp<std::int16_t>(s.taps, 0, kMaxTaps);
+  tap_count_ = std::clamp<std::int16_t>(s.taps, 0, MAX_TAPS);
   for (int k = 0; k < tap_count_; ++k) {
     const int r1 = fx_rand();
     const float x = static_cast<float>(r1) / 32767 * spread;

@@ -28,11 +28,11 @@ public:
   std::int16_t feedback_delay() const { return feedback_delay_; }
 
 private:
-  static constexpr int kMaxTaps = 100;
+  static constexpr int MAX_TAPS = 100;
   std::uint16_t position_ = 0;
   std::int16_t tap_count_ = 0;
-  std::int16_t delays_[kMaxTaps] = {};
-  float gains_[kMaxTaps] = {};
+  std::int16_t delays_[MAX_TAPS] = {};
+  float gains_[MAX_TAPS] = {};
   std::int16_t feedback_delay_ = 0;
   float g1_ = 0, g2_ = 0;
   std::vector<float> buffer_;  // 65536 entries, indexed modulo 65536

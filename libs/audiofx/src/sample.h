@@ -8,7 +8,7 @@
 
 namespace audiofx {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double PI = 3.14159265358979323846;
 
 // Limits v to -32768 .. 32767 (NaN gives 0), keeping the fraction.
 inline float limit_sample(float v) {

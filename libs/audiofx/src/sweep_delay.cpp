@@ -8,7 +8,7 @@
 namespace audiofx {
 namespace {
 // The deepest sweep: the chorus at depth 50 and table value 1024.
-constexpr int kDeepestDelay = ((1024 / 16) + 1024) * 50 * 128 / 2048;
+constexpr int DEEPEST_DELAY = ((1024 / 16) + 1024) * 50 * 128 / 2048;
 }  // namespace
 
 void delay_line_rec::create(int n) {
@@ -18,7 +18,7 @@ void delay_line_rec::create(int n) {
 }
 
 int sweep_delay::table_value(int degrees) {
-  return static_cast<int>(std::lround(1024 * std::sin(2 * kPi * degrees / 360)));
+  return static_cast<int>(std::lround(1024 * std::sin(2 * PI * degrees / 360)));
 }
 
 sweep_delay::sweep_delay(mode_kind mode) : mode_(mode) {
@@ -26,7 +26,7 @@ sweep_delay::sweep_delay(mode_kind mode) : mode_(mode) {
 }
 
 void sweep_delay::create_lines(int rate) {
-  for (auto& line : lines_) line.create(std::max(rate, kDeepestDelay));
+  for (auto& line : lines_) line.create(std::max(rate, DEEPEST_DELAY));
 }
 
 void sweep_delay::release() {

@@ -49,10 +49,10 @@ public:
   static int table_value(int degrees);  // the sweep table: 1024 x sine
 
 private:
-  static constexpr int kChannels = 2;
+  static constexpr int CHANNELS = 2;
   mode_kind mode_;
   sweep_settings settings_;
-  delay_line_rec lines_[kChannels];
+  delay_line_rec lines_[CHANNELS];
   float phase_ = 0;
   int table_[360];
 };

@@ -7,7 +7,7 @@
 namespace audiofx::test {
 namespace {
 
-constexpr double kPiD = 3.14159265358979323846;
+constexpr double PI_D = 3.14159265358979323846;
 
 class EffectSamples : public testing::TestWithParam<stream_format> {
 protected:
@@ -158,14 +158,14 @@ TEST_P(EffectSamples, AmplitudeModulationFollowsTheSineAcrossChannelPasses) {
   amplitude_modulation am;
   am.set(50, 10, false);
   const int n = 64;
-  const double w = 2 * kPiD * 1000 / (10.0 * rate());
+  const double w = 2 * PI_D * 1000 / (10.0 * rate());
   float phase = 0;
   for (int c = 0; c < channels(); ++c) {
     std::vector<float> v(n, 20000.0f);
     am.process(v.data(), n, rate());
     for (int i = 0; i < n; ++i)
       EXPECT_NEAR(v[i], 20000 * (1 + 0.5 * std::sin(i * w + phase)), 0.05) << "channel " << c << " value " << i;
-    phase = static_cast<float>(std::fmod(phase + n * w, 2 * kPiD));
+    phase = static_cast<float>(std::fmod(phase + n * w, 2 * PI_D));
   }
 }
 
@@ -290,7 +290,7 @@ TEST_P(EffectSamples, OverdriveLeavesSilenceAndClipsLoudSound) {
     overdrive fresh;
     fresh.reset({}, rate(), channels());
     std::vector<float> v(4096);
-    for (int i = 0; i < 4096; ++i) v[i] = amplitude * static_cast<float>(std::sin(2 * kPiD * 200 * i / rate()));
+    for (int i = 0; i < 4096; ++i) v[i] = amplitude * static_cast<float>(std::sin(2 * PI_D * 200 * i / rate()));
     fresh.process(v.data(), 4096, 0);
     float peak = 0;
     for (int i = 2048; i < 4096; ++i) peak = std::max(peak, std::fabs(v[i]));
@@ -314,14 +314,14 @@ TEST_P(EffectSamples, PhaserFirstSampleThroughSixStages) {
 }
 
 TEST_P(EffectSamples, WahFirstSamplesFromTheCookbookLowPass) {
-  const double step = 2 * kPiD * 2.5 / rate();
-  for (double start : {0.0, kPiD}) {
+  const double step = 2 * PI_D * 2.5 / rate();
+  for (double start : {0.0, PI_D}) {
     wah_rec wah;
     wah.reset(static_cast<float>(step), 0.7f, 3.0f, static_cast<float>(start));
     std::vector<float> v = {16000, 8000};
     wah.process(v.data(), 2);
     const double o = (std::cos(step + start) + 1) / 2;
-    const double w0 = kPiD * std::exp(6 * (0.3 + 0.7 * 0.7 * o - 1));
+    const double w0 = PI_D * std::exp(6 * (0.3 + 0.7 * 0.7 * o - 1));
     const double c = std::cos(w0), alpha = std::sin(w0) / (2 * 3.0);
     const double b0 = (1 - c) / 2, b1 = 1 - c, a0 = 1 + alpha, a1 = -2 * c;
     const double x0 = 16000 / 32767.0, x1 = 8000 / 32767.0;
@@ -343,7 +343,7 @@ TEST_P(EffectSamples, SuperBassAtZeroDbPassesAndBoostsLowsOtherwise) {
   shelf.design(200, 12, rate());
   std::vector<float> v = {3000};
   shelf.process(v.data(), 1);
-  const double w = 2 * kPiD * 200 / rate(), a = std::pow(10.0, 12 / 40.0);
+  const double w = 2 * PI_D * 200 / rate(), a = std::pow(10.0, 12 / 40.0);
   const double beta = std::sqrt((a * a + 1) - (a - 1) * (a - 1));
   const double b0 = a * ((a + 1) - (a - 1) * std::cos(w) + beta * std::sin(w));
   const double a0 = (a + 1) + (a - 1) * std::cos(w) + beta * std::sin(w);
@@ -361,7 +361,7 @@ TEST_P(EffectSamples, VibratoReadsTheSweptDelay) {
     for (int i = 0; i < n; ++i) {
       const std::int64_t j = (std::int64_t(c) * n + i + 1) % period;  // the oscillator runs on across passes
       const std::int64_t index = std::int64_t(rate()) * j / period;
-      int r = static_cast<int>((i + 1) - 2 * 25 - 25 * std::sin(2 * kPiD * double(index) / rate()));
+      int r = static_cast<int>((i + 1) - 2 * 25 - 25 * std::sin(2 * PI_D * double(index) / rate()));
       if (r < 0) r = 0;
       ASSERT_EQ(v[i], static_cast<float>(r)) << "channel " << c << " value " << i;
     }

@@ -8,13 +8,13 @@
 namespace audiofx::test {
 namespace {
 
-constexpr double kPiD = 3.14159265358979323846;
+constexpr double PI_D = 3.14159265358979323846;
 
 std::vector<std::int16_t> sine(int frames, int channels, double hz, int rate, double amplitude) {
   std::vector<std::int16_t> v(std::size_t(frames) * channels);
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
-      v[std::size_t(i) * channels + c] = static_cast<std::int16_t>(amplitude * std::sin(2 * kPiD * hz * i / rate));
+      v[std::size_t(i) * channels + c] = static_cast<std::int16_t>(amplitude * std::sin(2 * PI_D * hz * i / rate));
   return v;
 }
 
@@ -23,7 +23,7 @@ double amplitude_at(const std::vector<std::int16_t>& v, int channels, std::size_
   std::complex<double> sum = 0;
   std::size_t n = 0;
   for (std::size_t i = from; i * channels < v.size(); ++i, ++n)
-    sum += double(v[i * channels]) * std::polar(1.0, -2 * kPiD * hz * double(i) / rate);
+    sum += double(v[i * channels]) * std::polar(1.0, -2 * PI_D * hz * double(i) / rate);
   return 2 * std::abs(sum) / double(n);
 }
 

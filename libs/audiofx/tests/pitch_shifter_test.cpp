@@ -7,7 +7,7 @@
 namespace audiofx::test {
 namespace {
 
-constexpr double kPiD = 3.14159265358979323846;
+constexpr double PI_D = 3.14159265358979323846;
 
 // Frequency from the upward zero crossings of channel c from `from` on.
 double frequency_of(const std::vector<std::int16_t>& v, int channels, int c, std::size_t from, int rate) {
@@ -31,7 +31,7 @@ std::vector<std::int16_t> run_pitch(int rate, int channels, float shift, const s
   std::vector<std::int16_t> v(std::size_t(frames) * channels);
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
-      v[std::size_t(i) * channels + c] = static_cast<std::int16_t>(8000 * std::sin(2 * kPiD * hz[c] * i / rate));
+      v[std::size_t(i) * channels + c] = static_cast<std::int16_t>(8000 * std::sin(2 * PI_D * hz[c] * i / rate));
   for (int done = 0; done < frames; done += 1024)
     engine_change(engine(), v.data() + std::size_t(done) * channels, std::min(1024, frames - done) * channels * 2);
   return v;

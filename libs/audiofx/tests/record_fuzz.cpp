@@ -12,8 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace audiofx;
   if (size < 1) return 0;
-  static const int kRates[] = {11025, 22050, 44100, 48000};
-  const int rate = kRates[data[0] & 3];
+  static const int RATES[] = {11025, 22050, 44100, 48000};
+  const int rate = RATES[data[0] & 3];
   const int channels = (data[0] >> 2 & 1) + 1;
   fx_srand(1);
   engine_state& e = engine();

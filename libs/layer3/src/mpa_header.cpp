@@ -33,10 +33,10 @@ int padding_unit(const mpa_frame_facts& h) { return h.layer == 1 ? 4 : 1; }
 }  // namespace
 
 int header_bitrate(const mpa_frame_facts& h) {
-  return mpa_tables::kbit_rates[h.version == 1 ? 0 : 1][h.layer - 1][h.bitrate_index] * 1000;
+  return mpa_tables::KBIT_RATES[h.version == 1 ? 0 : 1][h.layer - 1][h.bitrate_index] * 1000;
 }
 
-int header_samplerate(const mpa_frame_facts& h) { return mpa_tables::sample_rates[h.version - 1][h.samplerate_index]; }
+int header_samplerate(const mpa_frame_facts& h) { return mpa_tables::SAMPLE_RATES[h.version - 1][h.samplerate_index]; }
 
 int samples_per_frame(const mpa_frame_facts& h) {
   if (h.layer == 1) return 384;
@@ -108,7 +108,7 @@ bool frame_facts(const unsigned char* frame, int available, mpa_frame_facts* out
 
   const int unit = padding_unit(h);
   if (tagged) {
-    const int* row = mpa_tables::kbit_rates[h.version == 1 ? 0 : 1][h.layer - 1];
+    const int* row = mpa_tables::KBIT_RATES[h.version == 1 ? 0 : 1][h.layer - 1];
     h.tag_frame_size = size_without_padding(h, B, R) + h.padding * unit;
     h.short_frame_size = size_without_padding(h, row[1] * 1000, R);
     h.long_frame_size = size_without_padding(h, row[14] * 1000, R) + unit;

@@ -17,6 +17,6 @@ struct huffman_code_table {
 };
 
 // 0-31 big-value tables, 32 count1 table A, 33 count1 table B.
-extern const huffman_code_table huffman_code_tables[34];
+extern const huffman_code_table HUFFMAN_CODE_TABLES[34];
 
 }  // namespace mpa_detail

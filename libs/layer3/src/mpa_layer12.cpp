@@ -19,14 +19,14 @@ struct quant_class {
 };
 
 constexpr int CLASS_COUNT = 17;
-const quant_class classes[CLASS_COUNT] = {
+const quant_class CLASSES[CLASS_COUNT] = {
     {3, 5, true},      {5, 7, true},      {7, 3, false},      {9, 10, true},      {15, 4, false},    {31, 5, false},
     {63, 6, false},    {127, 7, false},   {255, 8, false},    {511, 9, false},    {1023, 10, false}, {2047, 11, false},
     {4095, 12, false}, {8191, 13, false}, {16383, 14, false}, {32767, 15, false}, {65535, 16, false}};
 
 int class_of_levels(int levels) {
   for (int i = 0; i < CLASS_COUNT; ++i)
-    if (classes[i].levels == levels) return i;
+    if (CLASSES[i].levels == levels) return i;
   return -1;
 }
 
@@ -53,17 +53,17 @@ struct alloc_table {
     }                                                                                             \
   }
 
-const alloc_table table_a = {27, 4, HIGH_RATE_GROUPS(26)};
-const alloc_table table_b = {30, 4, HIGH_RATE_GROUPS(29)};
-const alloc_table table_c = {8,
+const alloc_table TABLE_A = {27, 4, HIGH_RATE_GROUPS(26)};
+const alloc_table TABLE_B = {30, 4, HIGH_RATE_GROUPS(29)};
+const alloc_table TABLE_C = {8,
                              2,
                              {{0, 1, 4, {0, 3, 5, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767}},
                               {2, 7, 3, {0, 3, 5, 9, 15, 31, 63, 127}}}};
-const alloc_table table_d = {12,
+const alloc_table TABLE_D = {12,
                              2,
                              {{0, 1, 4, {0, 3, 5, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383, 32767}},
                               {2, 11, 3, {0, 3, 5, 9, 15, 31, 63, 127}}}};
-const alloc_table table_low_rate = {
+const alloc_table TABLE_LOW_RATE = {
     30,
     3,
     {{0, 3, 4, {0, 3, 5, 7, 9, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095, 8191, 16383}},
@@ -72,7 +72,7 @@ const alloc_table table_low_rate = {
 
 // MPEG-1 choice by sample rate, channel count and bit-rate index:
 // 'a'..'d' for the tables, 0 where the standard allows no such stream.
-const char mpeg1_choice[3][2][16] = {
+const char MPEG1_CHOICE[3][2][16] = {
     {{0, 0, 0, 0, 'c', 0, 'c', 'a', 'a', 'a', 'b', 'b', 'b', 'b', 'b', 0},   // 44100, two channels
      {0, 'c', 'c', 'a', 'a', 'a', 'b', 'b', 'b', 'b', 'b', 0, 0, 0, 0, 0}},  // 44100, one channel
     {{0, 0, 0, 0, 'c', 0, 'c', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 0},   // 48000
@@ -81,12 +81,12 @@ const char mpeg1_choice[3][2][16] = {
      {0, 'd', 'd', 'a', 'a', 'a', 'b', 'b', 'b', 'b', 'b', 0, 0, 0, 0, 0}}};
 
 const alloc_table* choose_table(const mpa_frame_facts& h) {
-  if (h.version != 1) return &table_low_rate;
-  switch (mpeg1_choice[h.samplerate_index][h.mode == 3 ? 1 : 0][h.bitrate_index]) {
-    case 'a': return &table_a;
-    case 'b': return &table_b;
-    case 'c': return &table_c;
-    case 'd': return &table_d;
+  if (h.version != 1) return &TABLE_LOW_RATE;
+  switch (MPEG1_CHOICE[h.samplerate_index][h.mode == 3 ? 1 : 0][h.bitrate_index]) {
+    case 'a': return &TABLE_A;
+    case 'b': return &TABLE_B;
+    case 'c': return &TABLE_C;
+    case 'd': return &TABLE_D;
     default: return nullptr;
   }
 }
@@ -103,7 +103,7 @@ struct layer12_tables {
 layer12_tables make_tables() {
   layer12_tables t{};
   for (int i = 0; i < 64; ++i) t.scale[i] = float(65536.0 * std::pow(2.0, -i / 3.0));
-  for (int i = 0; i < CLASS_COUNT; ++i) t.level_factor[i] = float(2.0 / classes[i].levels);
+  for (int i = 0; i < CLASS_COUNT; ++i) t.level_factor[i] = float(2.0 / CLASSES[i].levels);
   for (int c = 0; c < 32; ++c)
     for (int d = 0, v = c; d < 3; ++d, v /= 3) t.group3[c][d] = int8_t(v % 3 - 1);
   for (int c = 0; c < 128; ++c)
@@ -258,7 +258,7 @@ void layer2_decode_frame(mpa_decoder& dec, const mpa_frame_facts& h, const unsig
   std::memset(samples, 0, sizeof samples);
   // Reads the three codes of one subband part as level offsets.
   auto read_triple = [&](int c, int out[3]) {
-    const quant_class& q = classes[c];
+    const quant_class& q = CLASSES[c];
     if (q.grouped) {
       uint32_t code = br.read(q.bits);
       const int8_t* d = q.levels == 3 ? t.group3[code] : q.levels == 5 ? t.group5[code] : t.group9[code];

@@ -76,8 +76,8 @@ void read_side_info(const frame_context& fc, const unsigned char* data, int byte
 
 void read_scale_factors_mpeg1(bit_reader& br, const side_info& si, int gr, int ch, scale_factors& sf) {
   const granule_channel_info& g = si.gr[gr][ch];
-  const int slen1 = slen_table[0][g.scalefac_compress];
-  const int slen2 = slen_table[1][g.scalefac_compress];
+  const int slen1 = SLEN_TABLE[0][g.scalefac_compress];
+  const int slen2 = SLEN_TABLE[1][g.scalefac_compress];
   if (is_short(g)) {
     int first_short = 0;
     if (g.mixed_block) {
@@ -142,7 +142,7 @@ void read_scale_factors_mpeg2(bit_reader& br, granule_channel_info& g, bool inte
     g.preflag = 1;
   }
   const int block = is_short(g) ? (g.mixed_block ? 2 : 1) : 0;
-  const uint8_t* counts = sfb_partitions[table][block];
+  const uint8_t* counts = SFB_PARTITIONS[table][block];
 
   // Values in reading order: long bands, then (band, window) pairs.
   int values[39] = {}, illegal[39] = {};
@@ -256,7 +256,7 @@ int requantize(const granule_channel_info& g, const scale_factors& sf, const lay
   }
   for (int sfb = 0, i = 0; i < std::min(long_end, count); ++sfb) {
     const int stop = std::min({s.long_bounds[std::min(sfb + 1, 22)], count, long_end});
-    const int v = sfb < 22 ? sf.long_sf[sfb] + g.preflag * pretab[sfb] : 0;
+    const int v = sfb < 22 ? sf.long_sf[sfb] + g.preflag * PRETAB[sfb] : 0;
     const float f = gain * sfg[std::min(v, 63)];
     for (; i < stop; ++i) lines[i] = value(values[i]) * f;
     if (sfb >= 22) break;

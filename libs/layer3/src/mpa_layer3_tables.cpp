@@ -9,7 +9,7 @@ namespace {
 
 // Rows: MPEG-1 44100, 48000, 32000; MPEG-2 22050, 24000, 16000; MPEG-2.5 8000
 // (MPEG-2.5 11025 and 12000 use the 16000 row).
-const int long_bounds[7][23] = {
+const int LONG_BOUNDS[7][23] = {
     {0, 4, 8, 12, 16, 20, 24, 30, 36, 44, 52, 62, 74, 90, 110, 134, 162, 196, 238, 288, 342, 418, 576},
     {0, 4, 8, 12, 16, 20, 24, 30, 36, 42, 50, 60, 72, 88, 106, 128, 156, 190, 230, 276, 330, 384, 576},
     {0, 4, 8, 12, 16, 20, 24, 30, 36, 44, 54, 66, 82, 102, 126, 156, 194, 240, 296, 364, 448, 550, 576},
@@ -17,7 +17,7 @@ const int long_bounds[7][23] = {
     {0, 6, 12, 18, 24, 30, 36, 44, 54, 66, 80, 96, 114, 136, 162, 194, 232, 278, 332, 394, 464, 540, 576},
     {0, 6, 12, 18, 24, 30, 36, 44, 54, 66, 80, 96, 116, 140, 168, 200, 238, 284, 336, 396, 464, 522, 576},
     {0, 12, 24, 36, 48, 60, 72, 88, 108, 132, 160, 192, 232, 280, 336, 400, 476, 566, 568, 570, 572, 574, 576}};
-const int short_bounds[7][14] = {{0, 4, 8, 12, 16, 22, 30, 40, 52, 66, 84, 106, 136, 192},
+const int SHORT_BOUNDS[7][14] = {{0, 4, 8, 12, 16, 22, 30, 40, 52, 66, 84, 106, 136, 192},
                                  {0, 4, 8, 12, 16, 22, 28, 38, 50, 64, 80, 100, 126, 192},
                                  {0, 4, 8, 12, 16, 22, 30, 42, 58, 78, 104, 138, 180, 192},
                                  {0, 4, 8, 12, 18, 24, 32, 42, 56, 74, 100, 132, 174, 192},
@@ -84,7 +84,7 @@ huffman_lookup build_lookup(const huffman_code_table& t, int count) {
 layer3_tables* make_tables() {
   auto* t = new layer3_tables;
   for (int i = 0; i < 34; ++i) {
-    const huffman_code_table& c = huffman_code_tables[i];
+    const huffman_code_table& c = HUFFMAN_CODE_TABLES[i];
     t->huffman[i] = build_lookup(c, i >= 32 ? 16 : c.width * c.width);
   }
   for (int g = -2; g < 256; ++g) t->gain[g + 2] = float(std::pow(2.0, (g - 210) / 4.0) * 32768.0);
@@ -147,11 +147,11 @@ layer3_tables* make_tables() {
 
 }  // namespace
 
-const uint8_t slen_table[2][16] = {{0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4},
+const uint8_t SLEN_TABLE[2][16] = {{0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4},
                                    {0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3}};
-const uint8_t pretab[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
+const uint8_t PRETAB[22] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 3, 3, 2, 0};
 // Scale factor bands per partition, [table][long, short, mixed][partition].
-const uint8_t sfb_partitions[6][3][4] = {
+const uint8_t SFB_PARTITIONS[6][3][4] = {
     {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},       {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
     {{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}}, {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}},
     {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},     {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}}};
@@ -162,11 +162,11 @@ const layer3_tables& l3_tables() {
 }
 
 const int* long_band_bounds(int version, int samplerate_index) {
-  return long_bounds[band_row(version, samplerate_index)];
+  return LONG_BOUNDS[band_row(version, samplerate_index)];
 }
 
 const int* short_band_bounds(int version, int samplerate_index) {
-  return short_bounds[band_row(version, samplerate_index)];
+  return SHORT_BOUNDS[band_row(version, samplerate_index)];
 }
 
 }  // namespace mpa_detail

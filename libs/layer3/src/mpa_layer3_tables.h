@@ -44,8 +44,8 @@ const layer3_tables& l3_tables();
 const int* long_band_bounds(int version, int samplerate_index);
 const int* short_band_bounds(int version, int samplerate_index);
 
-extern const uint8_t slen_table[2][16];
-extern const uint8_t pretab[22];
-extern const uint8_t sfb_partitions[6][3][4];
+extern const uint8_t SLEN_TABLE[2][16];
+extern const uint8_t PRETAB[22];
+extern const uint8_t SFB_PARTITIONS[6][3][4];
 
 }  // namespace mpa_detail

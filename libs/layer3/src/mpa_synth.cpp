@@ -8,7 +8,7 @@ namespace {
 
 // The standard's synthesis window D[0..256] in units of 2^-16; the other
 // half follows by symmetry (negated except at multiples of 64).
-const int32_t window_half[257] = {
+const int32_t WINDOW_HALF[257] = {
     0,      -1,     -1,     -1,     -1,     -1,     -1,     -2,     -2,     -2,     -2,     -3,     -3,     -4,
     -4,     -5,     -5,     -6,     -7,     -7,     -8,     -9,     -10,    -11,    -13,    -14,    -16,    -17,
     -19,    -21,    -24,    -26,    -29,    -31,    -35,    -38,    -41,    -45,    -49,    -53,    -58,    -63,
@@ -31,9 +31,9 @@ const int32_t window_half[257] = {
 };
 
 double window_value(int n) {
-  if (n <= 256) return window_half[n] / 65536.0;
+  if (n <= 256) return WINDOW_HALF[n] / 65536.0;
   int i = 512 - n;
-  return (i % 64 != 0 ? -window_half[i] : window_half[i]) / 65536.0;
+  return (i % 64 != 0 ? -WINDOW_HALF[i] : WINDOW_HALF[i]) / 65536.0;
 }
 
 struct synth_tables {

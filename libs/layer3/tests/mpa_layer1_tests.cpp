@@ -122,7 +122,7 @@ TEST_P(layer1_against_reference, matches_libmpg123) {
   EXPECT_LE(d.rms, 0.75);
 }
 
-const layer1_case layer1_cases[] = {
+const layer1_case LAYER1_CASES[] = {
     {"stereo", 0, 0, 2},
     {"joint_bound_12", 1, 2, 2},
     {"joint_bound_4", 1, 0, 2},
@@ -132,7 +132,7 @@ const layer1_case layer1_cases[] = {
     {"mpeg2_single_channel", 3, 0, 1, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(frames, layer1_against_reference, testing::ValuesIn(layer1_cases),
+INSTANTIATE_TEST_SUITE_P(frames, layer1_against_reference, testing::ValuesIn(LAYER1_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(layer1, allocation_15_is_silent) {

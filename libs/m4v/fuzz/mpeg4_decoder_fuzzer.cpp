@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr int width = 96, height = 64;
+constexpr int WIDTH = 96, height = 64;
 
 struct fuzz_decoder {
   std::vector<std::vector<std::uint8_t>> blocks;
   fuzz_decoder() {
-    mpeg4dec_param p{width, height, MPEG4DEC_FORMAT_YUY2, 15, {}};
+    mpeg4dec_param p{WIDTH, height, MPEG4DEC_FORMAT_YUY2, 15, {}};
     mpeg4dec_memory_needs needs{};
     mpeg4dec_entry(1, MPEG4DEC_OP_MEMORY_NEEDS, &p, &needs);
     for (int i = 0; i < 6; ++i) {
@@ -29,7 +29,7 @@ struct fuzz_decoder {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzz_decoder dec;
-  static std::vector<std::uint8_t> picture(width * height * 2);
+  static std::vector<std::uint8_t> picture(WIDTH * height * 2);
   mpeg4dec_postproc pp{size % 2 ? 30 : 0};
   mpeg4dec_entry(1, MPEG4DEC_OP_SET_POSTPROC, &pp, nullptr);
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
     // Frames are handed over in buffers of their own size, as a host would.
     std::vector<std::uint8_t> frame(data + cuts[k], data + cuts[k + 1]);
-    mpeg4dec_frame f{picture.data(), frame.data(), static_cast<std::int32_t>(frame.size()), 1, width};
+    mpeg4dec_frame f{picture.data(), frame.data(), static_cast<std::int32_t>(frame.size()), 1, WIDTH};
     mpeg4_header_rec out{};
     mpeg4dec_entry(1, MPEG4DEC_OP_DECODE, &f, &out);
     mpeg4_header_rec probe{};

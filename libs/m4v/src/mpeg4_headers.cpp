@@ -7,30 +7,30 @@
 namespace m4v {
 namespace {
 
-constexpr std::int32_t zigzag_scan[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+constexpr std::int32_t ZIGZAG_SCAN[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
                                           12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
                                           35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
                                           58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-constexpr std::int32_t alternate_horizontal_scan[64] = {0,  1,  2,  3,  8,  9,  16, 17, 10, 11, 4,  5,  6,  7,  15, 14,
+constexpr std::int32_t ALTERNATE_HORIZONTAL_SCAN[64] = {0,  1,  2,  3,  8,  9,  16, 17, 10, 11, 4,  5,  6,  7,  15, 14,
                                                         13, 12, 19, 18, 24, 25, 32, 33, 26, 27, 20, 21, 22, 23, 28, 29,
                                                         30, 31, 34, 35, 40, 41, 48, 49, 42, 43, 36, 37, 38, 39, 44, 45,
                                                         46, 47, 50, 51, 56, 57, 58, 59, 52, 53, 54, 55, 60, 61, 62, 63};
-constexpr std::int32_t alternate_vertical_scan[64] = {0,  8,  16, 24, 1, 9,  2,  10, 17, 25, 32, 40, 48, 56, 57, 49,
+constexpr std::int32_t ALTERNATE_VERTICAL_SCAN[64] = {0,  8,  16, 24, 1, 9,  2,  10, 17, 25, 32, 40, 48, 56, 57, 49,
                                                       41, 33, 26, 18, 3, 11, 4,  12, 19, 27, 34, 42, 50, 58, 35, 43,
                                                       51, 59, 20, 28, 5, 13, 6,  14, 21, 29, 36, 44, 52, 60, 37, 45,
                                                       53, 61, 22, 30, 7, 15, 23, 31, 38, 46, 54, 62, 39, 47, 55, 63};
-constexpr std::int32_t default_intra_matrix[64] = {8,  17, 18, 19, 21, 23, 25, 27, 17, 18, 19, 21, 23, 25, 27, 28,
+constexpr std::int32_t DEFAULT_INTRA_MATRIX[64] = {8,  17, 18, 19, 21, 23, 25, 27, 17, 18, 19, 21, 23, 25, 27, 28,
                                                    20, 21, 22, 23, 24, 26, 28, 30, 21, 22, 23, 24, 26, 28, 30, 32,
                                                    22, 23, 24, 26, 28, 30, 32, 35, 23, 24, 26, 28, 30, 32, 35, 38,
                                                    25, 26, 28, 30, 32, 35, 38, 41, 27, 28, 30, 32, 35, 38, 41, 45};
-constexpr std::int32_t default_nonintra_matrix[64] = {16, 17, 18, 19, 20, 21, 22, 23, 17, 18, 19, 20, 21, 22, 23, 24,
+constexpr std::int32_t DEFAULT_NONINTRA_MATRIX[64] = {16, 17, 18, 19, 20, 21, 22, 23, 17, 18, 19, 20, 21, 22, 23, 24,
                                                       18, 19, 20, 21, 22, 23, 24, 25, 19, 20, 21, 22, 23, 24, 26, 27,
                                                       20, 21, 22, 23, 25, 26, 27, 28, 21, 22, 23, 24, 26, 27, 28, 30,
                                                       22, 23, 24, 26, 27, 28, 30, 31, 23, 24, 25, 27, 28, 30, 31, 33};
 
-constexpr std::uint32_t vol_first = 0x120, vol_last = 0x12F;
-constexpr std::uint32_t gov_code = 0x1B3;
-constexpr std::uint32_t vop_code = 0x1B6;
+constexpr std::uint32_t VOL_FIRST = 0x120, vol_last = 0x12F;
+constexpr std::uint32_t GOV_CODE = 0x1B3;
+constexpr std::uint32_t VOP_CODE = 0x1B6;
 
 int time_increment_bits(int resolution) {
   int bits = 1;
@@ -47,10 +47,10 @@ void read_matrix(bit_reader& br, std::int32_t* matrix) {
     const int v = static_cast<int>(br.get(8));
     if (v == 0) break;
     last = v;
-    if (matrix) matrix[zigzag_scan[k]] = v;
+    if (matrix) matrix[ZIGZAG_SCAN[k]] = v;
   }
   if (matrix && k > 0)
-    for (; k < 64; ++k) matrix[zigzag_scan[k]] = last;
+    for (; k < 64; ++k) matrix[ZIGZAG_SCAN[k]] = last;
 }
 
 void parse_vol(bit_reader& br, decoder_state& st, decoder_tables* tables) {
@@ -170,11 +170,11 @@ void parse_vop(bit_reader& br, mpeg4_header_rec& h) {
 }  // namespace
 
 void default_tables(decoder_tables& t) {
-  std::memcpy(t.zigzag, zigzag_scan, sizeof zigzag_scan);
-  std::memcpy(t.alternate_vertical, alternate_vertical_scan, sizeof alternate_vertical_scan);
-  std::memcpy(t.alternate_horizontal, alternate_horizontal_scan, sizeof alternate_horizontal_scan);
-  std::memcpy(t.intra_matrix, default_intra_matrix, sizeof default_intra_matrix);
-  std::memcpy(t.nonintra_matrix, default_nonintra_matrix, sizeof default_nonintra_matrix);
+  std::memcpy(t.zigzag, ZIGZAG_SCAN, sizeof ZIGZAG_SCAN);
+  std::memcpy(t.alternate_vertical, ALTERNATE_VERTICAL_SCAN, sizeof ALTERNATE_VERTICAL_SCAN);
+  std::memcpy(t.alternate_horizontal, ALTERNATE_HORIZONTAL_SCAN, sizeof ALTERNATE_HORIZONTAL_SCAN);
+  std::memcpy(t.intra_matrix, DEFAULT_INTRA_MATRIX, sizeof DEFAULT_INTRA_MATRIX);
+  std::memcpy(t.nonintra_matrix, DEFAULT_NONINTRA_MATRIX, sizeof DEFAULT_NONINTRA_MATRIX);
 }
 
 int parse_headers(bit_reader& br, decoder_state& st, decoder_tables* tables) {
@@ -185,12 +185,12 @@ int parse_headers(bit_reader& br, decoder_state& st, decoder_tables* tables) {
     while (br.bits_left() >= 32 && br.peek(24) != 1) br.skip(8);
     if (br.bits_left() < 32) return MPEG4DEC_NO_VOP;
     const std::uint32_t code = br.get(32);
-    if (code >= vol_first && code <= vol_last) {
+    if (code >= VOL_FIRST && code <= vol_last) {
       st.hdr.video_object_layer_id = static_cast<int>(code & 15);
       parse_vol(br, st, tables);
-    } else if (code == gov_code) {
+    } else if (code == GOV_CODE) {
       parse_gov(br, st.hdr);
-    } else if (code == vop_code) {
+    } else if (code == VOP_CODE) {
       parse_vop(br, st.hdr);
       return br.overrun() ? MPEG4DEC_NO_VOP : MPEG4DEC_OK;
     }

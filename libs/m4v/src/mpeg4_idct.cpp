@@ -9,8 +9,8 @@ namespace {
 // cos(i * pi / 16) * sqrt(2) * 2^14, rounded; the DC weight is one less
 // than 2^14 so that a flat block rounds like the rest.
 constexpr int W1 = 22725, W2 = 21407, W3 = 19266, W4 = 16383, W5 = 12873, W6 = 8867, W7 = 4520;
-constexpr int row_shift = 11;
-constexpr int col_shift = 20;
+constexpr int ROW_SHIFT = 11;
+constexpr int COL_SHIFT = 20;
 
 void idct_row(std::int16_t* row) {
   if (!(row[1] | row[2] | row[3] | row[4] | row[5] | row[6] | row[7])) {
@@ -19,7 +19,7 @@ void idct_row(std::int16_t* row) {
     for (int i = 0; i < 8; ++i) row[i] = dc;
     return;
   }
-  int a0 = W4 * row[0] + (1 << (row_shift - 1));
+  int a0 = W4 * row[0] + (1 << (ROW_SHIFT - 1));
   int a1 = a0, a2 = a0, a3 = a0;
   a0 += W2 * row[2];
   a1 += W6 * row[2];
@@ -39,14 +39,14 @@ void idct_row(std::int16_t* row) {
     b2 += W7 * row[5] + W3 * row[7];
     b3 += W3 * row[5] - W1 * row[7];
   }
-  row[0] = static_cast<std::int16_t>((a0 + b0) >> row_shift);
-  row[7] = static_cast<std::int16_t>((a0 - b0) >> row_shift);
-  row[1] = static_cast<std::int16_t>((a1 + b1) >> row_shift);
-  row[6] = static_cast<std::int16_t>((a1 - b1) >> row_shift);
-  row[2] = static_cast<std::int16_t>((a2 + b2) >> row_shift);
-  row[5] = static_cast<std::int16_t>((a2 - b2) >> row_shift);
-  row[3] = static_cast<std::int16_t>((a3 + b3) >> row_shift);
-  row[4] = static_cast<std::int16_t>((a3 - b3) >> row_shift);
+  row[0] = static_cast<std::int16_t>((a0 + b0) >> ROW_SHIFT);
+  row[7] = static_cast<std::int16_t>((a0 - b0) >> ROW_SHIFT);
+  row[1] = static_cast<std::int16_t>((a1 + b1) >> ROW_SHIFT);
+  row[6] = static_cast<std::int16_t>((a1 - b1) >> ROW_SHIFT);
+  row[2] = static_cast<std::int16_t>((a2 + b2) >> ROW_SHIFT);
+  row[5] = static_cast<std::int16_t>((a2 - b2) >> ROW_SHIFT);
+  row[3] = static_cast<std::int16_t>((a3 + b3) >> ROW_SHIFT);
+  row[4] = static_cast<std::int16_t>((a3 - b3) >> ROW_SHIFT);
 }
 
 // The column pass: out[i] gets the i-th output sample of column col (before
@@ -54,7 +54,7 @@ void idct_row(std::int16_t* row) {
 void idct_col(const std::int16_t* col, int out[8]) {
   // 64-bit sums: corrupt streams can drive the row results to the 16-bit
   // limits, beyond what 32 bits hold here.
-  std::int64_t a0 = std::int64_t{W4} * (col[0] + ((1 << (col_shift - 1)) / W4));
+  std::int64_t a0 = std::int64_t{W4} * (col[0] + ((1 << (COL_SHIFT - 1)) / W4));
   std::int64_t a1 = a0, a2 = a0, a3 = a0;
   a0 += W2 * col[16];
   a1 += W6 * col[16];
@@ -88,14 +88,14 @@ void idct_col(const std::int16_t* col, int out[8]) {
     b2 += W3 * col[56];
     b3 -= W1 * col[56];
   }
-  out[0] = static_cast<int>((a0 + b0) >> col_shift);
-  out[1] = static_cast<int>((a1 + b1) >> col_shift);
-  out[2] = static_cast<int>((a2 + b2) >> col_shift);
-  out[3] = static_cast<int>((a3 + b3) >> col_shift);
-  out[4] = static_cast<int>((a3 - b3) >> col_shift);
-  out[5] = static_cast<int>((a2 - b2) >> col_shift);
-  out[6] = static_cast<int>((a1 - b1) >> col_shift);
-  out[7] = static_cast<int>((a0 - b0) >> col_shift);
+  out[0] = static_cast<int>((a0 + b0) >> COL_SHIFT);
+  out[1] = static_cast<int>((a1 + b1) >> COL_SHIFT);
+  out[2] = static_cast<int>((a2 + b2) >> COL_SHIFT);
+  out[3] = static_cast<int>((a3 + b3) >> COL_SHIFT);
+  out[4] = static_cast<int>((a3 - b3) >> COL_SHIFT);
+  out[5] = static_cast<int>((a2 - b2) >> COL_SHIFT);
+  out[6] = static_cast<int>((a1 - b1) >> COL_SHIFT);
+  out[7] = static_cast<int>((a0 - b0) >> COL_SHIFT);
 }
 
 std::uint8_t clip_pixel(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }

@@ -12,10 +12,10 @@
 namespace m4v {
 namespace {
 
-constexpr int dquant_table[4] = {-1, -2, 1, 2};
-constexpr int chroma_round[16] = {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2};
+constexpr int DQUANT_TABLE[4] = {-1, -2, 1, 2};
+constexpr int CHROMA_ROUND[16] = {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2};
 // Intra DC goes with the coefficients from this running quantiser on.
-constexpr int intra_dc_threshold[8] = {32, 13, 15, 17, 19, 21, 23, 0};
+constexpr int INTRA_DC_THRESHOLD[8] = {32, 13, 15, 17, 19, 21, 23, 0};
 
 enum mb_type { mb_inter = 0, mb_inter_q = 1, mb_inter4v = 2, mb_intra = 3, mb_intra_q = 4 };
 
@@ -84,7 +84,7 @@ public:
       const bool advanced = intra_vop ? intra_vop_mb() : inter_vop_mb();
       if (error_ || br_.overrun()) return MPEG4DEC_CORRUPT;
       if (!advanced) continue;  // stuffing
-      st_.qscale[h_.mb_y * max_mb_cols + h_.mb_x] = static_cast<std::uint8_t>(qp_);
+      st_.qscale[h_.mb_y * MAX_MB_COLS + h_.mb_x] = static_cast<std::uint8_t>(qp_);
       ++h_.mb_index;
       if (++h_.mb_x == st_.mb_cols) {
         h_.mb_x = 0;
@@ -97,9 +97,9 @@ public:
 private:
   int blk_index(int n) const {
     const int bx = 2 * h_.mb_x + (n & 1), by = 2 * h_.mb_y + (n >> 1);
-    return (by + 1) * blk_stride + bx + 1;
+    return (by + 1) * BLK_STRIDE + bx + 1;
   }
-  int mb_store_index() const { return (h_.mb_y + 1) * mbs_stride + h_.mb_x + 1; }
+  int mb_store_index() const { return (h_.mb_y + 1) * MBS_STRIDE + h_.mb_x + 1; }
 
   // ---- video packets ----------------------------------------------------
   int resync_marker_bits() const { return h_.vop_coding_type == 0 ? 17 : 16 + h_.vop_fcode_forward; }
@@ -146,8 +146,8 @@ private:
 
   bool intra_vop_mb() {
     const int mcbpc = read_mcbpc_intra(br_);
-    if (mcbpc == vlc_invalid) return fail();
-    if (mcbpc == mcbpc_stuffing) return false;
+    if (mcbpc == VLC_INVALID) return fail();
+    if (mcbpc == MCBPC_STUFFING) return false;
     h_.not_coded = 0;
     return coded_mb(mcbpc);
   }
@@ -159,8 +159,8 @@ private:
       return true;
     }
     const int mcbpc = read_mcbpc_inter(br_);
-    if (mcbpc == vlc_invalid) return fail();
-    if (mcbpc == mcbpc_stuffing) return false;
+    if (mcbpc == VLC_INVALID) return fail();
+    if (mcbpc == MCBPC_STUFFING) return false;
     return coded_mb(mcbpc);
   }
 
@@ -173,15 +173,15 @@ private:
     st_.mb_mode[mb_store_index()] = static_cast<std::int8_t>(type);
     if (intra) h_.ac_pred_flag = static_cast<int>(br_.get(1));
     int cbpy = read_cbpy(br_);
-    if (cbpy == vlc_invalid) return fail();
+    if (cbpy == VLC_INVALID) return fail();
     if (!intra) cbpy = 15 - cbpy;
     h_.cbpy = cbpy;
     h_.cbp = h_.cbpc + 4 * cbpy;
     // The intra DC switch looks at the quantiser before this macroblock's change.
-    use_dc_vlc_ = qp_ < intra_dc_threshold[h_.intra_dc_vlc_thr & 7];
+    use_dc_vlc_ = qp_ < INTRA_DC_THRESHOLD[h_.intra_dc_vlc_thr & 7];
     if (type == mb_inter_q || type == mb_intra_q) {
       h_.dquant = static_cast<int>(br_.get(2));
-      qp_ = std::clamp(qp_ + dquant_table[h_.dquant], 1, 31);
+      qp_ = std::clamp(qp_ + DQUANT_TABLE[h_.dquant], 1, 31);
       h_.vop_quant = qp_;
     }
     if (intra) {
@@ -234,7 +234,7 @@ private:
     for (int k = 0; k < 3; ++k) {
       vx[k] = vy[k] = 0;
       if (!available(cand_x[k] >> 1, cand_y[k] >> 1)) continue;
-      const std::int16_t* v = st_.mv[(cand_y[k] + 1) * blk_stride + cand_x[k] + 1];
+      const std::int16_t* v = st_.mv[(cand_y[k] + 1) * BLK_STRIDE + cand_x[k] + 1];
       vx[k] = v[0];
       vy[k] = v[1];
       ++valid;
@@ -294,23 +294,23 @@ private:
       for (int n = 0; n < 4; ++n) {
         const std::int16_t* v = st_.mv[blk_index(n)];
         const int bx = (n & 1) * 8, by = (n >> 1) * 8;
-        predict_block<8>(luma + by * cur_.y.pitch + bx, cur_.y.pitch, ref_.y, w, hgt, luma_margin, x + bx, y + by, v[0],
+        predict_block<8>(luma + by * cur_.y.pitch + bx, cur_.y.pitch, ref_.y, w, hgt, LUMA_MARGIN, x + bx, y + by, v[0],
                          v[1], rounding);
         sx += v[0];
         sy += v[1];
       }
-      cvx = sign_of(sx) * (2 * (std::abs(sx) / 16) + chroma_round[std::abs(sx) % 16]);
-      cvy = sign_of(sy) * (2 * (std::abs(sy) / 16) + chroma_round[std::abs(sy) % 16]);
+      cvx = sign_of(sx) * (2 * (std::abs(sx) / 16) + CHROMA_ROUND[std::abs(sx) % 16]);
+      cvy = sign_of(sy) * (2 * (std::abs(sy) / 16) + CHROMA_ROUND[std::abs(sy) % 16]);
     } else {
       const std::int16_t* v = st_.mv[blk_index(0)];
-      predict_block<16>(luma, cur_.y.pitch, ref_.y, w, hgt, luma_margin, x, y, v[0], v[1], rounding);
+      predict_block<16>(luma, cur_.y.pitch, ref_.y, w, hgt, LUMA_MARGIN, x, y, v[0], v[1], rounding);
       cvx = (v[0] | (2 * ((v[0] & 3) != 0))) >> 1;
       cvy = (v[1] | (2 * ((v[1] & 3) != 0))) >> 1;
     }
     const int cx = x / 2, cy = y / 2;
-    predict_block<8>(cur_.cb.origin + cy * cur_.cb.pitch + cx, cur_.cb.pitch, ref_.cb, w / 2, hgt / 2, chroma_margin,
+    predict_block<8>(cur_.cb.origin + cy * cur_.cb.pitch + cx, cur_.cb.pitch, ref_.cb, w / 2, hgt / 2, CHROMA_MARGIN,
                      cx, cy, cvx, cvy, rounding);
-    predict_block<8>(cur_.cr.origin + cy * cur_.cr.pitch + cx, cur_.cr.pitch, ref_.cr, w / 2, hgt / 2, chroma_margin,
+    predict_block<8>(cur_.cr.origin + cy * cur_.cr.pitch + cx, cur_.cr.pitch, ref_.cr, w / 2, hgt / 2, CHROMA_MARGIN,
                      cx, cy, cvx, cvy, rounding);
   }
 
@@ -359,7 +359,7 @@ private:
     if (!above && (n >= 4 || (n & 1) == 0)) --mx;
     if (mx < 0 || my < 0) return 0;
     if (mx == h_.mb_x && my == h_.mb_y) return qp_;
-    return st_.qscale[my * max_mb_cols + mx];
+    return st_.qscale[my * MAX_MB_COLS + mx];
   }
 
   void intra_mb() {
@@ -374,7 +374,7 @@ private:
     int dc_diff = 0;
     if (use_dc_vlc_) {
       const int size = read_dc_size(br_, luma);
-      if (size == vlc_invalid) {
+      if (size == VLC_INVALID) {
         error_ = true;
         return;
       }
@@ -390,11 +390,11 @@ private:
     if (luma) {
       dc = &st_.dc_luma[blk_index(n)];
       ac = &st_.ac_luma[blk_index(n)];
-      stride = blk_stride;
+      stride = BLK_STRIDE;
     } else {
       dc = &st_.dc_chroma[n - 4][mb_store_index()];
       ac = &st_.ac_chroma[n - 4][mb_store_index()];
-      stride = mbs_stride;
+      stride = MBS_STRIDE;
     }
     // Neighbour macroblocks: left, above-left, above.
     int nx[3], ny[3];
@@ -409,9 +409,9 @@ private:
       nx[2] = h_.mb_x, ny[2] = h_.mb_y - 1;
     }
     const bool has_left = available(nx[0], ny[0]), has_above = available(nx[2], ny[2]);
-    const int a = has_left ? dc[-1] : dc_default;
-    const int b = available(nx[1], ny[1]) ? dc[-1 - stride] : dc_default;
-    const int c = has_above ? dc[-stride] : dc_default;
+    const int a = has_left ? dc[-1] : DC_DEFAULT;
+    const int b = available(nx[1], ny[1]) ? dc[-1 - stride] : DC_DEFAULT;
+    const int c = has_above ? dc[-stride] : DC_DEFAULT;
     const bool from_above = std::abs(a - b) < std::abs(b - c);
     const int predictor = from_above ? c : a;
     const bool ac_pred = h_.ac_pred_flag != 0;
@@ -489,11 +489,11 @@ private:
   // A macroblock that is not intra offers no prediction to its neighbours.
   void reset_predictors() {
     for (int n = 0; n < 4; ++n) {
-      st_.dc_luma[blk_index(n)] = dc_default;
+      st_.dc_luma[blk_index(n)] = DC_DEFAULT;
       st_.ac_luma[blk_index(n)] = ac_store{};
     }
     for (int p = 0; p < 2; ++p) {
-      st_.dc_chroma[p][mb_store_index()] = dc_default;
+      st_.dc_chroma[p][mb_store_index()] = DC_DEFAULT;
       st_.ac_chroma[p][mb_store_index()] = ac_store{};
     }
   }
@@ -532,9 +532,9 @@ int decode_vop(bit_reader& br, decoder_state& st, const decoder_tables& t, const
 }
 
 void extend_borders(const picture& pic, const decoder_state& st) {
-  extend_plane(pic.y, st.mb_cols * 16, st.mb_rows * 16, luma_margin);
-  extend_plane(pic.cb, st.mb_cols * 8, st.mb_rows * 8, chroma_margin);
-  extend_plane(pic.cr, st.mb_cols * 8, st.mb_rows * 8, chroma_margin);
+  extend_plane(pic.y, st.mb_cols * 16, st.mb_rows * 16, LUMA_MARGIN);
+  extend_plane(pic.cb, st.mb_cols * 8, st.mb_rows * 8, CHROMA_MARGIN);
+  extend_plane(pic.cr, st.mb_cols * 8, st.mb_rows * 8, CHROMA_MARGIN);
 }
 
 }  // namespace m4v

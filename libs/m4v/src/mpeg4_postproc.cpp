@@ -65,7 +65,7 @@ void filter_vertical_edges(std::uint8_t* plane, int pitch, int w, int row, int m
   for (int x = 8; x + 4 < w; x += 8) {  // s0 and s9 must lie inside the plane
     int flat = 0;
     for (int r = 0; r < 4; ++r) flat += flat_pairs(plane + (row + r) * pitch + x - 4, 1);
-    const int qp = st.qscale[(row >> mb_shift) * max_mb_cols + (x >> mb_shift)];
+    const int qp = st.qscale[(row >> mb_shift) * MAX_MB_COLS + (x >> mb_shift)];
     for (int r = 0; r < 4; ++r) filter_segment(plane + (row + r) * pitch + x - 4, 1, flat >= 16, qp);
   }
 }
@@ -76,7 +76,7 @@ void filter_horizontal_edge(std::uint8_t* plane, int pitch, int w, int edge, int
   for (int x = 0; x + 8 <= w; x += 8) {
     int flat = 0;
     for (int c = 0; c < 8; ++c) flat += flat_pairs(plane + (edge - 4) * pitch + x + c, pitch);
-    const int qp = st.qscale[(strip_row >> mb_shift) * max_mb_cols + (x >> mb_shift)];
+    const int qp = st.qscale[(strip_row >> mb_shift) * MAX_MB_COLS + (x >> mb_shift)];
     for (int c = 0; c < 8; ++c) filter_segment(plane + (edge - 4) * pitch + x + c, pitch, flat >= 33, qp);
   }
 }

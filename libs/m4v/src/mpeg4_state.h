@@ -9,17 +9,17 @@
 
 namespace m4v {
 
-constexpr int max_mb_cols = MPEG4DEC_MAX_WIDTH / 16;
-constexpr int max_mb_rows = MPEG4DEC_MAX_HEIGHT / 16;
+constexpr int MAX_MB_COLS = MPEG4DEC_MAX_WIDTH / 16;
+constexpr int MAX_MB_ROWS = MPEG4DEC_MAX_HEIGHT / 16;
 // Per-block stores keep one border column on each side and a border row on
 // top: neighbours outside the picture read the border's defaults.
-constexpr int blk_stride = 2 * max_mb_cols + 2;
-constexpr int blk_store = (2 * max_mb_rows + 1) * blk_stride;
-constexpr int mbs_stride = max_mb_cols + 2;
-constexpr int mbs_store = (max_mb_rows + 1) * mbs_stride;
-constexpr int luma_margin = 32;
-constexpr int chroma_margin = 16;
-constexpr int dc_default = 1024;
+constexpr int BLK_STRIDE = 2 * MAX_MB_COLS + 2;
+constexpr int BLK_STORE = (2 * MAX_MB_ROWS + 1) * BLK_STRIDE;
+constexpr int MBS_STRIDE = MAX_MB_COLS + 2;
+constexpr int MBS_STORE = (MAX_MB_ROWS + 1) * MBS_STRIDE;
+constexpr int LUMA_MARGIN = 32;
+constexpr int CHROMA_MARGIN = 16;
+constexpr int DC_DEFAULT = 1024;
 
 struct plane {
   std::uint8_t* origin;  // top-left pixel of the picture inside the margins
@@ -52,13 +52,13 @@ struct decoder_state {
   int current;  // which picture block (0 or 1) holds the current picture
   int output_format;
   int pp_filters;  // post-processing filter set; 0 = off
-  std::int16_t mv[blk_store][2];
-  std::int16_t dc_luma[blk_store];
-  std::int16_t dc_chroma[2][mbs_store];
-  ac_store ac_luma[blk_store];
-  ac_store ac_chroma[2][mbs_store];
-  std::int8_t mb_mode[mbs_store];
-  std::uint8_t qscale[max_mb_rows * max_mb_cols];
+  std::int16_t mv[BLK_STORE][2];
+  std::int16_t dc_luma[BLK_STORE];
+  std::int16_t dc_chroma[2][MBS_STORE];
+  ac_store ac_luma[BLK_STORE];
+  ac_store ac_chroma[2][MBS_STORE];
+  std::int8_t mb_mode[MBS_STORE];
+  std::uint8_t qscale[MAX_MB_ROWS * MAX_MB_COLS];
 };
 static_assert(sizeof(decoder_state) <= MPEG4DEC_STATE_BYTES);
 

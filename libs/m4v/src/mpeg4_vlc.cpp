@@ -40,7 +40,7 @@ struct lookup {
   }
   int read(bit_reader& br) const {
     const slot& s = slots[br.peek(width)];
-    if (s.len == 0) return vlc_invalid;
+    if (s.len == 0) return VLC_INVALID;
     br.skip(s.len);
     return s.symbol;
   }
@@ -49,7 +49,7 @@ struct lookup {
 // Transform coefficient codes, in the order of their (last, run, level)
 // events: last 0 first, runs ascending, levels ascending within a run. The
 // escape code closes each list.
-constexpr code intra_codes[103] = {
+constexpr code INTRA_CODES[103] = {
     {0x2, 2},   {0x6, 3},   {0xf, 4},   {0xd, 5},   {0xc, 5},   {0x15, 6},  {0x13, 6},  {0x12, 6},  {0x17, 7},
     {0x1f, 8},  {0x1e, 8},  {0x1d, 8},  {0x25, 9},  {0x24, 9},  {0x23, 9},  {0x21, 9},  {0x21, 10}, {0x20, 10},
     {0xf, 10},  {0xe, 10},  {0x7, 11},  {0x6, 11},  {0x20, 11}, {0x21, 11}, {0x50, 12}, {0x51, 12}, {0x52, 12},
@@ -63,7 +63,7 @@ constexpr code intra_codes[103] = {
     {0x1a, 8},  {0x15, 9},  {0x14, 9},  {0x13, 9},  {0x12, 9},  {0x11, 9},  {0x26, 11}, {0x27, 11}, {0x5c, 12},
     {0x5d, 12}, {0x5e, 12}, {0x5f, 12}, {0x3, 7},
 };
-constexpr code inter_codes[103] = {
+constexpr code INTER_CODES[103] = {
     {0x2, 2},   {0xf, 4},   {0x15, 6},  {0x17, 7},  {0x1f, 8},  {0x25, 9},  {0x24, 9},  {0x21, 10}, {0x20, 10},
     {0x7, 11},  {0x6, 11},  {0x20, 11}, {0x6, 3},   {0x14, 6},  {0x1e, 8},  {0xf, 10},  {0x21, 11}, {0x50, 12},
     {0xe, 4},   {0x1d, 8},  {0xe, 10},  {0x51, 12}, {0xd, 5},   {0x23, 9},  {0xd, 10},  {0xc, 5},   {0x22, 9},
@@ -80,14 +80,14 @@ constexpr code inter_codes[103] = {
 
 // The largest level of each run (LMAX), for last 0 and last 1; these shape
 // the event order of the code lists above and give RMAX too.
-const std::vector<int> intra_lmax[2] = {{27, 10, 5, 4, 3, 3, 3, 3, 2, 2, 1, 1, 1, 1, 1},
+const std::vector<int> INTRA_LMAX[2] = {{27, 10, 5, 4, 3, 3, 3, 3, 2, 2, 1, 1, 1, 1, 1},
                                         {8, 3, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
-const std::vector<int> inter_lmax[2] = {
+const std::vector<int> INTER_LMAX[2] = {
     {12, 6, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
     {3, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
 
-constexpr int escape_symbol = 0x7fff;
+constexpr int ESCAPE_SYMBOL = 0x7fff;
 
 struct tcoef_table {
   lookup<12> codes;
@@ -106,7 +106,7 @@ struct tcoef_table {
       }
     }
     if (index != 102) std::abort();
-    codes.add(list[102].bits, list[102].len, escape_symbol);
+    codes.add(list[102].bits, list[102].len, ESCAPE_SYMBOL);
   }
   int lmax_of(int last, int run) const { return run < static_cast<int>(lmax[last].size()) ? lmax[last][run] : 0; }
   int rmax_of(int last, int level) const {
@@ -121,7 +121,7 @@ struct tcoef_table {
     const std::uint32_t bits = br.peek(32);
     const auto& slot = codes.slots[bits >> 20];
     if (slot.len == 0) return false;
-    escape = slot.symbol == escape_symbol;
+    escape = slot.symbol == ESCAPE_SYMBOL;
     if (escape) {
       br.skip(slot.len);
       return allow_escape;
@@ -140,19 +140,19 @@ struct tables {
   lookup<12> mv;
   lookup<12> dc_luma;
   lookup<12> dc_chroma;
-  tcoef_table intra{intra_codes, intra_lmax};
-  tcoef_table inter{inter_codes, inter_lmax};
+  tcoef_table intra{INTRA_CODES, INTRA_LMAX};
+  tcoef_table inter{INTER_CODES, INTER_LMAX};
 
   tables() {
     const char* intra_mcbpc[9] = {"1", "001", "010", "011", "0001", "000001", "000010", "000011", "000000001"};
     for (int i = 0; i < 8; ++i) mcbpc_intra.add(intra_mcbpc[i], (3 + i / 4) | ((i & 3) << 4));
-    mcbpc_intra.add(intra_mcbpc[8], mcbpc_stuffing);
+    mcbpc_intra.add(intra_mcbpc[8], MCBPC_STUFFING);
 
     const char* inter_mcbpc[20] = {"1",         "0011",    "0010",    "000101",    "011",       "0000111",  "0000110",
                                    "000000101", "010",     "0000101", "0000100",   "00000101",  "00011",    "00000100",
                                    "00000011",  "0000011", "000100",  "000000100", "000000011", "000000010"};
     for (int i = 0; i < 20; ++i) mcbpc_inter.add(inter_mcbpc[i], (i / 4) | ((i & 3) << 4));
-    mcbpc_inter.add("000000001", mcbpc_stuffing);
+    mcbpc_inter.add("000000001", MCBPC_STUFFING);
 
     const code cbpy_codes[16] = {{3, 4}, {5, 5}, {4, 5}, {9, 4},  {3, 5}, {7, 4}, {2, 6}, {11, 4},
                                  {2, 5}, {3, 6}, {5, 4}, {10, 4}, {4, 4}, {8, 4}, {6, 4}, {3, 2}};
@@ -189,7 +189,7 @@ int read_dc_size(bit_reader& br, bool luma) { return (luma ? vlc().dc_luma : vlc
 
 bool read_mv_code(bit_reader& br, int& code) {
   const int magnitude = vlc().mv.read(br);
-  if (magnitude == vlc_invalid) return false;
+  if (magnitude == VLC_INVALID) return false;
   code = magnitude != 0 && br.get_bit() ? -magnitude : magnitude;
   return true;
 }

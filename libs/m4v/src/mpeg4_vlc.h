@@ -10,8 +10,8 @@
 
 namespace m4v {
 
-constexpr int vlc_invalid = -1;
-constexpr int mcbpc_stuffing = 7;
+constexpr int VLC_INVALID = -1;
+constexpr int MCBPC_STUFFING = 7;
 
 // Each returns the decoded value, or vlc_invalid for a code not in the table.
 int read_mcbpc_intra(bit_reader& br);  // derived_mb_type | cbpc << 4

@@ -13,20 +13,20 @@ picture_layout layout_for(int width, int height) {
   picture_layout l{};
   l.coded_w = (width + 15) & ~15;
   l.coded_h = (height + 15) & ~15;
-  l.luma_pitch = l.coded_w + 2 * luma_margin;
-  l.luma_rows = l.coded_h + 2 * luma_margin;
-  l.chroma_pitch = l.coded_w / 2 + 2 * chroma_margin;
-  l.chroma_rows = l.coded_h / 2 + 2 * chroma_margin;
+  l.luma_pitch = l.coded_w + 2 * LUMA_MARGIN;
+  l.luma_rows = l.coded_h + 2 * LUMA_MARGIN;
+  l.chroma_pitch = l.coded_w / 2 + 2 * CHROMA_MARGIN;
+  l.chroma_rows = l.coded_h / 2 + 2 * CHROMA_MARGIN;
   return l;
 }
 
 picture picture_in(std::uint8_t* block, const picture_layout& l) {
   picture p{};
-  p.y = {block + luma_margin * l.luma_pitch + luma_margin, l.luma_pitch};
+  p.y = {block + LUMA_MARGIN * l.luma_pitch + LUMA_MARGIN, l.luma_pitch};
   std::uint8_t* cb = block + l.luma_pitch * l.luma_rows;
   std::uint8_t* cr = cb + l.chroma_pitch * l.chroma_rows;
-  p.cb = {cb + chroma_margin * l.chroma_pitch + chroma_margin, l.chroma_pitch};
-  p.cr = {cr + chroma_margin * l.chroma_pitch + chroma_margin, l.chroma_pitch};
+  p.cb = {cb + CHROMA_MARGIN * l.chroma_pitch + CHROMA_MARGIN, l.chroma_pitch};
+  p.cr = {cr + CHROMA_MARGIN * l.chroma_pitch + CHROMA_MARGIN, l.chroma_pitch};
   return p;
 }
 
@@ -107,8 +107,8 @@ int init(const mpeg4dec_param& p) {
   g_initialised_once = true;
   derive_counts(st);
   default_tables(*g_blocks.tables);
-  std::fill(std::begin(st.dc_luma), std::end(st.dc_luma), dc_default);
-  for (auto& plane_dc : st.dc_chroma) std::fill(std::begin(plane_dc), std::end(plane_dc), dc_default);
+  std::fill(std::begin(st.dc_luma), std::end(st.dc_luma), DC_DEFAULT);
+  for (auto& plane_dc : st.dc_chroma) std::fill(std::begin(plane_dc), std::end(plane_dc), DC_DEFAULT);
   // Until the first I-VOP, P-VOPs predict from a black picture.
   const picture_layout l = layout_for(p.width, p.height);
   clear_picture(g_blocks.picture[0], l);

@@ -14,9 +14,9 @@
 
 namespace m4v {
 
-constexpr int rkdivx_extra_bytes = 2048;
-constexpr int xvid_buffer_bytes = 2097152;
-constexpr int mpeg4_handle = 24577;  // the decoder only needs a non-zero handle
+constexpr int RKDIVX_EXTRA_BYTES = 2048;
+constexpr int XVID_BUFFER_BYTES = 2097152;
+constexpr int MPEG4_HANDLE = 24577;  // the decoder only needs a non-zero handle
 
 using xvid_decore_fn = int (*)(void* handle, int op, void* param1, void* param2);
 using xvid_global_fn = int (*)(void* handle, int op, void* param1, void* param2);
@@ -34,7 +34,7 @@ struct rkdivx_engine {
   int width = 0, height = 0;
   int pic_size = 0;
   std::vector<std::uint8_t> display_pic, work_pic, rle_pic;
-  std::uint8_t extra_data[rkdivx_extra_bytes] = {};
+  std::uint8_t extra_data[RKDIVX_EXTRA_BYTES] = {};
   int extra_len = 0;
   bool first_play = false;
   int pp_level = 30;

@@ -69,21 +69,21 @@ void allocate(std::vector<std::uint8_t>& v, std::size_t bytes) { v.assign(bytes,
 void mpeg4_open(mpeg4_instance& m, int width, int height, int format, int pp_level) {
   m.param = {width, height, format, 15, {}};
   mpeg4dec_memory_needs needs{};
-  mpeg4dec_entry(mpeg4_handle, MPEG4DEC_OP_MEMORY_NEEDS, &m.param, &needs);
+  mpeg4dec_entry(MPEG4_HANDLE, MPEG4DEC_OP_MEMORY_NEEDS, &m.param, &needs);
   for (int i = 0; i < 6; ++i) {
     m.blocks[i].assign(needs.size[i], 0);
     m.param.blocks[i] = m.blocks[i].data();
   }
-  mpeg4dec_entry(mpeg4_handle, MPEG4DEC_OP_INIT, &m.param, nullptr);
+  mpeg4dec_entry(MPEG4_HANDLE, MPEG4DEC_OP_INIT, &m.param, nullptr);
   mpeg4dec_postproc pp{pp_level};
-  mpeg4dec_entry(mpeg4_handle, MPEG4DEC_OP_SET_POSTPROC, &pp, nullptr);
-  mpeg4dec_entry(mpeg4_handle, MPEG4DEC_OP_SET_OUTPUT, &m.param, nullptr);
+  mpeg4dec_entry(MPEG4_HANDLE, MPEG4DEC_OP_SET_POSTPROC, &pp, nullptr);
+  mpeg4dec_entry(MPEG4_HANDLE, MPEG4DEC_OP_SET_OUTPUT, &m.param, nullptr);
   m.open = true;
 }
 
 void mpeg4_close(mpeg4_instance& m) {
   if (!m.open) return;
-  mpeg4dec_entry(mpeg4_handle, MPEG4DEC_OP_RELEASE, nullptr, nullptr);
+  mpeg4dec_entry(MPEG4_HANDLE, MPEG4DEC_OP_RELEASE, nullptr, nullptr);
   for (auto& b : m.blocks) std::vector<std::uint8_t>().swap(b);
   m.open = false;
 }
@@ -96,7 +96,7 @@ int xvid_open(rkdivx_engine& e) {
   }
   if (!bind(e.module, "xvid_decore", e.xvid_decore)) return -13;
   if (!bind(e.module, "xvid_global", e.xvid_global)) return -14;
-  e.xvid_buf.assign(xvid_buffer_bytes, 0);
+  e.xvid_buf.assign(XVID_BUFFER_BYTES, 0);
   e.xvid_fill = 0;
   xvid_gbl_init_t init{};
   init.version = 0x10000;
@@ -149,7 +149,7 @@ int vfw_open(rkdivx_engine& e, bool rgb) {
   e.vfw_out.biSize = 40;
   e.vfw_out.biPlanes = 1;
   e.vfw_out.biBitCount = rgb ? 24 : 16;
-  e.vfw_out.biCompression = rgb ? BI_RGB : fourcc_yuy2;
+  e.vfw_out.biCompression = rgb ? BI_RGB : FOURCC_YUY2;
   e.vfw_out.biSizeImage = static_cast<DWORD>(e.vfw_out.biBitCount / 8 * e.vfw_out.biHeight * e.vfw_out.biWidth);
   HIC opened = ICOpen(ICTYPE_VIDEO, handler, ICMODE_DECOMPRESS);
   if (!opened) {
@@ -220,7 +220,7 @@ int initialise(const video_stream_rec& stream, bool rgb) {
 
 // Appends a frame to the xvid buffer; false when it would not fit.
 bool xvid_append(rkdivx_engine& e, const void* frame, unsigned len) {
-  if (len >= static_cast<unsigned>(xvid_buffer_bytes - e.xvid_fill)) return false;
+  if (len >= static_cast<unsigned>(XVID_BUFFER_BYTES - e.xvid_fill)) return false;
   if (len) std::memcpy(e.xvid_buf.data() + e.xvid_fill, frame, len);
   return true;
 }
@@ -288,7 +288,7 @@ ZARV_EXPORT int rkdivx_init0(int kind, int width, int height) {
 ZARV_EXPORT void rkdivx_setadddata(const void* data, int len) {
   rkdivx_engine& e = engine();
   // The store holds 2048 bytes; longer data keeps its first 2048.
-  e.extra_len = std::clamp(len, 0, rkdivx_extra_bytes);
+  e.extra_len = std::clamp(len, 0, RKDIVX_EXTRA_BYTES);
   if (e.extra_len > 0 && data) std::memcpy(e.extra_data, data, static_cast<std::size_t>(e.extra_len));
 }
 
@@ -301,7 +301,7 @@ ZARV_EXPORT int rkdivx_gethdr(const void* bytes, int len, mpeg4_header_rec* out)
 }
 
 ZARV_EXPORT int rkdivx_sethdr(const mpeg4_header_rec* hdr) {
-  mpeg4dec_entry(mpeg4_handle, MPEG4DEC_OP_LOAD_HEADER, const_cast<mpeg4_header_rec*>(hdr), nullptr);
+  mpeg4dec_entry(MPEG4_HANDLE, MPEG4DEC_OP_LOAD_HEADER, const_cast<mpeg4_header_rec*>(hdr), nullptr);
   return 0;
 }
 
@@ -321,7 +321,7 @@ ZARV_EXPORT int rkdivx_play(const void* frame, unsigned len, int show) {
       case RKDIVX_KIND_MPEG4: {
         mpeg4dec_frame f{e.display_pic.data(), frame, static_cast<std::int32_t>(len), show, show == 1 ? e.width : 0};
         mpeg4_header_rec out{};
-        if (len != 0 && mpeg4dec_entry(mpeg4_handle, MPEG4DEC_OP_DECODE, &f, &out) != 0) return -10;
+        if (len != 0 && mpeg4dec_entry(MPEG4_HANDLE, MPEG4DEC_OP_DECODE, &f, &out) != 0) return -10;
         if (show == 0) return 0;
         break;  // len 0 shows the picture decoded before once more
       }
@@ -378,7 +378,7 @@ ZARV_EXPORT int rkdivx_playbuf(const void* frame, unsigned len, int show, void* 
         mpeg4dec_frame f{e.work_pic.data(), frame, static_cast<std::int32_t>(len), show, show == 1 ? out_width : 0};
         mpeg4_header_rec out{};
         if (len != 0) {
-          if (mpeg4dec_entry(mpeg4_handle, MPEG4DEC_OP_DECODE, &f, &out) != 0) {
+          if (mpeg4dec_entry(MPEG4_HANDLE, MPEG4DEC_OP_DECODE, &f, &out) != 0) {
             *out_size = 0;
             return -10;
           }

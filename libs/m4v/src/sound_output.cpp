@@ -20,36 +20,36 @@
 namespace m4v {
 namespace {
 
-constexpr int block_count = 12;
-constexpr int block_bytes = 9000;
-constexpr int slot_count = 16;
-constexpr int slot_bytes = 900;  // frames of this size or more are never stored
-constexpr int carry_bytes = 1024;
-constexpr int header_count = 20;
-constexpr int header_bytes = 4096;
+constexpr int BLOCK_COUNT = 12;
+constexpr int BLOCK_BYTES = 9000;
+constexpr int SLOT_COUNT = 16;
+constexpr int SLOT_BYTES = 900;  // frames of this size or more are never stored
+constexpr int CARRY_BYTES = 1024;
+constexpr int HEADER_COUNT = 20;
+constexpr int HEADER_BYTES = 4096;
 
 struct sound_block {
-  std::uint8_t data[block_bytes];
+  std::uint8_t data[BLOCK_BYTES];
   std::atomic<int> length{0};  // 0 = empty; written after the bytes, cleared after they are copied out
 };
 
 struct mpa_slot {
-  std::uint8_t data[slot_bytes];
+  std::uint8_t data[SLOT_BYTES];
   int length = 0;
 };
 
 struct sound_state {
   std::atomic<int> mode{-1};
-  std::array<sound_block, block_count> blocks;
+  std::array<sound_block, BLOCK_COUNT> blocks;
   int block_write = 0, block_read = 0;
   std::thread feeder;
 
   // Frame splitting (feeding thread only).
   int sync_state = 0;
   std::uint8_t pattern[4] = {};
-  std::uint8_t carry[carry_bytes] = {};
+  std::uint8_t carry[CARRY_BYTES] = {};
   int carry_len = 0;
-  std::array<mpa_slot, slot_count> slots;
+  std::array<mpa_slot, SLOT_COUNT> slots;
   int batch = 0;
   bool out_ok = false;
 
@@ -67,7 +67,7 @@ struct sound_state {
   std::vector<std::uint8_t> buffers;
   std::mutex ring_lock;
   std::condition_variable ring_returned;
-  int ring_free = header_count;
+  int ring_free = HEADER_COUNT;
   int ring_index = 0;
 };
 
@@ -77,13 +77,13 @@ sound_state& sound() {
 }
 
 void headers_alloc(sound_state& s) {
-  s.headers.assign(header_count, WAVEHDR{});
-  s.buffers.assign(static_cast<std::size_t>(header_count) * header_bytes, 0);
-  for (int i = 0; i < header_count; ++i) {
-    s.headers[i].lpData = reinterpret_cast<LPSTR>(s.buffers.data() + static_cast<std::size_t>(i) * header_bytes);
-    s.headers[i].dwBufferLength = header_bytes;
+  s.headers.assign(HEADER_COUNT, WAVEHDR{});
+  s.buffers.assign(static_cast<std::size_t>(HEADER_COUNT) * HEADER_BYTES, 0);
+  for (int i = 0; i < HEADER_COUNT; ++i) {
+    s.headers[i].lpData = reinterpret_cast<LPSTR>(s.buffers.data() + static_cast<std::size_t>(i) * HEADER_BYTES);
+    s.headers[i].dwBufferLength = HEADER_BYTES;
   }
-  s.ring_free = header_count;
+  s.ring_free = HEADER_COUNT;
   s.ring_index = 0;
 }
 
@@ -116,14 +116,14 @@ void wave_write(sound_state& s, const std::uint8_t* pcm, std::size_t len) {
   while (len > 0) {
     WAVEHDR& h = s.headers[s.ring_index];
     if (h.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(s.wave_out, &h, sizeof h);
-    const std::size_t room = header_bytes - h.dwUser;
+    const std::size_t room = HEADER_BYTES - h.dwUser;
     if (len < room) {
       std::memcpy(h.lpData + h.dwUser, pcm, len);
       h.dwUser += len;
       return;
     }
     std::memcpy(h.lpData + h.dwUser, pcm, room);
-    h.dwBufferLength = header_bytes;
+    h.dwBufferLength = HEADER_BYTES;
     {
       // Counted as queued before the device can hand it back.
       std::lock_guard<std::mutex> lock(s.ring_lock);
@@ -135,7 +135,7 @@ void wave_write(sound_state& s, const std::uint8_t* pcm, std::size_t len) {
       std::unique_lock<std::mutex> lock(s.ring_lock);
       s.ring_returned.wait(lock, [&] { return s.ring_free > 0; });
     }
-    s.ring_index = (s.ring_index + 1) % header_count;
+    s.ring_index = (s.ring_index + 1) % HEADER_COUNT;
     s.headers[s.ring_index].dwUser = 0;
     len -= room;
     pcm += room;
@@ -146,7 +146,7 @@ void wave_close(sound_state& s) {
   if (!s.wave_out) return;
   {
     std::unique_lock<std::mutex> lock(s.ring_lock);
-    s.ring_returned.wait(lock, [&] { return s.ring_free == header_count; });
+    s.ring_returned.wait(lock, [&] { return s.ring_free == HEADER_COUNT; });
   }
   for (WAVEHDR& h : s.headers)
     if (h.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(s.wave_out, &h, sizeof h);
@@ -199,7 +199,7 @@ void decode_batch(sound_state& s) {
 
 // One frame (the carried bytes, then n bytes from data) into the next slot.
 void store_frame(sound_state& s, const std::uint8_t* data, int n, int carried) {
-  if (s.batch == slot_count) {
+  if (s.batch == SLOT_COUNT) {
     if (!s.out_ok) return;  // no output yet and no room: the frame is dropped
     decode_batch(s);
   }
@@ -238,7 +238,7 @@ void split_mp3(sound_state& s, const std::uint8_t* data, int len) {
     const int n = p - start;
     if (first) {
       first = false;
-      if (carried + n < slot_bytes) {
+      if (carried + n < SLOT_BYTES) {
         if (s.sync_state == 1) s.sync_state = n;
         std::memcpy(s.carry + carried, data + start, static_cast<std::size_t>(n));
         if (!s.out_ok) s.out_ok = out_setup(s, s.carry, carried + n);
@@ -247,7 +247,7 @@ void split_mp3(sound_state& s, const std::uint8_t* data, int len) {
       }
       s.carry_len = 0;
       carried = 0;
-    } else if (n < slot_bytes) {
+    } else if (n < SLOT_BYTES) {
       store_frame(s, data + start, n, 0);
       start = p;
     }
@@ -255,13 +255,13 @@ void split_mp3(sound_state& s, const std::uint8_t* data, int len) {
   }
   // The unfinished frame waits for the next block, when it fits the carry.
   const int rest = len - start;
-  s.carry_len = rest <= carry_bytes ? rest : 0;
+  s.carry_len = rest <= CARRY_BYTES ? rest : 0;
   if (s.carry_len > 0) std::memcpy(s.carry, data + start, static_cast<std::size_t>(s.carry_len));
   if (s.out_ok && s.batch > 0) decode_batch(s);
 }
 
 void feed_thread(sound_state& s) try {
-  std::vector<std::uint8_t> copy(block_bytes);
+  std::vector<std::uint8_t> copy(BLOCK_BYTES);
   while (s.mode.load() != -1) {
     sound_block& b = s.blocks[s.block_read];
     const int len = b.length.load(std::memory_order_acquire);
@@ -269,7 +269,7 @@ void feed_thread(sound_state& s) try {
       std::memcpy(copy.data(), b.data, static_cast<std::size_t>(len));
       b.length.store(0, std::memory_order_release);
       split_mp3(s, copy.data(), len);
-      s.block_read = (s.block_read + 1) % block_count;
+      s.block_read = (s.block_read + 1) % BLOCK_COUNT;
     }
     Sleep(1);
   }
@@ -328,10 +328,10 @@ ZARV_EXPORT int rksound_play(const void* data, unsigned len) {
   if ((mode == 1 || mode == 3) && data) {
     // A block holds at most 9000 bytes; the rest of a longer one is dropped.
     sound_block& b = s.blocks[s.block_write];
-    const int n = static_cast<int>(std::min<unsigned>(len, block_bytes));
+    const int n = static_cast<int>(std::min<unsigned>(len, BLOCK_BYTES));
     std::memcpy(b.data, data, static_cast<std::size_t>(n));
     b.length.store(n, std::memory_order_release);
-    s.block_write = (s.block_write + 1) % block_count;
+    s.block_write = (s.block_write + 1) % BLOCK_COUNT;
   } else if (mode == 2 && data) {
     wave_write(s, static_cast<const std::uint8_t*>(data), len);
   }

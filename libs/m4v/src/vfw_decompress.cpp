@@ -30,7 +30,7 @@ AVCodecID codec_for(DWORD handler) {
 }
 
 bool output_supported(const BITMAPINFOHEADER* out) {
-  return out && ((out->biBitCount == 16 && out->biCompression == fourcc_yuy2) ||
+  return out && ((out->biBitCount == 16 && out->biCompression == FOURCC_YUY2) ||
                  (out->biBitCount == 24 && out->biCompression == BI_RGB));
 }
 

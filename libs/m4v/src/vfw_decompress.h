@@ -27,7 +27,7 @@ constexpr LRESULT ICERR_UNSUPPORTED = -1;
 constexpr LRESULT ICERR_BADFORMAT = -2;
 constexpr LRESULT ICERR_MEMORY = -3;
 constexpr LRESULT ICERR_ERROR = -100;
-constexpr DWORD fourcc_yuy2 = 0x32595559;  // "YUY2"
+constexpr DWORD FOURCC_YUY2 = 0x32595559;  // "YUY2"
 
 HIC ICOpen(DWORD type, DWORD handler, UINT mode);
 HIC ICLocate(DWORD type, DWORD handler, const BITMAPINFOHEADER* in, const BITMAPINFOHEADER* out, UINT mode);

@@ -12,7 +12,7 @@
 namespace m4v {
 namespace {
 
-constexpr DWORD framed_style_bits = 0xC40000;  // caption and sizing frame
+constexpr DWORD FRAMED_STYLE_BITS = 0xC40000;  // caption and sizing frame
 
 struct display_state {
   HWND video_wnd = nullptr;
@@ -66,7 +66,7 @@ LRESULT rkdivx_wndproc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_RBUTTONDOWN:
       GetWindowRect(d.own_wnd, &r);
-      if (d.frame_state == 0) restyle(d.own_wnd, framed_style_bits, r);
+      if (d.frame_state == 0) restyle(d.own_wnd, FRAMED_STYLE_BITS, r);
       if (d.frame_state == 1) restyle(d.own_wnd, WS_POPUP, grown(r));
       if (d.frame_state == 2) restyle(d.own_wnd, WS_THICKFRAME, r);
       d.frame_state = (d.frame_state + 1) % 3;
@@ -75,7 +75,7 @@ LRESULT rkdivx_wndproc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       if (wparam == PVW_STYLE) {
         GetWindowRect(d.own_wnd, &r);
         if (lparam == 1) {
-          restyle(d.own_wnd, framed_style_bits, r);
+          restyle(d.own_wnd, FRAMED_STYLE_BITS, r);
           d.frame_state = 1;
         } else if (lparam == 2) {
           restyle(d.own_wnd, WS_THICKFRAME, r);

@@ -8,8 +8,8 @@
 namespace pmp {
 namespace {
 
-constexpr int kDefaultHeaderList = 280;  // header bytes read when the list size is unusable
-constexpr std::size_t kChunkGrowth = 4096;
+constexpr int DEFAULT_HEADER_LIST = 280;  // header bytes read when the list size is unusable
+constexpr std::size_t CHUNK_GROWTH = 4096;
 
 std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
 int le16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
@@ -87,7 +87,7 @@ bool is_stream_chunk(const char* tag) {
 // Lists every stream chunk from the stream data on. A chunk whose data run
 // past the end of the file ends the list: it cannot be read.
 void scan_stream_data(amv_file& a) {
-  if (fseeko(a.file, kAmvStreamData, SEEK_SET) != 0) return;
+  if (fseeko(a.file, AMV_STREAM_DATA, SEEK_SET) != 0) return;
   std::uint8_t head[8];
   while (std::fread(head, 1, 8, a.file) == 8) {
     if (fourcc_eq(head, "LIST")) {
@@ -98,7 +98,7 @@ void scan_stream_data(amv_file& a) {
     const std::uint32_t size = le32(head + 4);
     if (at + 8 + std::int64_t(size) > a.file_size) break;
     if (is_stream_chunk(reinterpret_cast<const char*>(head))) {
-      if (a.chunks.size() == a.chunks.capacity()) a.chunks.reserve(a.chunks.capacity() + kChunkGrowth);
+      if (a.chunks.size() == a.chunks.capacity()) a.chunks.reserve(a.chunks.capacity() + CHUNK_GROWTH);
       amv_chunk c{};
       std::memcpy(c.tag, head, 4);
       c.position = at;
@@ -137,7 +137,7 @@ bool amv_scan(amv_file& a) {
     if (!read_at(a.file, 0, riff, 12) || !fourcc_eq(riff, "RIFF") || !fourcc_eq(riff + 8, "AMV ")) return false;
     if (std::fread(list, 1, 12, a.file) != 12 || !fourcc_eq(list, "LIST") || !fourcc_eq(list + 8, "hdrl")) return false;
     std::int64_t n = std::int64_t(le32(list + 4)) - 4;
-    if (n < 0) n = kDefaultHeaderList;
+    if (n < 0) n = DEFAULT_HEADER_LIST;
     if (n > a.file_size - 24) return false;
     std::vector<std::uint8_t> body(static_cast<std::size_t>(n));
     if (std::fread(body.data(), 1, body.size(), a.file) != body.size()) return false;
@@ -149,7 +149,7 @@ bool amv_scan(amv_file& a) {
     make_tag(a.sound_tag, a.channels == 0 ? 99 : w.sound_stream, "wb");
     scan_stream_data(a);
     build_indexes(a);
-    return fseeko(a.file, kAmvStreamData, SEEK_SET) == 0;
+    return fseeko(a.file, AMV_STREAM_DATA, SEEK_SET) == 0;
   } catch (const std::bad_alloc&) { return false; }
 }
 

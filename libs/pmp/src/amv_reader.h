@@ -9,7 +9,7 @@
 
 namespace pmp {
 
-constexpr std::int64_t kAmvStreamData = 304;
+constexpr std::int64_t AMV_STREAM_DATA = 304;
 
 struct amv_chunk {
   char tag[4];

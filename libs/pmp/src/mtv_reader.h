@@ -9,8 +9,8 @@
 
 namespace pmp {
 
-constexpr int kMtvBlock = 512;
-constexpr std::size_t kMtvMaxFrames = 43200;
+constexpr int MTV_BLOCK = 512;
+constexpr std::size_t MTV_MAX_FRAMES = 43200;
 
 struct mtv_file {
   std::vector<std::int64_t> frames;  // start offsets

@@ -15,7 +15,7 @@ using namespace zarvtest;
 
 namespace {
 
-constexpr int kBlock = 512;
+constexpr int BLOCK = 512;
 
 struct mtv_spec {
   int width = 96, height = 64, bits = 16;
@@ -29,7 +29,7 @@ struct mtv_spec {
 // Sound block k: 12 zero bytes and 500 bytes of the MP3 stream, or, with
 // mark = false, 512 bytes of it (a block that continues the frame's sound).
 void append_sound_block(bytes& f, const bytes& mp3, std::size_t& at, bool mark) {
-  const std::size_t n = mark ? 500 : kBlock;
+  const std::size_t n = mark ? 500 : BLOCK;
   if (mark) f.resize(f.size() + 12, 0);
   for (std::size_t i = 0; i < n; ++i) f.push_back(at + i < mp3.size() ? mp3[at + i] : 0x55);
   at += n;
@@ -38,11 +38,11 @@ void append_sound_block(bytes& f, const bytes& mp3, std::size_t& at, bool mark) 
 void append_picture(bytes& f, const mtv_spec& s, int frame) {
   const std::size_t p = std::size_t(s.width) * s.height * s.bits / 8;
   for (std::size_t i = 0; i < p; ++i) f.push_back(std::uint8_t(1 + (i * 7 + std::size_t(frame) * 13) % 250));
-  f.resize((f.size() + kBlock - 1) / kBlock * kBlock, 0x33);
+  f.resize((f.size() + BLOCK - 1) / BLOCK * BLOCK, 0x33);
 }
 
 bytes mtv_header(const mtv_spec& s) {
-  bytes h(kBlock, 0);
+  bytes h(BLOCK, 0);
   std::memcpy(h.data(), "AMV", 3);
   put_le32(h, 7, s.segments);
   std::memcpy(h.data() + 43, "MP3", 3);
@@ -211,7 +211,7 @@ TEST(MtvReader, IndexStopsAt43200Frames) {
   mtv_spec s;
   s.width = s.height = 16;  // one block of picture
   bytes f = mtv_header(s);
-  f.resize(f.size() + std::size_t(43300) * kBlock, 0);
+  f.resize(f.size() + std::size_t(43300) * BLOCK, 0);
   finish(f);
   ASSERT_EQ(mtv_init(write_temp_file("many.mtv", f).c_str()), 0);
   EXPECT_EQ(mtv_getvideo(nullptr, nullptr, nullptr, nullptr, nullptr), 43200);

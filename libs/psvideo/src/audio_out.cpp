@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr int kRingBuffers = 20;
-constexpr int kRingBytes = 8192;
+constexpr int RING_BUFFERS = 20;
+constexpr int RING_BYTES = 8192;
 
 struct ring_buffer {
   WAVEHDR header{};
-  unsigned char data[kRingBytes];
+  unsigned char data[RING_BYTES];
 };
 
 struct audio_out_state {
@@ -60,17 +60,17 @@ void write_ring(const uint8_t* pcm, int len) {
     ring_buffer& b = g_out.ring[g_out.ring_index];
     if (b.header.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(g_out.wave_out, &b.header, sizeof(WAVEHDR));
     const int fill = static_cast<int>(b.header.dwUser);
-    if (len <= kRingBytes - fill) {
+    if (len <= RING_BYTES - fill) {
       std::memcpy(b.data + fill, pcm, static_cast<size_t>(len));
       b.header.dwUser = static_cast<DWORD_PTR>(fill + len);
       return;
     }
-    const int part = kRingBytes - fill;
+    const int part = RING_BYTES - fill;
     std::memcpy(b.data + fill, pcm, static_cast<size_t>(part));
     pcm += part;
     len -= part;
     b.header.lpData = reinterpret_cast<LPSTR>(b.data);
-    b.header.dwBufferLength = kRingBytes;
+    b.header.dwBufferLength = RING_BYTES;
     b.header.dwFlags = 0;
     waveOutPrepareHeader(g_out.wave_out, &b.header, sizeof(WAVEHDR));
     waveOutWrite(g_out.wave_out, &b.header, sizeof(WAVEHDR));
@@ -79,7 +79,7 @@ void write_ring(const uint8_t* pcm, int len) {
     LeaveCriticalSection(&g_out.lock);
     // The wait for a free buffer paces the decoding to the playback.
     while (g_out.ring_free < 2) Sleep(10);
-    g_out.ring_index = (g_out.ring_index + 1) % kRingBuffers;
+    g_out.ring_index = (g_out.ring_index + 1) % RING_BUFFERS;
     g_out.ring[g_out.ring_index].header.dwUser = 0;
   }
 }
@@ -93,13 +93,13 @@ int audio_out_init() {
   s.mpa_out_opened = 0;
   g_out.ring.reset();
   if (!s.capture) {
-    g_out.ring.reset(new (std::nothrow) ring_buffer[kRingBuffers]());
+    g_out.ring.reset(new (std::nothrow) ring_buffer[RING_BUFFERS]());
     if (!g_out.ring) {
       std::fputs("Memory allocation error\n", stderr);
       psvideo_error_box("内存分配错误，应用退出");
       return -1;
     }
-    g_out.ring_free = kRingBuffers;
+    g_out.ring_free = RING_BUFFERS;
     g_out.ring_index = 0;
     if (!g_out.lock_made) InitializeCriticalSection(&g_out.lock);
     g_out.lock_made = true;
@@ -199,8 +199,8 @@ void audio_out_close() {
   psvideo_state_rec& s = psv();
   if (!s.capture && g_out.wave_out) {
     waveOutSetVolume(g_out.wave_out, s.saved_volume);
-    while (g_out.ring_free < kRingBuffers) Sleep(10);
-    for (int i = 0; i < kRingBuffers; ++i)
+    while (g_out.ring_free < RING_BUFFERS) Sleep(10);
+    for (int i = 0; i < RING_BUFFERS; ++i)
       if (g_out.ring[i].header.dwFlags & WHDR_PREPARED)
         waveOutUnprepareHeader(g_out.wave_out, &g_out.ring[i].header, sizeof(WAVEHDR));
     Sleep(100);

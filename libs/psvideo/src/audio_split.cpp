@@ -22,9 +22,9 @@ struct splitter_kind {
   bool measures;      // the first boundary measures the frame length
 };
 
-constexpr splitter_kind kMpa{true, 0, 0, 1, 3, true};
-constexpr splitter_kind kAc3Es{false, 500, 501, 5, 2, false};
-constexpr splitter_kind kAc3Pes{false, 300, 0, 5, 2, true};
+constexpr splitter_kind MPA{true, 0, 0, 1, 3, true};
+constexpr splitter_kind AC3_ES{false, 500, 501, 5, 2, false};
+constexpr splitter_kind AC3_PES{false, 300, 0, 5, 2, true};
 
 bool is_sync(const splitter_kind& k, const uint8_t* p) {
   return k.mpeg_audio ? (p[0] == 0xFF && (p[1] & 0xF0) == 0xF0) : (p[0] == 0x0B && p[1] == 0x77);
@@ -216,7 +216,7 @@ int mpa_header_frame_length(const uint8_t* header) {
 
 int mpa_frame_split(const uint8_t* data, int len) {
   psvideo_state_rec& s = psv();
-  split(kMpa, data, len);
+  split(MPA, data, len);
   if (s.mpa_out_ok && s.mpa_batch > 0) {
     audio_out_decode(s.mpa_slots, s.mpa_batch);
     s.mpa_batch = 0;
@@ -225,7 +225,7 @@ int mpa_frame_split(const uint8_t* data, int len) {
 }
 
 int ac3_es_split(const uint8_t* data, int len) {
-  split(kAc3Es, data, len);
+  split(AC3_ES, data, len);
   return 0;
 }
 
@@ -253,7 +253,7 @@ int ac3_pes_split(const uint8_t* pes, int len) {
   const int h = s.ac3_pes_buf[8];
   const int data_at = 13 + h;
   if (9 + h >= gathered || s.ac3_pes_buf[9 + h] != 0x80 || data_at > gathered) return len;
-  split(kAc3Pes, s.ac3_pes_buf + data_at, gathered - data_at);
+  split(AC3_PES, s.ac3_pes_buf + data_at, gathered - data_at);
   return len;
 }
 

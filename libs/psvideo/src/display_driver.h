@@ -48,7 +48,7 @@ struct display_driver_entry {
 };
 
 // Ended by a row whose name is null.
-extern const display_driver_entry display_driver_table[];
+extern const display_driver_entry DISPLAY_DRIVER_TABLE[];
 
 const display_driver_entry* display_driver_find(const char* name);
 

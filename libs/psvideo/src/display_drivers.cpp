@@ -123,7 +123,7 @@ std::string g_chosen = "dxrgb";
 
 }  // namespace
 
-const display_driver_entry display_driver_table[] = {
+const display_driver_entry DISPLAY_DRIVER_TABLE[] = {
     {"dxrgb", dxrgb_open},
     {"dx", dx_open},
     {"null", null_open},
@@ -138,7 +138,7 @@ const display_driver_entry display_driver_table[] = {
 };
 
 const display_driver_entry* display_driver_find(const char* name) {
-  for (const display_driver_entry* e = display_driver_table; e->name; ++e)
+  for (const display_driver_entry* e = DISPLAY_DRIVER_TABLE; e->name; ++e)
     if (std::strcmp(e->name, name) == 0) return e;
   return nullptr;
 }

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr UINT kClassDoubleClicks = 0x0008;  // CS_DBLCLKS
-constexpr DWORD kCaptionBits = 0x00C00000u;
+constexpr UINT CLASS_DOUBLE_CLICKS = 0x0008;  // CS_DBLCLKS
+constexpr DWORD CAPTION_BITS = 0x00C00000u;
 
 // One video window per process.
 struct window_state {
@@ -66,7 +66,7 @@ void apply_border_kind(HWND wnd, int kind) {
   const RECT w = g_win.win;
   switch (kind) {
     case 0:
-      SetWindowLongPtrA(wnd, GWL_STYLE, g_win.saved_style & ~static_cast<LONG_PTR>(kCaptionBits));
+      SetWindowLongPtrA(wnd, GWL_STYLE, g_win.saved_style & ~static_cast<LONG_PTR>(CAPTION_BITS));
       SetWindowPos(wnd, HWND_TOPMOST, w.left, w.top, w.right - w.left, w.bottom - w.top, SWP_FRAMECHANGED);
       break;
     case 1:
@@ -141,7 +141,7 @@ bool register_class(const char* name) {
   // sequence header of a stream shown in the library's own window).
   if (g_win.registered_class == name) return true;
   WNDCLASSA wc;
-  wc.style = kClassDoubleClicks;
+  wc.style = CLASS_DOUBLE_CLICKS;
   wc.lpfnWndProc = video_window_proc;
   wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   wc.lpszClassName = name;

@@ -7,22 +7,22 @@
 namespace {
 
 // ITU-R BT.601 coefficients in 16.16 fixed point (matrix_coefficients 6).
-constexpr int kLuma = 76309;
-constexpr int kVR = 104597, kUB = 132201, kUG = 25675, kVG = 53279;
+constexpr int LUMA = 76309;
+constexpr int VR = 104597, UB = 132201, UG = 25675, VG = 53279;
 
 // Index ranges of the colour tables: a luma value plus the largest chroma
 // offset of each colour.
-constexpr int kRedLow = -197, kRedHigh = 452;
-constexpr int kGreenLow = -132, kGreenHigh = 387;
-constexpr int kBlueLow = -232, kBlueHigh = 487;
+constexpr int RED_LOW = -197, RED_HIGH = 452;
+constexpr int GREEN_LOW = -132, GREEN_HIGH = 387;
+constexpr int BLUE_LOW = -232, BLUE_HIGH = 487;
 
 uint8_t luma_store[1024];
 uint8_t* const luma_table = luma_store + 384;  // indices -384..639
 
-uint32_t red_store[kRedHigh - kRedLow + 1];
-uint32_t green_store[kGreenHigh - kGreenLow + 1];
-uint32_t blue_store[kBlueHigh - kBlueLow + 1];
-uint8_t byte_store[kBlueHigh - kBlueLow + 1];  // 24 bits: one table for all three
+uint32_t red_store[RED_HIGH - RED_LOW + 1];
+uint32_t green_store[GREEN_HIGH - GREEN_LOW + 1];
+uint32_t blue_store[BLUE_HIGH - BLUE_LOW + 1];
+uint8_t byte_store[BLUE_HIGH - BLUE_LOW + 1];  // 24 bits: one table for all three
 
 // Chroma tables: pointers into the colour tables (green_by_v an offset).
 const uint32_t *red_by_v[256], *green_by_u[256], *blue_by_u[256];
@@ -45,7 +45,7 @@ struct rgb_state {
 
 // x / kLuma to the nearest integer, halves away from zero.
 int div_round(long long x) {
-  const long long q = (std::llabs(x) * 2 + kLuma) / (2LL * kLuma);
+  const long long q = (std::llabs(x) * 2 + LUMA) / (2LL * LUMA);
   return static_cast<int>(x < 0 ? -q : q);
 }
 
@@ -92,7 +92,7 @@ void rows_24(uint8_t* dst0, uint8_t* dst1, const uint8_t* y0, const uint8_t* y1,
 
 void build_luma_table() {
   for (int i = -384; i < 640; ++i) {
-    const int value = (kLuma * (i - 16) + 32768) >> 16;
+    const int value = (LUMA * (i - 16) + 32768) >> 16;
     luma_table[i] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
   }
 }
@@ -107,36 +107,36 @@ row_converter build_tables(int order, int bits) {
   const bool rgb = order == RGB_ORDER_RGB;
   switch (bits) {
     case 32:
-      fill_table(red_store, kRedLow, kRedHigh, 0, rgb ? 16 : 0);
-      fill_table(green_store, kGreenLow, kGreenHigh, 0, 8);
-      fill_table(blue_store, kBlueLow, kBlueHigh, 0, rgb ? 0 : 16);
+      fill_table(red_store, RED_LOW, RED_HIGH, 0, rgb ? 16 : 0);
+      fill_table(green_store, GREEN_LOW, GREEN_HIGH, 0, 8);
+      fill_table(blue_store, BLUE_LOW, BLUE_HIGH, 0, rgb ? 0 : 16);
       break;
     case 16:
-      fill_table(red_store, kRedLow, kRedHigh, 3, rgb ? 11 : 0);
-      fill_table(green_store, kGreenLow, kGreenHigh, 2, 5);
-      fill_table(blue_store, kBlueLow, kBlueHigh, 3, rgb ? 0 : 11);
+      fill_table(red_store, RED_LOW, RED_HIGH, 3, rgb ? 11 : 0);
+      fill_table(green_store, GREEN_LOW, GREEN_HIGH, 2, 5);
+      fill_table(blue_store, BLUE_LOW, BLUE_HIGH, 3, rgb ? 0 : 11);
       break;
     case 15:
-      fill_table(red_store, kRedLow, kRedHigh, 3, rgb ? 10 : 0);
-      fill_table(green_store, kGreenLow, kGreenHigh, 3, 5);
-      fill_table(blue_store, kBlueLow, kBlueHigh, 3, rgb ? 0 : 10);
+      fill_table(red_store, RED_LOW, RED_HIGH, 3, rgb ? 10 : 0);
+      fill_table(green_store, GREEN_LOW, GREEN_HIGH, 3, 5);
+      fill_table(blue_store, BLUE_LOW, BLUE_HIGH, 3, rgb ? 0 : 10);
       break;
     case 24:
-      for (int i = kBlueLow; i <= kBlueHigh; ++i) byte_store[i - kBlueLow] = luma_table[i];
+      for (int i = BLUE_LOW; i <= BLUE_HIGH; ++i) byte_store[i - BLUE_LOW] = luma_table[i];
       break;
     default: std::fprintf(stderr, "%ibpp not supported by yuv2rgb\n", bits); return nullptr;
   }
   for (int c = 0; c < 256; ++c) {
-    const int red = div_round(static_cast<long long>(kVR) * (c - 128));
-    const int green_u = div_round(-static_cast<long long>(kUG) * (c - 128));
-    const int green_v = div_round(-static_cast<long long>(kVG) * (c - 128));
-    const int blue = div_round(static_cast<long long>(kUB) * (c - 128));
-    red_by_v[c] = red_store - kRedLow + red;
-    green_by_u[c] = green_store - kGreenLow + green_u;
-    blue_by_u[c] = blue_store - kBlueLow + blue;
-    red_by_v8[c] = byte_store - kBlueLow + red;
-    green_by_u8[c] = byte_store - kBlueLow + green_u;
-    blue_by_u8[c] = byte_store - kBlueLow + blue;
+    const int red = div_round(static_cast<long long>(VR) * (c - 128));
+    const int green_u = div_round(-static_cast<long long>(UG) * (c - 128));
+    const int green_v = div_round(-static_cast<long long>(VG) * (c - 128));
+    const int blue = div_round(static_cast<long long>(UB) * (c - 128));
+    red_by_v[c] = red_store - RED_LOW + red;
+    green_by_u[c] = green_store - GREEN_LOW + green_u;
+    blue_by_u[c] = blue_store - BLUE_LOW + blue;
+    red_by_v8[c] = byte_store - BLUE_LOW + red;
+    green_by_u8[c] = byte_store - BLUE_LOW + green_u;
+    blue_by_u8[c] = byte_store - BLUE_LOW + blue;
     green_by_v[c] = green_v;
   }
   switch (bits) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kDefaultOverlay = "Quvel演示";
+constexpr const char* DEFAULT_OVERLAY = "Quvel演示";
 
 void set_overlay_packed(psvideo_state_rec& s) { s.overlay_packed = s.blink_period + 256 * s.overlay_len; }
 
@@ -112,8 +112,8 @@ int mpeg_init(int, int capture) {
   }
   if (const int r = bind_libraries(s); r != 0) return r;
 
-  std::strcpy(s.overlay_text, kDefaultOverlay);
-  s.overlay_len = static_cast<int>(std::strlen(kDefaultOverlay));
+  std::strcpy(s.overlay_text, DEFAULT_OVERLAY);
+  s.overlay_len = static_cast<int>(std::strlen(DEFAULT_OVERLAY));
   s.overlay_packed = 256 * s.overlay_len;
   s.disp_x = s.disp_y = 10;
   s.disp_w = 200;

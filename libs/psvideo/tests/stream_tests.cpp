@@ -32,7 +32,7 @@ struct stream_case {
   int chunk;
 };
 
-const stream_case kCases[] = {
+const stream_case CASES[] = {
     {"mpeg1_ps_mp2", "mpeg1video", "-c:a mp2 -b:a 128k", "mpeg", "mp2", PSVIDEO_PROGRAM, 4096},
     {"mpeg2_ps_mp3", "mpeg2video", "-c:a libmp3lame -b:a 128k", "mpeg", "mp3", PSVIDEO_PROGRAM, 4096},
     {"mpeg2_vob_ac3", "mpeg2video", "-c:a ac3 -b:a 448k -ar 48000", "vob", "ac3", PSVIDEO_PROGRAM_AC3, 4096},
@@ -128,12 +128,12 @@ TEST_P(Streams, PicturesAndAudioFramesMatchTheReferences) {
   EXPECT_GT(mpeg_get_audiodata(pcm.data(), static_cast<int>(pcm.size())), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Made, Streams, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Made, Streams, ::testing::ValuesIn(CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StreamsPlayMode, OnlyIPicturesAreShownButAGrabIsServedByAnyPicture) {
   if (!have_ffmpeg()) GTEST_SKIP();
-  const made_stream& m = make(kCases[0]);
+  const made_stream& m = make(CASES[0]);
   ASSERT_EQ(open_session(0, 32), 0);
   mpeg_setstreammode(PSVIDEO_PROGRAM);
   mpeg_setplaymode(1);
@@ -154,7 +154,7 @@ TEST(StreamsPlayMode, OnlyIPicturesAreShownButAGrabIsServedByAnyPicture) {
 
 TEST(StreamsPlayMode, NoVideoKeepsTheDemultiplexerInStep) {
   if (!have_ffmpeg()) GTEST_SKIP();
-  const made_stream& m = make(kCases[0]);
+  const made_stream& m = make(CASES[0]);
   g_frames.clear();
   audio_split_set_tap(collect);
   ASSERT_EQ(open_session(1), 0);
@@ -171,7 +171,7 @@ TEST(StreamsPlayMode, NoVideoKeepsTheDemultiplexerInStep) {
 // Whole RGB pictures against the BT.601 formula on the reference planes.
 TEST(StreamsRgb, DecodedIntoRgbFrameBuffersFollowsTheFormula) {
   if (!have_ffmpeg()) GTEST_SKIP();
-  const made_stream& m = make(kCases[5]);
+  const made_stream& m = make(CASES[5]);
   ASSERT_EQ(open_session(0, 32), 0);
   mpeg_setstreammode(PSVIDEO_VIDEO_ES);
   ASSERT_EQ(feed(m.stream, 4096), 0);
@@ -205,7 +205,7 @@ TEST(StreamsRgb, DecodedIntoRgbFrameBuffersFollowsTheFormula) {
 // the last whole buffer.
 TEST(StreamsSound, MpegAudioPlaysThroughTheWaveOutRing) {
   if (!have_ffmpeg()) GTEST_SKIP();
-  const made_stream& m = make(kCases[0]);
+  const made_stream& m = make(CASES[0]);
   waveout_test::use_recording_sink(true);
   g_frames.clear();
   audio_split_set_tap(collect);
@@ -260,7 +260,7 @@ TEST(StreamsSound, MpegAudioPlaysThroughTheWaveOutRing) {
 // then each chroma row pair U, V.
 TEST(StreamsFiles, PgmDriverWritesEveryPictureAsOneGreyPicture) {
   if (!have_ffmpeg()) GTEST_SKIP();
-  const made_stream& m = make(kCases[5]);
+  const made_stream& m = make(CASES[5]);
   const std::string dir = fixture_dir() + "/pgm";
   ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
   char* old = getcwd(nullptr, 0);
@@ -290,7 +290,7 @@ TEST(StreamsFiles, PgmDriverWritesEveryPictureAsOneGreyPicture) {
 // as they go, never a fault.
 TEST(StreamsDamaged, TruncatedAndCorruptedStreamsAreSurvived) {
   if (!have_ffmpeg()) GTEST_SKIP();
-  for (const stream_case& c : kCases) {
+  for (const stream_case& c : CASES) {
     const made_stream& m = make(c);
     bytes damaged = m.stream;
     damaged.resize(damaged.size() * 2 / 3 + 17);

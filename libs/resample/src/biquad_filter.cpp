@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr int biquad_slots = 3;
+constexpr int BIQUAD_SLOTS = 3;
 enum class biquad_kind { low, high };
 
 void design_biquads(biquad_slot_rec* bank, biquad_kind kind, int cutoff_hz, float resonance, int rate, int slots) {
   if (slots <= 0 || rate <= 0) return;
-  slots = std::min(slots, biquad_slots);
+  slots = std::min(slots, BIQUAD_SLOTS);
   if (cutoff_hz > rate / 2) cutoff_hz = static_cast<int>(rate * 0.5);
   if (cutoff_hz < 0) cutoff_hz = 0;
   const double w = std::numbers::pi * cutoff_hz / rate;
@@ -64,21 +64,21 @@ int Czarvpcmchange::set_high_filter(int cutoff_hz, float resonance, int rate, in
 }
 
 int Czarvpcmchange::low_data(float* samples, int n, int slot) {
-  if (slot >= 0 && slot < biquad_slots && samples) run_biquad(lowpass[slot], samples, n);
+  if (slot >= 0 && slot < BIQUAD_SLOTS && samples) run_biquad(lowpass[slot], samples, n);
   return 0;
 }
 
 int Czarvpcmchange::high_data(float* samples, int n, int slot) {
-  if (slot >= 0 && slot < biquad_slots && samples) run_biquad(highpass[slot], samples, n);
+  if (slot >= 0 && slot < BIQUAD_SLOTS && samples) run_biquad(highpass[slot], samples, n);
   return 0;
 }
 
 int Czarvpcmchange::low_filter_data(unsigned char* pcm, int len, int channels, int bits) {
-  pcm::filter_channels(pcm, len, channels, bits, biquad_slots, [&](float* x, int n, int ch) { low_data(x, n, ch); });
+  pcm::filter_channels(pcm, len, channels, bits, BIQUAD_SLOTS, [&](float* x, int n, int ch) { low_data(x, n, ch); });
   return 0;
 }
 
 int Czarvpcmchange::high_filter_data(unsigned char* pcm, int len, int channels, int bits) {
-  pcm::filter_channels(pcm, len, channels, bits, biquad_slots, [&](float* x, int n, int ch) { high_data(x, n, ch); });
+  pcm::filter_channels(pcm, len, channels, bits, BIQUAD_SLOTS, [&](float* x, int n, int ch) { high_data(x, n, ch); });
   return 0;
 }

@@ -11,7 +11,7 @@ namespace pcm {
 
 // Frames of one channel filtered per pass. Filter state carries over from
 // pass to pass, so any number of frames is handled in one call.
-constexpr int filter_chunk = 4096;
+constexpr int FILTER_CHUNK = 4096;
 
 inline float from_sample(const unsigned char* pcm, int index, bool wide) {
   if (wide) return static_cast<float>(read16(pcm + 2 * index));
@@ -37,10 +37,10 @@ void filter_channels(unsigned char* pcm, int len, int channels, int bits, int ma
   const bool wide = bits > 8;
   const int samples = wide ? len / 2 : len;
   const int frames = samples / channels;
-  float work[filter_chunk];
+  float work[FILTER_CHUNK];
   for (int ch = 0; ch < std::min(channels, max_channels); ++ch) {
-    for (int first = 0; first < frames; first += filter_chunk) {
-      const int count = std::min(filter_chunk, frames - first);
+    for (int first = 0; first < frames; first += FILTER_CHUNK) {
+      const int count = std::min(FILTER_CHUNK, frames - first);
       for (int i = 0; i < count; ++i) work[i] = from_sample(pcm, ch + (first + i) * channels, wide);
       run(work, count, ch);
       for (int i = 0; i < count; ++i) to_sample(pcm, ch + (first + i) * channels, wide, work[i]);

@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr int work_frames = 8192;  // window plus one block, per channel
-constexpr int fifo_samples = 138000;
-constexpr double kaiser_alpha_80db = 7.85726;
+constexpr int WORK_FRAMES = 8192;  // window plus one block, per channel
+constexpr int FIFO_SAMPLES = 138000;
+constexpr double KAISER_ALPHA_80DB = 7.85726;
 
 // Window positions count interleaved samples from the stream's start; past
 // this input sample they are moved back together (see pcm_change).
-constexpr int position_rebase = 1 << 24;
+constexpr int POSITION_REBASE = 1 << 24;
 
 // Input frames one block of `frames` output frames reads from the window.
 int frames_needed(const Czarvpcmchange& s, int frames) {
@@ -92,7 +92,7 @@ int Czarvpcmchange::pcm_init(double ratio, int delay, int channels, int bits) {
   filter_spec = Fspec_T{};
   filter_spec.span = DBL_MAX;
   filter_spec.offset = DBL_MAX;
-  filter_spec.alpha = kaiser_alpha_80db;
+  filter_spec.alpha = KAISER_ALPHA_80DB;
   fifo_fill = 0;
   window_start = 0;
   window_end = 0;
@@ -107,10 +107,10 @@ int Czarvpcmchange::pcm_init(double ratio, int delay, int channels, int bits) {
 
   start_time = delay + filter_delay;
   last_tap = poly.max_length - 1;
-  const int n = static_cast<int>(((work_frames - 2 - poly.max_length) * ratio + 1) / (ratio + 1));
+  const int n = static_cast<int>(((WORK_FRAMES - 2 - poly.max_length) * ratio + 1) / (ratio + 1));
   if (n < 1 || std::fabs(start_time) > (1 << 30)) return 0;
   block_frames = n;
-  window_length = work_frames - n;
+  window_length = WORK_FRAMES - n;
   in_channels = out_channels = channels;
   in_bits = out_bits = bits;
 
@@ -120,11 +120,11 @@ int Czarvpcmchange::pcm_init(double ratio, int delay, int channels, int bits) {
   // The design keeps one block's window inside the work buffer, and a
   // stream whose window can never be filled from the FIFO is refused.
   const int need = frames_needed(*this, n);
-  if (need > window_length || static_cast<long long>(need) * channels > fifo_samples) return 0;
+  if (need > window_length || static_cast<long long>(need) * channels > FIFO_SAMPLES) return 0;
 
-  const std::size_t floats = static_cast<std::size_t>(work_frames) * (channels > 1 ? channels + 1 : 1);
+  const std::size_t floats = static_cast<std::size_t>(WORK_FRAMES) * (channels > 1 ? channels + 1 : 1);
   work = static_cast<float*>(std::calloc(floats, sizeof(float)));
-  fifo = static_cast<float*>(std::calloc(fifo_samples, sizeof(float)));
+  fifo = static_cast<float*>(std::calloc(FIFO_SAMPLES, sizeof(float)));
   if (!work || !fifo) {
     pcm_close();
     return 0;
@@ -140,7 +140,7 @@ int Czarvpcmchange::pcm_init(double ratio, int delay, int channels, int bits) {
     ch_output = ch_window + window_length;
     output = ch_output + n;
   }
-  fifo_capacity = fifo_samples;
+  fifo_capacity = FIFO_SAMPLES;
 
   RSexpTime(start_time, phases, &time);
   RSrefresh(0, window, 0);
@@ -197,7 +197,7 @@ int Czarvpcmchange::pcm_change(unsigned char* in, int in_bytes, unsigned char* o
     RSincTime(&time, n * step);
     // Positions are only compared with one another. In a stream of some
     // hours they would pass the 32-bit range, so they move back together.
-    if (time.sample > position_rebase) {
+    if (time.sample > POSITION_REBASE) {
       const int back = time.sample;
       time.sample = 0;
       window_start -= c * back;

@@ -8,16 +8,16 @@
 
 namespace {
 
-constexpr int max_rc_stages = 10;
-constexpr int max_rc_channels = 2;
-constexpr double two_pi = 6.2831854;
+constexpr int MAX_RC_STAGES = 10;
+constexpr int MAX_RC_CHANNELS = 2;
+constexpr double TWO_PI = 6.2831854;
 enum rc_kind { rc_highpass = 0, rc_lowpass = 1 };
 
-double rc_capacitance(double f, double r) { return 1.0 / (f * r * two_pi); }
+double rc_capacitance(double f, double r) { return 1.0 / (f * r * TWO_PI); }
 
 void rc_section_reset(rc_section_rec& s, int stages) {
   s = rc_section_rec{};
-  s.stage_count = std::clamp(stages, 0, max_rc_stages);
+  s.stage_count = std::clamp(stages, 0, MAX_RC_STAGES);
   s.gain = 1.0;
 }
 
@@ -71,7 +71,7 @@ int Czarvpcmchange::set_filter(int stages, int low_hz, int high_hz, int rate, in
 
 int Czarvpcmchange::bandfilter_data(unsigned char* pcm, int len, int channels, int bits) {
   const bool low_section_used = band_high_hz < band_rate / 3;
-  pcm::filter_channels(pcm, len, channels, bits, max_rc_channels, [&](float* x, int n, int ch) {
+  pcm::filter_channels(pcm, len, channels, bits, MAX_RC_CHANNELS, [&](float* x, int n, int ch) {
     rc_highpass_run(band_high, x, n, ch);
     if (low_section_used) rc_lowpass_run(band_low, x, n, ch);
     for (int i = 0; i < n; ++i) x[i] = std::clamp(x[i], -32768.0f, 32767.0f);
@@ -80,13 +80,13 @@ int Czarvpcmchange::bandfilter_data(unsigned char* pcm, int len, int channels, i
 }
 
 int Czarvpcmchange::highpass_data(unsigned char* pcm, int len, int channels, int bits) {
-  pcm::filter_channels(pcm, len, channels, bits, max_rc_channels,
+  pcm::filter_channels(pcm, len, channels, bits, MAX_RC_CHANNELS,
                        [&](float* x, int n, int ch) { rc_highpass_run(band_high, x, n, ch); });
   return 0;
 }
 
 int Czarvpcmchange::lowpass_data(unsigned char* pcm, int len, int channels, int bits) {
-  pcm::filter_channels(pcm, len, channels, bits, max_rc_channels,
+  pcm::filter_channels(pcm, len, channels, bits, MAX_RC_CHANNELS,
                        [&](float* x, int n, int ch) { rc_lowpass_run(band_high, x, n, ch); });
   return 0;
 }

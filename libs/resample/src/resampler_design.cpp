@@ -11,10 +11,10 @@
 namespace {
 
 // More sub-filters than this gain nothing audible and only cost memory.
-constexpr int max_subfilters = 24;
+constexpr int MAX_SUBFILTERS = 24;
 
 // A sub-filter longer than the whole work window could never be used.
-constexpr int max_taps_per_subfilter = 8192;
+constexpr int MAX_TAPS_PER_SUBFILTER = 8192;
 
 // The last alpha a window value was asked for, and I0 of it. Shared by every
 // object of the process, so it is guarded: streams may be designed on
@@ -104,7 +104,7 @@ void Czarvpcmchange::RS_parFilt(double ratio, double delay, Fspec_T* in, Fspec_T
     LONG num = 0;
     LONG den = 0;
     MSratio(ratio, &num, &den, 0.0, 2147483647, 2147483647);
-    s.subfilter_count = num > max_subfilters ? max_subfilters : static_cast<int>(num);
+    s.subfilter_count = num > MAX_SUBFILTERS ? MAX_SUBFILTERS : static_cast<int>(num);
   }
   if (s.cutoff == 0.0) s.cutoff = ratio >= 1.0 ? 0.5 : 0.5 * ratio;
   if (s.gain == 0.0) s.gain = s.subfilter_count;
@@ -185,7 +185,7 @@ void Czarvpcmchange::RSintFilt(double ratio, double delay, Fspec_T* spec, Fpoly_
   RS_parFilt(ratio, delay, spec, spec);
   const int count = spec->subfilter_count;
   const int taps = spec->taps;
-  if (count < 1 || taps < 1 || taps / count > max_taps_per_subfilter) return;
+  if (count < 1 || taps < 1 || taps / count > MAX_TAPS_PER_SUBFILTER) return;
 
   float* h = static_cast<float*>(UTmalloc(taps * static_cast<int>(sizeof(float))));
   if (!h) return;

@@ -11,7 +11,7 @@ using pcmtest::to_bytes16;
 
 namespace {
 
-constexpr double two_pi = 6.2831854;
+constexpr double TWO_PI = 6.2831854;
 
 TEST(RcFilter, ConstantThroughHighPassDecays) {
   Czarvpcmchange s;
@@ -19,7 +19,7 @@ TEST(RcFilter, ConstantThroughHighPassDecays) {
   auto buf = to_bytes16(std::vector<int>(200, 10000));
   s.highpass_data(buf.data(), static_cast<int>(buf.size()), 1, 16);
   const auto out = from_bytes16(buf);
-  const double a = 1.0 - two_pi * 1000 / 44100;
+  const double a = 1.0 - TWO_PI * 1000 / 44100;
   for (int i = 0; i < 200; i += 37) EXPECT_NEAR(out[i], 10000 * std::pow(a, i), 1.0) << "sample " << i;
 }
 

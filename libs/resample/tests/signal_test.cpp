@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr double stop_band_db = -80.0;
-constexpr int analysis_length = 16384;
+constexpr double STOP_BAND_DB = -80.0;
+constexpr int ANALYSIS_LENGTH = 16384;
 
 struct tone_case {
   const char* name;
@@ -26,7 +26,7 @@ class ToneThrough : public ::testing::TestWithParam<tone_case> {};
 TEST_P(ToneThrough, KeepsFrequencyAndAmplitude) {
   const tone_case& c = GetParam();
   constexpr double amplitude = 12000.0;
-  const int frames = static_cast<int>(c.in_rate * (analysis_length + 2000) / c.out_rate) + 10000;
+  const int frames = static_cast<int>(c.in_rate * (ANALYSIS_LENGTH + 2000) / c.out_rate) + 10000;
   std::vector<int> in = pcmtest::sine16(c.freq, c.in_rate, amplitude, frames, 1);
   if (c.stop_freq > 0) {
     const std::vector<int> stop = pcmtest::sine16(c.stop_freq, c.in_rate, amplitude, frames, 1);
@@ -35,10 +35,10 @@ TEST_P(ToneThrough, KeepsFrequencyAndAmplitude) {
   Czarvpcmchange s;
   const int block = s.pcm_init(c.out_rate / c.in_rate, 0, 1, 16);
   const auto out = pcmtest::from_bytes16(pcmtest::convert_all(s, pcmtest::to_bytes16(in), block));
-  const pcmtest::tone_report r = pcmtest::analyse_tone(out, 1, 0, 1000, analysis_length, c.out_rate);
-  EXPECT_NEAR(r.freq, c.freq, 0.2 * c.out_rate / analysis_length);
+  const pcmtest::tone_report r = pcmtest::analyse_tone(out, 1, 0, 1000, ANALYSIS_LENGTH, c.out_rate);
+  EXPECT_NEAR(r.freq, c.freq, 0.2 * c.out_rate / ANALYSIS_LENGTH);
   EXPECT_NEAR(20 * std::log10(r.amplitude / amplitude), 0.0, 0.05);
-  EXPECT_LT(r.spur_db, stop_band_db);
+  EXPECT_LT(r.spur_db, STOP_BAND_DB);
   RecordProperty("spur_db", std::to_string(r.spur_db));
   s.pcm_close();
 }
@@ -68,8 +68,8 @@ TEST(Stereo, ChannelsStayInPhase) {
   // The input itself is rounded per channel, so allow a unit where the two
   // input channels differ by rounding.
   EXPECT_LT(differing, static_cast<int>(out.size() / 2 / 50));
-  const auto left = pcmtest::analyse_tone(out, 2, 0, 1000, analysis_length, 48000);
-  const auto right = pcmtest::analyse_tone(out, 2, 1, 1000, analysis_length, 48000);
+  const auto left = pcmtest::analyse_tone(out, 2, 0, 1000, ANALYSIS_LENGTH, 48000);
+  const auto right = pcmtest::analyse_tone(out, 2, 1, 1000, ANALYSIS_LENGTH, 48000);
   EXPECT_NEAR(left.freq, 3000.0, 1.0);
   EXPECT_NEAR(right.freq, 3000.0, 1.0);
   EXPECT_NEAR(left.amplitude, right.amplitude, 1.0);

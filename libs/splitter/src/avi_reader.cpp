@@ -11,7 +11,7 @@ namespace splitter {
 int avi_last_error = AVI_ERR_NONE;
 
 const char* avi_error_text(int code) {
-  static const char* const kTexts[] = {
+  static const char* const TEXTS[] = {
       "avilib - No Error",
       "avilib - AVI file size limit reached",
       "avilib - Error opening AVI file",
@@ -28,12 +28,12 @@ const char* avi_error_text(int code) {
       "avilib - operation needs an index",
       "avilib - Unkown Error",
   };
-  return code >= 0 && code <= AVI_ERR_UNKNOWN ? kTexts[code] : kTexts[AVI_ERR_UNKNOWN];
+  return code >= 0 && code <= AVI_ERR_UNKNOWN ? TEXTS[code] : TEXTS[AVI_ERR_UNKNOWN];
 }
 
 namespace {
 
-constexpr std::size_t kIndexGrowth = 4096;
+constexpr std::size_t INDEX_GROWTH = 4096;
 
 std::uint32_t le32(const BYTE* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
 std::uint16_t le16(const BYTE* p) { return std::uint16_t(p[0] | p[1] << 8); }
@@ -153,7 +153,7 @@ void take_video_format(avi_reader_rec& r, header_walk& w, const BYTE* data, std:
   r.height = static_cast<std::int32_t>(le32(data + 8));
   w.video_format = true;
   r.extra_data.clear();
-  if (m > 40 && m - 40 <= kMaxExtraData) r.extra_data.assign(data + 40, data + 40 + std::min(m, avail) - 40);
+  if (m > 40 && m - 40 <= MAX_EXTRA_DATA) r.extra_data.assign(data + 40, data + 40 + std::min(m, avail) - 40);
 }
 
 void take_audio_format(avi_reader_rec& r, const BYTE* data, std::int64_t avail) {
@@ -310,7 +310,7 @@ void open_reader(avi_reader_rec& r, int build_index) {
 
 int avi_index_append(avi_reader_rec* r, const char tag[4], int flags, std::uint32_t offset, std::uint32_t length) {
   try {
-    if (r->raw_index.size() == r->raw_index.capacity()) r->raw_index.reserve(r->raw_index.capacity() + kIndexGrowth);
+    if (r->raw_index.size() == r->raw_index.capacity()) r->raw_index.reserve(r->raw_index.capacity() + INDEX_GROWTH);
     avi_raw_entry e{};
     std::memcpy(e.tag, tag, 4);
     e.flags = static_cast<std::uint32_t>(flags);

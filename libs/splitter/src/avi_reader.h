@@ -41,7 +41,7 @@ struct avi_raw_entry {
   std::uint32_t length;
 };
 
-constexpr int kMaxExtraData = 2047;
+constexpr int MAX_EXTRA_DATA = 2047;
 
 struct avi_reader_rec {
   BYTE video_format[40]{};  // BITMAPINFOHEADER

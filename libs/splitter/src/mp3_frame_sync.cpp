@@ -3,7 +3,7 @@
 namespace splitter {
 namespace {
 
-constexpr int kTailGuard = 200;
+constexpr int TAIL_GUARD = 200;
 
 bool is_sync(const std::uint8_t* p) { return p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && p[1] != 0xFF; }
 
@@ -14,10 +14,10 @@ bool repeats(const std::uint8_t* first, const std::uint8_t* other) {
 }  // namespace
 
 int mp3_frame_sync(const std::uint8_t* buf, int len) {
-  const int end = len - kTailGuard;  // headers must start (and end) before it
+  const int end = len - TAIL_GUARD;  // headers must start (and end) before it
   for (int i = 0; i + 3 < end; ++i) {
     if (!is_sync(buf + i)) continue;
-    for (int d = 1; d <= kMaxFrameSpacing && i + 2 * d + 3 < end; ++d)
+    for (int d = 1; d <= MAX_FRAME_SPACING && i + 2 * d + 3 < end; ++d)
       if (repeats(buf + i, buf + i + d) && repeats(buf + i, buf + i + 2 * d)) return i;
   }
   return -1;

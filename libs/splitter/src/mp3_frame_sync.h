@@ -6,7 +6,7 @@
 namespace splitter {
 
 // Largest spacing tried between the confirming headers.
-constexpr int kMaxFrameSpacing = 800;
+constexpr int MAX_FRAME_SPACING = 800;
 
 // Offset of the first position i holding a frame sync for which some spacing
 // d gives two more headers at i + d and i + 2d that repeat its first two

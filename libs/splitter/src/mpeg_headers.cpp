@@ -9,21 +9,21 @@ namespace {
 
 // Pel aspect ratios of the 4-bit aspect code (MPEG-1 table, also used for
 // MPEG-2 streams); codes 0 and 15 are forbidden/reserved.
-constexpr std::array<double, 16> kPelAspect = {0.0,    1.0,    0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
+constexpr std::array<double, 16> PEL_ASPECT = {0.0,    1.0,    0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
                                                0.9157, 0.9815, 1.0255, 1.0695, 1.0950, 1.1575, 1.2015, 0.0};
 
-constexpr std::array<double, 16> kPictureRate = {0.0,  23.976, 24.0, 25.0, 29.97, 30.0, 50.0, 59.94,
+constexpr std::array<double, 16> PICTURE_RATE = {0.0,  23.976, 24.0, 25.0, 29.97, 30.0, 50.0, 59.94,
                                                  60.0, 0.0,    0.0,  0.0,  0.0,   0.0,  0.0,  0.0};
 
-constexpr int kAc3Kbit[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
+constexpr int AC3_KBIT[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
 
 bool is_mpeg_audio_sync(const std::uint8_t* p) { return p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && p[1] != 0xFF; }
 
 void store_sequence_header(probe_state& s, const std::uint8_t* p) {
   s.video.width = p[4] * 16 + (p[5] >> 4);
   s.video.height = (p[5] & 15) * 256 + p[6];
-  s.video.aspect = kPelAspect[p[7] >> 4];
-  s.video.frame_rate = kPictureRate[p[7] & 15];
+  s.video.aspect = PEL_ASPECT[p[7] >> 4];
+  s.video.frame_rate = PICTURE_RATE[p[7] & 15];
   // The two lowest bits of the 18-bit rate field are not used, and the top
   // byte counts 392000 bit/s: the figures the callers expect.
   if (p[8] == 0xFF && p[9] == 0xFF && (p[10] & 0x30) == 0x30)
@@ -64,10 +64,10 @@ int parse_mpeg_audio(probe_state& s, const std::uint8_t* p, int len) {
 }
 
 int parse_ac3(probe_state& s, const std::uint8_t* p, int len) {
-  static constexpr float kRateKhz[4] = {48.0f, 44.1f, 32.0f, 0.0f};
+  static constexpr float RATE_KHZ[4] = {48.0f, 44.1f, 32.0f, 0.0f};
   for (int i = 0; i < len - 6; ++i) {
     if (p[i] != 0x0B || p[i + 1] != 0x77) continue;
-    s.ac3.sample_rate = kRateKhz[p[i + 4] >> 6];
+    s.ac3.sample_rate = RATE_KHZ[p[i + 4] >> 6];
     s.ac3_kbit = ac3_kbit(p[i + 4] & 0x3F);
     s.ac3.acmod = p[i + 6] >> 5;
     return 0;
@@ -79,19 +79,19 @@ int parse_ac3(probe_state& s, const std::uint8_t* p, int len) {
 
 int mpeg_audio_kbit(int version, int layer_index, int rate_index) {
   if (version == 1 || layer_index < 0 || layer_index > 2 || rate_index < 0 || rate_index > 15) return 0;
-  return mpa_tables::kbit_rates[version == 3 ? 0 : 1][layer_index][rate_index];
+  return mpa_tables::KBIT_RATES[version == 3 ? 0 : 1][layer_index][rate_index];
 }
 
 int mpeg_audio_rate(int version, int rate_index) {
-  static constexpr int kMpeg1[4] = {44100, 48000, 32000, 0};
+  static constexpr int MPEG1[4] = {44100, 48000, 32000, 0};
   if (version == 1 || rate_index < 0 || rate_index > 3) return 0;
   const int divisor = version == 3 ? 1 : version == 2 ? 2 : 4;
-  return kMpeg1[rate_index] / divisor;
+  return MPEG1[rate_index] / divisor;
 }
 
 int ac3_kbit(int frame_size_code) {
   const int row = frame_size_code / 2;
-  return frame_size_code >= 0 && row < 19 ? kAc3Kbit[row] : 0;
+  return frame_size_code >= 0 && row < 19 ? AC3_KBIT[row] : 0;
 }
 
 int es_header_parse(probe_state& s, const std::uint8_t* p, int len, es_kind kind) {

@@ -8,11 +8,11 @@
 namespace splitter {
 
 // probe_head results.
-constexpr int kHeadUnknown = 0;
-constexpr int kHeadMpeg = 1;  // MPEG or elementary stream (the main stream says which)
-constexpr int kHeadAvi = 2;
-constexpr int kHeadWave = 3;
-constexpr int kHeadMidi = 33;
+constexpr int HEAD_UNKNOWN = 0;
+constexpr int HEAD_MPEG = 1;  // MPEG or elementary stream (the main stream says which)
+constexpr int HEAD_AVI = 2;
+constexpr int HEAD_WAVE = 3;
+constexpr int HEAD_MIDI = 33;
 
 // Examines buf[0, len) and fills the state for MPEG kinds.
 int probe_head(probe_state& s, const std::uint8_t* buf, int len);

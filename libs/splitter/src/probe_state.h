@@ -11,9 +11,9 @@
 namespace splitter {
 
 // Bytes examined at the head (and, for unrecognised heads, the tail).
-constexpr int kProbeWindow = 752000;
-constexpr int kMaxPts = 150;
-constexpr int kGatherSize = 9000;
+constexpr int PROBE_WINDOW = 752000;
+constexpr int MAX_PTS = 150;
+constexpr int GATHER_SIZE = 9000;
 
 struct pts_entry {
   double seconds;  // low 32 bits of the 33-bit time stamp / 90000
@@ -22,7 +22,7 @@ struct pts_entry {
 
 // A transport-stream PES gather buffer (one for video, one for audio).
 struct gather_buffer {
-  std::array<std::uint8_t, kGatherSize> bytes{};
+  std::array<std::uint8_t, GATHER_SIZE> bytes{};
   int fill = 0;
 };
 
@@ -40,7 +40,7 @@ struct probe_state {
   mpeg_video_desc_rec video{};
   mpeg_audio_desc_rec audio{};
   ac3_desc_rec ac3{};
-  std::array<pts_entry, kMaxPts> pts{};
+  std::array<pts_entry, MAX_PTS> pts{};
   int pts_count = 0;
   gather_buffer video_gather;
   gather_buffer audio_gather;
@@ -59,7 +59,7 @@ struct probe_state {
   }
 
   void add_pts(double seconds) {
-    if (pts_count < kMaxPts) pts[pts_count++] = {seconds, 0};
+    if (pts_count < MAX_PTS) pts[pts_count++] = {seconds, 0};
   }
 };
 

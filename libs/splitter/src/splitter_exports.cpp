@@ -55,12 +55,12 @@ bool take_file_length(const char* path) {
 
 // An unrecognised head: the file must hold a whole window before its end.
 int check_tail(std::FILE* f) {
-  const bool ok = fseeko(f, -kProbeWindow, SEEK_END) == 0;
+  const bool ok = fseeko(f, -PROBE_WINDOW, SEEK_END) == 0;
   const off_t at = ok ? ftello(f) : -1;
   off_t end = -1;
   if (ok && fseeko(f, 0, SEEK_END) == 0) end = ftello(f);
   std::fclose(f);
-  return ok && at >= 0 && at == end - kProbeWindow ? 0 : SPLITTER_OPEN_SHORT_TAIL;
+  return ok && at >= 0 && at == end - PROBE_WINDOW ? 0 : SPLITTER_OPEN_SHORT_TAIL;
 }
 
 }  // namespace
@@ -81,20 +81,20 @@ ZARV_EXPORT int open_stream(const char* path) {
   if (path == nullptr || !take_file_length(path)) return SPLITTER_OPEN_NO_LENGTH;
   std::FILE* f = std::fopen(path, "rb");
   if (f == nullptr) return SPLITTER_OPEN_FAILED;
-  std::vector<std::uint8_t> head(kProbeWindow);
+  std::vector<std::uint8_t> head(PROBE_WINDOW);
   const int n = static_cast<int>(std::fread(head.data(), 1, head.size(), f));
   if (n <= 0) {
     std::fclose(f);
     return SPLITTER_OPEN_EMPTY;
   }
   switch (probe_head(g_probe, head.data(), n)) {
-    case kHeadMpeg: std::fclose(f); return 1;
-    case kHeadAvi: std::fclose(f); return open_avi_stream(path);
-    case kHeadWave:
+    case HEAD_MPEG: std::fclose(f); return 1;
+    case HEAD_AVI: std::fclose(f); return open_avi_stream(path);
+    case HEAD_WAVE:
       std::fclose(f);
       g_probe.main_stream = SPLITTER_WAVE;
       return SPLITTER_WAVE;
-    case kHeadMidi:
+    case HEAD_MIDI:
       std::fclose(f);
       g_probe.main_stream = SPLITTER_MIDI;
       return SPLITTER_MIDI;

@@ -7,8 +7,8 @@
 namespace splitter {
 namespace {
 
-constexpr int kVideoThreshold = 300;
-constexpr int kAudioThreshold = 100;
+constexpr int VIDEO_THRESHOLD = 300;
+constexpr int AUDIO_THRESHOLD = 100;
 
 }  // namespace
 
@@ -26,8 +26,8 @@ int ts_pes_gather(probe_state& s, gather_buffer& g, int threshold, const std::ui
   if (packet[0] != 0x47) return 0;
   const bool pusi = packet[1] & 0x40;
   const int start = (packet[3] & 0x20) ? 5 + packet[4] : 4;
-  const bool has_payload = (packet[3] & 0x10) && start < kTsPacket;
-  const int n = kTsPacket - start;
+  const bool has_payload = (packet[3] & 0x10) && start < TS_PACKET;
+  const int n = TS_PACKET - start;
   int scanned = 0;
   if (has_payload && pusi) {
     if (g.fill == 0) {
@@ -38,7 +38,7 @@ int ts_pes_gather(probe_state& s, gather_buffer& g, int threshold, const std::ui
       scanned = 1;
     }
   } else if (has_payload && g.fill > 1) {
-    if (g.fill + n > kGatherSize) g.fill = 0;
+    if (g.fill + n > GATHER_SIZE) g.fill = 0;
     std::memcpy(g.bytes.data() + g.fill, packet + start, n);
     g.fill += n;
   }
@@ -50,27 +50,27 @@ int ts_pes_gather(probe_state& s, gather_buffer& g, int threshold, const std::ui
 }
 
 void ts_scan(probe_state& s, const std::uint8_t* buf, int len) {
-  for (int off = 0; off + kTsPacket <= len; off += kTsPacket) {
+  for (int off = 0; off + TS_PACKET <= len; off += TS_PACKET) {
     const std::uint8_t* packet = buf + off;
     const int pid = (packet[1] & 0x1F) << 8 | packet[2];
     if (pid == 0) continue;  // the program association table
     if (s.video_pid > 10 && pid == s.video_pid) {
-      if (ts_pes_gather(s, s.video_gather, kVideoThreshold, packet)) s.video_gather.fill = 0;
+      if (ts_pes_gather(s, s.video_gather, VIDEO_THRESHOLD, packet)) s.video_gather.fill = 0;
     } else if (s.audio_pid > 10 && pid == s.audio_pid) {
-      if (ts_pes_gather(s, s.audio_gather, kAudioThreshold, packet)) s.audio_gather.fill = 0;
+      if (ts_pes_gather(s, s.audio_gather, AUDIO_THRESHOLD, packet)) s.audio_gather.fill = 0;
     } else if (packet[1] & 0x40) {
       switch (ts_pes_kind(packet)) {
         case 1:
           s.video_mode = SPLITTER_VIDEO_MPEG;
           s.video_pid = pid;
           s.video_gather.fill = 0;
-          if (ts_pes_gather(s, s.video_gather, kVideoThreshold, packet)) s.video_gather.fill = 0;
+          if (ts_pes_gather(s, s.video_gather, VIDEO_THRESHOLD, packet)) s.video_gather.fill = 0;
           break;
         case 2:
           s.audio_mode = SPLITTER_AUDIO_MPEG;
           s.audio_pid = pid;
           s.audio_gather.fill = 0;
-          if (ts_pes_gather(s, s.audio_gather, kAudioThreshold, packet)) s.audio_gather.fill = 0;
+          if (ts_pes_gather(s, s.audio_gather, AUDIO_THRESHOLD, packet)) s.audio_gather.fill = 0;
           break;
         default: break;
       }

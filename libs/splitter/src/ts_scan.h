@@ -9,7 +9,7 @@
 
 namespace splitter {
 
-constexpr int kTsPacket = 188;
+constexpr int TS_PACKET = 188;
 
 // Kind of PES that a payload-unit-start packet begins: 1 video, 2 MPEG
 // audio, 0 neither.

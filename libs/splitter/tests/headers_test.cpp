@@ -95,7 +95,7 @@ TEST(ProbeHeaders, LengthsPastTheBufferEndTheParse) {
     pes_scan(s, exact.data(), int(exact.size()));
     EXPECT_EQ(s.video_bit_rate, 0);
     probe_state h;
-    EXPECT_EQ(probe_head(h, exact.data(), int(exact.size())), kHeadMpeg);
+    EXPECT_EQ(probe_head(h, exact.data(), int(exact.size())), HEAD_MPEG);
   }
 }
 

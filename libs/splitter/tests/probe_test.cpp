@@ -85,14 +85,14 @@ void expect_audio_desc_matches(const probe_result& r, const std::string& path, i
   EXPECT_EQ(mux_get_audio_bit(), std::stoi(a.at("bit_rate")));
 }
 
-const char* kVideoIn = "-f lavfi -i testsrc=size=176x144:rate=25 ";
-const char* kAudioIn = "-f lavfi -i sine=frequency=500:sample_rate=48000 -ac 2 ";
+const char* VIDEO_IN = "-f lavfi -i testsrc=size=176x144:rate=25 ";
+const char* AUDIO_IN = "-f lavfi -i sine=frequency=500:sample_rate=48000 -ac 2 ";
 
 }  // namespace
 
 TEST(StreamProbe, TransportStreamPidsDescriptionsAndTimeStamps) {
   ZARVTEST_REQUIRE_FFMPEG();
-  const std::string ts = ffmpeg_make("a.ts", std::string(kVideoIn) + kAudioIn +
+  const std::string ts = ffmpeg_make("a.ts", std::string(VIDEO_IN) + AUDIO_IN +
                                                  "-t 1 -c:v mpeg2video -b:v 800k -c:a mp2 -b:a 192k "
                                                  "-streamid 0:0x150 -streamid 1:0x160 -output_ts_offset 150 -f mpegts");
   ASSERT_FALSE(ts.empty());
@@ -120,7 +120,7 @@ TEST(StreamProbe, TransportStreamPidsDescriptionsAndTimeStamps) {
 TEST(StreamProbe, TransportStreamWithPrivateStreamAudioHasNoAudioPid) {
   ZARVTEST_REQUIRE_FFMPEG();
   const std::string ts =
-      ffmpeg_make("ac3.ts", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg2video -c:a ac3 -f mpegts");
+      ffmpeg_make("ac3.ts", std::string(VIDEO_IN) + AUDIO_IN + "-t 1 -c:v mpeg2video -c:a ac3 -f mpegts");
   ASSERT_FALSE(ts.empty());
   const probe_result r = probe(ts);
   EXPECT_EQ(r.main, SPLITTER_TS);
@@ -148,7 +148,7 @@ TEST(StreamProbe, ProgramStreamsBySoundKind) {
   for (const row& c : rows) {
     SCOPED_TRACE(c.name);
     const std::string path =
-        ffmpeg_make(c.name, std::string(kVideoIn) + kAudioIn + "-t 1 -output_ts_offset 150 " + c.args);
+        ffmpeg_make(c.name, std::string(VIDEO_IN) + AUDIO_IN + "-t 1 -output_ts_offset 150 " + c.args);
     ASSERT_FALSE(path.empty());
     const probe_result r = probe(path);
     EXPECT_EQ(r.open, 1);
@@ -177,10 +177,10 @@ TEST(StreamProbe, ProgramStreamsBySoundKind) {
 
 TEST(StreamProbe, ElementaryStreams) {
   ZARVTEST_REQUIRE_FFMPEG();
-  const std::string m1v = ffmpeg_make("v.m1v", std::string(kVideoIn) + "-t 1 -c:v mpeg1video -b:v 1000k -f mpeg1video");
-  const std::string mp2 = ffmpeg_make("a.mp2", std::string(kAudioIn) + "-t 1 -c:a mp2 -b:a 160k -f mp2");
+  const std::string m1v = ffmpeg_make("v.m1v", std::string(VIDEO_IN) + "-t 1 -c:v mpeg1video -b:v 1000k -f mpeg1video");
+  const std::string mp2 = ffmpeg_make("a.mp2", std::string(AUDIO_IN) + "-t 1 -c:a mp2 -b:a 160k -f mp2");
   const std::string mp3 =
-      ffmpeg_make("a.mp3", std::string(kAudioIn) + "-t 1 -ar 22050 -ac 1 -c:a libmp3lame -b:a 64k -f mp3");
+      ffmpeg_make("a.mp3", std::string(AUDIO_IN) + "-t 1 -ar 22050 -ac 1 -c:a libmp3lame -b:a 64k -f mp3");
   const std::string ac3 =
       ffmpeg_make("a.ac3", "-f lavfi -i sine=sample_rate=44100 -ac 6 -t 1 -c:a ac3 -b:a 384k -f ac3");
   ASSERT_FALSE(m1v.empty() || mp2.empty() || mp3.empty() || ac3.empty());
@@ -251,8 +251,8 @@ bytes to_pes(const bytes& es, std::uint8_t id, std::uint64_t pts) {
 
 TEST(StreamProbe, PesStreams) {
   ZARVTEST_REQUIRE_FFMPEG();
-  const std::string m1v = ffmpeg_make("p.m1v", std::string(kVideoIn) + "-t 1 -c:v mpeg1video -f mpeg1video");
-  const std::string mp2 = ffmpeg_make("p.mp2", std::string(kAudioIn) + "-t 1 -c:a mp2 -b:a 128k -f mp2");
+  const std::string m1v = ffmpeg_make("p.m1v", std::string(VIDEO_IN) + "-t 1 -c:v mpeg1video -f mpeg1video");
+  const std::string mp2 = ffmpeg_make("p.mp2", std::string(AUDIO_IN) + "-t 1 -c:a mp2 -b:a 128k -f mp2");
   ASSERT_FALSE(m1v.empty() || mp2.empty());
 
   probe_result r = probe(write_temp_file("v.pes", to_pes(read_file(m1v), 0xE0, 200 * 90000ull)));
@@ -272,7 +272,7 @@ TEST(StreamProbe, PesStreams) {
 TEST(StreamProbe, VcdFileStartsAtItsFirstPack) {
   ZARVTEST_REQUIRE_FFMPEG();
   const std::string mpg =
-      ffmpeg_make("vcd.mpg", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg1video -c:a mp2 -f mpeg");
+      ffmpeg_make("vcd.mpg", std::string(VIDEO_IN) + AUDIO_IN + "-t 1 -c:v mpeg1video -c:a mp2 -f mpeg");
   ASSERT_FALSE(mpg.empty());
   bytes vcd;
   append_str(vcd, "RIFF");
@@ -298,9 +298,9 @@ TEST(StreamProbe, VcdFileStartsAtItsFirstPack) {
 
 TEST(StreamProbe, WaveMidiAndAvi) {
   ZARVTEST_REQUIRE_FFMPEG();
-  const std::string wav = ffmpeg_make("a.wav", std::string(kAudioIn) + "-t 0.2 -f wav");
+  const std::string wav = ffmpeg_make("a.wav", std::string(AUDIO_IN) + "-t 0.2 -f wav");
   const std::string avi =
-      ffmpeg_make("a.avi", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg4 -c:a libmp3lame -f avi");
+      ffmpeg_make("a.avi", std::string(VIDEO_IN) + AUDIO_IN + "-t 1 -c:v mpeg4 -c:a libmp3lame -f avi");
   ASSERT_FALSE(wav.empty() || avi.empty());
   EXPECT_EQ(probe(wav).open, SPLITTER_WAVE);
   EXPECT_EQ(mux_get_main_stream(), SPLITTER_WAVE);
@@ -403,9 +403,9 @@ TEST(StreamProbe, DescriptionsOutliveTheFileThatSetThem) {
 TEST(StreamProbe, DamagedStreamsAreRefusedOrReadPartly) {
   ZARVTEST_REQUIRE_FFMPEG();
   const std::string ts =
-      ffmpeg_make("dmg.ts", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg2video -c:a mp2 -f mpegts");
+      ffmpeg_make("dmg.ts", std::string(VIDEO_IN) + AUDIO_IN + "-t 1 -c:v mpeg2video -c:a mp2 -f mpegts");
   const std::string ps =
-      ffmpeg_make("dmg.vob", std::string(kVideoIn) + kAudioIn + "-t 1 -c:v mpeg2video -c:a ac3 -f vob");
+      ffmpeg_make("dmg.vob", std::string(VIDEO_IN) + AUDIO_IN + "-t 1 -c:v mpeg2video -c:a ac3 -f vob");
   ASSERT_FALSE(ts.empty() || ps.empty());
   const std::set<int> allowed = {SPLITTER_OPEN_SHORT_TAIL, 1};
   for (const std::string& src : {ts, ps}) {

@@ -40,7 +40,7 @@ TEST(CStringTest, EditsUtf8TextByBytes) {
 
 namespace {
 
-const UINT msg_registered = RegisterWindowMessageA("rwm_positionchanged");
+const UINT MSG_REGISTERED = RegisterWindowMessageA("rwm_positionchanged");
 
 class CTestWnd : public CWnd {
 public:
@@ -71,7 +71,7 @@ protected:
 BEGIN_MESSAGE_MAP(CTestWnd, CWnd)
 ON_WM_PAINT()
 ON_MESSAGE(WM_USER + 30, OnCall)
-ON_REGISTERED_MESSAGE(msg_registered, OnRegistered)
+ON_REGISTERED_MESSAGE(MSG_REGISTERED, OnRegistered)
 ON_WM_TIMER()
 ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
@@ -83,7 +83,7 @@ TEST(MessageMaps, EntriesCallTheirHandlersAndTheRestGoesToTheDefault) {
   ASSERT_TRUE(w.CreateEx(0, nullptr, "测试", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr));
   EXPECT_EQ(CWnd::FromHandle(w.m_hWnd), &w);
   EXPECT_EQ(w.SendMessage(WM_USER + 30, 41), 42);
-  EXPECT_EQ(w.SendMessage(msg_registered, 0, 7), 7);
+  EXPECT_EQ(w.SendMessage(MSG_REGISTERED, 0, 7), 7);
   w.SetWindowText("标题");  // not in the map: the default procedure keeps the text
   CString text;
   w.GetWindowText(text);

@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr int messages_per_worker = 10000;
+constexpr int MESSAGES_PER_WORKER = 10000;
 
-constexpr UINT msg_call = WM_USER + 30;
-constexpr UINT msg_back = WM_USER + 31;
-constexpr UINT msg_finished = WM_USER + 40;
+constexpr UINT MSG_CALL = WM_USER + 30;
+constexpr UINT MSG_BACK = WM_USER + 31;
+constexpr UINT MSG_FINISHED = WM_USER + 40;
 
 // A window class whose procedure is a std::function looked up by handle.
 using handler = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
@@ -64,13 +64,13 @@ TEST(Messages, WorkersSendingWhileTheUiThreadSendsBackNeverDeadlock) {
   std::atomic<int> finished{0};
   std::atomic<long> handled{0};
   HWND dialog = make_window([&](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
-    if (msg == msg_call) {
+    if (msg == MSG_CALL) {
       ++handled;
       // Ask the worker back, while it waits in its own SendMessage.
-      LRESULT echoed = SendMessageA(reinterpret_cast<HWND>(l), msg_back, w, 0);
+      LRESULT echoed = SendMessageA(reinterpret_cast<HWND>(l), MSG_BACK, w, 0);
       return echoed + 1;
     }
-    if (msg == msg_finished) {
+    if (msg == MSG_FINISHED) {
       ++finished;
       return 0;
     }
@@ -83,45 +83,45 @@ TEST(Messages, WorkersSendingWhileTheUiThreadSendsBackNeverDeadlock) {
   for (int t = 0; t < workers; ++t) {
     threads.emplace_back([&, t] {
       HWND mine = make_window([&, t](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
-        if (msg == msg_back) {
+        if (msg == MSG_BACK) {
           ++callbacks[t];
           return static_cast<LRESULT>(w) * 2;
         }
         return DefWindowProcA(hwnd, msg, w, l);
       });
-      for (int i = 0; i < messages_per_worker; ++i) {
+      for (int i = 0; i < MESSAGES_PER_WORKER; ++i) {
         WPARAM value = static_cast<WPARAM>(t * 1000000 + i);
-        LRESULT r = SendMessageA(dialog, msg_call, value, reinterpret_cast<LPARAM>(mine));
+        LRESULT r = SendMessageA(dialog, MSG_CALL, value, reinterpret_cast<LPARAM>(mine));
         if (r == static_cast<LRESULT>(value) * 2 + 1)
           ++answered[t];
         else
           ++wrong[t];
       }
       forget_window(mine);
-      PostMessageA(dialog, msg_finished, 0, 0);
+      PostMessageA(dialog, MSG_FINISHED, 0, 0);
     });
   }
   MSG m;
   while (finished < workers && GetMessageA(&m, nullptr, 0, 0)) DispatchMessageA(&m);
   for (auto& th : threads) th.join();
-  EXPECT_EQ(handled.load(), long(workers) * messages_per_worker);
+  EXPECT_EQ(handled.load(), long(workers) * MESSAGES_PER_WORKER);
   for (int t = 0; t < workers; ++t) {
-    EXPECT_EQ(answered[t], messages_per_worker) << t;
+    EXPECT_EQ(answered[t], MESSAGES_PER_WORKER) << t;
     EXPECT_EQ(wrong[t], 0) << t;
-    EXPECT_EQ(callbacks[t], messages_per_worker) << t;
+    EXPECT_EQ(callbacks[t], MESSAGES_PER_WORKER) << t;
   }
   forget_window(dialog);
 }
 
 TEST(Messages, SendingToADestroyedOrUnknownWindowAnswersZero) {
   HWND w = make_window(
-      [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return m == msg_call ? 5 : DefWindowProcA(h, m, wp, lp); });
-  EXPECT_EQ(SendMessageA(w, msg_call, 0, 0), 5);
+      [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return m == MSG_CALL ? 5 : DefWindowProcA(h, m, wp, lp); });
+  EXPECT_EQ(SendMessageA(w, MSG_CALL, 0, 0), 5);
   forget_window(w);
   EXPECT_FALSE(IsWindow(w));
-  EXPECT_EQ(SendMessageA(w, msg_call, 0, 0), 0);
-  EXPECT_FALSE(PostMessageA(w, msg_call, 0, 0));
-  EXPECT_EQ(SendMessageA(reinterpret_cast<HWND>(0x1234), msg_call, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(w, MSG_CALL, 0, 0), 0);
+  EXPECT_FALSE(PostMessageA(w, MSG_CALL, 0, 0));
+  EXPECT_EQ(SendMessageA(reinterpret_cast<HWND>(0x1234), MSG_CALL, 0, 0), 0);
 }
 
 TEST(Messages, PostedMessagesArriveOncePerSenderInOrder) {
@@ -129,9 +129,9 @@ TEST(Messages, PostedMessagesArriveOncePerSenderInOrder) {
   std::vector<std::vector<int>> seen(senders);
   std::atomic<int> done{0};
   HWND w = make_window([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-    if (m == msg_call)
+    if (m == MSG_CALL)
       seen[wp].push_back(static_cast<int>(lp));
-    else if (m == msg_finished)
+    else if (m == MSG_FINISHED)
       ++done;
     else
       return DefWindowProcA(h, m, wp, lp);
@@ -140,8 +140,8 @@ TEST(Messages, PostedMessagesArriveOncePerSenderInOrder) {
   std::vector<std::thread> threads;
   for (int s = 0; s < senders; ++s)
     threads.emplace_back([&, s] {
-      for (int i = 0; i < each; ++i) PostMessageA(w, msg_call, s, i);
-      PostMessageA(w, msg_finished, 0, 0);
+      for (int i = 0; i < each; ++i) PostMessageA(w, MSG_CALL, s, i);
+      PostMessageA(w, MSG_FINISHED, 0, 0);
     });
   MSG m;
   while (done < senders && GetMessageA(&m, nullptr, 0, 0)) DispatchMessageA(&m);
@@ -156,9 +156,9 @@ TEST(Messages, PostedMessagesArriveOncePerSenderInOrder) {
 TEST(Messages, PeekMessageFiltersByWindowAndLeavesOthersQueued) {
   HWND a = make_window([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, m, wp, lp); });
   HWND b = make_window([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, m, wp, lp); });
-  PostMessageA(a, msg_call, 1, 0);
-  PostMessageA(b, msg_call, 2, 0);
-  PostMessageA(a, msg_call, 3, 0);
+  PostMessageA(a, MSG_CALL, 1, 0);
+  PostMessageA(b, MSG_CALL, 2, 0);
+  PostMessageA(a, MSG_CALL, 3, 0);
   MSG m;
   ASSERT_TRUE(PeekMessageA(&m, b, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.wParam, 2u);
@@ -168,7 +168,7 @@ TEST(Messages, PeekMessageFiltersByWindowAndLeavesOthersQueued) {
   EXPECT_EQ(m.wParam, 1u);
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.wParam, 3u);
-  EXPECT_FALSE(PeekMessageA(&m, nullptr, msg_call, msg_call, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, MSG_CALL, MSG_CALL, PM_REMOVE));
   forget_window(a);
   forget_window(b);
 }
@@ -217,9 +217,9 @@ TEST(Messages, ModalLoopsNestInsideModalLoops) {
   HWND inner = nullptr;
   std::thread closer;
   HWND outer = make_window([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-    if (m == msg_call) {
+    if (m == MSG_CALL) {
       trace.push_back("outer opens inner");
-      PostMessageA(inner, msg_call, 0, 0);
+      PostMessageA(inner, MSG_CALL, 0, 0);
       modal(inner);
       trace.push_back("inner closed");
       ended[h] = true;
@@ -228,12 +228,12 @@ TEST(Messages, ModalLoopsNestInsideModalLoops) {
     return DefWindowProcA(h, m, wp, lp);
   });
   inner = make_window([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-    if (m == msg_call) {
+    if (m == MSG_CALL) {
       // A worker ends the inner loop by a message sent from its thread.
-      closer = std::thread([h] { SendMessageA(h, msg_finished, 0, 0); });
+      closer = std::thread([h] { SendMessageA(h, MSG_FINISHED, 0, 0); });
       return 0;
     }
-    if (m == msg_finished) {
+    if (m == MSG_FINISHED) {
       trace.push_back("inner ends");
       ended[h] = true;
       PostMessageA(h, WM_NULL, 0, 0);  // wakes the loop, as ending a modal loop does
@@ -241,7 +241,7 @@ TEST(Messages, ModalLoopsNestInsideModalLoops) {
     }
     return DefWindowProcA(h, m, wp, lp);
   });
-  PostMessageA(outer, msg_call, 0, 0);
+  PostMessageA(outer, MSG_CALL, 0, 0);
   modal(outer);
   closer.join();
   std::vector<std::string> expected{"outer opens inner", "inner ends", "inner closed"};
@@ -255,24 +255,24 @@ WNDPROC subclassed_original = nullptr;
 std::vector<UINT> subclass_seen;
 LRESULT CALLBACK subclass_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   subclass_seen.push_back(m);
-  if (m == msg_call) return 100 + CallWindowProcA(subclassed_original, h, m, w, l);
+  if (m == MSG_CALL) return 100 + CallWindowProcA(subclassed_original, h, m, w, l);
   return CallWindowProcA(subclassed_original, h, m, w, l);
 }
 }  // namespace
 
 TEST(Messages, SubclassingSeesMessagesFirstAndPassesThemOn) {
   HWND w = make_window(
-      [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return m == msg_call ? 1 : DefWindowProcA(h, m, wp, lp); });
+      [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return m == MSG_CALL ? 1 : DefWindowProcA(h, m, wp, lp); });
   subclassed_original =
       reinterpret_cast<WNDPROC>(SetWindowLongA(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(subclass_proc)));
   ASSERT_EQ(subclassed_original, test_proc);
-  EXPECT_EQ(SendMessageA(w, msg_call, 0, 0), 101);
+  EXPECT_EQ(SendMessageA(w, MSG_CALL, 0, 0), 101);
   SetWindowLongA(w, GWL_USERDATA, 4711);
   EXPECT_EQ(GetWindowLongA(w, GWL_USERDATA), 4711);
   LONG_PTR style = GetWindowLongA(w, GWL_STYLE);
   SetWindowLongA(w, GWL_STYLE, style | WS_BORDER);
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE)) & WS_BORDER, WS_BORDER);
-  EXPECT_EQ(subclass_seen.front(), UINT(msg_call));
+  EXPECT_EQ(subclass_seen.front(), UINT(MSG_CALL));
   SetWindowLongA(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(subclassed_original));
   forget_window(w);
 }
@@ -284,7 +284,7 @@ TEST(Messages, WindowStateFromAWorkerDoesNotWaitForTheUiThread) {
     SetWindowTextA(w, "进度 50%");
     EnableWindow(w, FALSE);
     InvalidateRect(w, nullptr, TRUE);
-    PostMessageA(w, msg_call, 0, 0);
+    PostMessageA(w, MSG_CALL, 0, 0);
   });
   worker.join();
   EXPECT_EQ(platform_window_text(w), "进度 50%");

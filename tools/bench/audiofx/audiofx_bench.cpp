@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kChannels = 2;
-constexpr int kBlockFrames = 1024;  // hosts hand the chain a few thousand bytes
+constexpr int RATE = 44100;
+constexpr int CHANNELS = 2;
+constexpr int BLOCK_FRAMES = 1024;  // hosts hand the chain a few thousand bytes
 
 struct effect_case {
   int number;
@@ -25,7 +25,7 @@ struct effect_case {
   const char* sox;  // SoX's comparable effect, or null
 };
 
-const effect_case kEffects[] = {
+const effect_case EFFECTS[] = {
     {1, "equaliser (10 bands)", 0,
      "equalizer 31 1o 3 equalizer 62 1o -2 equalizer 125 1o 4 equalizer 250 1o 1 equalizer 500 1o -3 "
      "equalizer 1000 1o 2 equalizer 2000 1o 5 equalizer 4000 1o -4 equalizer 8000 1o 3 equalizer 16000 1o 2"},
@@ -47,11 +47,11 @@ const effect_case kEffects[] = {
 };
 
 std::vector<short> make_input(double seconds) {
-  const std::size_t frames = static_cast<std::size_t>(seconds * kRate);
-  std::vector<short> pcm(frames * kChannels);
+  const std::size_t frames = static_cast<std::size_t>(seconds * RATE);
+  std::vector<short> pcm(frames * CHANNELS);
   std::uint32_t noise = 1;
   for (std::size_t i = 0; i < frames; ++i) {
-    const double t = double(i) / kRate;
+    const double t = double(i) / RATE;
     const double tone =
         9000 * std::sin(2 * M_PI * 220 * t) + 4000 * std::sin(2 * M_PI * 1760 * t * (1 + 0.1 * std::sin(t)));
     noise = noise * 1664525u + 1013904223u;
@@ -68,17 +68,17 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 // Runs the configuration over a copy of the input; returns elapsed seconds.
 double run_engine(const std::vector<int>& numbers, const std::vector<short>& input) {
-  zarvmix_init(kRate, kChannels, 0);
+  zarvmix_init(RATE, CHANNELS, 0);
   zarvmix_param_rec rec{};
   zarvmix_get(&rec);
   std::memset(rec.bytes + 493, 0, 16);
   for (std::size_t i = 0; i < numbers.size(); ++i) {
-    rec.bytes[kEffects[numbers[i] - 1].enable_offset] = 1;
+    rec.bytes[EFFECTS[numbers[i] - 1].enable_offset] = 1;
     rec.bytes[493 + i] = static_cast<BYTE>(numbers[i]);
   }
   zarvmix_set(rec);
   std::vector<short> pcm = input;
-  const std::size_t step = std::size_t(kBlockFrames) * kChannels;
+  const std::size_t step = std::size_t(BLOCK_FRAMES) * CHANNELS;
   const auto start = std::chrono::steady_clock::now();
   for (std::size_t done = 0; done < pcm.size(); done += step) {
     const std::size_t n = std::min(step, pcm.size() - done);
@@ -100,7 +100,7 @@ double run_sox(const std::string& raw, const char* effect) {
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 600;
-  std::printf("zarvaudiofx throughput, %.0f s of 44100 Hz stereo in blocks of %d frames\n", seconds, kBlockFrames);
+  std::printf("zarvaudiofx throughput, %.0f s of 44100 Hz stereo in blocks of %d frames\n", seconds, BLOCK_FRAMES);
   const std::vector<short> input = make_input(seconds);
 
   const std::string raw = platform_make_temp_file(nullptr, "audiofx_bench");
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
 
   zarvmix_begin();
   std::printf("%-22s %12s %12s\n", "effect", "engine x RT", "SoX x RT");
-  for (const auto& e : kEffects) {
+  for (const auto& e : EFFECTS) {
     const double ours = seconds / run_engine({e.number}, input);
     if (e.sox && have_sox) {
       const double theirs = run_sox(raw, e.sox);
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     }
   }
   std::vector<int> all;
-  for (const auto& e : kEffects) all.push_back(e.number);
+  for (const auto& e : EFFECTS) all.push_back(e.number);
   std::printf("%-22s %12.1f %12s\n", "all sixteen in a chain", seconds / run_engine(all, input), "-");
   if (sox_copy > 0) std::printf("(SoX reading and writing the raw file alone: %.1f x RT)\n", seconds / sox_copy);
   zarvmix_close();

@@ -21,7 +21,7 @@ extern "C" {
 
 namespace {
 
-constexpr int width = 720, height = 576, frame_total = 250, rounds = 3;
+constexpr int WIDTH = 720, height = 576, frame_total = 250, rounds = 3;
 
 using frames_t = std::vector<std::vector<std::uint8_t>>;
 
@@ -71,14 +71,14 @@ int main() {
     std::fprintf(stderr, "ffmpeg could not make the stream\n");
     return 1;
   }
-  std::vector<std::uint8_t> picture(width * height * 3 / 2);
+  std::vector<std::uint8_t> picture(WIDTH * height * 3 / 2);
 
   // Ours.
   std::vector<std::vector<std::uint8_t>> blocks;
   const double ours = best_fps(
       frames,
       [&] {
-        mpeg4dec_param p{width, height, MPEG4DEC_FORMAT_PLANAR, 15, {}};
+        mpeg4dec_param p{WIDTH, height, MPEG4DEC_FORMAT_PLANAR, 15, {}};
         mpeg4dec_memory_needs needs{};
         mpeg4dec_entry(1, MPEG4DEC_OP_MEMORY_NEEDS, &p, &needs);
         blocks.clear();
@@ -89,7 +89,7 @@ int main() {
         mpeg4dec_entry(1, MPEG4DEC_OP_INIT, &p, nullptr);
       },
       [&](const std::vector<std::uint8_t>& f) {
-        mpeg4dec_frame fr{picture.data(), f.data(), static_cast<std::int32_t>(f.size()), 1, width};
+        mpeg4dec_frame fr{picture.data(), f.data(), static_cast<std::int32_t>(f.size()), 1, WIDTH};
         mpeg4dec_entry(1, MPEG4DEC_OP_DECODE, &fr, nullptr);
       });
 
@@ -129,7 +129,7 @@ int main() {
         if (handle) xvid_decore(handle, XVID_DEC_DESTROY, nullptr, nullptr);
         xvid_dec_create_t create{};
         create.version = XVID_VERSION;
-        create.width = width;
+        create.width = WIDTH;
         create.height = height;
         xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr);
         handle = create.handle;
@@ -143,7 +143,7 @@ int main() {
           fr.length = static_cast<int>(f.size() - at);
           fr.output.csp = XVID_CSP_I420;
           fr.output.plane[0] = picture.data();
-          fr.output.stride[0] = width;
+          fr.output.stride[0] = WIDTH;
           xvid_dec_stats_t stats{};
           stats.version = XVID_VERSION;
           const int used = xvid_decore(handle, XVID_DEC_DECODE, &fr, &stats);

@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr int channels = 2;
-constexpr std::size_t chunk_frames = 184320 / 4;
+constexpr int CHANNELS = 2;
+constexpr std::size_t CHUNK_FRAMES = 184320 / 4;
 
 // A converter fed chunk by chunk; converted frames are appended to out.
 class engine {
@@ -41,15 +41,15 @@ public:
 class zarv_engine : public engine {
 public:
   zarv_engine(double in_rate, double out_rate) {
-    const int block = s_.pcm_init(out_rate / in_rate, 0, channels, 16);
-    s_.pcm_setch(channels);
+    const int block = s_.pcm_init(out_rate / in_rate, 0, CHANNELS, 16);
+    s_.pcm_setch(CHANNELS);
     s_.pcm_setbit(16);
     buf_.resize(8 * static_cast<std::size_t>(block));
   }
   ~zarv_engine() override { s_.pcm_close(); }
   void process(const std::int16_t* in, std::size_t frames, std::vector<std::int16_t>& out) override {
     auto* bytes = reinterpret_cast<unsigned char*>(const_cast<std::int16_t*>(in));
-    int len = static_cast<int>(frames * channels * 2);
+    int len = static_cast<int>(frames * CHANNELS * 2);
     for (;;) {
       const int got = s_.pcm_change(bytes, len, buf_.data(), static_cast<int>(buf_.size()), true);
       if (got <= 0) break;
@@ -73,17 +73,17 @@ public:
     const soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t rt = soxr_runtime_spec(1);
     soxr_error_t err = nullptr;
-    s_ = soxr_create(in_rate, out_rate, channels, &err, &io, &q, &rt);
+    s_ = soxr_create(in_rate, out_rate, CHANNELS, &err, &io, &q, &rt);
     if (err) std::abort();
   }
   ~soxr_engine() override { soxr_delete(s_); }
   void process(const std::int16_t* in, std::size_t frames, std::vector<std::int16_t>& out) override {
-    buf_.resize((static_cast<std::size_t>(frames * ratio_) + 4096) * channels);
+    buf_.resize((static_cast<std::size_t>(frames * ratio_) + 4096) * CHANNELS);
     while (frames > 0) {
       std::size_t used = 0, made = 0;
-      soxr_process(s_, in, frames, &used, buf_.data(), buf_.size() / channels, &made);
-      out.insert(out.end(), buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(made * channels));
-      in += used * channels;
+      soxr_process(s_, in, frames, &used, buf_.data(), buf_.size() / CHANNELS, &made);
+      out.insert(out.end(), buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(made * CHANNELS));
+      in += used * CHANNELS;
       frames -= used;
       if (used == 0 && made == 0) break;
     }
@@ -99,26 +99,26 @@ class src_engine : public engine {
 public:
   src_engine(double in_rate, double out_rate, int type) : ratio_(out_rate / in_rate) {
     int err = 0;
-    s_ = src_new(type, channels, &err);
+    s_ = src_new(type, CHANNELS, &err);
     if (!s_) std::abort();
   }
   ~src_engine() override { src_delete(s_); }
   void process(const std::int16_t* in, std::size_t frames, std::vector<std::int16_t>& out) override {
-    fin_.resize(frames * channels);
+    fin_.resize(frames * CHANNELS);
     src_short_to_float_array(in, fin_.data(), static_cast<int>(fin_.size()));
-    fout_.resize((static_cast<std::size_t>(frames * ratio_) + 4096) * channels);
+    fout_.resize((static_cast<std::size_t>(frames * ratio_) + 4096) * CHANNELS);
     std::size_t pos = 0;
     while (pos < frames) {
       SRC_DATA d{};
-      d.data_in = fin_.data() + pos * channels;
+      d.data_in = fin_.data() + pos * CHANNELS;
       d.input_frames = static_cast<long>(frames - pos);
       d.data_out = fout_.data();
-      d.output_frames = static_cast<long>(fout_.size() / channels);
+      d.output_frames = static_cast<long>(fout_.size() / CHANNELS);
       d.src_ratio = ratio_;
       if (src_process(s_, &d) != 0) std::abort();
       const std::size_t at = out.size();
-      out.resize(at + static_cast<std::size_t>(d.output_frames_gen) * channels);
-      src_float_to_short_array(fout_.data(), out.data() + at, static_cast<int>(d.output_frames_gen * channels));
+      out.resize(at + static_cast<std::size_t>(d.output_frames_gen) * CHANNELS);
+      src_float_to_short_array(fout_.data(), out.data() + at, static_cast<int>(d.output_frames_gen * CHANNELS));
       pos += static_cast<std::size_t>(d.input_frames_used);
       if (d.input_frames_used == 0 && d.output_frames_gen == 0) break;
     }
@@ -147,7 +147,7 @@ std::unique_ptr<engine> make_engine(kind k, double in_rate, double out_rate) {
 // Programme-like input: a few drifting tones and some noise, below full scale.
 std::vector<std::int16_t> make_input(double rate, double seconds) {
   const std::size_t frames = static_cast<std::size_t>(rate * seconds);
-  std::vector<std::int16_t> v(frames * channels);
+  std::vector<std::int16_t> v(frames * CHANNELS);
   std::mt19937 rng(7);
   std::normal_distribution<float> noise(0.0f, 600.0f);
   for (std::size_t i = 0; i < frames; ++i) {
@@ -190,13 +190,13 @@ timed_result timed_run(kind k, double in_rate, double out_rate, const std::vecto
     {
       auto e = make_engine(k, in_rate, out_rate);
       std::vector<std::int16_t> out;
-      out.reserve(chunk_frames * 3 * channels);
-      const std::size_t frames = input.size() / channels;
-      for (std::size_t pos = 0; pos < frames; pos += chunk_frames) {
-        const std::size_t n = std::min(chunk_frames, frames - pos);
+      out.reserve(CHUNK_FRAMES * 3 * CHANNELS);
+      const std::size_t frames = input.size() / CHANNELS;
+      for (std::size_t pos = 0; pos < frames; pos += CHUNK_FRAMES) {
+        const std::size_t n = std::min(CHUNK_FRAMES, frames - pos);
         out.clear();
-        e->process(input.data() + pos * channels, n, out);
-        r.frames_out += out.size() / channels;
+        e->process(input.data() + pos * CHANNELS, n, out);
+        r.frames_out += out.size() / CHANNELS;
       }
       r.peak_kb = vm_hwm_kb() - before;
     }
@@ -217,15 +217,15 @@ timed_result timed_run(kind k, double in_rate, double out_rate, const std::vecto
 double sine_snr_db(kind k, double in_rate, double out_rate, double freq) {
   const double seconds = 4.0;
   const std::size_t frames = static_cast<std::size_t>(in_rate * seconds);
-  std::vector<std::int16_t> in(frames * channels);
+  std::vector<std::int16_t> in(frames * CHANNELS);
   for (std::size_t i = 0; i < frames; ++i)
     in[2 * i] = in[2 * i + 1] =
         static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * std::numbers::pi * freq * i / in_rate)));
   auto e = make_engine(k, in_rate, out_rate);
   std::vector<std::int16_t> out;
-  for (std::size_t pos = 0; pos < frames; pos += chunk_frames)
-    e->process(in.data() + pos * channels, std::min(chunk_frames, frames - pos), out);
-  const std::size_t n = out.size() / channels;
+  for (std::size_t pos = 0; pos < frames; pos += CHUNK_FRAMES)
+    e->process(in.data() + pos * CHANNELS, std::min(CHUNK_FRAMES, frames - pos), out);
+  const std::size_t n = out.size() / CHANNELS;
   const std::size_t first = 10000, last = n - 10000;
   // Least squares on sin, cos and 1 (the three are nearly orthogonal over
   // many periods, so the projections are the fit).
@@ -253,7 +253,7 @@ double sine_snr_db(kind k, double in_rate, double out_rate, double freq) {
 int main(int argc, char** argv) {
   const double minutes = argc > 1 ? std::atof(argv[1]) : 10.0;
   const double pairs[][2] = {{44100, 48000}, {48000, 44100}};
-  std::printf("%.1f minutes of 16-bit stereo, fed in %zu-frame chunks\n\n", minutes, chunk_frames);
+  std::printf("%.1f minutes of 16-bit stereo, fed in %zu-frame chunks\n\n", minutes, CHUNK_FRAMES);
   for (const auto& p : pairs) {
     const std::vector<std::int16_t> input = make_input(p[0], minutes * 60);
     std::printf("%.0f -> %.0f Hz\n", p[0], p[1]);

@@ -8,7 +8,7 @@ namespace mpa_tables {
 
 // kbit/s by [MPEG-1 or not][layer - 1][bit-rate index]; MPEG-2.5 uses the
 // MPEG-2 row. Index 0 (free format) and 15 (reserved) give 0.
-inline constexpr int kbit_rates[2][3][16] = {
+inline constexpr int KBIT_RATES[2][3][16] = {
     {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
      {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}},
@@ -19,6 +19,6 @@ inline constexpr int kbit_rates[2][3][16] = {
 
 // Hz by [MPEG-1, MPEG-2, MPEG-2.5][sample-rate index 0-2]; index 3 is
 // reserved.
-inline constexpr int sample_rates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+inline constexpr int SAMPLE_RATES[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
 
 }  // namespace mpa_tables
