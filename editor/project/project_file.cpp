@@ -16,6 +16,7 @@ project_slot_opener g_project_slot_opener = project_open_slot_data;
 
 namespace {
 
+const char PROJECT_MAGIC[] = "zcp";
 const char* const CAPTION_OPEN = "打开FLV编辑工程文件";
 const char* const CAPTION_SAVE = "保存FLV编辑工程文件";
 
@@ -265,11 +266,13 @@ int refuse(int result) {
 // Reads and checks every unit block; nothing global changes.
 int parse_project(const mapped_file& file, std::vector<std::unique_ptr<staged_unit>>& units) {
   project_in in(file.data(), file.size());
-  const std::uint8_t* head = in.take(8);
-  if (head == nullptr || std::memcmp(head, "zcp", 3) != 0) return refuse(PROJECT_BAD_MAGIC);
-  if (head[3] != PROJECT_VERSION) return refuse(PROJECT_BAD_VERSION);
-  const std::int32_t count =
-      static_cast<std::int32_t>(head[4] | (head[5] << 8) | (head[6] << 16) | (std::uint32_t(head[7]) << 24));
+  const std::uint8_t* head = in.take(PROJ_HEADER_SIZE);
+  if (head == nullptr) return refuse(PROJECT_BAD_MAGIC);
+  proj_header_rec header;
+  proj_header_rec_load(head, header);
+  if (std::memcmp(header.magic, PROJECT_MAGIC, sizeof header.magic) != 0) return refuse(PROJECT_BAD_MAGIC);
+  if (header.version != PROJECT_VERSION) return refuse(PROJECT_BAD_VERSION);
+  const std::int32_t count = header.unit_count;
   if (count < 0 || count >= UNIT_CAPACITY) return refuse(PROJECT_CORRUPT);
   for (int n = 0; n < count; ++n) {
     auto staged = std::make_unique<staged_unit>();
@@ -319,14 +322,12 @@ int project_write(const char* path) {
   bool ok = f != nullptr;
   if (ok) {
     project_out out(f);
-    const std::uint8_t head[8] = {'z',
-                                  'c',
-                                  'p',
-                                  PROJECT_VERSION,
-                                  static_cast<std::uint8_t>(g_unit_count),
-                                  static_cast<std::uint8_t>(g_unit_count >> 8),
-                                  static_cast<std::uint8_t>(g_unit_count >> 16),
-                                  static_cast<std::uint8_t>(g_unit_count >> 24)};
+    proj_header_rec header{};
+    std::memcpy(header.magic, PROJECT_MAGIC, sizeof header.magic);
+    header.version = PROJECT_VERSION;
+    header.unit_count = g_unit_count;
+    std::uint8_t head[PROJ_HEADER_SIZE];
+    proj_header_rec_store(header, head);
     out.put(head, sizeof head);
     for (int i = 0; i < g_unit_count; ++i) write_unit(out, g_unit_table[i]);
     ok = out.ok() && std::fflush(f) == 0;

@@ -1,45 +1,61 @@
 #include "project/record_layout.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
-// Sequential little-endian field writer and reader over a record's bytes.
+// ---- the walkers ---------------------------------------------------------------
+//
+// A record's fields are listed once, in stored order, by its *_fields
+// function below; the writer, the reader and the size count each walk that
+// one list, so a field added, moved or resized changes all three alike.
+// A walker takes each field by its C++ type: int32, uint32, uint16, uint8
+// and double as little-endian numbers, char[N] as a zero-padded text,
+// uint8[N] as bytes kept as they stand, and a pointer as a 4-byte word that
+// only memory gives a meaning to. gap(n) is alignment that no field owns;
+// copy_of(v) is a second stored copy of a field that reading leaves alone.
+
+// Sequential little-endian field writer over a record's bytes.
 class field_writer {
 public:
   explicit field_writer(std::uint8_t* out) : out_(out) {}
-  void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-  void u32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out_[at_++] = static_cast<std::uint8_t>(v >> (8 * i));
-  }
-  void u16(std::uint16_t v) {
-    out_[at_++] = static_cast<std::uint8_t>(v);
-    out_[at_++] = static_cast<std::uint8_t>(v >> 8);
-  }
-  void u8(std::uint8_t v) { out_[at_++] = v; }
-  void f64(double v) {
+  void operator()(std::int32_t v) { number(static_cast<std::uint32_t>(v), 4); }
+  void operator()(std::uint32_t v) { number(v, 4); }
+  void operator()(std::uint16_t v) { number(v, 2); }
+  void operator()(std::uint8_t v) { number(v, 1); }
+  void operator()(double v) {
     std::uint64_t bits;
     std::memcpy(&bits, &v, 8);
-    for (int i = 0; i < 8; ++i) out_[at_++] = static_cast<std::uint8_t>(bits >> (8 * i));
+    number(bits, 8);
   }
-  void bytes(const void* p, std::size_t n) {
-    std::memcpy(out_ + at_, p, n);
-    at_ += n;
-  }
-  void text(const char* s, std::size_t size) {
-    const std::size_t len = strnlen(s, size - 1);
+  template <std::size_t N>
+  void operator()(const char (&s)[N]) {
+    const std::size_t len = strnlen(s, N - 1);
     std::memcpy(out_ + at_, s, len);
-    std::memset(out_ + at_ + len, 0, size - len);
-    at_ += size;
+    std::memset(out_ + at_ + len, 0, N - len);
+    at_ += N;
   }
-  void pointer() { u32(0); }
-  void zeros(std::size_t n) {
+  template <std::size_t N>
+  void operator()(const std::uint8_t (&b)[N]) {
+    std::memcpy(out_ + at_, b, N);
+    at_ += N;
+  }
+  // A native pointer does not fit the stored word: it is stored as zero.
+  template <class T>
+  void operator()(T* const&) {
+    gap(4);
+  }
+  void gap(std::size_t n) {
     std::memset(out_ + at_, 0, n);
     at_ += n;
   }
-  std::size_t at() const { return at_; }
+  void copy_of(std::int32_t v) { (*this)(v); }
 
 private:
+  void number(std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out_[at_++] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
   std::uint8_t* out_;
   std::size_t at_ = 0;
 };
@@ -47,274 +63,259 @@ private:
 class field_reader {
 public:
   explicit field_reader(const std::uint8_t* in) : in_(in) {}
-  std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-  std::uint32_t u32() {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= std::uint32_t(in_[at_++]) << (8 * i);
-    return v;
-  }
-  std::uint16_t u16() {
-    std::uint16_t v = static_cast<std::uint16_t>(in_[at_] | (in_[at_ + 1] << 8));
-    at_ += 2;
-    return v;
-  }
-  std::uint8_t u8() { return in_[at_++]; }
-  double f64() {
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits |= std::uint64_t(in_[at_++]) << (8 * i);
-    double v;
+  void operator()(std::int32_t& v) { v = static_cast<std::int32_t>(number(4)); }
+  void operator()(std::uint32_t& v) { v = static_cast<std::uint32_t>(number(4)); }
+  void operator()(std::uint16_t& v) { v = static_cast<std::uint16_t>(number(2)); }
+  void operator()(std::uint8_t& v) { v = static_cast<std::uint8_t>(number(1)); }
+  void operator()(double& v) {
+    const std::uint64_t bits = number(8);
     std::memcpy(&v, &bits, 8);
-    return v;
   }
-  void bytes(void* p, std::size_t n) {
-    std::memcpy(p, in_ + at_, n);
-    at_ += n;
+  // A stored text that fills its field without a terminating zero is noted.
+  template <std::size_t N>
+  void operator()(char (&s)[N]) {
+    std::memcpy(s, in_ + at_, N);
+    at_ += N;
+    if (std::memchr(s, 0, N) == nullptr) texts_ok_ = false;
   }
-  // False when the stored text fills its field without a terminating zero.
-  bool text(char* s, std::size_t size) {
-    std::memcpy(s, in_ + at_, size);
-    at_ += size;
-    return std::memchr(s, 0, size) != nullptr;
+  template <std::size_t N>
+  void operator()(std::uint8_t (&b)[N]) {
+    std::memcpy(b, in_ + at_, N);
+    at_ += N;
   }
-  void pointer() { at_ += 4; }
-  void skip(std::size_t n) { at_ += n; }
+  // The stored word was a pointer of another run: never used as one.
+  template <class T>
+  void operator()(T*& p) {
+    p = nullptr;
+    at_ += 4;
+  }
+  void gap(std::size_t n) { at_ += n; }
+  void copy_of(std::int32_t) { at_ += 4; }
+  bool texts_ok() const { return texts_ok_; }
 
 private:
+  std::uint64_t number(int bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= std::uint64_t(in_[at_++]) << (8 * i);
+    return v;
+  }
   const std::uint8_t* in_;
+  std::size_t at_ = 0;
+  bool texts_ok_ = true;
+};
+
+// Counts the stored bytes of a field list, at compile time.
+class field_sizer {
+public:
+  template <class T>
+  constexpr void operator()(const T&) {
+    if constexpr (std::is_pointer_v<T>)
+      at_ += 4;
+    else
+      at_ += sizeof(T);
+  }
+  constexpr void gap(std::size_t n) { at_ += n; }
+  constexpr void copy_of(std::int32_t) { at_ += 4; }
+  constexpr std::size_t size() const { return at_; }
+
+private:
   std::size_t at_ = 0;
 };
 
+// ---- the field lists ---------------------------------------------------------------
+
+template <class Header, class Walk>
+constexpr void proj_header_fields(Header& h, Walk& f) {
+  f(h.magic);
+  f(h.version);
+  f(h.unit_count);
+}
+
+template <class Unit, class Walk>
+constexpr void unit_fields(Unit& u, Walk& f) {
+  f(u.width);
+  f(u.height);
+  f(u.frame_rate);
+  f(u.source_path);
+  f(u.reserved_528);
+  f(u.slot);
+  f(u.file_index);
+  f(u.sound_file_index);
+  f(u.video_start);
+  f(u.video_end);
+  f(u.key_start);
+  f(u.video_start_ms);
+  f(u.video_end_ms);
+  f(u.veffect_count);
+  f(u.veffects);
+  f(u.unit_valid);
+  f(u.sound_kind);
+  f(u.mp3_path);
+  f.gap(3);
+  f(u.sound_rate);
+  f(u.sound_channels);
+  f.gap(3);
+  f(u.audio_start);
+  f(u.audio_end);
+  f(u.audio_start_ms);
+  f(u.audio_end_ms);
+  f(u.aeffect_count);
+  f(u.aeffects);
+  f(u.reserved_1124);
+}
+
+template <class Effect, class Walk>
+constexpr void veffect_fields(Effect& e, Walk& f) {
+  f(e.kind);
+  f(e.reserved_4);
+  f(e.motion);
+  f(e.motion_repeat);
+  f(e.motion_period);
+  f(e.reserved_39);
+  f(e.text_align);
+  f(e.text_scroll);
+  f(e.reserved_42);
+  f(e.param1);
+  f(e.param2);
+  f(e.param3);
+  f(e.param4);
+  f(e.x);
+  f(e.y);
+  f(e.w);
+  f(e.h);
+  f(e.pv_x);
+  f(e.pv_y);
+  f(e.pv_w);
+  f(e.pv_h);
+  f(e.reserved_76);
+  f(e.start_frame);
+  f(e.end_frame);
+  f(e.started);
+  f(e.reserved_93);
+  f(e.reserved_96);
+  f(e.second_video_path);
+  f(e.pic_w);
+  f(e.pic_h);
+  f(e.reserved_620);
+  f(e.extra_len);
+  f(e.extra);
+}
+
+template <class Effect, class Walk>
+constexpr void aeffect_fields(Effect& e, Walk& f) {
+  f(e.kind);
+  f(e.p1);
+  f(e.p2);
+  f(e.p3);
+  f(e.fx_index);
+  f(e.start_byte);
+  f(e.end_byte);
+  f(e.start_entry);
+  f(e.end_entry);
+  f(e.started);
+  f(e.reserved_37);
+  f(e.position);
+  f(e.extra_len);
+  f(e.extra);
+}
+
+template <class File, class Walk>
+constexpr void infile_fields(File& r, Walk& f) {
+  f(r.file_no);
+  f(r.path);
+  f(r.video_index_path);
+  f(r.audio_index_path);
+  f(r.audio_bits);
+  f(r.bit_rate);
+  f.gap(4);
+  f(r.sample_rate);
+  f(r.audio_format);
+  f(r.frame_count);
+  f(r.file_size);
+  f(r.duration_s);
+  f(r.data_offset);
+  f(r.media_kind);
+  f(r.channels);
+  f(r.reserved_1588);
+  f(r.reserved_1592);
+  f(r.format_name);
+  f(r.width);
+  f(r.height);
+  f(r.reserved_1784);
+  f.gap(4);
+  f(r.frame_rate);
+  f(r.reserved_1800);
+  f.copy_of(r.media_kind);
+  f(r.listed);
+  f(r.reserved_1817);
+}
+
+// The stored size of a record by its field list.
+template <class Rec, class Fields>
+constexpr std::size_t stored_size(Fields fields) {
+  const Rec rec{};
+  field_sizer sizer;
+  fields(rec, sizer);
+  return sizer.size();
+}
+
+static_assert(stored_size<proj_header_rec>([](auto& h, auto& f) { proj_header_fields(h, f); }) == PROJ_HEADER_SIZE);
+static_assert(stored_size<unit_rec>([](auto& u, auto& f) { unit_fields(u, f); }) == UNIT_REC_SIZE);
+static_assert(stored_size<veffect_rec>([](auto& e, auto& f) { veffect_fields(e, f); }) == VEFFECT_REC_SIZE);
+static_assert(stored_size<aeffect_rec>([](auto& e, auto& f) { aeffect_fields(e, f); }) == AEFFECT_REC_SIZE);
+static_assert(stored_size<infile_rec>([](auto& r, auto& f) { infile_fields(r, f); }) == INFILE_REC_SIZE);
+
 }  // namespace
 
-void unit_rec_store(const unit_rec& u, std::uint8_t* out) {
+void proj_header_rec_store(const proj_header_rec& header, std::uint8_t* out) {
   field_writer w(out);
-  w.i32(u.width);
-  w.i32(u.height);
-  w.f64(u.frame_rate);
-  w.text(u.source_path, ZARV_TEXT_LEN);
-  w.i32(u.reserved_528);
-  w.i32(u.slot);
-  w.i32(u.file_index);
-  w.i32(u.sound_file_index);
-  w.i32(u.video_start);
-  w.i32(u.video_end);
-  w.i32(u.key_start);
-  w.i32(u.video_start_ms);
-  w.i32(u.video_end_ms);
-  w.i32(u.veffect_count);
-  w.pointer();
-  w.i32(u.unit_valid);
-  w.u8(u.sound_kind);
-  w.text(u.mp3_path, ZARV_TEXT_LEN);
-  w.zeros(3);
-  w.i32(u.sound_rate);
-  w.u8(u.sound_channels);
-  w.zeros(3);
-  w.i32(u.audio_start);
-  w.i32(u.audio_end);
-  w.i32(u.audio_start_ms);
-  w.i32(u.audio_end_ms);
-  w.i32(u.aeffect_count);
-  w.pointer();
-  w.i32(u.reserved_1124);
+  proj_header_fields(header, w);
 }
 
-bool unit_rec_load(const std::uint8_t* in, unit_rec& u) {
+void proj_header_rec_load(const std::uint8_t* in, proj_header_rec& header) {
   field_reader r(in);
-  bool texts_ok = true;
-  u.width = r.i32();
-  u.height = r.i32();
-  u.frame_rate = r.f64();
-  texts_ok &= r.text(u.source_path, ZARV_TEXT_LEN);
-  u.reserved_528 = r.i32();
-  u.slot = r.i32();
-  u.file_index = r.i32();
-  u.sound_file_index = r.i32();
-  u.video_start = r.i32();
-  u.video_end = r.i32();
-  u.key_start = r.i32();
-  u.video_start_ms = r.i32();
-  u.video_end_ms = r.i32();
-  u.veffect_count = r.i32();
-  r.pointer();
-  u.veffects = nullptr;
-  u.unit_valid = r.i32();
-  u.sound_kind = r.u8();
-  texts_ok &= r.text(u.mp3_path, ZARV_TEXT_LEN);
-  r.skip(3);
-  u.sound_rate = r.i32();
-  u.sound_channels = r.u8();
-  r.skip(3);
-  u.audio_start = r.i32();
-  u.audio_end = r.i32();
-  u.audio_start_ms = r.i32();
-  u.audio_end_ms = r.i32();
-  u.aeffect_count = r.i32();
-  r.pointer();
-  u.aeffects = nullptr;
-  u.reserved_1124 = r.i32();
-  return texts_ok;
+  proj_header_fields(header, r);
 }
 
-void veffect_rec_store(const veffect_rec& e, std::uint8_t* out) {
+void unit_rec_store(const unit_rec& unit, std::uint8_t* out) {
   field_writer w(out);
-  w.i32(e.kind);
-  w.bytes(e.reserved_4, sizeof e.reserved_4);
-  w.u8(e.motion);
-  w.u8(e.motion_repeat);
-  w.u8(e.motion_period);
-  w.u8(e.reserved_39);
-  w.u8(e.text_align);
-  w.u8(e.text_scroll);
-  w.bytes(e.reserved_42, sizeof e.reserved_42);
-  w.i32(e.param1);
-  w.i32(e.param2);
-  w.i32(e.param3);
-  w.i32(e.param4);
-  for (std::uint16_t v : {e.x, e.y, e.w, e.h, e.pv_x, e.pv_y, e.pv_w, e.pv_h}) w.u16(v);
-  w.bytes(e.reserved_76, sizeof e.reserved_76);
-  w.i32(e.start_frame);
-  w.i32(e.end_frame);
-  w.u8(e.started);
-  w.bytes(e.reserved_93, sizeof e.reserved_93);
-  w.i32(e.reserved_96);
-  w.text(e.second_video_path, ZARV_TEXT_LEN);
-  w.i32(e.pic_w);
-  w.i32(e.pic_h);
-  w.i32(e.reserved_620);
-  w.i32(e.extra_len);
-  w.pointer();
+  unit_fields(unit, w);
 }
 
-bool veffect_rec_load(const std::uint8_t* in, veffect_rec& e) {
+bool unit_rec_load(const std::uint8_t* in, unit_rec& unit) {
   field_reader r(in);
-  e.kind = r.i32();
-  r.bytes(e.reserved_4, sizeof e.reserved_4);
-  e.motion = r.u8();
-  e.motion_repeat = r.u8();
-  e.motion_period = r.u8();
-  e.reserved_39 = r.u8();
-  e.text_align = r.u8();
-  e.text_scroll = r.u8();
-  r.bytes(e.reserved_42, sizeof e.reserved_42);
-  e.param1 = r.i32();
-  e.param2 = r.i32();
-  e.param3 = r.i32();
-  e.param4 = r.i32();
-  for (std::uint16_t* v : {&e.x, &e.y, &e.w, &e.h, &e.pv_x, &e.pv_y, &e.pv_w, &e.pv_h}) *v = r.u16();
-  r.bytes(e.reserved_76, sizeof e.reserved_76);
-  e.start_frame = r.i32();
-  e.end_frame = r.i32();
-  e.started = r.u8();
-  r.bytes(e.reserved_93, sizeof e.reserved_93);
-  e.reserved_96 = r.i32();
-  const bool text_ok = r.text(e.second_video_path, ZARV_TEXT_LEN);
-  e.pic_w = r.i32();
-  e.pic_h = r.i32();
-  e.reserved_620 = r.i32();
-  e.extra_len = r.i32();
-  r.pointer();
-  e.extra = nullptr;
-  return text_ok;
+  unit_fields(unit, r);
+  return r.texts_ok();
 }
 
-void aeffect_rec_store(const aeffect_rec& e, std::uint8_t* out) {
+void veffect_rec_store(const veffect_rec& effect, std::uint8_t* out) {
   field_writer w(out);
-  w.i32(e.kind);
-  w.i32(e.p1);
-  w.i32(e.p2);
-  w.i32(e.p3);
-  w.i32(e.fx_index);
-  w.i32(e.start_byte);
-  w.i32(e.end_byte);
-  w.u32(e.start_entry);
-  w.u32(e.end_entry);
-  w.u8(e.started);
-  w.bytes(e.reserved_37, sizeof e.reserved_37);
-  w.i32(e.position);
-  w.i32(e.extra_len);
-  w.pointer();
+  veffect_fields(effect, w);
 }
 
-void aeffect_rec_load(const std::uint8_t* in, aeffect_rec& e) {
+bool veffect_rec_load(const std::uint8_t* in, veffect_rec& effect) {
   field_reader r(in);
-  e.kind = r.i32();
-  e.p1 = r.i32();
-  e.p2 = r.i32();
-  e.p3 = r.i32();
-  e.fx_index = r.i32();
-  e.start_byte = r.i32();
-  e.end_byte = r.i32();
-  e.start_entry = r.u32();
-  e.end_entry = r.u32();
-  e.started = r.u8();
-  r.bytes(e.reserved_37, sizeof e.reserved_37);
-  e.position = r.i32();
-  e.extra_len = r.i32();
-  r.pointer();
-  e.extra = nullptr;
+  veffect_fields(effect, r);
+  return r.texts_ok();
 }
 
-void infile_rec_store(const infile_rec& f, std::uint8_t* out) {
+void aeffect_rec_store(const aeffect_rec& effect, std::uint8_t* out) {
   field_writer w(out);
-  w.i32(f.file_no);
-  w.text(f.path, ZARV_TEXT_LEN);
-  w.text(f.video_index_path, ZARV_TEXT_LEN);
-  w.text(f.audio_index_path, ZARV_TEXT_LEN);
-  w.i32(f.audio_bits);
-  w.i32(f.bit_rate);
-  w.zeros(4);
-  w.f64(f.sample_rate);
-  w.i32(f.audio_format);
-  w.i32(f.frame_count);
-  w.i32(f.file_size);
-  w.i32(f.duration_s);
-  w.i32(f.data_offset);
-  w.i32(f.media_kind);
-  w.i32(f.channels);
-  w.i32(f.reserved_1588);
-  w.bytes(f.reserved_1592, sizeof f.reserved_1592);
-  w.text(f.format_name, sizeof f.format_name);
-  w.i32(f.width);
-  w.i32(f.height);
-  w.i32(f.reserved_1784);
-  w.zeros(4);
-  w.f64(f.frame_rate);
-  w.bytes(f.reserved_1800, sizeof f.reserved_1800);
-  w.i32(f.media_kind);
-  w.u8(f.listed);
-  w.bytes(f.reserved_1817, sizeof f.reserved_1817);
+  aeffect_fields(effect, w);
 }
 
-bool infile_rec_load(const std::uint8_t* in, infile_rec& f) {
+void aeffect_rec_load(const std::uint8_t* in, aeffect_rec& effect) {
   field_reader r(in);
-  bool texts_ok = true;
-  f.file_no = r.i32();
-  texts_ok &= r.text(f.path, ZARV_TEXT_LEN);
-  texts_ok &= r.text(f.video_index_path, ZARV_TEXT_LEN);
-  texts_ok &= r.text(f.audio_index_path, ZARV_TEXT_LEN);
-  f.audio_bits = r.i32();
-  f.bit_rate = r.i32();
-  r.skip(4);
-  f.sample_rate = r.f64();
-  f.audio_format = r.i32();
-  f.frame_count = r.i32();
-  f.file_size = r.i32();
-  f.duration_s = r.i32();
-  f.data_offset = r.i32();
-  f.media_kind = r.i32();
-  f.channels = r.i32();
-  f.reserved_1588 = r.i32();
-  r.bytes(f.reserved_1592, sizeof f.reserved_1592);
-  texts_ok &= r.text(f.format_name, sizeof f.format_name);
-  f.width = r.i32();
-  f.height = r.i32();
-  f.reserved_1784 = r.i32();
-  r.skip(4);
-  f.frame_rate = r.f64();
-  r.bytes(f.reserved_1800, sizeof f.reserved_1800);
-  r.skip(4);  // the copy of media_kind
-  f.listed = r.u8();
-  r.bytes(f.reserved_1817, sizeof f.reserved_1817);
-  return texts_ok;
+  aeffect_fields(effect, r);
+}
+
+void infile_rec_store(const infile_rec& file, std::uint8_t* out) {
+  field_writer w(out);
+  infile_fields(file, w);
+}
+
+bool infile_rec_load(const std::uint8_t* in, infile_rec& file) {
+  field_reader r(in);
+  infile_fields(file, r);
+  return r.texts_ok();
 }

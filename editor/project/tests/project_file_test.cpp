@@ -1,6 +1,8 @@
 #include "project/project_file.h"
 #include "project/record_layout.h"
 
+#include "stored_record_bytes.h"
+
 #include "platform/msgbox.h"
 #include "zarvtest/bytes.h"
 #include "zarvtest/files.h"
@@ -299,4 +301,48 @@ TEST_F(ProjectFile, ReleaseNeverTouchesThePointerOfAnEmptyArray) {
   u.veffects = reinterpret_cast<veffect_rec*>(0x1);  // as a 32-bit file left it
   unit_release_effects(u);
   EXPECT_EQ(u.veffects, nullptr);
+}
+
+// The saved file against the layout built field by field: the head, then
+// per unit its record, its video effect records, their extra blocks, its
+// audio effect records and theirs.
+TEST_F(ProjectFile, SavedFileHoldsTheRecordsAtTheirPublishedLayout) {
+  using namespace stored_records;
+  project_reset();
+  unit_rec& first = g_unit_table[g_unit_count++];
+  first = full_unit(1000);
+  first.veffect_count = 2;
+  first.veffects = static_cast<veffect_rec*>(std::calloc(2, sizeof(veffect_rec)));
+  first.veffects[0] = full_veffect(VEFFECT_PICTURE);
+  first.veffects[0].extra_len = 48;
+  first.veffects[0].extra = block_of(48, 11);
+  first.veffects[1] = full_veffect(VEFFECT_TEXT);
+  first.veffects[1].extra_len = 0;
+  first.aeffect_count = 2;
+  first.aeffects = static_cast<aeffect_rec*>(std::calloc(2, sizeof(aeffect_rec)));
+  first.aeffects[0] = full_aeffect(AEFFECT_SOUND_FX);
+  first.aeffects[0].extra_len = 528;
+  first.aeffects[0].extra = block_of(528, 77);
+  first.aeffects[1] = full_aeffect(AEFFECT_LOW_PASS);
+  first.aeffects[1].extra_len = 0;
+  unit_rec& second = g_unit_table[g_unit_count++];
+  second = full_unit(2000);
+
+  const std::string path = at("layout.ZRJ");
+  ASSERT_EQ(project_write(path.c_str()), PROJECT_OK);
+
+  bytes expected = proj_header_bytes(2);
+  auto append = [&](const bytes& part) { expected.insert(expected.end(), part.begin(), part.end()); };
+  auto append_block = [&](const void* p, std::size_t n) {
+    append(bytes(static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + n));
+  };
+  append(unit_bytes(first));
+  append(veffect_bytes(first.veffects[0]));
+  append(veffect_bytes(first.veffects[1]));
+  append_block(first.veffects[0].extra, 48);
+  append(aeffect_bytes(first.aeffects[0]));
+  append(aeffect_bytes(first.aeffects[1]));
+  append_block(first.aeffects[0].extra, 528);
+  append(unit_bytes(second));
+  EXPECT_EQ(read_file(path), expected);
 }

@@ -1,5 +1,7 @@
 #include "project/record_layout.h"
 
+#include "stored_record_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -149,4 +151,65 @@ TEST(RecordLayout, TextWithoutItsTerminatingZeroIsRefused) {
   std::memset(&b[16], 'a', ZARV_TEXT_LEN);
   unit_rec u{};
   EXPECT_FALSE(unit_rec_load(b.data(), u));
+}
+
+namespace {
+
+// One stored record: its store and load, and the bytes its published
+// layout gives for a record (built apart from the code under test).
+template <class Rec>
+struct layout_case {
+  Rec full;
+  std::size_t size;
+  void (*store)(const Rec&, std::uint8_t*);
+  bool (*load)(const std::uint8_t*, Rec&);
+  stored_records::bytes (*expected)(const Rec&);
+};
+
+// Store gives the published bytes; load of those bytes gives a record that
+// the layout turns into the same bytes again, so every field came back into
+// its own member.
+template <class Rec>
+void check_layout(const layout_case<Rec>& c) {
+  const stored_records::bytes expected = c.expected(c.full);
+  ASSERT_EQ(expected.size(), c.size);
+  std::vector<std::uint8_t> stored(c.size, 0xEE);
+  c.store(c.full, stored.data());
+  EXPECT_EQ(stored, expected);
+  Rec back{};
+  ASSERT_TRUE(c.load(expected.data(), back));
+  EXPECT_EQ(c.expected(back), expected);
+}
+
+bool load_aeffect(const std::uint8_t* in, aeffect_rec& e) {
+  aeffect_rec_load(in, e);
+  return true;
+}
+
+}  // namespace
+
+TEST(RecordLayout, EveryFieldStandsAtItsPublishedOffset) {
+  using namespace stored_records;
+  unit_rec unit = full_unit(100);
+  unit.veffect_count = 7;
+  unit.aeffect_count = 9;
+  unit.veffects = reinterpret_cast<veffect_rec*>(0x1234);  // never stored
+  check_layout<unit_rec>({unit, UNIT_REC_SIZE, unit_rec_store, unit_rec_load, unit_bytes});
+  veffect_rec video = full_veffect(3);
+  video.extra = &video;
+  check_layout<veffect_rec>({video, VEFFECT_REC_SIZE, veffect_rec_store, veffect_rec_load, veffect_bytes});
+  check_layout<aeffect_rec>({full_aeffect(-40), AEFFECT_REC_SIZE, aeffect_rec_store, load_aeffect, aeffect_bytes});
+  check_layout<infile_rec>({full_infile(7), INFILE_REC_SIZE, infile_rec_store, infile_rec_load, infile_bytes});
+}
+
+TEST(RecordLayout, ProjectHeaderStandsAtItsPublishedOffsets) {
+  const proj_header_rec header{{'z', 'c', 'p'}, 1, 0x01020304};
+  std::vector<std::uint8_t> stored(PROJ_HEADER_SIZE);
+  proj_header_rec_store(header, stored.data());
+  EXPECT_EQ(stored, stored_records::proj_header_bytes(0x01020304));
+  proj_header_rec back{};
+  proj_header_rec_load(stored.data(), back);
+  EXPECT_EQ(std::memcmp(back.magic, "zcp", 3), 0);
+  EXPECT_EQ(back.version, 1);
+  EXPECT_EQ(back.unit_count, 0x01020304);
 }
