@@ -25,86 +25,154 @@ void put_f32(BYTE* p, float v) { put_i32(p, static_cast<std::int32_t>(std::bit_c
 // Fields whose engine variable is 16 bits wide keep the low 16 bits.
 std::int16_t get_i16_of_i32(const BYTE* p) { return static_cast<std::int16_t>(get_i32(p) & 0xFFFF); }
 
-// Byte offsets of the record.
-enum : int {
-  EQ_ON = 0,
-  EQ_BANDS = 4,
-  EQ_SECOND = 200,
-  EQ_PREAMP = 204,
-  ECHO_ON = 208,
-  ECHO_DELAY = 212,
-  ECHO_LEVEL = 216,
-  PITCH_ON = 220,
-  PITCH_SHIFT = 224,
-  PITCH_FRAME = 228,
-  PITCH_OVERSAMPLING = 232,
-  FLANGER_ON = 236,
-  FLANGER_FEEDBACK = 240,
-  FLANGER_DEPTH = 244,
-  FLANGER_WET = 248,
-  FLANGER_DRY = 252,
-  FLANGER_SPEED = 256,
-  CHORUS_ON = 260,
-  CHORUS_DEPTH = 264,
-  CHORUS_SPEED = 268,
-  CHORUS_WET = 272,
-  CHORUS_DRY = 276,
-  CHORUS_FEEDBACK = 280,
-  PHASER_ON = 284,
-  PHASER_LOWEST = 288,
-  PHASER_HIGHEST = 292,
-  PHASER_SWEEP = 296,
-  PHASER_FEEDBACK = 300,
-  PHASER_WET = 304,
-  AM_ON = 308,
-  AM_LEVEL = 312,
-  AM_DEPTH = 316,
-  AM_PERIOD = 320,
-  AM_LEVEL_LINEAR = 324,
-  AM_WAVEFORM = 328,
-  COMP_ON = 332,
-  COMP_THRESHOLD = 336,
-  COMP_SLOPE = 340,
-  COMP_ATTACK = 344,
-  COMP_RELEASE = 348,
-  REVERB_ON = 352,
-  REVERB_TAPS = 356,
-  REVERB_SPREAD = 360,
-  REVERB_OFFSET = 364,
-  REVERB_DECAY = 368,
-  REVERB_FB_DELAY = 372,
-  REVERB_FB_GAIN = 376,
-  REVERB_LEVEL = 380,
-  OD_ON = 384,
-  OD_RESISTANCE = 388,
-  OD_TONE_CORNER = 392,
-  OD_TONE_ON = 396,
-  DIST_ON = 400,
-  DIST_SLEW = 404,
-  DIST_LEVEL = 408,
-  DIST_DRIVE = 412,
-  DIST_PREEMPHASIS = 416,
-  DIST_RESONANCE = 420,
-  GATE_ON = 424,
-  GATE_OPEN = 428,
-  GATE_HOLD = 432,
-  GATE_RELEASE = 436,
-  GATE_ATTACK = 440,
-  GATE_CLOSE = 444,
-  WAH_ON = 448,
-  WAH_RATE = 452,
-  WAH_UNUSED = 456,
-  WAH_DEPTH = 460,
-  WAH_RESONANCE = 464,
-  BASS_ON = 468,
-  BASS_FREQUENCY = 472,
-  BASS_GAIN = 476,
-  VIBRATO_ON = 480,
-  VIBRATO_PERIOD = 484,
-  VIBRATO_DEPTH = 488,
-  INVERT_ON = 492,
-  ORDER = 493,
+// Offsets of the two parts of the record that are not plain fields: the
+// amplitude modulation level as a linear factor (written, never read) and
+// the processing order.
+constexpr int AM_LEVEL_LINEAR = 324;
+constexpr int ORDER = 493;
+
+// Reads or writes one field by its C++ type: uint8 an enable byte, int32
+// and float32 little-endian words, int16 a 16-bit engine value kept in a
+// 32-bit word (its low 16 bits read, written sign-extended), and the
+// equaliser preset, name, band count, gains and built-in flag as in the
+// preset file.
+class field_reader {
+public:
+  explicit field_reader(const BYTE* in) : in_(in) {}
+  void operator()(int at, std::uint8_t& v) const { v = in_[at]; }
+  void operator()(int at, std::int32_t& v) const { v = get_i32(in_ + at); }
+  void operator()(int at, std::int16_t& v) const { v = get_i16_of_i32(in_ + at); }
+  void operator()(int at, float& v) const { v = get_f32(in_ + at); }
+  void operator()(int at, eq_preset_rec& v) const;
+  template <std::size_t N>
+  void operator()(int at, char (&text)[N]) const {
+    std::memcpy(text, in_ + at, N);
+    text[N - 1] = '\0';
+  }
+  template <std::size_t N>
+  void operator()(int at, std::int32_t (&words)[N]) const {
+    for (std::size_t i = 0; i < N; ++i) words[i] = get_i32(in_ + at + 4 * static_cast<int>(i));
+  }
+
+private:
+  const BYTE* in_;
 };
+
+class field_writer {
+public:
+  explicit field_writer(BYTE* out) : out_(out) {}
+  void operator()(int at, std::uint8_t v) const { out_[at] = v; }
+  void operator()(int at, std::int32_t v) const { put_i32(out_ + at, v); }
+  void operator()(int at, std::int16_t v) const { put_i32(out_ + at, v); }
+  void operator()(int at, float v) const { put_f32(out_ + at, v); }
+  void operator()(int at, const eq_preset_rec& v) const;
+  template <std::size_t N>
+  void operator()(int at, const char (&text)[N]) const {
+    std::memcpy(out_ + at, text, N);
+  }
+  template <std::size_t N>
+  void operator()(int at, const std::int32_t (&words)[N]) const {
+    for (std::size_t i = 0; i < N; ++i) put_i32(out_ + at + 4 * static_cast<int>(i), words[i]);
+  }
+
+private:
+  BYTE* out_;
+};
+
+// The preset's fields at their offsets; the 3 bytes after the built-in
+// flag are padding that no field owns.
+template <class Preset, class Walk>
+void eq_preset_fields(Preset& p, const Walk& f) {
+  f(0, p.name);
+  f(64, p.band_count);
+  f(68, p.gain);
+  f(192, p.builtin);
+}
+
+void field_reader::operator()(int at, eq_preset_rec& v) const { eq_preset_fields(v, field_reader(in_ + at)); }
+void field_writer::operator()(int at, const eq_preset_rec& v) const { eq_preset_fields(v, field_writer(out_ + at)); }
+
+// Every plain field of the record at its offset, in stored order; both
+// read_record and write_record walk this one list. The padding after each
+// enable byte and the bytes after the order belong to no field.
+template <class Params, class Walk>
+void record_fields(Params& p, const Walk& f) {
+  f(0, p.eq_on);
+  f(4, p.eq_bands);
+  f(200, p.eq_second_stage);
+  f(204, p.eq_preamp_position);
+  f(208, p.echo_on);
+  f(212, p.echo_delay);
+  f(216, p.echo_level);
+  f(220, p.pitch_on);
+  f(224, p.pitch_shift);
+  f(228, p.pitch_frame);
+  f(232, p.pitch_oversampling);
+  f(236, p.flanger_on);
+  f(240, p.flanger_feedback);
+  f(244, p.flanger_depth);
+  f(248, p.flanger_wet);
+  f(252, p.flanger_dry);
+  f(256, p.flanger_speed);
+  f(260, p.chorus_on);
+  f(264, p.chorus_depth);
+  f(268, p.chorus_speed);
+  f(272, p.chorus_wet);
+  f(276, p.chorus_dry);
+  f(280, p.chorus_feedback);
+  f(284, p.phaser_on);
+  f(288, p.phaser_lowest);
+  f(292, p.phaser_highest);
+  f(296, p.phaser_sweep);
+  f(300, p.phaser_feedback);
+  f(304, p.phaser_wet);
+  f(308, p.am_on);
+  f(312, p.am_level);
+  f(316, p.am_depth);
+  f(320, p.am_period);
+  f(328, p.am_waveform);
+  f(332, p.comp_on);
+  f(336, p.comp_threshold);
+  f(340, p.comp_slope);
+  f(344, p.comp_attack);
+  f(348, p.comp_release);
+  f(352, p.reverb_on);
+  f(356, p.reverb_taps);
+  f(360, p.reverb_spread);
+  f(364, p.reverb_offset);
+  f(368, p.reverb_decay);
+  f(372, p.reverb_feedback_delay);
+  f(376, p.reverb_feedback_gain);
+  f(380, p.reverb_level);
+  f(384, p.od_on);
+  f(388, p.od_resistance);
+  f(392, p.od_tone_corner);
+  f(396, p.od_tone_on);
+  f(400, p.dist_on);
+  f(404, p.dist_slew);
+  f(408, p.dist_level);
+  f(412, p.dist_drive);
+  f(416, p.dist_preemphasis);
+  f(420, p.dist_resonance);
+  f(424, p.gate_on);
+  f(428, p.gate_open);
+  f(432, p.gate_hold);
+  f(436, p.gate_release);
+  f(440, p.gate_attack);
+  f(444, p.gate_close);
+  f(448, p.wah_on);
+  f(452, p.wah_rate);
+  f(456, p.wah_unused);
+  f(460, p.wah_depth);
+  f(464, p.wah_resonance);
+  f(468, p.bass_on);
+  f(472, p.bass_frequency);
+  f(476, p.bass_gain);
+  f(480, p.vibrato_on);
+  f(484, p.vibrato_period);
+  f(488, p.vibrato_depth);
+  f(492, p.invert_on);
+}
 
 template <class T>
 void clamp_into(T& v, T lo, T hi) {
@@ -119,20 +187,9 @@ bool power_of_two_frame(std::int32_t n) { return n >= 2 && n <= 8192 && (n & (n 
 
 bool effect_on(std::uint8_t enable) { return enable == 1; }
 
-void read_eq_preset(const BYTE* in, eq_preset_rec& out) {
-  std::memcpy(out.name, in, sizeof out.name);
-  out.name[sizeof out.name - 1] = '\0';
-  out.band_count = get_i32(in + 64);
-  for (int b = 0; b < EQ_MAX_BANDS; ++b) out.gain[b] = get_i32(in + 68 + 4 * b);
-  out.builtin = in[192];
-}
+void read_eq_preset(const BYTE* in, eq_preset_rec& out) { eq_preset_fields(out, field_reader(in)); }
 
-void write_eq_preset(const eq_preset_rec& in, BYTE* out) {
-  std::memcpy(out, in.name, sizeof in.name);
-  put_i32(out + 64, in.band_count);
-  for (int b = 0; b < EQ_MAX_BANDS; ++b) put_i32(out + 68 + 4 * b, in.gain[b]);
-  out[192] = in.builtin;
-}
+void write_eq_preset(const eq_preset_rec& in, BYTE* out) { eq_preset_fields(in, field_writer(out)); }
 
 effect_order default_order() {
   effect_order order;
@@ -142,82 +199,7 @@ effect_order default_order() {
 }
 
 void read_record(const BYTE* r, mix_params& p, effect_order& order) {
-  p.eq_on = r[EQ_ON];
-  read_eq_preset(r + EQ_BANDS, p.eq_bands);
-  p.eq_second_stage = r[EQ_SECOND];
-  p.eq_preamp_position = get_i32(r + EQ_PREAMP);
-  p.echo_on = r[ECHO_ON];
-  p.echo_delay = get_f32(r + ECHO_DELAY);
-  p.echo_level = get_f32(r + ECHO_LEVEL);
-  p.pitch_on = r[PITCH_ON];
-  p.pitch_shift = get_f32(r + PITCH_SHIFT);
-  p.pitch_frame = get_i32(r + PITCH_FRAME);
-  p.pitch_oversampling = get_i32(r + PITCH_OVERSAMPLING);
-  p.flanger_on = r[FLANGER_ON];
-  p.flanger_feedback = get_i32(r + FLANGER_FEEDBACK);
-  p.flanger_depth = get_i32(r + FLANGER_DEPTH);
-  p.flanger_wet = get_i32(r + FLANGER_WET);
-  p.flanger_dry = get_i32(r + FLANGER_DRY);
-  p.flanger_speed = get_i32(r + FLANGER_SPEED);
-  p.chorus_on = r[CHORUS_ON];
-  p.chorus_depth = get_i32(r + CHORUS_DEPTH);
-  p.chorus_speed = get_i32(r + CHORUS_SPEED);
-  p.chorus_wet = get_i32(r + CHORUS_WET);
-  p.chorus_dry = get_i32(r + CHORUS_DRY);
-  p.chorus_feedback = get_i32(r + CHORUS_FEEDBACK);
-  p.phaser_on = r[PHASER_ON];
-  p.phaser_lowest = get_f32(r + PHASER_LOWEST);
-  p.phaser_highest = get_f32(r + PHASER_HIGHEST);
-  p.phaser_sweep = get_f32(r + PHASER_SWEEP);
-  p.phaser_feedback = get_f32(r + PHASER_FEEDBACK);
-  p.phaser_wet = get_f32(r + PHASER_WET);
-  p.am_on = r[AM_ON];
-  p.am_level = get_i32(r + AM_LEVEL);
-  p.am_depth = get_i16_of_i32(r + AM_DEPTH);
-  p.am_period = get_i16_of_i32(r + AM_PERIOD);
-  p.am_waveform = get_i32(r + AM_WAVEFORM);
-  p.comp_on = r[COMP_ON];
-  p.comp_threshold = get_i32(r + COMP_THRESHOLD);
-  p.comp_slope = get_i32(r + COMP_SLOPE);
-  p.comp_attack = get_i32(r + COMP_ATTACK);
-  p.comp_release = get_i32(r + COMP_RELEASE);
-  p.reverb_on = r[REVERB_ON];
-  p.reverb_taps = get_i16_of_i32(r + REVERB_TAPS);
-  p.reverb_spread = get_i32(r + REVERB_SPREAD);
-  p.reverb_offset = get_i32(r + REVERB_OFFSET);
-  p.reverb_decay = get_i32(r + REVERB_DECAY);
-  p.reverb_feedback_delay = get_i32(r + REVERB_FB_DELAY);
-  p.reverb_feedback_gain = get_i32(r + REVERB_FB_GAIN);
-  p.reverb_level = get_i32(r + REVERB_LEVEL);
-  p.od_on = r[OD_ON];
-  p.od_resistance = get_i32(r + OD_RESISTANCE);
-  p.od_tone_corner = get_i32(r + OD_TONE_CORNER);
-  p.od_tone_on = get_i32(r + OD_TONE_ON);
-  p.dist_on = r[DIST_ON];
-  p.dist_slew = get_i32(r + DIST_SLEW);
-  p.dist_level = get_i32(r + DIST_LEVEL);
-  p.dist_drive = get_i32(r + DIST_DRIVE);
-  p.dist_preemphasis = get_i32(r + DIST_PREEMPHASIS);
-  p.dist_resonance = get_i32(r + DIST_RESONANCE);
-  p.gate_on = r[GATE_ON];
-  p.gate_open = get_i32(r + GATE_OPEN);
-  p.gate_hold = get_i32(r + GATE_HOLD);
-  p.gate_release = get_i32(r + GATE_RELEASE);
-  p.gate_attack = get_i32(r + GATE_ATTACK);
-  p.gate_close = get_i32(r + GATE_CLOSE);
-  p.wah_on = r[WAH_ON];
-  p.wah_rate = get_i32(r + WAH_RATE);
-  p.wah_unused = get_i32(r + WAH_UNUSED);
-  p.wah_depth = get_i32(r + WAH_DEPTH);
-  p.wah_resonance = get_i32(r + WAH_RESONANCE);
-  p.bass_on = r[BASS_ON];
-  p.bass_frequency = get_i32(r + BASS_FREQUENCY);
-  p.bass_gain = get_i32(r + BASS_GAIN);
-  p.vibrato_on = r[VIBRATO_ON];
-  p.vibrato_period = get_i32(r + VIBRATO_PERIOD);
-  p.vibrato_depth = get_i32(r + VIBRATO_DEPTH);
-  p.invert_on = r[INVERT_ON];
-
+  record_fields(p, field_reader(r));
   order.count = 0;
   for (int i = 0; i < ZARVMIX_EFFECT_COUNT; ++i) {
     const BYTE number = r[ORDER + i];
@@ -226,83 +208,8 @@ void read_record(const BYTE* r, mix_params& p, effect_order& order) {
 }
 
 void write_record(const mix_params& p, const effect_order& order, BYTE* r) {
-  r[EQ_ON] = p.eq_on;
-  write_eq_preset(p.eq_bands, r + EQ_BANDS);
-  r[EQ_SECOND] = p.eq_second_stage;
-  put_i32(r + EQ_PREAMP, p.eq_preamp_position);
-  r[ECHO_ON] = p.echo_on;
-  put_f32(r + ECHO_DELAY, p.echo_delay);
-  put_f32(r + ECHO_LEVEL, p.echo_level);
-  r[PITCH_ON] = p.pitch_on;
-  put_f32(r + PITCH_SHIFT, p.pitch_shift);
-  put_i32(r + PITCH_FRAME, p.pitch_frame);
-  put_i32(r + PITCH_OVERSAMPLING, p.pitch_oversampling);
-  r[FLANGER_ON] = p.flanger_on;
-  put_i32(r + FLANGER_FEEDBACK, p.flanger_feedback);
-  put_i32(r + FLANGER_DEPTH, p.flanger_depth);
-  put_i32(r + FLANGER_WET, p.flanger_wet);
-  put_i32(r + FLANGER_DRY, p.flanger_dry);
-  put_i32(r + FLANGER_SPEED, p.flanger_speed);
-  r[CHORUS_ON] = p.chorus_on;
-  put_i32(r + CHORUS_DEPTH, p.chorus_depth);
-  put_i32(r + CHORUS_SPEED, p.chorus_speed);
-  put_i32(r + CHORUS_WET, p.chorus_wet);
-  put_i32(r + CHORUS_DRY, p.chorus_dry);
-  put_i32(r + CHORUS_FEEDBACK, p.chorus_feedback);
-  r[PHASER_ON] = p.phaser_on;
-  put_f32(r + PHASER_LOWEST, p.phaser_lowest);
-  put_f32(r + PHASER_HIGHEST, p.phaser_highest);
-  put_f32(r + PHASER_SWEEP, p.phaser_sweep);
-  put_f32(r + PHASER_FEEDBACK, p.phaser_feedback);
-  put_f32(r + PHASER_WET, p.phaser_wet);
-  r[AM_ON] = p.am_on;
-  put_i32(r + AM_LEVEL, p.am_level);
-  put_i32(r + AM_DEPTH, p.am_depth);
-  put_i32(r + AM_PERIOD, p.am_period);
+  record_fields(p, field_writer(r));
   put_i32(r + AM_LEVEL_LINEAR, static_cast<std::int32_t>(std::pow(10.0, p.am_level / 20.0)));
-  put_i32(r + AM_WAVEFORM, p.am_waveform);
-  r[COMP_ON] = p.comp_on;
-  put_i32(r + COMP_THRESHOLD, p.comp_threshold);
-  put_i32(r + COMP_SLOPE, p.comp_slope);
-  put_i32(r + COMP_ATTACK, p.comp_attack);
-  put_i32(r + COMP_RELEASE, p.comp_release);
-  r[REVERB_ON] = p.reverb_on;
-  put_i32(r + REVERB_TAPS, p.reverb_taps);
-  put_i32(r + REVERB_SPREAD, p.reverb_spread);
-  put_i32(r + REVERB_OFFSET, p.reverb_offset);
-  put_i32(r + REVERB_DECAY, p.reverb_decay);
-  put_i32(r + REVERB_FB_DELAY, p.reverb_feedback_delay);
-  put_i32(r + REVERB_FB_GAIN, p.reverb_feedback_gain);
-  put_i32(r + REVERB_LEVEL, p.reverb_level);
-  r[OD_ON] = p.od_on;
-  put_i32(r + OD_RESISTANCE, p.od_resistance);
-  put_i32(r + OD_TONE_CORNER, p.od_tone_corner);
-  put_i32(r + OD_TONE_ON, p.od_tone_on);
-  r[DIST_ON] = p.dist_on;
-  put_i32(r + DIST_SLEW, p.dist_slew);
-  put_i32(r + DIST_LEVEL, p.dist_level);
-  put_i32(r + DIST_DRIVE, p.dist_drive);
-  put_i32(r + DIST_PREEMPHASIS, p.dist_preemphasis);
-  put_i32(r + DIST_RESONANCE, p.dist_resonance);
-  r[GATE_ON] = p.gate_on;
-  put_i32(r + GATE_OPEN, p.gate_open);
-  put_i32(r + GATE_HOLD, p.gate_hold);
-  put_i32(r + GATE_RELEASE, p.gate_release);
-  put_i32(r + GATE_ATTACK, p.gate_attack);
-  put_i32(r + GATE_CLOSE, p.gate_close);
-  r[WAH_ON] = p.wah_on;
-  put_i32(r + WAH_RATE, p.wah_rate);
-  put_i32(r + WAH_UNUSED, p.wah_unused);
-  put_i32(r + WAH_DEPTH, p.wah_depth);
-  put_i32(r + WAH_RESONANCE, p.wah_resonance);
-  r[BASS_ON] = p.bass_on;
-  put_i32(r + BASS_FREQUENCY, p.bass_frequency);
-  put_i32(r + BASS_GAIN, p.bass_gain);
-  r[VIBRATO_ON] = p.vibrato_on;
-  put_i32(r + VIBRATO_PERIOD, p.vibrato_period);
-  put_i32(r + VIBRATO_DEPTH, p.vibrato_depth);
-  r[INVERT_ON] = p.invert_on;
-
   const int rows = std::clamp(order.count, 0, ZARVMIX_EFFECT_COUNT);
   for (int i = 0; i < rows; ++i) r[ORDER + i] = order.rows[i];
 }
