@@ -2,6 +2,7 @@
 
 #include "engine/avi_writer.h"
 #include "engine/output_globals.h"
+#include "engine/output_types.h"
 #include "project/codec_binding.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
@@ -48,8 +49,6 @@ long long g_source_bps = 0, g_output_bps = 0;
 constexpr int AMR_AREA = 2048;
 constexpr int AMR_FRAME_BYTES = 320;  // 160 samples: the AMR frame
 
-bool is_mpeg_mode(int mode) { return mode >= OUTMODE_VCD && mode <= OUTMODE_MPEG2; }
-
 void put_be(unsigned char* p, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(v >> (8 * (bytes - 1 - i)));
 }
@@ -87,26 +86,31 @@ void queue_swf_block(const unsigned char* data, int n, int block_bytes) {
   g_swf_queue_in = (g_swf_queue_in + 1) % SWF_QUEUE_SLOTS;
 }
 
+// The sound path of the output being written.
+const sound_path* g_sound = &SOUND_NONE;
+
 // Hands one encoded MP3 block (counted: the PCM bytes it encodes) to the
 // container of the output; output that is not whole MPEG audio frames is
 // dropped.
 void deliver_mp3(std::FILE* stream, const unsigned char* data, int n, int counted) {
   if (n <= 0) return;
   g_swf_sound_bytes += counted;
-  if (data[0] != 0xFF) return;
-  switch (g_output_mode) {
-    case OUTMODE_FLV: write_flv_audio_tag(stream, data, n); break;
-    case OUTMODE_AVI:
-      if (!g_avi_out || AVI_put_audio_chunk(g_avi_out, data, n, counted) != 0) g_output_write_error = 1;
-      break;
-    case OUTMODE_SWF: queue_swf_block(data, n, counted); break;
-    default:
-      if (is_mpeg_mode(g_output_mode)) write_stream(stream, data, n);
-      break;
-  }
+  if (data[0] != 0xFF || !g_sound->deliver) return;
+  g_sound->deliver(stream, data, n, counted);
 }
 
+void deliver_flv_tag(std::FILE* stream, const unsigned char* data, int n, int) { write_flv_audio_tag(stream, data, n); }
+
+void deliver_avi_chunk(std::FILE*, const unsigned char* data, int n, int counted) {
+  if (!g_avi_out || AVI_put_audio_chunk(g_avi_out, data, n, counted) != 0) g_output_write_error = 1;
+}
+
+void deliver_swf_queue(std::FILE*, const unsigned char* data, int n, int counted) { queue_swf_block(data, n, counted); }
+
+void deliver_stream(std::FILE* stream, const unsigned char* data, int n, int) { write_stream(stream, data, n); }
+
 void mp3_path(std::FILE* stream, const unsigned char* chunk, int len) {
+  if (!wave_enmp3_binding.wave_enmp3code || !g_enc_carry) return;
   std::vector<unsigned char> joined(static_cast<std::size_t>(g_enc_carry_len) + len);
   std::memcpy(joined.data(), g_enc_carry, g_enc_carry_len);
   std::memcpy(joined.data() + g_enc_carry_len, chunk, len);
@@ -128,7 +132,8 @@ void aac_encode_block(const unsigned char* block) {
   if (n > 0) zarvmp4encode_binding.mp4en_audio(1, g_enc_out, n, duration);
 }
 
-void aac_path(const unsigned char* chunk, int len) {
+void aac_path(std::FILE*, const unsigned char* chunk, int len) {
+  if (!zarvaac_encode_binding.aacbuf_encode || !g_enc_carry) return;
   std::vector<unsigned char> joined(static_cast<std::size_t>(g_enc_carry_len) + len);
   std::memcpy(joined.data(), g_enc_carry, g_enc_carry_len);
   std::memcpy(joined.data() + g_enc_carry_len, chunk, len);
@@ -150,7 +155,8 @@ void amr_encode_stage(int bytes) {
   g_amr_stage_len = 0;
 }
 
-void amr_path(const unsigned char* chunk, int len) {
+void amr_path(std::FILE*, const unsigned char* chunk, int len) {
+  if (!zarvamr_encode_binding.amrbuf_encode) return;
   if (g_amr_stage_len > 0 && g_amr_stage_len + len < AMR_STAGE_BYTES) {
     std::memcpy(g_amr_stage + g_amr_stage_len, chunk, len);
     g_amr_stage_len += len;
@@ -171,16 +177,7 @@ void amr_path(const unsigned char* chunk, int len) {
   g_amr_stage_len = rest > 0 ? rest : 0;
 }
 
-void to_encoder(std::FILE* stream, const unsigned char* chunk, int len) {
-  if (g_output_mode == OUTMODE_3GP) {
-    if (zarvamr_encode_binding.amrbuf_encode) amr_path(chunk, len);
-  } else if (g_output_mode == OUTMODE_MP4) {
-    if (zarvaac_encode_binding.aacbuf_encode && g_enc_carry) aac_path(chunk, len);
-  } else if (g_output_mode == OUTMODE_FLV || g_output_mode == OUTMODE_AVI || g_output_mode == OUTMODE_SWF ||
-             is_mpeg_mode(g_output_mode)) {
-    if (wave_enmp3_binding.wave_enmp3code && g_enc_carry) mp3_path(stream, chunk, len);
-  }
-}
+void to_encoder(std::FILE* stream, const unsigned char* chunk, int len) { g_sound->encode(stream, chunk, len); }
 
 struct chunking {
   int chunk, work;
@@ -227,11 +224,14 @@ int open_mp3() {
     r = e.wave_enmp3init_abr(&samples, &capacity, g_out_rate, g_mp3_cbr_rate, g_out_channels, 0, g_mp3_abr_rate);
   if (r < 0 || samples <= 0 || capacity <= 0) return -1;
   alloc_staging(samples, capacity);
-  if (g_output_mode == OUTMODE_SWF) {
-    // A slot holds any block the encoder can give, not only 2000 bytes.
-    g_swf_slot_capacity = std::max(SWF_SLOT_BYTES, capacity);
-    for (auto& slot : g_swf_sound_queue) slot = swf_sound_slot{new unsigned char[g_swf_slot_capacity], 0, 0, 0, 0};
-  }
+  return 0;
+}
+
+int open_mp3_swf_queue() {
+  if (open_mp3() < 0) return -1;
+  // A slot holds any block the encoder can give, not only 2000 bytes.
+  g_swf_slot_capacity = std::max(SWF_SLOT_BYTES, g_enc_out_cap);
+  for (auto& slot : g_swf_sound_queue) slot = swf_sound_slot{new unsigned char[g_swf_slot_capacity], 0, 0, 0, 0};
   return 0;
 }
 
@@ -303,13 +303,10 @@ int audio_sink_set_source(int source_rate, int source_channels) {
 
 int audio_encoder_open() {
   free_staging();
+  const output_type* type = output_type_of(g_output_mode);
+  g_sound = type ? type->sound : &SOUND_NONE;
   if (!output_has_sound()) return 0;
-  switch (g_output_mode) {
-    case OUTMODE_3GP: return open_amr();
-    case OUTMODE_MP4: return open_aac();
-    case OUTMODE_GIF: return 0;
-    default: return open_mp3();
-  }
+  return g_sound->open();
 }
 
 namespace {
@@ -334,37 +331,65 @@ void drain_resampler(std::FILE* stream) {
   }
 }
 
+void close_amr(std::FILE*) {
+  if (!zarvamr_encode_binding.amrbuf_encode) return;
+  if (g_amr_stage_len > 0) {
+    // Whole AMR frames only: the last one is filled with silence.
+    const int bytes = (g_amr_stage_len + AMR_FRAME_BYTES - 1) / AMR_FRAME_BYTES * AMR_FRAME_BYTES;
+    std::memset(g_amr_stage + g_amr_stage_len, 0, bytes - g_amr_stage_len);
+    amr_encode_stage(bytes);
+  }
+  zarvamr_encode_binding.amrbuf_close();
+  codec_free_zarvamr_encode();
+}
+
+void close_aac(std::FILE*) {
+  if (!g_enc_carry || !zarvaac_encode_binding.aacbuf_encode) return;
+  if (g_enc_carry_len > 0) {
+    std::memset(g_enc_carry + g_enc_carry_len, 0, g_enc_block_bytes - g_enc_carry_len);
+    aac_encode_block(g_enc_carry);
+  }
+  zarvaac_encode_binding.aacbuf_close();
+  codec_free_zarvaac_encode();
+}
+
+void close_mp3(std::FILE* stream) {
+  if (!g_enc_carry || !wave_enmp3_binding.wave_enmp3code) return;
+  // The encoder takes a short last block as it is; then its delayed frames.
+  if (g_enc_carry_len >= 2) {
+    const int samples = g_enc_carry_len / 2;
+    const int n = wave_enmp3_binding.wave_enmp3code(reinterpret_cast<const short*>(g_enc_carry), samples, g_enc_out);
+    deliver_mp3(stream, g_enc_out, n, samples * 2);
+  }
+  const int n = wave_enmp3_binding.wave_enmp3end(g_enc_out);
+  deliver_mp3(stream, g_enc_out, n, 0);
+  codec_free_wave_enmp3();
+}
+
 }  // namespace
 
 void audio_encoder_close(std::FILE* stream) {
   drain_resampler(stream);
-  if (g_output_mode == OUTMODE_3GP && zarvamr_encode_binding.amrbuf_encode) {
-    if (g_amr_stage_len > 0) {
-      // Whole AMR frames only: the last one is filled with silence.
-      const int bytes = (g_amr_stage_len + AMR_FRAME_BYTES - 1) / AMR_FRAME_BYTES * AMR_FRAME_BYTES;
-      std::memset(g_amr_stage + g_amr_stage_len, 0, bytes - g_amr_stage_len);
-      amr_encode_stage(bytes);
-    }
-    zarvamr_encode_binding.amrbuf_close();
-    codec_free_zarvamr_encode();
-  } else if (g_output_mode == OUTMODE_MP4 && g_enc_carry && zarvaac_encode_binding.aacbuf_encode) {
-    if (g_enc_carry_len > 0) {
-      std::memset(g_enc_carry + g_enc_carry_len, 0, g_enc_block_bytes - g_enc_carry_len);
-      aac_encode_block(g_enc_carry);
-    }
-    zarvaac_encode_binding.aacbuf_close();
-    codec_free_zarvaac_encode();
-  } else if (g_enc_carry && wave_enmp3_binding.wave_enmp3code) {
-    // The encoder takes a short last block as it is; then its delayed frames.
-    if (g_enc_carry_len >= 2) {
-      const int samples = g_enc_carry_len / 2;
-      const int n = wave_enmp3_binding.wave_enmp3code(reinterpret_cast<const short*>(g_enc_carry), samples, g_enc_out);
-      deliver_mp3(stream, g_enc_out, n, samples * 2);
-    }
-    const int n = wave_enmp3_binding.wave_enmp3end(g_enc_out);
-    deliver_mp3(stream, g_enc_out, n, 0);
-    codec_free_wave_enmp3();
-  }
+  g_sound->close(stream);
 }
 
-void audio_encoder_release() { free_staging(); }
+void audio_encoder_release() {
+  free_staging();
+  g_sound = &SOUND_NONE;
+}
+
+namespace {
+
+int open_nothing() { return 0; }
+void encode_nothing(std::FILE*, const unsigned char*, int) {}
+void close_nothing(std::FILE*) {}
+
+}  // namespace
+
+const sound_path SOUND_NONE = {open_nothing, encode_nothing, close_nothing, nullptr};
+const sound_path SOUND_MP3_FLV_TAGS = {open_mp3, mp3_path, close_mp3, deliver_flv_tag};
+const sound_path SOUND_MP3_AVI_CHUNKS = {open_mp3, mp3_path, close_mp3, deliver_avi_chunk};
+const sound_path SOUND_MP3_SWF_QUEUE = {open_mp3_swf_queue, mp3_path, close_mp3, deliver_swf_queue};
+const sound_path SOUND_MP3_STREAM = {open_mp3, mp3_path, close_mp3, deliver_stream};
+const sound_path SOUND_AAC_SAMPLES = {open_aac, aac_path, close_aac, nullptr};
+const sound_path SOUND_AMR_SAMPLES = {open_amr, amr_path, close_amr, nullptr};

@@ -58,18 +58,38 @@ int audio_sink_write(std::FILE* stream, double speed);
 // Unset, the chunk goes nowhere.
 extern void (*g_wave_out_write)(const unsigned char* pcm, int bytes);
 
+// ---- the sound path of each output type --------------------------------------------
+// How an output type takes its sound: the encoder it starts (after the
+// staging was freed), how one chunk of PCM reaches it, how its last blocks
+// are flushed and the encoder released, and, for the MP3 paths, where one
+// encoded block goes (counted: the PCM bytes it encodes).
+struct sound_path {
+  int (*open)();
+  void (*encode)(std::FILE* stream, const unsigned char* pcm, int bytes);
+  void (*close)(std::FILE* stream);
+  void (*deliver)(std::FILE* stream, const unsigned char* data, int n, int counted);
+};
+extern const sound_path SOUND_NONE;            // animated GIF
+extern const sound_path SOUND_MP3_FLV_TAGS;    // FLV audio tags into the FLV file
+extern const sound_path SOUND_MP3_AVI_CHUNKS;  // AVI audio chunks through g_avi_out
+extern const sound_path SOUND_MP3_SWF_QUEUE;   // the SWF sound queue
+extern const sound_path SOUND_MP3_STREAM;      // the MPEG audio stream, as it comes
+extern const sound_path SOUND_AAC_SAMPLES;     // MP4 audio samples
+extern const sound_path SOUND_AMR_SAMPLES;     // 3GP audio samples
+
 // ---- set-up and end of the render's sound -------------------------------------------
 // Sets up the resampler from the source format to g_out_rate x
 // g_out_channels (no resampling when they agree).
 int audio_sink_set_source(int source_rate, int source_channels);
-// Starts the sound encoder of g_output_mode (MP3 for FLV, AVI, SWF and MPEG,
-// AAC for MP4, AMR for 3GP) with its staging; binds the encoder library.
-// 0, or negative when the encoder cannot start.
+// Picks the sound path of g_output_mode's output type and starts its
+// encoder (MP3 for FLV, AVI, SWF and MPEG, AAC for MP4, AMR for 3GP) with
+// its staging; binds the encoder library. 0, or negative when the encoder
+// cannot start.
 int audio_encoder_open();
 // Encodes what still waits in the staging (filled to a whole block with
 // silence) and the encoder's delayed output, delivers it like any block,
 // then releases the encoder. The SWF queue keeps what it holds for the
 // frame writer's last frames.
 void audio_encoder_close(std::FILE* stream);
-// Frees the staging and the SWF queue.
+// Frees the staging and the SWF queue; no sound path is chosen after it.
 void audio_encoder_release();

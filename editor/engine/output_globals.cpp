@@ -1,6 +1,6 @@
 #include "engine/output_globals.h"
 
-int g_output_mode = 0;
+OUTMODE g_output_mode = OUTMODE_FLV;
 int g_out_width = 0;
 int g_out_height = 0;
 int g_out_rate = 0;

@@ -4,12 +4,14 @@
 // written at a time.
 #pragma once
 
+#include "project/project_tables.h"
+
 #include <cstdint>
 
 struct avi_writer_rec;
 
-extern int g_output_mode;  // OUTMODE
-extern int g_out_width;    // output picture size; 0 x 0 = the source size
+extern OUTMODE g_output_mode;  // the output type; its row is picked when a job opens its output
+extern int g_out_width;        // output picture size; 0 x 0 = the source size
 extern int g_out_height;
 extern int g_out_rate;  // output sound; rate x channels <= 0 = no sound
 extern int g_out_channels;

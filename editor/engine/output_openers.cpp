@@ -4,6 +4,7 @@
 #include "engine/avi_writer.h"
 #include "engine/h263_frontend.h"
 #include "engine/output_globals.h"
+#include "engine/output_types.h"
 #include "engine/output_writer.h"
 #include "engine/yuv_convert.h"
 #include "effects/gif_writer.h"
@@ -29,6 +30,22 @@ int round8(int v) { return (v + 7) / 8 * 8; }
 }  // namespace
 
 Coutputwriter::~Coutputwriter() { release_encoders(); }
+
+// The row of the job and its picture path, from the settings as they stand
+// when the output is opened; the writers go by them until the job ends.
+void Coutputwriter::choose_output_type() {
+  type_ = output_type_of(g_output_mode);
+  pictures_ = type_ ? &output_pictures(*type_, g_swf_mode, g_video_codec) : nullptr;
+}
+
+int Coutputwriter::open_output(const char* path, int source) {
+  const output_type* type = output_type_of(g_output_mode);
+  if (!type) return -3;
+  return (this->*type->open)(path, source);
+}
+
+// The 3GP opener takes no source: its picture size is the output size.
+int Coutputwriter::open_3gp_job(const char* path, int) { return open_3gp_output(path); }
 
 bool Coutputwriter::source_size(int source, int& width, int& height) const {
   if (source >= 0 && source < INFILE_CAPACITY) {
@@ -67,6 +84,7 @@ bool Coutputwriter::open_work_file(const char* path, int source, const char* fai
 }
 
 int Coutputwriter::open_flv_output(const char* path, int source) {
+  choose_output_type();
   if (codec_load_sh263en() < 0) return -2;
   if (!open_work_file(path, source, "打开生成FLASH视频文件出错")) return -1;
   g_out_width = round8(g_out_width);
@@ -88,6 +106,7 @@ int Coutputwriter::open_flv_output(const char* path, int source) {
 }
 
 int Coutputwriter::open_swf_output(const char* path, int source) {
+  choose_output_type();
   if (codec_load_sh263en() < 0) return -2;
   if (!open_work_file(path, source, "打开生成FLASH SWF视频文件出错")) return -1;
   enc_width = g_out_width = round8(g_out_width);
@@ -111,6 +130,7 @@ int Coutputwriter::open_swf_output(const char* path, int source) {
 }
 
 int Coutputwriter::open_gif_output(const char* path, int source) {
+  choose_output_type();
   if (!open_work_file(path, source, "打开生成GIF视频文件出错")) return -1;
   enc_width = g_out_width;
   enc_height = g_out_height;
@@ -137,6 +157,7 @@ int Coutputwriter::load_video_encoder_libraries() {
 }
 
 int Coutputwriter::open_avi_output(const char* path, int source) {
+  choose_output_type();
   if (const int r = load_video_encoder_libraries(); r < 0) return r;
   g_avi_out = AVI_create_output(path);
   if (!g_avi_out) {
@@ -210,6 +231,7 @@ bool Coutputwriter::start_mp4_file(const char* path, int kind, const char* failu
 }
 
 int Coutputwriter::open_mp4_output(const char* path, int source) {
+  choose_output_type();
   if (codec_load_zarvmp4encode() < 0) return -1;
   if (const int r = load_video_encoder_libraries(); r < 0) return r;
   if (!start_mp4_file(path, 1, "创建MP4文件错误")) return -1;
@@ -236,6 +258,7 @@ int Coutputwriter::open_mp4_output(const char* path, int source) {
 }
 
 int Coutputwriter::open_3gp_output(const char* path) {
+  choose_output_type();
   if (codec_load_zarvmp4encode() < 0) return -1;
   if (!start_mp4_file(path, 2, "创建3GP文件错误")) return -1;
   yuv_int_tables_init();
@@ -251,36 +274,28 @@ int Coutputwriter::open_3gp_output(const char* path) {
   return 0;
 }
 
+// The encoder size and rates of the job's MPEG type: fixed for VCD, SVCD
+// and DVD, from the MPEG settings for MPEG-1 and MPEG-2.
 void Coutputwriter::setup_mpeg_params() {
   if (g_out_width == 0 && g_out_height == 0) {
     g_out_width = g_unit_table[0].width;
     g_out_height = g_unit_table[0].height;
   }
-  struct mode_row {
-    int mode, width, height, vbv, bitrate, aspect;
-  };
-  static constexpr mode_row fixed[3] = {{OUTMODE_VCD, 352, 288, 26, 1120000, 1},
-                                        {OUTMODE_SVCD, 480, 576, 36, 3125000, 0},
-                                        {OUTMODE_DVD, 720, 576, 56, 3760000, 1}};
-  bool known = false;
-  for (const auto& row : fixed) {
-    if (row.mode != g_output_mode) continue;
-    enc_width = row.width;
-    enc_height = row.height;
-    mpeg_vbv = row.vbv;
-    mpeg_bitrate = row.bitrate;
-    mpeg_aspect_code = row.aspect;
-    known = true;
-  }
-  if (g_output_mode == OUTMODE_MPEG1 || g_output_mode == OUTMODE_MPEG2) {
+  const mpeg_profile* profile = type_ ? type_->mpeg : nullptr;
+  if (!profile) return;
+  if (profile->width > 0) {
+    enc_width = profile->width;
+    enc_height = profile->height;
+    mpeg_vbv = profile->vbv;
+    mpeg_bitrate = profile->bitrate;
+    mpeg_aspect_code = profile->aspect;
+  } else {
     enc_width = g_mpeg_width / 16 * 16;
     enc_height = g_mpeg_aspect == 0 ? enc_width : g_mpeg_aspect == 1 ? enc_width / 16 * 12 : enc_width / 16 * 9;
     mpeg_vbv = g_mpeg_vbv;
     mpeg_bitrate = g_mpeg_bitrate;
     mpeg_aspect_code = g_mpeg_aspect;
-    known = true;
   }
-  if (!known) return;
   mpeg_pframes = g_mpeg_pframes;
   g_out_width = enc_width;
   g_out_height = enc_height;
@@ -318,13 +333,15 @@ int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate,
 }
 
 int Coutputwriter::open_mpeg_output(const char*, int) {
+  choose_output_type();
   if (codec_load_mpeg12_encode() < 0) return -2;
   setup_mpeg_params();
   // A size the encoder cannot work from is refused rather than started.
   if (enc_width <= 0 || enc_height <= 0) return -2;
   out_frame_rate = 23.98;
-  if (mpeg_encoder_start(enc_width, enc_height, mpeg_pframes, mpeg_vbv, mpeg_bitrate,
-                         g_output_mode == OUTMODE_VCD || g_output_mode == OUTMODE_MPEG1 ? 1 : 0, mpeg_aspect_code) < 0)
+  const bool mpeg1 = type_ && type_->mpeg && type_->mpeg->mpeg1;
+  if (mpeg_encoder_start(enc_width, enc_height, mpeg_pframes, mpeg_vbv, mpeg_bitrate, mpeg1 ? 1 : 0, mpeg_aspect_code) <
+      0)
     return -2;
   video_encoders_open = true;
   const int size = ((3 * enc_width + 3) & ~3) * enc_height;

@@ -12,6 +12,9 @@
 #include <vector>
 
 class Crgbimage;
+struct output_type;
+struct picture_path;
+struct picture_job;
 
 class Coutputwriter {
 public:
@@ -22,6 +25,11 @@ public:
 
   // ---- openers: (path, source) with source -1 for a project render (the
   // first unit's picture size) or the input file's index for a conversion.
+  // Each picks the output type's row from g_output_mode (and its picture
+  // path from g_swf_mode or g_video_codec) for the rest of the job.
+  //
+  // The opener of g_output_mode's type; -3 for a value that is no type.
+  int open_output(const char* path, int source);
   int open_flv_output(const char* path, int source);
   int open_swf_output(const char* path, int source);
   int open_gif_output(const char* path, int source);
@@ -39,7 +47,8 @@ public:
   // screen_frame_type: 1 key, 2 inter, anything else: chosen by the key
   // picture spacing; source_rate: frames per second of the source, 0 or
   // less for a picture not taken from a source. Returns 0, or -1 when a
-  // write failed.
+  // write failed or no output is open. The picture path is the one the
+  // opener chose.
   int write_video_frame(const Crgbimage& picture, int time, int screen_frame_type, std::FILE* stream,
                         double source_rate);
 
@@ -48,6 +57,13 @@ public:
   // final_path), closes everything. 0, or -1 when any write of the output
   // failed; then no output file is left behind.
   int finish_output(const char* final_path);
+
+  // The stream that the sound of the job goes to through the audio sink:
+  // the FLV file, the MPEG audio stream, or none (the container takes it).
+  std::FILE* sound_stream() const;
+  // The row the job was opened with; none before an opener ran and after
+  // the end steps.
+  const output_type* type() const { return type_; }
 
   // ---- state read by the threads --------------------------------------------
   std::FILE* out_file = nullptr;
@@ -70,29 +86,68 @@ public:
   void* xvid_handle = nullptr;
 
 private:
+  friend const output_type* output_type_of(int mode);
+
+  void choose_output_type();
   bool source_size(int source, int& width, int& height) const;
   bool open_work_file(const char* path, int source, const char* failure_text);
+  int open_3gp_job(const char* path, int source);
   int load_video_encoder_libraries();
+  void free_video_encoder_libraries();
   bool start_mp4_file(const char* path, int kind, const char* failure_text);
   void output_size(int source);
   void block_sizes();
   bool key_picture() const;
   int start_xvid();
   void put(const void* data, std::size_t n);  // to out_file, counted in swf_length
-  void write_flv_h263(int time);
-  void write_flv_screen(const unsigned char* work, int stride, int time, int screen_frame_type);
-  void write_swf_h263();
-  void write_swf_jpeg(const unsigned char* work, int stride);
+  void prepare_picture(const Crgbimage& picture, int stride, std::vector<unsigned char>& work);
+
+  // ---- picture writers (one per picture path of the output types)
+  void write_flv_h263(const picture_job& job);
+  void write_flv_screen(const picture_job& job);
+  void write_swf_h263(const picture_job& job);
+  void write_swf_jpeg(const picture_job& job);
   void write_swf_sound_block();
-  void write_gif_frame(const unsigned char* work, int stride, int time);
-  void write_h263_sample(int time);
-  void write_xvid_sample(const unsigned char* work, int stride, int time);
-  void write_h264_sample(const unsigned char* work, int stride, int time);
-  void write_mpeg_picture(double source_rate, std::FILE* stream);
+  void write_gif_frame(const picture_job& job);
+  void write_avi_h263(const picture_job& job);
+  void write_mp4_h263(const picture_job& job);
+  void write_avi_xvid(const picture_job& job);
+  void write_mp4_xvid(const picture_job& job);
+  void write_avi_h264(const picture_job& job);
+  void write_mp4_h264(const picture_job& job);
+  void write_mpeg_picture(const picture_job& job);
   int encode_jpeg_frame(const unsigned char* pixels, int stride, unsigned char* out, int capacity);
-  void finish_swf();
-  int finish_mpeg(const char* final_path);
+  struct coded_picture {
+    std::vector<unsigned char> bytes;
+    int n = 0;  // coded bytes; 0 or less: the encoder gave nothing
+    bool key = false;
+  };
+  coded_picture encode_h263();
+  coded_picture encode_xvid(const picture_job& job);
+  coded_picture encode_h264(const picture_job& job, bool avi_stream);
+  void put_avi_video(const coded_picture& coded);
+  void add_h264_parameter_sets();
+
+  // ---- video encoder releases
   void release_encoders();
+  void close_sh263en();
+  void close_h263();
+  void close_xvid();
+  void close_x264();
+
+  // ---- finishers: the container's end steps; 0 or -1
+  int finish_flv_output(const std::string& final_name);
+  int finish_swf_output(const std::string& final_name);
+  int finish_gif_output(const std::string& final_name);
+  int finish_avi_output(const std::string& final_name);
+  int finish_mp4_output(const std::string& final_name);
+  int finish_3gp_output(const std::string& final_name);
+  int finish_mpeg_output(const std::string& final_name);
+  void finish_swf();
+  int finish_mp4_file();
+
+  const output_type* type_ = nullptr;
+  const picture_path* pictures_ = nullptr;
   bool video_encoders_open = false;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/audio_sink.h"
 #include "engine/bit_writer.h"
 #include "engine/output_globals.h"
+#include "engine/output_types.h"
 #include "engine/output_writer.h"
 #include "effects/jpeg_helpers.h"
 #include "project/codec_binding.h"
@@ -112,7 +113,7 @@ void Coutputwriter::write_swf_sound_block() {
   }
 }
 
-void Coutputwriter::write_swf_h263() {
+void Coutputwriter::write_swf_h263(const picture_job&) {
   const bool key = key_picture();
   std::vector<unsigned char> coded(static_cast<std::size_t>((3 * enc_width + 3) & ~3) * enc_height);
   const int n = sh263en_binding.sh263en_frame(yuv_frame.data(), key ? 1 : 0, coded.data());
@@ -149,10 +150,10 @@ int Coutputwriter::encode_jpeg_frame(const unsigned char* pixels, int stride, un
                          true, 75);
 }
 
-void Coutputwriter::write_swf_jpeg(const unsigned char* work, int stride) {
+void Coutputwriter::write_swf_jpeg(const picture_job& job) {
   const int capacity = enc_width * enc_height * 3 + 4096;
   std::vector<unsigned char> jpeg(capacity);
-  const int j = encode_jpeg_frame(work, stride, jpeg.data(), capacity);
+  const int j = encode_jpeg_frame(job.work, job.stride, jpeg.data(), capacity);
   if (j > 10) {
     unsigned char bits_head[12] = {0x7F, 0x05};
     le32(bits_head + 2, static_cast<std::uint32_t>(j + 6));

@@ -5,6 +5,7 @@
 #include "engine/avi_writer.h"
 #include "engine/h263_frontend.h"
 #include "engine/output_globals.h"
+#include "engine/output_types.h"
 #include "engine/output_writer.h"
 #include "engine/screen_video.h"
 #include "engine/yuv_convert.h"
@@ -22,8 +23,6 @@
 #include <vector>
 
 namespace {
-
-bool is_mpeg_mode(int mode) { return mode >= OUTMODE_VCD && mode <= OUTMODE_MPEG2; }
 
 void put_be(unsigned char* p, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(v >> (8 * (bytes - 1 - i)));
@@ -49,65 +48,49 @@ void Coutputwriter::put(const void* data, std::size_t n) {
 
 bool Coutputwriter::key_picture() const { return g_keyframe_rate <= 1 || frames_out % g_keyframe_rate == 0; }
 
+// Makes the picture ready for the encoder of the job's picture path.
+void Coutputwriter::prepare_picture(const Crgbimage& picture, int stride, std::vector<unsigned char>& work) {
+  const unsigned char* pixels = picture.data.data();
+  switch (pictures_->prep) {
+    case PREP_BOTTOM_UP_ROWS:
+      work.resize(static_cast<std::size_t>(stride) * enc_height);
+      for (int y = 0; y < enc_height; ++y)
+        std::memcpy(work.data() + static_cast<std::size_t>(y) * stride, picture.row(enc_height - 1 - y), stride);
+      break;
+    // Sorenson H.263 takes V before U; the plain H.263 encoder Cb before Cr.
+    case PREP_SORENSON_YUV:
+      rgb24_to_yuv420_int(enc_width, enc_height, pixels, yuv_frame.data(), 1, picture.stride);
+      break;
+    case PREP_H263_YUV: rgb24_to_yuv420_int(enc_width, enc_height, pixels, yuv_frame.data(), 0, picture.stride); break;
+    case PREP_MPEG_I420: rgb24_to_i420(enc_width, enc_height, pixels, mpeg_yuv.data(), 1); break;
+    case PREP_COPY: work.assign(pixels, pixels + static_cast<std::size_t>(stride) * enc_height); break;
+  }
+}
+
 int Coutputwriter::write_video_frame(const Crgbimage& picture, int time, int screen_frame_type, std::FILE* stream,
                                      double source_rate) {
+  // Without an opened output there is nothing to write the picture into.
+  if (!pictures_ || !pictures_->write) return -1;
   if (picture.width != enc_width || picture.height != enc_height || enc_width <= 0 || enc_height <= 0) return -1;
   const int stride = (3 * enc_width + 3) & ~3;
-  const unsigned char* pixels = picture.data.data();
-  const bool flv_or_swf = g_output_mode == OUTMODE_FLV || g_output_mode == OUTMODE_SWF;
-  const bool h263_yuv =
-      (flv_or_swf && g_swf_mode == 0) || g_output_mode == OUTMODE_3GP ||
-      ((g_output_mode == OUTMODE_AVI || g_output_mode == OUTMODE_MP4) && g_video_codec == VCODEC_H263);
   std::vector<unsigned char> work;
-  if (flv_or_swf && g_swf_mode == 1) {
-    work.resize(static_cast<std::size_t>(stride) * enc_height);
-    for (int y = 0; y < enc_height; ++y)
-      std::memcpy(work.data() + static_cast<std::size_t>(y) * stride, picture.row(enc_height - 1 - y), stride);
-  } else if (h263_yuv) {
-    // Sorenson H.263 takes V before U; the plain H.263 encoder Cb before Cr.
-    rgb24_to_yuv420_int(enc_width, enc_height, pixels, yuv_frame.data(), flv_or_swf ? 1 : 0, picture.stride);
-  } else if (is_mpeg_mode(g_output_mode)) {
-    rgb24_to_i420(enc_width, enc_height, pixels, mpeg_yuv.data(), 1);
-  } else {
-    work.assign(pixels, pixels + static_cast<std::size_t>(stride) * enc_height);
-  }
+  prepare_picture(picture, stride, work);
   ++frames_in;
   const std::uint8_t errors_before = g_output_write_error;
   g_output_write_error = 0;
-  if (g_output_mode == OUTMODE_FLV) {
-    if (g_swf_mode == 0)
-      write_flv_h263(time);
-    else
-      write_flv_screen(work.data(), stride, time, screen_frame_type);
-  } else if (g_output_mode == OUTMODE_SWF) {
-    if (g_swf_mode == 0)
-      write_swf_h263();
-    else
-      write_swf_jpeg(work.data(), stride);
-  } else if (g_output_mode == OUTMODE_GIF) {
-    write_gif_frame(work.data(), stride, time);
-  } else if (g_output_mode == OUTMODE_3GP || (g_output_mode != OUTMODE_GIF && h263_yuv)) {
-    write_h263_sample(time);
-  } else if (g_output_mode == OUTMODE_AVI || g_output_mode == OUTMODE_MP4) {
-    if (g_video_codec == VCODEC_MPEG4)
-      write_xvid_sample(work.data(), stride, time);
-    else
-      write_h264_sample(work.data(), stride, time);
-  } else if (is_mpeg_mode(g_output_mode)) {
-    write_mpeg_picture(source_rate, stream);
-  }
+  (this->*pictures_->write)({work.data(), stride, time, screen_frame_type, stream, source_rate});
   const bool failed = g_output_write_error != 0;
   g_output_write_error = errors_before | g_output_write_error;
   return failed ? -1 : 0;
 }
 
-void Coutputwriter::write_flv_h263(int time) {
+void Coutputwriter::write_flv_h263(const picture_job& job) {
   const bool key = key_picture();
   std::vector<unsigned char> coded(static_cast<std::size_t>((3 * enc_width + 3) & ~3) * enc_height);
   const int n = sh263en_binding.sh263en_frame(yuv_frame.data(), key ? 1 : 0, coded.data());
   if (n <= 0) return;
   unsigned char head[16];
-  flv_video_head(head, n + 1, time);
+  flv_video_head(head, n + 1, job.time);
   head[15] = key ? 0x12 : 0x22;
   put(head, 16);
   put(coded.data(), n);
@@ -115,29 +98,32 @@ void Coutputwriter::write_flv_h263(int time) {
   ++frames_out;
 }
 
-void Coutputwriter::write_flv_screen(const unsigned char* work, int stride, int time, int screen_frame_type) {
+void Coutputwriter::write_flv_screen(const picture_job& job) {
   // The frame type is the header's 4-bit field: 1 key (every block
   // present), 2 inter. Other values are chosen by the key picture spacing.
-  int type = screen_frame_type;
+  int type = job.screen_frame_type;
   if (type != SCREEN_KEY_FRAME && type != SCREEN_INTER_FRAME)
     type = key_picture() ? SCREEN_KEY_FRAME : SCREEN_INTER_FRAME;
   const int blocks =
       ((enc_width + sv_block_width - 1) / sv_block_width) * ((enc_height + sv_block_height - 1) / sv_block_height);
   // Room for incompressible blocks: zlib's own overhead and the 2-byte sizes.
-  std::vector<unsigned char> coded(static_cast<std::size_t>(stride) * enc_height * 2 + 64 * blocks + 64);
-  const int n =
-      screenvideo_encode(work, stride, enc_width, enc_height, sv_block_width, sv_block_height, type, coded.data());
+  std::vector<unsigned char> coded(static_cast<std::size_t>(job.stride) * enc_height * 2 + 64 * blocks + 64);
+  const int n = screenvideo_encode(job.work, job.stride, enc_width, enc_height, sv_block_width, sv_block_height, type,
+                                   coded.data());
   if (n <= 0 || !out_file) return;
   unsigned char head[16];
-  flv_video_head(head, n, time);
+  flv_video_head(head, n, job.time);
   put(head, 15);
   put(coded.data(), n);
   g_flv_prev_tag_size = n + 11;
   ++frames_out;
 }
 
-void Coutputwriter::write_h263_sample(int time) {
-  const bool key = key_picture();
+// ---- AVI, MP4 and 3GP: the encoders, then the container of each ---------------
+
+Coutputwriter::coded_picture Coutputwriter::encode_h263() {
+  coded_picture c;
+  c.key = key_picture();
   const std::size_t luma = static_cast<std::size_t>(enc_width) * enc_height;
   // The encoder reads one byte a sample.
   std::vector<unsigned char> planes(luma * 3 / 2);
@@ -145,74 +131,109 @@ void Coutputwriter::write_h263_sample(int time) {
     const int v = yuv_frame[i];
     planes[i] = static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
   }
-  std::vector<unsigned char> coded(luma * 3);
-  const int n = h263_encode(planes.data(), key ? 1 : 0, coded.data());
-  if (n <= 0) return;
-  if (g_output_mode == OUTMODE_AVI) {
-    if (!g_avi_out || AVI_put_video_chunk(g_avi_out, coded.data(), n, key) != 0) g_output_write_error = 1;
-  } else {
-    zarvmp4encode_binding.mp4en_video(1, coded.data(), n, time, 0);
-  }
-  ++frames_out;
+  c.bytes.resize(luma * 3);
+  c.n = h263_encode(planes.data(), c.key ? 1 : 0, c.bytes.data());
+  return c;
 }
 
-void Coutputwriter::write_xvid_sample(const unsigned char* work, int stride, int time) {
-  std::vector<unsigned char> coded(static_cast<std::size_t>(stride) * enc_height / 2 + 4096);
+Coutputwriter::coded_picture Coutputwriter::encode_xvid(const picture_job& job) {
+  coded_picture c;
+  c.bytes.resize(static_cast<std::size_t>(job.stride) * enc_height / 2 + 4096);
   xvid_enc_frame_t frame{};
   frame.version = XVID_VERSION;
   frame.vop_flags = 0;
   frame.motion = 0x3C53;
   frame.input.csp = XVID_CSP_BGR;
-  frame.input.plane[0] = const_cast<unsigned char*>(work);
-  frame.input.stride[0] = stride;
+  frame.input.plane[0] = const_cast<unsigned char*>(job.work);
+  frame.input.stride[0] = job.stride;
   frame.type = XVID_TYPE_AUTO;
   frame.quant = 0;
-  frame.bitstream = coded.data();
-  frame.length = static_cast<int>(coded.size());
+  frame.bitstream = c.bytes.data();
+  frame.length = static_cast<int>(c.bytes.size());
   xvid_enc_stats_t stats{};
   stats.version = XVID_VERSION;
-  const int n = xvidcore_binding.xvid_encore(xvid_handle, XVID_ENC_ENCODE, &frame, &stats);
-  if (n <= 0) return;
-  const bool key = stats.type == XVID_TYPE_IVOP;
-  if (g_output_mode == OUTMODE_MP4) {
-    zarvmp4encode_binding.mp4en_video(key ? 2 : 3, coded.data(), n, time, 0);
-  } else if (!g_avi_out || AVI_put_video_chunk(g_avi_out, coded.data(), n, key) != 0) {
-    g_output_write_error = 1;
-  }
+  c.n = xvidcore_binding.xvid_encore(xvid_handle, XVID_ENC_ENCODE, &frame, &stats);
+  c.key = stats.type == XVID_TYPE_IVOP;
+  return c;
 }
 
-void Coutputwriter::write_h264_sample(const unsigned char* work, int stride, int time) {
-  const int picture_bytes = stride * enc_height;
-  std::vector<unsigned char> coded(static_cast<std::size_t>(picture_bytes) / 2 + 4096);
+// avi_stream: the encoder's AVI form of the stream, else the MP4 form.
+Coutputwriter::coded_picture Coutputwriter::encode_h264(const picture_job& job, bool avi_stream) {
+  coded_picture c;
+  const int picture_bytes = job.stride * enc_height;
+  c.bytes.resize(static_cast<std::size_t>(picture_bytes) / 2 + 4096);
   int key = 0;
   auto& x = zarvx264encode_binding;
-  const int n = g_output_mode == OUTMODE_MP4 ? x.zarv264encode_encode(work, picture_bytes, coded.data(), &key)
-                                             : x.zarv264encode_encodeavi(work, picture_bytes, coded.data(), &key);
-  if (n <= 0) return;
-  if (g_output_mode != OUTMODE_MP4) {
-    if (!g_avi_out || AVI_put_video_chunk(g_avi_out, coded.data(), n, key > 0) != 0) g_output_write_error = 1;
-    return;
-  }
+  c.n = avi_stream ? x.zarv264encode_encodeavi(job.work, picture_bytes, c.bytes.data(), &key)
+                   : x.zarv264encode_encode(job.work, picture_bytes, c.bytes.data(), &key);
+  c.key = key > 0;
+  return c;
+}
+
+void Coutputwriter::put_avi_video(const coded_picture& c) {
+  if (!g_avi_out || AVI_put_video_chunk(g_avi_out, c.bytes.data(), c.n, c.key) != 0) g_output_write_error = 1;
+}
+
+// The H.264 track is added once the encoder has given its parameter sets.
+void Coutputwriter::add_h264_parameter_sets() {
+  auto& x = zarvx264encode_binding;
   auto& m = zarvmp4encode_binding;
   if (!h264_pps_done) {
     h264_pps_len = x.zarv264encode_getpps(h264_pps);
     if (h264_pps_len > 0) h264_pps_done = 1;
   }
-  if (!h264_sps_done) {
-    h264_sps_len = x.zarv264encode_getsps(h264_sps);
-    if (h264_sps_len > 0) {
-      h264_sps_done = 1;
-      int a = 0, b = 0, c = 0;
-      x.zarv264encode_getx264(&a, &b, &c);
-      m.mp4_add264(enc_width, enc_height, c, b, a);
-      if (h264_pps_done) m.mp4_add264pps(h264_pps, h264_pps_len);
-      m.mp4_add264sps(h264_sps, h264_sps_len);
-    }
-  }
-  m.mp4en_video(key > 0 ? 2 : 3, coded.data(), n, time * 90, 0);
+  if (h264_sps_done) return;
+  h264_sps_len = x.zarv264encode_getsps(h264_sps);
+  if (h264_sps_len <= 0) return;
+  h264_sps_done = 1;
+  int a = 0, b = 0, c = 0;
+  x.zarv264encode_getx264(&a, &b, &c);
+  m.mp4_add264(enc_width, enc_height, c, b, a);
+  if (h264_pps_done) m.mp4_add264pps(h264_pps, h264_pps_len);
+  m.mp4_add264sps(h264_sps, h264_sps_len);
 }
 
-void Coutputwriter::write_mpeg_picture(double source_rate, std::FILE* stream) {
+// H.263 counts its pictures for the key picture spacing; the MPEG-4 and
+// H.264 encoders place key pictures themselves.
+void Coutputwriter::write_avi_h263(const picture_job&) {
+  const coded_picture c = encode_h263();
+  if (c.n <= 0) return;
+  put_avi_video(c);
+  ++frames_out;
+}
+
+void Coutputwriter::write_mp4_h263(const picture_job& job) {
+  const coded_picture c = encode_h263();
+  if (c.n <= 0) return;
+  zarvmp4encode_binding.mp4en_video(1, c.bytes.data(), c.n, job.time, 0);
+  ++frames_out;
+}
+
+void Coutputwriter::write_avi_xvid(const picture_job& job) {
+  const coded_picture c = encode_xvid(job);
+  if (c.n > 0) put_avi_video(c);
+}
+
+void Coutputwriter::write_mp4_xvid(const picture_job& job) {
+  const coded_picture c = encode_xvid(job);
+  if (c.n > 0) zarvmp4encode_binding.mp4en_video(c.key ? 2 : 3, c.bytes.data(), c.n, job.time, 0);
+}
+
+void Coutputwriter::write_avi_h264(const picture_job& job) {
+  const coded_picture c = encode_h264(job, true);
+  if (c.n > 0) put_avi_video(c);
+}
+
+void Coutputwriter::write_mp4_h264(const picture_job& job) {
+  const coded_picture c = encode_h264(job, false);
+  if (c.n <= 0) return;
+  add_h264_parameter_sets();
+  zarvmp4encode_binding.mp4en_video(c.key ? 2 : 3, c.bytes.data(), c.n, job.time * 90, 0);
+}
+
+void Coutputwriter::write_mpeg_picture(const picture_job& job) {
+  const double source_rate = job.source_rate;
+  std::FILE* stream = job.stream;
   std::vector<unsigned char> coded(static_cast<std::size_t>(((3 * enc_width + 3) & ~3)) * enc_height * 2);
   auto code_once = [&] {
     int a = 0, b = 0;
@@ -241,10 +262,10 @@ void Coutputwriter::write_mpeg_picture(double source_rate, std::FILE* stream) {
   }
 }
 
-void Coutputwriter::write_gif_frame(const unsigned char* work, int stride, int time) {
+void Coutputwriter::write_gif_frame(const picture_job& job) {
   if (key_picture()) {
     Cpalettebitmap bitmap;
-    if (bitmap.create_from_bits(enc_width, enc_height, 24, work, static_cast<unsigned>(stride) * enc_height)) {
+    if (bitmap.create_from_bits(enc_width, enc_height, 24, job.work, static_cast<unsigned>(job.stride) * enc_height)) {
       Coctreequantizer quantizer(256, 7);
       quantizer.process_image(bitmap.dib());
       RGBQUAD table[256] = {};
@@ -260,10 +281,10 @@ void Coutputwriter::write_gif_frame(const unsigned char* work, int stride, int t
         for (int y = 0; y < enc_height; ++y)
           std::memcpy(indexes.data() + static_cast<std::size_t>(y) * enc_width,
                       bitmap.bits() + static_cast<std::size_t>(y) * bitmap.info.stride, enc_width);
-        gif_set_frame(0, enc_width, enc_height, time, indexes.data(), triples);
+        gif_set_frame(0, enc_width, enc_height, job.time, indexes.data(), triples);
         gif_write_frame(out_file, 0);
         if (std::ferror(out_file)) g_output_write_error = 1;
-        g_gif_last_ms += time;
+        g_gif_last_ms += job.time;
       }
     }
   }

@@ -29,7 +29,7 @@ const char* extension_of(int mode) {
 }
 
 void apply_settings(const harness_job& job) {
-  g_output_mode = job.mode;
+  g_output_mode = static_cast<OUTMODE>(job.mode);
   g_video_codec = job.video_codec;
   g_swf_mode = job.swf_mode;
   g_out_width = job.width;
@@ -55,8 +55,20 @@ void apply_settings(const harness_job& job) {
   g_unit_table[0].frame_rate = job.fps;
 }
 
+// The job start-up opens the two elementary streams of an MPEG output first.
+void open_mpeg_streams(Coutputwriter& out, const std::string& work) {
+  out.tmp_video_name = work + ".tmp_v";
+  out.tmp_audio_name = work + ".tmp_a";
+  out.out_file = std::fopen(out.tmp_video_name.c_str(), "wb");
+  out.tmp_audio_file = std::fopen(out.tmp_audio_name.c_str(), "wb");
+}
+
 int open_output(Coutputwriter& out, const harness_job& job, const std::string& work) {
   out.out_frame_rate = job.fps;
+  if (job.through_table) {
+    if (job.mode >= OUTMODE_VCD) open_mpeg_streams(out, work);
+    return out.open_output(work.c_str(), -1);
+  }
   switch (job.mode) {
     case OUTMODE_FLV: return out.open_flv_output(work.c_str(), -1);
     case OUTMODE_SWF: return out.open_swf_output(work.c_str(), -1);
@@ -64,14 +76,7 @@ int open_output(Coutputwriter& out, const harness_job& job, const std::string& w
     case OUTMODE_AVI: return out.open_avi_output(work.c_str(), -1);
     case OUTMODE_MP4: return out.open_mp4_output(work.c_str(), -1);
     case OUTMODE_3GP: return out.open_3gp_output(work.c_str());
-    default: {
-      // The job start-up opens the two elementary streams first.
-      out.tmp_video_name = work + ".tmp_v";
-      out.tmp_audio_name = work + ".tmp_a";
-      out.out_file = std::fopen(out.tmp_video_name.c_str(), "wb");
-      out.tmp_audio_file = std::fopen(out.tmp_audio_name.c_str(), "wb");
-      return out.open_mpeg_output(work.c_str(), -1);
-    }
+    default: open_mpeg_streams(out, work); return out.open_mpeg_output(work.c_str(), -1);
   }
 }
 
@@ -146,7 +151,9 @@ harness_result harness_render_to(const harness_job& job, const std::string& work
   g_pcm_block = block.data();
   long samples_done = 0;
   const double frame_ms = 1000.0 / job.fps;
-  std::FILE* sound_stream = job.mode == OUTMODE_FLV ? out.out_file : out.tmp_audio_file;
+  std::FILE* sound_stream = job.through_table         ? out.sound_stream()
+                            : job.mode == OUTMODE_FLV ? out.out_file
+                                                      : out.tmp_audio_file;
   for (int k = 0; k < job.frames; ++k) {
     const int ts = static_cast<int>(k * frame_ms);
     g_audio_ts_base = ts;

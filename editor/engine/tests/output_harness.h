@@ -20,6 +20,7 @@ struct harness_job {
   int source_rate = 44100, source_channels = 2;
   double tone_hz = 1000.0;
   int keyframe_rate = 25;
+  bool through_table = false;  // opened as the job start-up does: by the output type's row
 };
 
 // Picture k of the generated clip: colour bars with a white square moving
