@@ -1,6 +1,7 @@
 // What the openers and the frame writer put into the files, field by field:
 // picture sizes and block sizes, the SWF header and per-frame tags, and the
 // MPEG frame-rate conversion.
+#include "container_tags.h"
 #include "output_harness.h"
 
 #include "engine/output_globals.h"
@@ -39,29 +40,6 @@ TEST_F(OutputLayout, FlvSizesRoundUpAndBlocksStayBelowSixteenAcross) {
     EXPECT_EQ(out.sv_block_height, r.block_h);
     EXPECT_EQ(out.finish_output((folder + "/s.flv").c_str()), 0);
   }
-}
-
-// SWF tags as (code, offset of the body, body length).
-struct swf_tag {
-  int code;
-  std::size_t body;
-  std::uint32_t length;
-};
-std::vector<swf_tag> swf_tags(const std::vector<unsigned char>& d) {
-  std::vector<swf_tag> tags;
-  for (std::size_t pos = 24; pos + 2 <= d.size();) {
-    const unsigned h = d[pos] | (d[pos + 1] << 8);
-    std::uint32_t length = h & 0x3F;
-    pos += 2;
-    if (length == 0x3F) {
-      length = d[pos] | (d[pos + 1] << 8) | (d[pos + 2] << 16) | (static_cast<std::uint32_t>(d[pos + 3]) << 24);
-      pos += 4;
-    }
-    tags.push_back({static_cast<int>(h >> 6), pos, length});
-    if ((h >> 6) == 0) break;
-    pos += length;
-  }
-  return tags;
 }
 
 TEST_F(OutputLayout, SwfHeaderAndVideoFrames) {
