@@ -118,9 +118,9 @@ TEST_F(LibraryLoading, OnlyTheLibrarysOwnExportsAreFound) {
 }
 
 TEST(ModuleOf, NamesTheLibraryAnAddressLiesIn) {
-  // An address in the platform library gives that library's file.
+  // An address in the kernel services gives their library's file.
   const std::string path = module_file_name(platform_module_of(reinterpret_cast<const void*>(&LoadLibraryA)));
-  EXPECT_EQ(fs::path(path).filename(), "libzarvplatform.so");
+  EXPECT_EQ(fs::path(path).filename(), "libzarvkernel.so");
   // One in the program gives the program.
   static int in_program = 0;
   EXPECT_EQ(module_file_name(platform_module_of(&in_program)), module_file_name(nullptr));

@@ -5,6 +5,8 @@
 
 #include "ui_thread.h"
 
+#include "../kernel/msgbox_presenter.h"
+
 #include <QGuiApplication>
 
 #include <atomic>
@@ -66,6 +68,10 @@ const char* box_class() {
 }
 
 std::atomic<bool> real_boxes_offscreen{false};
+
+// MessageBoxA (a kernel service) shows its boxes through this library from
+// the moment the library is loaded.
+const bool PRESENTER_HANDED_IN = (platform_detail::set_message_box_presenter(&show_message_box), true);
 
 }  // namespace
 

@@ -26,7 +26,7 @@ function(codec_binding_test_library target entries)
   foreach(e IN LISTS entries)
     string(APPEND exports "X(${e}) ")
   endforeach()
-  zarv_add_runtime_library(${target} SOURCES ${CMAKE_CURRENT_LIST_DIR}/codec_binding_testlib.cpp LIBS zarvplatform)
+  zarv_add_runtime_library(${target} SOURCES ${CMAKE_CURRENT_LIST_DIR}/codec_binding_testlib.cpp LIBS zarvkernel)
   target_compile_definitions(${target} PRIVATE "ZTEST_ENTRIES=${exports}")
   list(APPEND codec_binding_test_libraries ${target})
   set(codec_binding_test_libraries ${codec_binding_test_libraries} PARENT_SCOPE)
@@ -50,7 +50,7 @@ endforeach()
 
 zarv_add_test(codec_binding_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/codec_binding_test.cpp ${CMAKE_CURRENT_LIST_DIR}/codec_binding_stand_ins_test.cpp
-  LIBS zarv_editor_project zarvplatform)
+  LIBS zarv_editor_project zarvkernel)
 add_dependencies(codec_binding_test ${codec_binding_test_libraries})
 # The real codec libraries, when this build makes them.
 get_property(codec_libraries GLOBAL PROPERTY ZARV_CODEC_LIBRARIES)

@@ -8,7 +8,7 @@ zarv_add_test(media_probe_test
     ${CMAKE_CURRENT_LIST_DIR}/media_probe_mp3_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media_probe_swf_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media_probe_pmp_test.cpp
-  LIBS zarv_editor_project zarvplatform zarv_test_support)
+  LIBS zarv_editor_project zarvkernel zarv_test_support)
 foreach(lib sh263dec zarvvpdecode zarvx264decode zirezo zarvpmp)
   if(TARGET ${lib})
     add_dependencies(media_probe_test ${lib})
@@ -30,7 +30,7 @@ add_test(NAME media_probe_fuzz_seeds COMMAND sh -c
 set_tests_properties(media_probe_fuzz_seeds PROPERTIES FIXTURES_SETUP media_probe_seeds)
 zarv_add_fuzzer(media_probe_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_probe_fuzz.cpp
-  LIBS zarv_editor_project zarvplatform zarv_test_support
+  LIBS zarv_editor_project zarvkernel zarv_test_support
   SEEDS ${media_probe_seeds}/seed_h263.flv ${media_probe_seeds}/seed_h264.flv ${media_probe_seeds}/seed.swf
         ${media_probe_seeds}/seed.mp3
   FIXTURES media_probe_seeds)

@@ -4,10 +4,11 @@
 // one (no UI yet, or Qt's offscreen platform) the box's default answers.
 #include "platform/msgbox.h"
 
-#include "../ui/message_box.h"
-
 #include "platform/kernel.h"
 
+#include "msgbox_presenter.h"
+
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -27,6 +28,8 @@ recorder& boxes() {
   return r;
 }
 
+constinit std::atomic<platform_detail::message_box_presenter> presenter{nullptr};
+
 int default_answer(UINT type) {
   switch (type & 0x0Fu) {
     case MB_YESNO:
@@ -36,6 +39,8 @@ int default_answer(UINT type) {
 }
 
 }  // namespace
+
+void platform_detail::set_message_box_presenter(message_box_presenter p) { presenter = p; }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   // Windows captions a box without a caption "Error".
@@ -51,7 +56,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     }
   }
   bool shown = false;
-  int answer = ui_detail::show_message_box(owner, e.text.c_str(), e.caption.c_str(), type, &shown);
+  const platform_detail::message_box_presenter show = presenter;
+  const int answer = show == nullptr ? 0 : show(owner, e.text.c_str(), e.caption.c_str(), type, &shown);
   return shown ? answer : default_answer(type);
 }
 
