@@ -42,3 +42,20 @@ function(zarv_add_fuzzer name)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${F_FIXTURES}")
   endif()
 endfunction()
+
+# zarv_check_needed(NAME FORBIDDEN regex LIBRARIES target...)
+# A test that fails when one of the libraries (those of the targets that
+# this build has) needs a library matching FORBIDDEN, directly or through
+# our own libraries: it keeps Qt and SDL out of what does not use them.
+function(zarv_check_needed name)
+  cmake_parse_arguments(C "" "FORBIDDEN" "LIBRARIES" ${ARGN})
+  set(files)
+  foreach(target IN LISTS C_LIBRARIES)
+    if(TARGET ${target})
+      list(APPEND files $<TARGET_FILE:${target}>)
+    endif()
+  endforeach()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} "-DLIBRARIES=${files}" "-DFORBIDDEN=${C_FORBIDDEN}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_needed.cmake)
+endfunction()
