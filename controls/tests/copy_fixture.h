@@ -9,7 +9,7 @@
 #include "controls/skin_list.h"
 #include "controls/skin_slider.h"
 
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 
 #include <gtest/gtest.h>
 

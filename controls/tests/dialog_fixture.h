@@ -13,7 +13,7 @@
 #include "controls/tab_control.h"
 
 #include "platform/kernel.h"
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 
 #include <functional>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "controls/skin_label.h"
 #include "controls/tab_control.h"
 
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 
 #include <gtest/gtest.h>
 

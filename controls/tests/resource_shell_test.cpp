@@ -4,7 +4,7 @@
 
 #include "platform/commctrl.h"
 #include "platform/resources.h"
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "controls/tab_control.h"
 #include "controls/window_skin.h"
 
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "controls/window_skin.h"
 
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The common dialogs over Qt's (on a display) or the tests' queued answers.
 #include "platform/commdlg.h"
-#include "platform/ui_test.h"
+#include "platform/ui_test_hooks.h"
 
 #include "ui_thread.h"
 
@@ -21,7 +21,7 @@ struct answers {
   std::deque<std::string> files;
   std::deque<COLORREF> colours;
   std::deque<std::pair<std::string, int>> fonts;
-  std::vector<ui_test::file_dialog_request> shown;
+  std::vector<ui_test_hooks::file_dialog_request> shown;
 };
 
 answers& queued() {
@@ -47,7 +47,7 @@ QString qt_filter(const std::string& mfc) {
 
 }  // namespace
 
-namespace ui_test {
+namespace ui_test_hooks {
 
 void queue_file_answer(const std::string& path) {
   std::lock_guard lock(queued().mutex);
@@ -69,7 +69,7 @@ std::vector<file_dialog_request> file_dialogs_shown() {
   return queued().shown;
 }
 
-}  // namespace ui_test
+}  // namespace ui_test_hooks
 
 CFileDialog::CFileDialog(BOOL open, LPCSTR default_ext, LPCSTR file_name, DWORD flags, LPCSTR filter, CWnd* parent)
     : m_flags(flags), open_(open != 0), default_ext_(default_ext), filter_(filter), path_(file_name), parent_(parent) {}

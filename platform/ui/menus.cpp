@@ -6,6 +6,7 @@
 #include "message_queue.h"
 
 #include "platform/commctrl.h"
+#include "platform/ui_test_hooks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -436,13 +437,6 @@ HWND open_popup(HMENU menu, int x, int y, UINT flags, int level) {
 
 }  // namespace
 
-HWND active_menu_window() { return active == nullptr || active->levels.empty() ? nullptr : active->levels.back(); }
-
-int active_menu_hot_row(HWND popup) {
-  auto it = popups.find(popup);
-  return it == popups.end() ? -1 : it->second.hot;
-}
-
 void set_menu_look(HMENU menu, std::shared_ptr<menu_look> look) {
   if (auto m = find_menu(menu)) m->look = std::move(look);
 }
@@ -477,6 +471,15 @@ char32_t menu_mnemonic(const std::string& text) {
 }  // namespace ui_detail
 
 using namespace ui_detail;
+
+HWND ui_test_hooks::active_menu_window() {
+  return active == nullptr || active->levels.empty() ? nullptr : active->levels.back();
+}
+
+int ui_test_hooks::active_menu_hot_row(HWND popup) {
+  auto it = popups.find(popup);
+  return it == popups.end() ? -1 : it->second.hot;
+}
 
 HMENU CreateMenu() { return make_menu(); }
 HMENU CreatePopupMenu() { return make_menu(); }

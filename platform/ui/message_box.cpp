@@ -1,6 +1,7 @@
 #include "message_box.h"
 
 #include "platform/commctrl.h"
+#include "platform/ui_test_hooks.h"
 #include "platform/wingdi.h"
 
 #include "ui_thread.h"
@@ -74,8 +75,6 @@ std::atomic<bool> real_boxes_offscreen{false};
 const bool PRESENTER_HANDED_IN = (platform_detail::set_message_box_presenter(&show_message_box), true);
 
 }  // namespace
-
-void show_real_boxes_offscreen(bool on) { real_boxes_offscreen = on; }
 
 int show_message_box(HWND owner, const char* text, const char* caption, UINT type, bool* shown) {
   *shown = false;
@@ -159,3 +158,5 @@ int show_message_box(HWND owner, const char* text, const char* caption, UINT typ
 }
 
 }  // namespace ui_detail
+
+void ui_test_hooks::show_real_message_boxes(bool on) { ui_detail::real_boxes_offscreen = on; }

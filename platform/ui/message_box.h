@@ -8,7 +8,5 @@
 namespace ui_detail {
 
 int show_message_box(HWND owner, const char* text, const char* caption, UINT type, bool* shown);
-// Tests that answer boxes themselves show real boxes on the offscreen platform too.
-void show_real_boxes_offscreen(bool on);
 
 }  // namespace ui_detail

@@ -1,7 +1,7 @@
 #include "effects/fft.h"
 #include "effects/rgbimage_gdi.h"
 
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "m4v/rkdivx.h"
 #include "mpeg4_test_support.h"
 #include "platform/msgbox.h"
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 #include "platform/wingdi.h"
 
 using namespace m4v_test;

@@ -4,7 +4,7 @@
 
 #include "display_driver.h"
 #include "platform/msgbox.h"
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 #include "platform/winuser.h"
 #include "psvideo_state.h"
 #include "stream_fixtures.h"

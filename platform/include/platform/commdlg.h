@@ -1,7 +1,7 @@
 // The common dialogs: open and save file (filters, default extension,
 // overwrite prompt), colour and font. On a display they are Qt's dialogs;
-// tests queue the user's answers (ui_test.h), and without a display or an
-// answer a dialog is cancelled at once.
+// tests queue the user's answers (platform/ui_test_hooks.h), and without a
+// display or an answer a dialog is cancelled at once.
 #pragma once
 
 #include "platform/afxwin.h"

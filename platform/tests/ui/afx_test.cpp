@@ -1,7 +1,7 @@
 #include "platform/afxwin.h"
 #include "platform/commdlg.h"
 #include "platform/kernel.h"
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 
 #include <gtest/gtest.h>
 

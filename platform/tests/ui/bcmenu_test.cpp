@@ -1,6 +1,6 @@
 #include "platform/bcmenu.h"
 #include "platform/resources.h"
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 #include "platform/winuser.h"
 
 #include <gtest/gtest.h>

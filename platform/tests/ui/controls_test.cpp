@@ -1,6 +1,6 @@
 #include "platform/commctrl.h"
 #include "platform/kernel.h"
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 #include "platform/wingdi.h"
 
 #include <gtest/gtest.h>

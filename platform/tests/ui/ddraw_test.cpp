@@ -1,5 +1,5 @@
 #include "platform/ddraw.h"
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/commctrl.h"
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 #include "platform/wingdi.h"
 
 #include <gtest/gtest.h>

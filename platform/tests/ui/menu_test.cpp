@@ -1,4 +1,4 @@
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 #include "platform/winuser.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The demo dialog: a template with one of every control the layer offers,
 // filled in its OnInitDialog, for the tests and for a first look.
 #include "platform/afxwin.h"
-#include "platform/ui_test.h"
+#include "zarvtest/ui_test.h"
 
 namespace {
 

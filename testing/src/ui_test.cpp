@@ -1,22 +1,10 @@
-// The test helpers of platform/ui_test.h. Rendering composes the windows'
-// own surfaces (children over their parent in z-order), so it works on any
-// thread and without a display.
-#include "platform/ui_test.h"
+// The test helpers of zarvtest/ui_test.h: what a user or a window's owner
+// does, over the Win32 calls; the composed picture of a window comes from
+// the window library's test hooks.
+#include "zarvtest/ui_test.h"
 
 #include "platform/afxwin.h"
 #include "platform/kernel.h"
-
-#include "gdi.h"
-#include "message_box.h"
-#include "message_queue.h"
-
-namespace ui_detail {
-HWND active_menu_window();
-int active_menu_hot_row(HWND popup);
-}  // namespace ui_detail
-
-#include <QImage>
-#include <QPainter>
 
 #include <mutex>
 #include <set>
@@ -24,89 +12,55 @@ int active_menu_hot_row(HWND popup);
 
 namespace {
 
-using namespace ui_detail;
-
-void paint_pending(HWND hwnd) {
-  UpdateWindow(hwnd);
-  auto w = find_window(hwnd);
-  if (w == nullptr) return;
-  std::vector<HWND> children;
-  {
-    std::lock_guard lock(w->mutex);
-    children = w->children;
-  }
-  for (HWND c : children) paint_pending(c);
+// How many continuation bytes follow a UTF-8 lead byte; -1 for a byte that
+// starts no character.
+int continuation_bytes(unsigned char lead) {
+  if (lead < 0x80) return 0;
+  if ((lead >> 5) == 0x6) return 1;
+  if ((lead >> 4) == 0xE) return 2;
+  if ((lead >> 3) == 0x1E) return 3;
+  return -1;
 }
 
-void compose(HWND hwnd, QPainter& p, QPoint at) {
-  auto w = find_window(hwnd);
-  if (w == nullptr || (w->style & WS_VISIBLE) == 0) return;
-  std::vector<HWND> children;
-  RECT client = client_area(*w);
-  {
-    std::lock_guard lock(w->mutex);
-    fit_surface(*w);
-    p.drawImage(at, w->surface);
-    children = w->children;
-  }
-  for (auto c = children.rbegin(); c != children.rend(); ++c) {
-    auto cw = find_window(*c);
-    if (cw == nullptr) continue;
-    RECT r;
-    {
-      std::lock_guard lock(cw->mutex);
-      r = cw->rect;
+// The UTF-16 units of UTF-8 text, as WM_CHAR carries them; what is not
+// UTF-8 becomes U+FFFD.
+std::u16string utf16_of(const std::string& utf8) {
+  constexpr char32_t REPLACEMENT = 0xFFFD;
+  std::u16string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i++]);
+    const int extra = continuation_bytes(lead);
+    char32_t c = extra < 0 ? REPLACEMENT : lead & (0x7F >> (extra == 0 ? 0 : extra + 1));
+    for (int k = 0; k < extra; ++k, ++i) {
+      const auto next = i < utf8.size() ? static_cast<unsigned char>(utf8[i]) : 0;
+      if ((next & 0xC0) != 0x80) {
+        c = REPLACEMENT;
+        break;
+      }
+      c = (c << 6) | (next & 0x3F);
     }
-    p.save();
-    p.setClipRect(
-        QRect(at.x() + client.left, at.y() + client.top, client.right - client.left, client.bottom - client.top),
-        Qt::IntersectClip);
-    compose(*c, p, at + QPoint(client.left + r.left, client.top + r.top));
-    p.restore();
+    if (c >= 0x10000) {
+      out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(char16_t(c));
+    }
   }
-}
-
-QImage composed(HWND hwnd) {
-  ui_test::pump();
-  paint_pending(hwnd);
-  auto w = find_window(hwnd);
-  if (w == nullptr) return {};
-  RECT r = window_rect_local(*w);
-  QImage image(std::max<LONG>(r.right, 1), std::max<LONG>(r.bottom, 1), QImage::Format_RGB32);
-  image.fill(Qt::black);
-  QPainter p(&image);
-  bool was_visible = (w->style & WS_VISIBLE) != 0;
-  w->style |= WS_VISIBLE;  // a hidden top-level window renders as if shown
-  compose(hwnd, p, QPoint(0, 0));
-  if (!was_visible) w->style &= ~WS_VISIBLE;
-  return image;
+  return out;
 }
 
 }  // namespace
 
 namespace ui_test {
 
-bool render_to_png(HWND hwnd, const std::string& png_path) {
-  QImage image = composed(hwnd);
-  return !image.isNull() && image.save(QString::fromStdString(png_path), "PNG");
-}
-
 picture capture(HWND hwnd) {
-  QImage image = composed(hwnd);
-  picture out;
-  out.width = image.width();
-  out.height = image.height();
-  out.pixels.reserve(std::size_t(out.width) * out.height);
-  for (int y = 0; y < out.height; ++y)
-    for (int x = 0; x < out.width; ++x) out.pixels.push_back(from_qrgb(image.pixel(x, y)));
-  return out;
+  pump();
+  return ui_test_hooks::compose(hwnd);
 }
 
-COLORREF pixel_at(HWND hwnd, int x, int y) {
-  QImage image = composed(hwnd);
-  if (!image.rect().contains(x, y)) return 0xFFFFFFFFu;
-  return from_qrgb(image.pixel(x, y));
-}
+bool render_to_png(HWND hwnd, const std::string& png_path) { return ui_test_hooks::save_png(capture(hwnd), png_path); }
+
+COLORREF pixel_at(HWND hwnd, int x, int y) { return capture(hwnd).at(x, y); }
 
 COLORREF child_pixel(HWND hwnd, HWND child, int x, int y) {
   RECT w;
@@ -195,8 +149,7 @@ void click_control(HWND dialog, int id) {
 
 void type_text(HWND hwnd, const std::string& text) {
   HWND target = GetFocus() != nullptr ? GetFocus() : hwnd;
-  QString s = QString::fromUtf8(text.c_str());
-  for (QChar c : s) SendMessageA(target, WM_CHAR, c.unicode(), 1);
+  for (char16_t c : utf16_of(text)) SendMessageA(target, WM_CHAR, c, 1);
   pump();
 }
 
@@ -212,9 +165,7 @@ LRESULT send_to_control(HWND dialog, int id, UINT msg, WPARAM w, LPARAM l) {
   return SendMessageA(GetDlgItem(dialog, id), msg, w, l);
 }
 
-void show_real_message_boxes(bool on) { show_real_boxes_offscreen(on); }
-
-HWND active_menu() { return ui_detail::active_menu_window(); }
+HWND active_menu() { return ui_test_hooks::active_menu_window(); }
 
 void click_menu_item(int index) {
   HWND menu = active_menu();
@@ -224,7 +175,7 @@ void click_menu_item(int index) {
   GetClientRect(menu, &c);
   for (int y = 2; y < c.bottom; ++y) {
     SendMessageA(menu, WM_MOUSEMOVE, 0, MAKELPARAM(c.right / 2, y));
-    if (ui_detail::active_menu_hot_row(menu) == index) {
+    if (ui_test_hooks::active_menu_hot_row(menu) == index) {
       SendMessageA(menu, WM_LBUTTONUP, 0, MAKELPARAM(c.right / 2, y));
       return;
     }

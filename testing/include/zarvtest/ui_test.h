@@ -1,8 +1,10 @@
 // Helpers for the tests of windows: render a window (with its children) to
 // a PNG as it would be shown, and act on a window as a user or its owner
-// would: click, type, send a message to a control by its id.
+// would: click, type, send a message to a control by its id. Link
+// zarv_ui_test_main (a main that starts the UI) or zarv_ui_test_support.
 #pragma once
 
+#include "platform/ui_test_hooks.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 
@@ -21,13 +23,7 @@ bool render_to_png(HWND hwnd, const std::string& png_path);
 // 0xFFFFFFFF outside.
 COLORREF pixel_at(HWND hwnd, int x, int y);
 // The whole composed window at once, for tests that read many pixels.
-struct picture {
-  int width = 0, height = 0;
-  std::vector<COLORREF> pixels;  // rows top to bottom
-  COLORREF at(int x, int y) const {
-    return x < 0 || y < 0 || x >= width || y >= height ? 0xFFFFFFFFu : pixels[std::size_t(y) * width + x];
-  }
-};
+using ui_test_hooks::picture;
 picture capture(HWND hwnd);
 // The composed window's pixel at client coordinates of one of its children.
 COLORREF child_pixel(HWND hwnd, HWND child, int x, int y);
@@ -46,7 +42,7 @@ void press_key(HWND hwnd, int virtual_key);
 LRESULT send_to_control(HWND dialog, int id, UINT msg, WPARAM w, LPARAM l);
 // Message boxes are real windows on the offscreen platform too while this
 // is on (a test then answers them itself: the box is the active window).
-void show_real_message_boxes(bool on);
+using ui_test_hooks::show_real_message_boxes;
 // The box being shown (the active message box window), or null.
 HWND active_message_box();
 // The innermost popup window of the menu being tracked, or null; clicking
@@ -57,19 +53,13 @@ void click_menu_item(int index);
 // tick of its own loop runs the next of `steps`.
 void act_in_menu(std::vector<std::function<void()>> steps);
 
-// Answers of the common dialogs, oldest first: the next file dialog takes
-// a path ("" cancels), the next colour dialog a colour, the next font
-// dialog a face and a size in tenths of a point.
-void queue_file_answer(const std::string& path);
-void queue_colour_answer(COLORREF colour);
-void queue_font_answer(const std::string& face, int tenths_of_point);
-// What the file dialogs were asked with: open (true) or save, and the filter as Qt got it.
-struct file_dialog_request {
-  bool open;
-  std::string filter;
-  std::string initial;
-};
-std::vector<file_dialog_request> file_dialogs_shown();
+// The common dialogs' queued answers, and what the file dialogs were asked
+// with (platform/ui_test_hooks.h).
+using ui_test_hooks::file_dialog_request;
+using ui_test_hooks::file_dialogs_shown;
+using ui_test_hooks::queue_colour_answer;
+using ui_test_hooks::queue_file_answer;
+using ui_test_hooks::queue_font_answer;
 
 // A top-level window (of `style`) of the class `class_name`, registered
 // on its first use with `proc` and `background`; null when it cannot be made.
