@@ -1,7 +1,7 @@
 // The injector on a source of several gigabytes: positions beyond 4 GiB
 // stay exact and memory stays bounded. The source is a sparse file (its
 // big tags are holes), the target the null device.
-#include "output_harness.h"
+#include "zarvtest/output_harness.h"
 
 #include "engine/flv_metadata.h"
 #include "zarvtest/files.h"

@@ -1,6 +1,6 @@
 // An FLV render through the metadata injector, checked against the file
 // itself, flvmeta --check and what yamdi computes for the same file.
-#include "output_harness.h"
+#include "zarvtest/output_harness.h"
 
 #include "engine/flv_metadata.h"
 #include "project/project_tables.h"

@@ -1,6 +1,6 @@
 // Writes the seed of the injector's fuzz target (a short rendered FLV) to
 // the path in ZARV_FLV_SEED; skipped when it is not set.
-#include "output_harness.h"
+#include "zarvtest/output_harness.h"
 
 #include "project/project_tables.h"
 #include "zarvtest/files.h"

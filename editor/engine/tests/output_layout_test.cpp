@@ -2,7 +2,7 @@
 // picture sizes and block sizes, the SWF header and per-frame tags, and the
 // MPEG frame-rate conversion.
 #include "container_tags.h"
-#include "output_harness.h"
+#include "zarvtest/output_harness.h"
 
 #include "engine/output_globals.h"
 #include "engine/output_writer.h"

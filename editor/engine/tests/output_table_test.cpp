@@ -3,7 +3,7 @@
 // pictures of the chosen picture path and the sound of that type; the row
 // is chosen when the output opens and not again.
 #include "container_tags.h"
-#include "output_harness.h"
+#include "zarvtest/output_harness.h"
 
 #include "engine/output_globals.h"
 #include "engine/output_types.h"

@@ -1,6 +1,6 @@
 // Every output type and codec choice, written from 3 seconds of generated
 // pictures and a tone and read back with ffprobe and ffmpeg.
-#include "output_harness.h"
+#include "zarvtest/output_harness.h"
 #include "probe_helpers.h"
 
 #include "project/project_tables.h"

@@ -1,6 +1,6 @@
 // A target that cannot take the output (a full device, a file-size limit)
 // is reported by the end steps and leaves no file that looks complete.
-#include "output_harness.h"
+#include "zarvtest/output_harness.h"
 
 #include "engine/flv_metadata.h"
 #include "engine/output_writer.h"

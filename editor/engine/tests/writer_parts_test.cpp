@@ -1,7 +1,7 @@
 // The building blocks of the writers: colour conversion, bit writer, H.263
 // source formats, screen video, the AVI writer's layout, the audio sink's
 // chunking and tags, and the injector on hand-made FLV files.
-#include "output_harness.h"
+#include "zarvtest/output_harness.h"
 
 #include "engine/audio_sink.h"
 #include "engine/avi_writer.h"

@@ -5,7 +5,7 @@
 // a 2 GB FLV against yamdi and flvmeta, in time and peak memory.
 //
 // Usage: bench_output_writers [seconds] [flv-gigabytes]
-#include "output_harness.h"
+#include "zarvtest/output_harness.h"
 
 #include "engine/flv_metadata.h"
 #include "project/project_tables.h"

@@ -1,4 +1,4 @@
-#include "output_harness.h"
+#include "zarvtest/output_harness.h"
 
 #include "engine/audio_sink.h"
 #include "engine/output_globals.h"
