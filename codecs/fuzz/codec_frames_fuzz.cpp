@@ -2,7 +2,7 @@
 // picks which), through the entry points the programs call, into a buffer
 // of exactly the size the callers give.
 #include "codecs/codec_api.h"
-#include "test_support.h"
+#include "zarvtest/codec_test.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // real frames from the encoder stand-ins and ffmpeg, each prefixed with the
 // byte that picks its decoder in codec_frames_fuzz.
 #include "codecs/codec_api.h"
-#include "test_support.h"
+#include "zarvtest/codec_test.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // Fuzz target: an MP4/3GP file through the reader stand-in, every sample of
 // both tracks read into buffers of the largest size it reported.
 #include "codecs/codec_api.h"
-#include "test_support.h"
+#include "zarvtest/codec_test.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Round trips through the sound stand-ins, checked against ffprobe, and
 // the zirezo compress contract.
 #include "codecs/codec_api.h"
-#include "test_support.h"
+#include "zarvtest/codec_test.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // call them, accepted by ffprobe with the right codecs, sizes and
 // durations, and read back through the MP4 reader.
 #include "codecs/codec_api.h"
-#include "test_support.h"
+#include "zarvtest/codec_test.h"
 
 #include <gtest/gtest.h>
 

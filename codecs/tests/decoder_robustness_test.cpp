@@ -4,7 +4,7 @@
 // overrun is a sanitizer error), and the decoder still decodes good frames
 // afterwards.
 #include "codecs/codec_api.h"
-#include "test_support.h"
+#include "zarvtest/codec_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Every stand-in loads by its Windows file name through the platform's
 // loader, whatever the current directory is.
 #include "platform/kernel.h"
-#include "test_support.h"
+#include "zarvtest/codec_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Round trips through the video stand-ins, checked against ffprobe and
 // ffmpeg, and their refusals of pictures that would not fit.
 #include "codecs/codec_api.h"
-#include "test_support.h"
+#include "zarvtest/codec_test.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // frames (or seconds of sound) per second of each.
 #include "codecs/codec_api.h"
 #include "platform/kernel.h"
-#include "test_support.h"
+#include "zarvtest/codec_test.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

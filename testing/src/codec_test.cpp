@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "zarvtest/codec_test.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Reading fixtures through libavformat and writing small FLV files.
-#include "test_support.h"
+#include "zarvtest/codec_test.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
