@@ -1,4 +1,4 @@
-// Resources registered by number, .bmp files, and the cursor.
+// Resources registered by number, and the cursor.
 #include "platform/resources.h"
 
 #include "gdi.h"
@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -34,9 +33,6 @@ resource_table& resources() {
 bool is_number(LPCSTR name) { return reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF; }
 UINT number_of(LPCSTR name) { return static_cast<UINT>(reinterpret_cast<std::uintptr_t>(name)); }
 
-std::uint32_t u32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
 std::atomic<HCURSOR> current_cursor{nullptr};
 
 }  // namespace
@@ -59,53 +55,6 @@ void platform_register_icon(UINT id, platform_icon_builder build) {
 void platform_register_string(UINT id, const char* text) {
   std::lock_guard lock(resources().mutex);
   resources().strings[id] = text == nullptr ? "" : text;
-}
-
-HBITMAP platform_load_bmp_file(const char* path) {
-  if (path == nullptr) return nullptr;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // File header (14 bytes), then at least a 40-byte info header.
-  if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') return nullptr;
-  std::uint32_t bits_offset = u32(&file[10]);
-  std::uint32_t header_size = u32(&file[14]);
-  if (header_size < 40 || 14 + std::uint64_t(header_size) > file.size()) return nullptr;
-  BITMAPINFOHEADER h;
-  h.biWidth = static_cast<LONG>(u32(&file[18]));
-  h.biHeight = static_cast<LONG>(u32(&file[22]));
-  h.biPlanes = u16(&file[26]);
-  h.biBitCount = u16(&file[28]);
-  h.biCompression = u32(&file[30]);
-  h.biClrUsed = u32(&file[46]);
-  if (h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 32768 || h.biHeight > 32768 || h.biHeight < -32768)
-    return nullptr;
-  int colours = 0;
-  if (h.biBitCount <= 8) {
-    colours = h.biClrUsed != 0 ? static_cast<int>(h.biClrUsed) : 1 << h.biBitCount;
-    if (colours > 256 || colours > (1 << h.biBitCount)) return nullptr;
-  }
-  int masks = h.biCompression == BI_BITFIELDS ? 3 : 0;
-  std::size_t table = 14 + std::size_t(header_size);
-  std::size_t table_bytes = std::size_t(colours) * 4 + std::size_t(masks) * 4;
-  if (table + table_bytes > file.size()) return nullptr;
-  std::size_t stride = ((std::size_t(h.biWidth) * h.biBitCount + 31) / 32) * 4;
-  std::size_t image = stride * std::size_t(std::abs(h.biHeight));
-  if (bits_offset < table || std::uint64_t(bits_offset) + image > file.size()) return nullptr;
-  std::vector<std::uint8_t> info_bytes(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
-  std::memcpy(info_bytes.data(), &h, sizeof h);
-  std::memcpy(info_bytes.data() + sizeof h, &file[table], table_bytes);
-  auto* info = reinterpret_cast<BITMAPINFO*>(info_bytes.data());
-  if (colours > 0) info->bmiHeader.biClrUsed = static_cast<DWORD>(colours);
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (dib == nullptr) return nullptr;
-  std::memcpy(bits, &file[bits_offset], image);
-  // The pixels were written behind the section's back: read them in.
-  auto b = ui_detail::object_as<ui_detail::bitmap_object>(reinterpret_cast<HGDIOBJ>(dib));
-  std::lock_guard lock(b->mutex);
-  b->load_from_dib();
-  return dib;
 }
 
 HBITMAP LoadBitmapA(HINSTANCE, LPCSTR id) {

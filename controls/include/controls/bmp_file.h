@@ -1,5 +1,5 @@
 // Bitmap files in memory: the file a bitmap resource becomes with a file
-// header put in front, and the decoder that turns such a file into pixels.
+// header put in front, and that file's pixels as the platform decodes it.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -18,6 +18,7 @@ struct bmp_picture {
   std::vector<COLORREF> pixels;  // top row first, COLORREF (red in the low byte)
 };
 
-// Decodes an uncompressed 1, 4, 8, 16 (5-5-5), 24 or 32-bit bitmap file,
-// bottom-up or top-down. Nothing for anything else or a damaged file.
+// The pixels of a bitmap file, decoded by the platform (platform_load_bmp:
+// 1, 4, 8, 16, 24 or 32 bits, bottom-up or top-down). Nothing for a damaged
+// file or one the platform does not read.
 std::optional<bmp_picture> bmp_decode(const BYTE* data, std::size_t size);

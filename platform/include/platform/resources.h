@@ -6,6 +6,7 @@
 
 #include "platform/wingdi.h"
 
+#include <cstddef>
 #include <vector>
 
 #define IMAGE_BITMAP 0u
@@ -41,9 +42,12 @@ void platform_register_string(UINT id, const char* text);
 // (BCMenu::SetIconSize).
 void platform_register_toolbar(UINT id, UINT bitmap_id, std::vector<UINT> command_ids);
 
-// A .bmp file (1, 4, 8, 16, 24 or 32 bits, uncompressed or bit fields) as a
-// DIB section; null for a missing, truncated or malformed file.
+// A .bmp file (1, 4, 8, 16, 24 or 32 bits, uncompressed or bit fields,
+// bottom-up or top-down) as a DIB section of its depth; null for a missing,
+// truncated or malformed file.
 HBITMAP platform_load_bmp_file(const char* path);
+// The same of a .bmp file's bytes in memory.
+HBITMAP platform_load_bmp(const BYTE* file, std::size_t size);
 
 HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR id);
 HICON LoadIconA(HINSTANCE instance, LPCSTR id);
