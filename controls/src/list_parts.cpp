@@ -15,7 +15,7 @@ const Cskinbitmap& picture(UINT id) {
   auto [it, added] = pictures.try_emplace(id);
   if (added) {
     skin_register_pictures();
-    it->second.load_resource_picture(id, SKIN_RT_BITMAP, nullptr, 0x0C0C01);
+    it->second.load_resource_picture(id, RT_BITMAP, nullptr, 0x0C0C01);
   }
   return it->second;
 }

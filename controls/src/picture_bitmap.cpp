@@ -38,7 +38,7 @@ BITMAPINFO top_down_32(int width, int height) {
 
 BOOL Cpicturebitmap::load_resource_picture(UINT resource_id, LPCSTR resource_type, HINSTANCE module, COLORREF fill) {
   if (m_hObject != nullptr) return FALSE;
-  const std::vector<BYTE>* resource = skin_find_resource(module, resource_type, resource_id);
+  const std::vector<BYTE>* resource = platform_find_resource(module, resource_type, resource_id);
   if (resource == nullptr || resource->empty()) return FALSE;
   const std::vector<BYTE> file = bmp_file_from_resource(*resource);
   auto picture = bmp_decode(file.data(), file.size());
@@ -145,7 +145,7 @@ void skin_blit_transparent(HDC dc, int x, int y, int width, int height, HBITMAP 
 HBITMAP skin_load_background(UINT bitmap_id) {
   skin_register_pictures();
   Cpicturebitmap picture;
-  const bool loaded = picture.load_resource_picture(bitmap_id, SKIN_RT_BITMAP, nullptr, PICTURE_NO_FILL);
+  const bool loaded = picture.load_resource_picture(bitmap_id, RT_BITMAP, nullptr, PICTURE_NO_FILL);
   return loaded ? reinterpret_cast<HBITMAP>(picture.Detach()) : nullptr;
 }
 

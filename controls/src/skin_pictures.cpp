@@ -212,7 +212,7 @@ canvas make_vcap(const list_palette& p, int w, int h) {
 // The header's and bars' pictures in one palette, under the cutter's ids plus `offset`.
 void add_list_pictures(const list_palette& p, UINT offset) {
   auto add = [offset](UINT id, const canvas& c) {
-    skin_register_resource(nullptr, SKIN_RT_BITMAP, id + offset, c.dib());
+    platform_register_resource(nullptr, RT_BITMAP, id + offset, c.dib());
   };
   add(IDB_SKIN_HEADER_EDGE, make_header_edge(p));
   add(IDB_SKIN_HEADER_MIDDLE, make_header_middle(p));
@@ -234,7 +234,7 @@ void skin_register_pictures() {
   static bool done = false;
   if (done) return;
   done = true;
-  auto add = [](UINT id, const canvas& c) { skin_register_resource(nullptr, SKIN_RT_BITMAP, id, c.dib()); };
+  auto add = [](UINT id, const canvas& c) { platform_register_resource(nullptr, RT_BITMAP, id, c.dib()); };
   add(IDB_SKIN_CAPTION, make_caption());
   add(IDB_SKIN_LEFT_EDGE, frame_side(LOOK, false, 10, 58, 13));
   add(IDB_SKIN_RIGHT_EDGE, frame_side(LOOK, true, 12, 56, 13));

@@ -104,7 +104,7 @@ canvas make_background() {
 }  // namespace
 
 void skin_register_fx_pictures() {
-  auto add = [](UINT id, const canvas& c) { skin_register_resource(nullptr, SKIN_RT_BITMAP, id, c.dib()); };
+  auto add = [](UINT id, const canvas& c) { platform_register_resource(nullptr, RT_BITMAP, id, c.dib()); };
   add(IDB_FX_SKIN_CAPTION, make_caption());
   add(IDB_FX_SKIN_LEFT_EDGE, frame_side(LOOK, false, EDGE, 58, EDGE));
   add(IDB_FX_SKIN_RIGHT_EDGE, frame_side(LOOK, true, EDGE, 58, EDGE));

@@ -21,7 +21,7 @@ namespace {
 void draw_bitmap_into(CDC* dc, UINT id, const RECT& target) {
   skin_register_pictures();
   Cpicturebitmap picture;
-  if (!picture.load_resource_picture(id, SKIN_RT_BITMAP, nullptr, PICTURE_NO_FILL)) return;
+  if (!picture.load_resource_picture(id, RT_BITMAP, nullptr, PICTURE_NO_FILL)) return;
   const SIZE s = picture.size();
   const int w = target.right - target.left, h = target.bottom - target.top;
   HDC memory = CreateCompatibleDC(*dc);

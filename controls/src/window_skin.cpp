@@ -218,16 +218,16 @@ int skin_load() {
   skin_register_pictures();
   skin_state& s = skin();
   skin_release();
-  s.caption.load_resource_picture(FRAME_RESOURCES.caption, SKIN_RT_BITMAP, nullptr, LOAD_FILL);
-  s.left.load_resource_picture(FRAME_RESOURCES.left, SKIN_RT_BITMAP, nullptr, LOAD_FILL);
-  s.right.load_resource_picture(FRAME_RESOURCES.right, SKIN_RT_BITMAP, nullptr, LOAD_FILL);
-  s.bottom.load_resource_picture(FRAME_RESOURCES.bottom, SKIN_RT_BITMAP, nullptr, LOAD_FILL);
+  s.caption.load_resource_picture(FRAME_RESOURCES.caption, RT_BITMAP, nullptr, LOAD_FILL);
+  s.left.load_resource_picture(FRAME_RESOURCES.left, RT_BITMAP, nullptr, LOAD_FILL);
+  s.right.load_resource_picture(FRAME_RESOURCES.right, RT_BITMAP, nullptr, LOAD_FILL);
+  s.bottom.load_resource_picture(FRAME_RESOURCES.bottom, RT_BITMAP, nullptr, LOAD_FILL);
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
-  s.background_tile.load_resource_picture(IDB_FX_SKIN_BACKGROUND, SKIN_RT_BITMAP, nullptr, LOAD_FILL);
+  s.background_tile.load_resource_picture(IDB_FX_SKIN_BACKGROUND, RT_BITMAP, nullptr, LOAD_FILL);
 #endif
   for (int i = 0; i < SKIN_BUTTON_COUNT; ++i)
     if (BUTTON_RESOURCES[i] != 0)
-      s.buttons[i].load_resource_picture(BUTTON_RESOURCES[i], SKIN_RT_BITMAP, nullptr, LOAD_FILL);
+      s.buttons[i].load_resource_picture(BUTTON_RESOURCES[i], RT_BITMAP, nullptr, LOAD_FILL);
   s.skin_enabled = 1;
   skin_measure();
   for (int i = 0; i < SKIN_BUTTON_COUNT; ++i) s.anchors[i] = {BUTTON_ANCHOR[i], 4, int(s.buttons[i].size().cy) + 4};

@@ -87,13 +87,13 @@ TEST(BmpFile, RefusesDamagedFiles) {
 }
 
 TEST(PictureBitmap, LoadsOnceFillsAndRefusesMissingResources) {
-  skin_register_resource(nullptr, SKIN_RT_BITMAP, TEST_ID, small_24());
+  platform_register_resource(nullptr, RT_BITMAP, TEST_ID, small_24());
   Cskinbitmap b;
-  EXPECT_FALSE(b.load_resource_picture(TEST_ID + 1, SKIN_RT_BITMAP, nullptr, 0));
+  EXPECT_FALSE(b.load_resource_picture(TEST_ID + 1, RT_BITMAP, nullptr, 0));
   EXPECT_EQ(b.m_hObject, nullptr);
-  ASSERT_TRUE(b.load_resource_picture(TEST_ID, SKIN_RT_BITMAP, nullptr, 0x0C0C01));
+  ASSERT_TRUE(b.load_resource_picture(TEST_ID, RT_BITMAP, nullptr, 0x0C0C01));
   HGDIOBJ first = b.m_hObject;
-  EXPECT_FALSE(b.load_resource_picture(TEST_ID, SKIN_RT_BITMAP, nullptr, 0));
+  EXPECT_FALSE(b.load_resource_picture(TEST_ID, RT_BITMAP, nullptr, 0));
   EXPECT_EQ(b.m_hObject, first);
   EXPECT_EQ(b.size().cx, 3);
   EXPECT_EQ(b.size().cy, 2);
@@ -105,15 +105,15 @@ TEST(PictureBitmap, LoadsOnceFillsAndRefusesMissingResources) {
   SelectObject(dc, old);
   DeleteDC(dc);
 
-  skin_register_resource(nullptr, SKIN_RT_BITMAP, TEST_ID + 2, std::vector<BYTE>(60, 0xFF));
+  platform_register_resource(nullptr, RT_BITMAP, TEST_ID + 2, std::vector<BYTE>(60, 0xFF));
   Cskinbitmap broken;
-  EXPECT_FALSE(broken.load_resource_picture(TEST_ID + 2, SKIN_RT_BITMAP, nullptr, 0));
+  EXPECT_FALSE(broken.load_resource_picture(TEST_ID + 2, RT_BITMAP, nullptr, 0));
 }
 
 TEST(SkinBitmap, RegionHoldsThePixelsThatAreNotTheKey) {
-  skin_register_resource(nullptr, SKIN_RT_BITMAP, TEST_ID, small_24());
+  platform_register_resource(nullptr, RT_BITMAP, TEST_ID, small_24());
   Cskinbitmap b;
-  ASSERT_TRUE(b.load_resource_picture(TEST_ID, SKIN_RT_BITMAP, nullptr, PICTURE_NO_FILL));
+  ASSERT_TRUE(b.load_resource_picture(TEST_ID, RT_BITMAP, nullptr, PICTURE_NO_FILL));
   HRGN r = b.make_region(RGB(0, 0, 0));
   EXPECT_TRUE(PtInRegion(r, 0, 0));
   EXPECT_FALSE(PtInRegion(r, 1, 0));  // the black pixel
@@ -128,19 +128,19 @@ TEST(SkinBitmap, RegionHoldsThePixelsThatAreNotTheKey) {
   EXPECT_EQ(box.bottom, 2);
   DeleteObject(reinterpret_cast<HGDIOBJ>(all));
 
-  skin_register_resource(nullptr, SKIN_RT_BITMAP, TEST_ID + 3,
-                         packed_dib(2, 2, 24, {}, {9, 9, 9, 9, 9, 9, 0, 0, 9, 9, 9, 9, 9, 9, 0, 0}));
+  platform_register_resource(nullptr, RT_BITMAP, TEST_ID + 3,
+                             packed_dib(2, 2, 24, {}, {9, 9, 9, 9, 9, 9, 0, 0, 9, 9, 9, 9, 9, 9, 0, 0}));
   Cskinbitmap keyed;
-  ASSERT_TRUE(keyed.load_resource_picture(TEST_ID + 3, SKIN_RT_BITMAP, nullptr, 0));
+  ASSERT_TRUE(keyed.load_resource_picture(TEST_ID + 3, RT_BITMAP, nullptr, 0));
   HRGN none = keyed.make_region(RGB(9, 9, 9));
   EXPECT_EQ(GetRgnBox(none, &box), NULLREGION);
   DeleteObject(reinterpret_cast<HGDIOBJ>(none));
 }
 
 TEST(SkinBitmap, TransparentDrawLeavesKeyPixelsAlone) {
-  skin_register_resource(nullptr, SKIN_RT_BITMAP, TEST_ID, small_24());
+  platform_register_resource(nullptr, RT_BITMAP, TEST_ID, small_24());
   Cskinbitmap b;
-  ASSERT_TRUE(b.load_resource_picture(TEST_ID, SKIN_RT_BITMAP, nullptr, 0));
+  ASSERT_TRUE(b.load_resource_picture(TEST_ID, RT_BITMAP, nullptr, 0));
   CDC dc;
   dc.CreateCompatibleDC(nullptr);
   CBitmap surface;

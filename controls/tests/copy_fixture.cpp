@@ -69,7 +69,7 @@ BOOL Ccopytestdialog::OnInitDialog() {
 }
 
 COLORREF resource_pixel(UINT id, int x, int y) {
-  const std::vector<BYTE>* dib = skin_find_resource(nullptr, SKIN_RT_BITMAP, id);
+  const std::vector<BYTE>* dib = platform_find_resource(nullptr, RT_BITMAP, id);
   if (dib == nullptr || dib->size() < 40) return CLR_INVALID;
   auto read32 = [&](std::size_t at) {
     return int(std::uint32_t((*dib)[at]) | std::uint32_t((*dib)[at + 1]) << 8 | std::uint32_t((*dib)[at + 2]) << 16 |

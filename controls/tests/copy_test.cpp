@@ -29,8 +29,8 @@ protected:
 TEST_F(CopyDialog, PicturesAreTheirOwnUnderIdsOfTheirOwn) {
   skin_register_pictures();
   for (UINT id = IDB_SKIN_SCROLL_LEFT; id <= IDB_SKIN_HEADER_MIDDLE; ++id) {
-    const std::vector<BYTE>* mine = skin_find_resource(nullptr, SKIN_RT_BITMAP, own(id));
-    const std::vector<BYTE>* cutter = skin_find_resource(nullptr, SKIN_RT_BITMAP, id);
+    const std::vector<BYTE>* mine = platform_find_resource(nullptr, RT_BITMAP, own(id));
+    const std::vector<BYTE>* cutter = platform_find_resource(nullptr, RT_BITMAP, id);
     ASSERT_NE(mine, nullptr) << id;
     ASSERT_NE(cutter, nullptr) << id;
     EXPECT_EQ(mine->size(), cutter->size()) << id;  // the same sizes
@@ -38,7 +38,7 @@ TEST_F(CopyDialog, PicturesAreTheirOwnUnderIdsOfTheirOwn) {
   }
   // The other copy's ids hold nothing here.
   const UINT other = SKIN_BUILD_IS_VIEWER ? SKIN_AUDIOFX_LIST_PICTURES : SKIN_VIEWER_LIST_PICTURES;
-  EXPECT_EQ(skin_find_resource(nullptr, SKIN_RT_BITMAP, IDB_SKIN_HEADER_EDGE + other), nullptr);
+  EXPECT_EQ(platform_find_resource(nullptr, RT_BITMAP, IDB_SKIN_HEADER_EDGE + other), nullptr);
 }
 
 TEST_F(CopyDialog, HeaderPaintsLikeSetOneFromItsOwnPicturesWithBlueText) {

@@ -78,7 +78,7 @@ TEST_F(SkinnedDialog, DialogsWithTheCloseButtonOnlyIgnoreTheOthers) {
 
 TEST_F(SkinnedDialog, TilesTheBackgroundFromTheTopLeftCorner) {
   Cskinbitmap texture;
-  ASSERT_TRUE(texture.load_resource_picture(IDB_SKIN_BACKGROUND, SKIN_RT_BITMAP, nullptr, 0));
+  ASSERT_TRUE(texture.load_resource_picture(IDB_SKIN_BACKGROUND, RT_BITMAP, nullptr, 0));
   CDC probe;
   probe.CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(probe, texture.m_hObject);

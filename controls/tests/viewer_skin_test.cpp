@@ -31,10 +31,10 @@ TEST(ViewerSkin, FrameRoutineDrawsThePicturesTheProgramLoaded) {
   skin_register_pictures();
   skin_state& s = skin();
   skin_release();
-  ASSERT_TRUE(s.caption.load_resource_picture(IDB_SKIN_CAPTION, SKIN_RT_BITMAP, nullptr, 0x0C0C01));
-  ASSERT_TRUE(s.left.load_resource_picture(IDB_SKIN_LEFT_EDGE, SKIN_RT_BITMAP, nullptr, 0x0C0C01));
-  ASSERT_TRUE(s.right.load_resource_picture(IDB_SKIN_RIGHT_EDGE, SKIN_RT_BITMAP, nullptr, 0x0C0C01));
-  ASSERT_TRUE(s.bottom.load_resource_picture(IDB_SKIN_BOTTOM_EDGE, SKIN_RT_BITMAP, nullptr, 0x0C0C01));
+  ASSERT_TRUE(s.caption.load_resource_picture(IDB_SKIN_CAPTION, RT_BITMAP, nullptr, 0x0C0C01));
+  ASSERT_TRUE(s.left.load_resource_picture(IDB_SKIN_LEFT_EDGE, RT_BITMAP, nullptr, 0x0C0C01));
+  ASSERT_TRUE(s.right.load_resource_picture(IDB_SKIN_RIGHT_EDGE, RT_BITMAP, nullptr, 0x0C0C01));
+  ASSERT_TRUE(s.bottom.load_resource_picture(IDB_SKIN_BOTTOM_EDGE, RT_BITMAP, nullptr, 0x0C0C01));
   skin_measure();
   EXPECT_EQ(s.skin_caption_height, s.caption.size().cy / 2);
   EXPECT_EQ(s.skin_left_width, s.left.size().cx / 2);

@@ -12,12 +12,25 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
+// Resource data by module, type and id: numeric types (below 0x10000, as
+// MAKEINTRESOURCE makes them) by number, named ones by name.
+using data_key = std::tuple<HINSTANCE, std::uintptr_t, std::string, UINT>;
+
+data_key data_key_of(HINSTANCE module, LPCSTR type, UINT id) {
+  auto number = reinterpret_cast<std::uintptr_t>(type);
+  if (number < 0x10000) return {module, number, std::string(), id};
+  return {module, 0, std::string(type), id};
+}
+
 struct resource_table {
   std::mutex mutex;
+  std::map<data_key, std::vector<BYTE>> data;
   std::map<UINT, platform_bitmap_builder> bitmaps;
   std::map<UINT, std::string> bitmap_files;
   std::map<UINT, platform_icon_builder> icons;
@@ -50,6 +63,17 @@ void platform_register_bitmap_file(UINT id, const char* path) {
 void platform_register_icon(UINT id, platform_icon_builder build) {
   std::lock_guard lock(resources().mutex);
   resources().icons[id] = build;
+}
+
+void platform_register_resource(HINSTANCE module, LPCSTR type, UINT id, std::vector<BYTE> data) {
+  std::lock_guard lock(resources().mutex);
+  resources().data[data_key_of(module, type, id)] = std::move(data);
+}
+
+const std::vector<BYTE>* platform_find_resource(HINSTANCE module, LPCSTR type, UINT id) {
+  std::lock_guard lock(resources().mutex);
+  auto it = resources().data.find(data_key_of(module, type, id));
+  return it == resources().data.end() ? nullptr : &it->second;
 }
 
 void platform_register_string(UINT id, const char* text) {

@@ -1,22 +1,12 @@
-// The programs' bitmap resources: packed device-independent bitmaps (header,
-// colour table, pixels) registered under a module and a numeric id, as the
-// resource section of a Windows program would hold them.
+// The skin pictures the library brings along: packed device-independent
+// bitmaps registered as the program's RT_BITMAP resources in the platform's
+// registry (platform_register_resource), as the resource section of a
+// Windows program would hold them.
 #pragma once
 
 #include "controls/skin_build.h"
 
-#include "platform/wintypes.h"
-
-#include <cstdint>
-#include <vector>
-
-// The resource type of bitmaps (RT_BITMAP).
-inline const LPCSTR SKIN_RT_BITMAP = reinterpret_cast<LPCSTR>(std::uintptr_t(2));
-
-// Registers (or replaces) a resource; module null is the program's own.
-void skin_register_resource(HINSTANCE module, LPCSTR type, UINT id, std::vector<BYTE> data);
-// The bytes of a resource, or null when there is none.
-const std::vector<BYTE>* skin_find_resource(HINSTANCE module, LPCSTR type, UINT id);
+#include "platform/resources.h"
 
 // Resource ids of the skin pictures the library brings along.
 enum SKIN_PICTURE_ID : UINT {

@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <vector>
 
+// Resource types by number.
+#define RT_BITMAP MAKEINTRESOURCEA(2)
+
 #define IMAGE_BITMAP 0u
 #define IMAGE_ICON 1u
 #define IMAGE_CURSOR 2u
@@ -36,6 +39,14 @@ void platform_register_bitmap(UINT id, platform_bitmap_builder build);
 void platform_register_bitmap_file(UINT id, const char* bmp_path);
 void platform_register_icon(UINT id, platform_icon_builder build);  // icons and cursors
 void platform_register_string(UINT id, const char* text);
+// The bytes of a resource as a program's resource section holds them (a
+// bitmap: a packed DIB, header, colour table and pixels), by the module
+// (null: the program's own), the type (a number such as RT_BITMAP, or a
+// name) and the id. Registering again replaces the bytes.
+void platform_register_resource(HINSTANCE module, LPCSTR type, UINT id, std::vector<BYTE> data);
+// The registered bytes, or null when there are none; they stay in place
+// until the resource is registered again.
+const std::vector<BYTE>* platform_find_resource(HINSTANCE module, LPCSTR type, UINT id);
 // A toolbar: bitmap resource `bitmap_id` holds one picture per button, side
 // by side in button order; `command_ids` are the buttons' commands, 0 for a
 // separator (which has no picture). The pictures' size is the user's choice
