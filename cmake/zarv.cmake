@@ -1,5 +1,11 @@
 # Helpers shared by every folder of the build.
 
+# The environment of every test of the build (cmake/test_environment.cmake.in):
+# a private runtime folder for Qt under the build folder.
+set(ZARV_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test_runtime)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/test_environment.cmake.in ${CMAKE_BINARY_DIR}/test_environment.cmake @ONLY)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/test_environment.cmake)
+
 # zarv_add_test(NAME SOURCES src... [LIBS lib...])
 # A GoogleTest program in the common output folder, registered with CTest.
 # Its main (unless it has its own) runs headless: Qt's offscreen platform and
