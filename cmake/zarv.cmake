@@ -1,8 +1,10 @@
 # Helpers shared by every folder of the build.
 
 # The environment of every test of the build (cmake/test_environment.cmake.in):
-# a private runtime folder for Qt under the build folder.
+# a private runtime folder for Qt and the artefact folder, both under the
+# build folder, so that two builds' runs never share them.
 set(ZARV_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test_runtime)
+set(ZARV_ARTEFACT_DIR ${CMAKE_BINARY_DIR}/artefacts)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/test_environment.cmake.in ${CMAKE_BINARY_DIR}/test_environment.cmake @ONLY)
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/test_environment.cmake)
 

@@ -7,6 +7,8 @@
 #include "platform/bcmenu.h"
 #include "platform/resources.h"
 
+#include "zarvtest/files.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -96,7 +98,7 @@ TEST_F(ButtonMenu, ToolbarPicturesShowInTheButtonsMenuAndTheCommandReachesTheNot
   const bool opened_menu = click_with_menu([&](HWND popup) {
     shot = ui_test::capture(popup);
     // The artefact to look at: the XP look with pictures.
-    ui_test::render_to_png(popup, "controls_button_menu.png");
+    ui_test::render_to_png(popup, zarvtest::artefact_folder() + "controls_button_menu.png");
     ui_test::click_menu_item(2);
   });
   ASSERT_TRUE(opened_menu);

@@ -9,6 +9,8 @@
 #include "controls/skin_gradient.h"
 #include "controls/window_skin.h"
 
+#include "zarvtest/files.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -179,7 +181,7 @@ void expect_balloon_in(Ccopytestdialog& dlg, COLORREF body, bool set, const std:
   skin_fill_gradient(expected.dc(), colour_lighten(colour_lighten(body, 51), 52), r, tip.fill_style,
                      SKIN_GRADIENT_BALLOON);
   for (int y = 4; y < h - 4; ++y) EXPECT_EQ(ui_test::pixel_at(tip.m_hWnd, 8, y), expected.at(8, y)) << y;
-  ui_test::render_to_png(tip.m_hWnd, png);
+  ui_test::render_to_png(tip.m_hWnd, zarvtest::artefact_folder() + png);
   tip.DestroyWindow();
 }
 
@@ -190,8 +192,8 @@ TEST_F(CopyDialog, BalloonKeepsItsOwnColourAndShadesItInLargerSteps) {
 }
 
 TEST_F(CopyDialog, Screenshot) {
-  EXPECT_TRUE(ui_test::render_to_png(
-      dlg.m_hWnd, SKIN_BUILD_IS_VIEWER ? "controls_viewer_screenshot.png" : "controls_audiofx_screenshot.png"));
+  const std::string name = SKIN_BUILD_IS_VIEWER ? "controls_viewer_screenshot.png" : "controls_audiofx_screenshot.png";
+  EXPECT_TRUE(ui_test::render_to_png(dlg.m_hWnd, zarvtest::artefact_folder() + name));
 }
 
 }  // namespace

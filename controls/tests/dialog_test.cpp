@@ -3,6 +3,8 @@
 #include "controls/resources.h"
 #include "controls/skin_colour.h"
 
+#include "zarvtest/files.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -187,7 +189,7 @@ TEST_F(SkinnedDialog, TooltipShowsAfterTheHoverTimeAndHidesWhenTheMouseMoves) {
   const POINT cursor = screen_point(dlg.gradient, 10, 8);
   EXPECT_EQ(r.right - 12, cursor.x);
   EXPECT_EQ(r.bottom - 10, cursor.y);
-  std::string png = "controls_balloon.png";
+  std::string png = zarvtest::artefact_folder() + "controls_balloon.png";
   ui_test::render_to_png(tip.m_hWnd, png);
   // The mouse moves on: the next check hides it.
   SetCursorPos(cursor.x + 30, cursor.y + 30);
@@ -294,7 +296,7 @@ TEST_F(SkinnedDialog, ScreenshotOfEveryControlInItsStates) {
   move_mouse(dlg.gradient, 5, 5);          // hover
   ui_test::click_control(dlg, IDC_CHECK);  // pressed (checked)
   ui_test::pump();
-  EXPECT_TRUE(ui_test::render_to_png(dlg.m_hWnd, "controls_screenshot.png"));
+  EXPECT_TRUE(ui_test::render_to_png(dlg.m_hWnd, zarvtest::artefact_folder() + "controls_screenshot.png"));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "controls/skin_colour.h"
 #include "controls/skin_gradient.h"
 
+#include "zarvtest/files.h"
+
 #include <string>
 #include <vector>
 
@@ -263,5 +265,5 @@ TEST_F(FaceDialog, Screenshot) {
   face_move_mouse(dlg.play, 5, 5);  // hover
   ui_test::pump();
   const std::string name = std::string(SKIN_BUILD_IS_AUDIOFX ? "audiofx" : "viewer") + "_controls_screenshot.png";
-  EXPECT_TRUE(ui_test::render_to_png(dlg.m_hWnd, name));
+  EXPECT_TRUE(ui_test::render_to_png(dlg.m_hWnd, zarvtest::artefact_folder() + name));
 }

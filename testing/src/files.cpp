@@ -39,6 +39,15 @@ std::string temp_path(const std::string& name) {
   return process_dir.file(name);
 }
 
+std::string artefact_folder() {
+  std::error_code ec;
+  const char* set = std::getenv("ZARV_ARTEFACT_DIR");
+  fs::path folder = set != nullptr && *set != 0 ? fs::path(set) : fs::temp_directory_path(ec);
+  if (ec) folder = "/tmp";
+  fs::create_directories(folder, ec);
+  return (folder / "").string();
+}
+
 bytes read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -1,6 +1,7 @@
 #include "platform/afxwin.h"
 #include "platform/commdlg.h"
 #include "platform/kernel.h"
+#include "zarvtest/files.h"
 #include "zarvtest/ui_test.h"
 
 #include <gtest/gtest.h>
@@ -302,7 +303,7 @@ TEST(Dialogs, RendersWithReadableChineseText) {
   register_templates();
   CTestDialog dlg;
   ASSERT_TRUE(dlg.Create(IDD_TEST));
-  std::string png = testing::TempDir() + "zdialog.png";
+  std::string png = zarvtest::artefact_folder() + "zdialog.png";
   EXPECT_TRUE(ui_test::render_to_png(dlg.m_hWnd, png));
   // Ink inside the label: its Chinese text is drawn, not boxes of nothing.
   HWND label = ::GetDlgItem(dlg.m_hWnd, IDC_LABEL);

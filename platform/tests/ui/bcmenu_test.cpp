@@ -1,5 +1,6 @@
 #include "platform/bcmenu.h"
 #include "platform/resources.h"
+#include "zarvtest/files.h"
 #include "zarvtest/ui_test.h"
 #include "platform/winuser.h"
 
@@ -154,7 +155,7 @@ TEST_F(BCMenuTest, ToolbarPicturesStandBesideTheItemsOfTheirCommands) {
   EXPECT_TRUE(menu.HasImage(ID_DELETE));
   EXPECT_FALSE(menu.HasImage(ID_PROPERTIES));
   with_open_popup(-1, [&](HWND popup, const ui_test::picture& shot, const std::vector<RECT>& r) {
-    EXPECT_TRUE(ui_test::render_to_png(popup, "bcmenu_xp_popup.png"));
+    EXPECT_TRUE(ui_test::render_to_png(popup, zarvtest::artefact_folder() + "bcmenu_xp_popup.png"));
     // The square of each picture is there; the key colour around it shows the column band.
     const POINT copy = picture_origin(r[0]), paste = picture_origin(r[1]), del = picture_origin(r[3]);
     EXPECT_EQ(shot.at(copy.x + 7, copy.y + 7), RED);
@@ -308,7 +309,7 @@ TEST_F(BCMenuTest, TheLookSwitchesChangeTheSelection) {
     EXPECT_NE(inside, highlight);
     EXPECT_NE(inside, idle.at(row.right - 6, row.top + 3));
     EXPECT_EQ(shot.at(row.left + 2, row.top + 3), inside);  // over the column too
-    ui_test::render_to_png(ui_test::active_menu(), "bcmenu_xp_selected.png");
+    ui_test::render_to_png(ui_test::active_menu(), zarvtest::artefact_folder() + "bcmenu_xp_selected.png");
   });
 
   // 3-D look: the text part is filled with the highlight colour and the picture is raised.
@@ -319,7 +320,7 @@ TEST_F(BCMenuTest, TheLookSwitchesChangeTheSelection) {
     EXPECT_EQ(shot.at(row.left + 1, row.top + 1), GetSysColor(COLOR_BTNHIGHLIGHT));       // raised edge
     EXPECT_EQ(shot.at(row.left + 23 - 1, row.bottom - 2), GetSysColor(COLOR_BTNSHADOW));  // its dark side
     EXPECT_EQ(shot.at(picture_origin(row).x + 7, picture_origin(row).y + 7), GREEN);
-    ui_test::render_to_png(ui_test::active_menu(), "bcmenu_3d_selected.png");
+    ui_test::render_to_png(ui_test::active_menu(), zarvtest::artefact_folder() + "bcmenu_3d_selected.png");
   });
 
   // Over a disabled item the selection shows only while the select-disable switch is on.

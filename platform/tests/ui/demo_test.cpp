@@ -1,3 +1,4 @@
+#include "zarvtest/files.h"
 #include "zarvtest/ui_test.h"
 #include "platform/wingdi.h"
 
@@ -8,7 +9,7 @@
 TEST(DemoDialog, RendersEveryControlWithReadableChineseText) {
   HWND demo = ui_test::create_demo_dialog();
   ASSERT_NE(demo, nullptr);
-  std::string png = testing::TempDir() + "zdemo.png";
+  std::string png = zarvtest::artefact_folder() + "zdemo.png";
   ASSERT_TRUE(ui_test::render_to_png(demo, png));
   RECT window;
   GetWindowRect(demo, &window);

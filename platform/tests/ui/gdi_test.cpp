@@ -1,3 +1,4 @@
+#include "zarvtest/files.h"
 #include "zarvtest/ui_test.h"
 #include "platform/resources.h"
 #include "platform/wingdi.h"
@@ -352,7 +353,7 @@ TEST(Gdi, WindowsPaintOnRequestAndRenderWithTheirChildren) {
     ReleaseDC(child, dc);
   }).join();
   EXPECT_EQ(ui_test::pixel_at(top, 50, 20), RGB(200, 0, 0));
-  std::string png = testing::TempDir() + "zwindow.png";
+  std::string png = zarvtest::artefact_folder() + "zwindow.png";
   EXPECT_TRUE(ui_test::render_to_png(top, png));
   DestroyWindow(top);
 }

@@ -1,4 +1,5 @@
 #include "platform/afxwin.h"
+#include "zarvtest/files.h"
 #include "zarvtest/ui_test.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ struct answer_later {
     HWND box = ui_test::active_message_box();
     if (box == nullptr) return;
     KillTimer(nullptr, id);
-    rendered = ui_test::render_to_png(box, testing::TempDir() + "zmsgbox.png");
+    rendered = ui_test::render_to_png(box, zarvtest::artefact_folder() + "zmsgbox.png");
     for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
       char cls[16] = {};
       GetClassNameA(c, cls, sizeof cls);

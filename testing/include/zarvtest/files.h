@@ -31,6 +31,12 @@ private:
 // first use, removed when the process ends).
 std::string temp_path(const std::string& name);
 
+// The folder for what a person may want to look at after a run
+// (screenshots), ending in '/': ZARV_ARTEFACT_DIR, which CTest sets to the
+// build's artefacts folder, made when missing; the system's temporary folder
+// for a test program run by hand.
+std::string artefact_folder();
+
 // The whole file; empty when it cannot be read.
 bytes read_file(const std::string& path);
 // Replaces the file with the bytes.
