@@ -31,6 +31,7 @@ target_sources(zarvplatform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/afx_gdi.cpp
   ${CMAKE_CURRENT_LIST_DIR}/afx_wnd.cpp
   ${CMAKE_CURRENT_LIST_DIR}/afx_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_template.cpp
   ${CMAKE_CURRENT_LIST_DIR}/afx_ddx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/afx_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/afx_more.cpp
