@@ -280,7 +280,9 @@ TEST(MessageMaps, TypedEntriesDecodeTheirMessagesForTheMfcHandlers) {
     w.seen.clear();
     LRESULT r = w.SendMessage(row.msg, row.w, row.l);
     EXPECT_EQ(w.seen, std::vector<std::string>{row.handled});
-    if (row.has_result) EXPECT_EQ(r, row.result);
+    if (row.has_result) {
+      EXPECT_EQ(r, row.result);
+    }
   }
   EXPECT_EQ(measure.itemHeight, 17u);
   ReleaseDC(w.m_hWnd, dc);
