@@ -14,30 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Runs `script` once, on this thread, as soon as `dialog` is shown by its
-// modal loop: the user's part while DoModal runs.
-std::function<void()> pending_script;
-CDialog* scripted_dialog = nullptr;
-
-void CALLBACK run_script(HWND, UINT, UINT_PTR id, DWORD) {
-  if (scripted_dialog->m_hWnd == nullptr || !::IsWindowVisible(scripted_dialog->m_hWnd)) return;
-  KillTimer(nullptr, id);
-  std::function<void()> script = std::move(pending_script);
-  script();
-}
-
-INT_PTR run_modal(CDialog& dialog, std::function<void()> script) {
-  scripted_dialog = &dialog;
-  pending_script = std::move(script);
-  SetTimer(nullptr, 0, 10, run_script);
-  return dialog.DoModal();
-}
 
 // A point of the caption button in the dialog's client coordinates.
 POINT caption_button_point(HWND dialog, int button) {
@@ -78,7 +58,7 @@ protected:
 TEST_F(AboutDialog, ShowsTheProductOpensItsLinksAndClosesWithTheCaptionButton) {
   Caboutdlg about;
   bool script_ran = false;
-  INT_PTR result = run_modal(about, [&] {
+  INT_PTR result = ui_test::run_modal(about, [&] {
     script_ran = true;
     HWND h = about.m_hWnd;
     EXPECT_EQ(platform_window_text(h), "关于QuvelFLV编辑器");

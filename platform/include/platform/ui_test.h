@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CDialog;
 class CGdiObject;
 
 namespace ui_test {
@@ -56,6 +57,10 @@ void click_menu_item(int index);
 // The "user" of the menu about to be tracked: while a menu is shown, each
 // tick of its own loop runs the next of `steps`.
 void act_in_menu(std::vector<std::function<void()>> steps);
+// Runs the dialog's DoModal; as soon as the dialog is shown, `user` acts on
+// it from inside the modal loop (clicks, types, checks, closes it). DoModal's
+// result. A user may run a further modal dialog the same way.
+INT_PTR run_modal(CDialog& dialog, std::function<void()> user);
 
 // Answers of the common dialogs, oldest first: the next file dialog takes
 // a path ("" cancels), the next colour dialog a colour, the next font
