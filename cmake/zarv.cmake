@@ -42,3 +42,20 @@ function(zarv_add_fuzzer name)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${F_FIXTURES}")
   endif()
 endfunction()
+
+# zarv_add_part_library(NAME INCLUDE dir SOURCES src... LIBS lib...)
+# The static library of one folder of a program (editor/views, player/app,
+# ...): built once its source list names files; its headers are included
+# from INCLUDE (the program's folder), and its tests/ folder builds with it.
+function(zarv_add_part_library name)
+  cmake_parse_arguments(P "" "INCLUDE" "SOURCES;LIBS" ${ARGN})
+  if(NOT P_SOURCES)
+    return()
+  endif()
+  add_library(${name} STATIC ${P_SOURCES})
+  target_include_directories(${name} PUBLIC ${P_INCLUDE})
+  target_link_libraries(${name} PUBLIC ${P_LIBS})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
+    add_subdirectory(tests)
+  endif()
+endfunction()

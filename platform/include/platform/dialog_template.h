@@ -54,17 +54,19 @@ constexpr DIALOG_CONTROL ctext(const char* text, UINT id, int x, int y, int cx, 
 constexpr DIALOG_CONTROL rtext(const char* text, UINT id, int x, int y, int cx, int cy, DWORD style = 0) {
   return control(text, id, "Static", SS_RIGHT | WS_GROUP | style, x, y, cx, cy);
 }
+// A static showing the image resource image_id; `type` is SS_ICON or SS_BITMAP.
+constexpr DIALOG_CONTROL image(DWORD type, UINT image_id, UINT id, int x, int y, int cx, int cy, DWORD style) {
+  DIALOG_CONTROL c = control("", id, "Static", type | style, x, y, cx, cy);
+  c.image_id = image_id;
+  return c;
+}
 // ICON icon_id, id, x, y[, cx, cy]: a static showing icon resource icon_id.
 constexpr DIALOG_CONTROL icon(UINT icon_id, UINT id, int x, int y, int cx = 0, int cy = 0, DWORD style = 0) {
-  DIALOG_CONTROL c = control("", id, "Static", SS_ICON | style, x, y, cx, cy);
-  c.image_id = icon_id;
-  return c;
+  return image(SS_ICON, icon_id, id, x, y, cx, cy, style);
 }
 // A static showing bitmap resource bitmap_id (CONTROL with SS_BITMAP).
 constexpr DIALOG_CONTROL bitmap(UINT bitmap_id, UINT id, int x, int y, int cx = 0, int cy = 0, DWORD style = 0) {
-  DIALOG_CONTROL c = control("", id, "Static", SS_BITMAP | style, x, y, cx, cy);
-  c.image_id = bitmap_id;
-  return c;
+  return image(SS_BITMAP, bitmap_id, id, x, y, cx, cy, style);
 }
 
 // Buttons.
