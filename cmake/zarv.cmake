@@ -59,3 +59,17 @@ function(zarv_add_part_library name)
     add_subdirectory(tests)
   endif()
 endfunction()
+
+# zarv_add_core_library(NAME SOURCES src... [LIBS lib...])
+# A shared core: a static library (headers in include/) that the programs,
+# the runtime libraries and their tests all link. Its symbols are hidden, so
+# that a runtime library linking it exports no more than its entry points.
+function(zarv_add_core_library name)
+  cmake_parse_arguments(C "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${C_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_link_libraries(${name} PUBLIC ${C_LIBS})
+  set_target_properties(${name} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

@@ -1,4 +1,4 @@
-#include "engine/swf_reader.h"
+#include "flash/swf_reader.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,9 +1,9 @@
-// Pictures with known pixels for the effect tests.
+// Pictures with known pixels for the tests of the pictures and their effects.
 #pragma once
 
 #include <cstdint>
 
-#include "effects/rgbimage.h"
+#include "picture/rgbimage.h"
 
 namespace test_support {
 

@@ -1,4 +1,4 @@
-#include "effects/rgbimage.h"
+#include "picture/rgbimage.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "effects/jpeg_managers.h"
+#include "jpeg/jpeg_managers.h"
 
 #include <algorithm>
 #include <cstring>

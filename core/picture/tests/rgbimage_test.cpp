@@ -1,8 +1,8 @@
-#include "effects/rgbimage.h"
+#include "picture/rgbimage.h"
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "picture_test_support.h"
 
 using test_support::gradient;
 using test_support::px;

@@ -1,4 +1,4 @@
-#include "flash_adpcm.h"
+#include "flash/flash_adpcm.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-// The editor's in-memory 24-bit picture and its geometry, colour and drawing
-// helpers. Every decoded frame, thumbnail and overlay picture passes through
-// a Crgbimage.
+// The in-memory 24-bit picture and its geometry, colour and drawing helpers.
+// Every decoded frame, thumbnail and overlay picture of the editor, and every
+// frame the player engine resizes, passes through a Crgbimage.
 //
 // Pixels are three bytes, blue, green, red; rows are top-down and padded to a
 // multiple of 4 bytes. Two colour forms meet here:
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/gdi_types.h"
+#include "picture/gdi_types.h"
 
 class Crgbimage {
 public:

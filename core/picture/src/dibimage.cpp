@@ -1,4 +1,4 @@
-#include "effects/dibimage.h"
+#include "picture/dibimage.h"
 
 #include <algorithm>
 #include <atomic>

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "effects/gdi_types.h"
+#include "picture/gdi_types.h"
 
 class Cdibimage {
 public:
