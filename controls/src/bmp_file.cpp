@@ -4,22 +4,18 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+#include "bytes/byte_order.h"
 
-std::uint32_t u32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t u16(const BYTE* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-void put32(std::vector<BYTE>& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = BYTE(v >> (8 * i));
-}
+namespace {
 
 constexpr std::size_t FILE_HEADER = 14;
 constexpr std::int64_t MAX_PIXELS = 16384LL * 16384;
 
 // Colour-table entries of a header: the colour count, or all 2^bits for 8 bits or less.
 std::uint32_t palette_entries(const BYTE* info) {
-  const unsigned bits = u16(info + 14);
+  const unsigned bits = read_le16(info + 14);
   if (bits > 8) return 0;
-  const std::uint32_t used = u32(info + 32);
+  const std::uint32_t used = read_le32(info + 32);
   return used != 0 ? used : (1u << bits);
 }
 
@@ -30,12 +26,12 @@ std::vector<BYTE> bmp_file_from_resource(const std::vector<BYTE>& dib) {
   std::vector<BYTE> file(FILE_HEADER + dib.size());
   file[0] = 'B';
   file[1] = 'M';
-  put32(file, 2, std::uint32_t(file.size()));
-  put32(file, 6, 0);
+  write_le32(file.data() + 2, std::uint32_t(file.size()));
+  write_le32(file.data() + 6, 0);
   // The pixels follow the header and the colour table that the header
   // announces (its colour count, when it gives one).
-  const std::uint64_t offset = FILE_HEADER + std::uint64_t(u32(dib.data())) + 4ull * palette_entries(dib.data());
-  put32(file, 10, std::uint32_t(std::min<std::uint64_t>(offset, 0xFFFFFFFFu)));
+  const std::uint64_t offset = FILE_HEADER + std::uint64_t(read_le32(dib.data())) + 4ull * palette_entries(dib.data());
+  write_le32(file.data() + 10, std::uint32_t(std::min<std::uint64_t>(offset, 0xFFFFFFFFu)));
   std::copy(dib.begin(), dib.end(), file.begin() + FILE_HEADER);
   return file;
 }
@@ -43,11 +39,11 @@ std::vector<BYTE> bmp_file_from_resource(const std::vector<BYTE>& dib) {
 std::optional<bmp_picture> bmp_decode(const BYTE* data, std::size_t size) {
   if (data == nullptr || size < FILE_HEADER + 40 || data[0] != 'B' || data[1] != 'M') return std::nullopt;
   const BYTE* info = data + FILE_HEADER;
-  const std::uint32_t header_size = u32(info);
-  const std::int32_t width = std::int32_t(u32(info + 4)), height = std::int32_t(u32(info + 8));
-  const unsigned bits = u16(info + 14);
-  const std::uint32_t compression = u32(info + 16);
-  if (header_size < 40 || header_size > size - FILE_HEADER || u16(info + 12) != 1) return std::nullopt;
+  const std::uint32_t header_size = read_le32(info);
+  const std::int32_t width = std::int32_t(read_le32(info + 4)), height = std::int32_t(read_le32(info + 8));
+  const unsigned bits = read_le16(info + 14);
+  const std::uint32_t compression = read_le32(info + 16);
+  if (header_size < 40 || header_size > size - FILE_HEADER || read_le16(info + 12) != 1) return std::nullopt;
   if (width <= 0 || height == 0 || height == INT32_MIN || compression != 0) return std::nullopt;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return std::nullopt;
   const std::int64_t rows = std::llabs(std::int64_t(height));
@@ -57,7 +53,7 @@ std::optional<bmp_picture> bmp_decode(const BYTE* data, std::size_t size) {
   if (colours > (1u << std::min(bits, 8u)) && bits <= 8) return std::nullopt;
   const std::uint64_t table = FILE_HEADER + std::uint64_t(header_size);
   if (table + 4ull * colours > size) return std::nullopt;
-  const std::uint64_t offset = u32(data + 10);
+  const std::uint64_t offset = read_le32(data + 10);
   const std::uint64_t stride = ((std::uint64_t(width) * bits + 31) / 32) * 4;
   if (offset < table + 4ull * colours || offset > size || stride * rows > size - offset) return std::nullopt;
 
@@ -79,7 +75,7 @@ std::optional<bmp_picture> bmp_decode(const BYTE* data, std::size_t size) {
         case 4: dst[x] = palette((row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xF); break;
         case 8: dst[x] = palette(row[x]); break;
         case 16: {
-          const unsigned v = u16(row + 2 * x);
+          const unsigned v = read_le16(row + 2 * x);
           auto five = [](unsigned c) { return BYTE((c << 3) | (c >> 2)); };
           dst[x] = RGB(five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31));
           break;

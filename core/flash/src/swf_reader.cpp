@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bytes/byte_order.h"
+
 swftag_rec g_swf_tag_index[SWF_TAG_INDEX_CAPACITY];
 int g_swf_tag_count = 0;
 std::uint8_t* g_swf_file = nullptr;
@@ -13,11 +15,6 @@ namespace {
 
 // Bytes the data hold from the working position on.
 std::int64_t bytes_left(const swfparse_rec* c) { return (c->data + c->data_len) - c->pos; }
-
-std::uint32_t le16(const std::uint8_t* p) { return p[0] | std::uint32_t(p[1]) << 8; }
-std::uint32_t le32(const std::uint8_t* p) {
-  return p[0] | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
 
 int swf_read_bit(swfparse_rec* c) {
   const int v = (*c->pos >> (7 - c->bit)) & 1;
@@ -72,7 +69,7 @@ int swf_read_file_header(swfparse_rec* c) {
   if ((p[0] != 'F' && p[0] != 'C') || p[1] != 'W' || p[2] != 'S') return SWF_NOT_SWF;
   c->compressed = p[0] == 'C';
   c->version = p[3];
-  c->header_file_length = le32(p + 4);
+  c->header_file_length = read_le32(p + 4);
   c->pos += 8;
   commit(c);
   c->state = SWF_STATE_MOVIE_HEADER;
@@ -86,8 +83,8 @@ int swf_read_movie_header(swfparse_rec* c) {
   c->width = frame.xmax / 20;  // twips to pixels, truncated toward zero
   c->height = frame.ymax / 20;
   if (c->bit) c->bit = 0, ++c->pos;
-  c->frame_rate = le16(c->pos) / 256.0;
-  c->frame_count = le16(c->pos + 2);
+  c->frame_rate = read_le16(c->pos) / 256.0;
+  c->frame_count = read_le16(c->pos + 2);
   c->pos += 4;
   commit(c);
   c->state = SWF_STATE_TAGS;
@@ -96,9 +93,9 @@ int swf_read_movie_header(swfparse_rec* c) {
 
 void swf_read_video_stream(swfparse_rec* c, const std::uint8_t* body, std::uint32_t length) {
   if (length < 10) return;  // nothing is taken from a cut-short body
-  c->video_frames = static_cast<std::int32_t>(le16(body + 2));
-  c->video_width = static_cast<std::int32_t>(le16(body + 4));
-  c->video_height = static_cast<std::int32_t>(le16(body + 6));
+  c->video_frames = static_cast<std::int32_t>(read_le16(body + 2));
+  c->video_width = static_cast<std::int32_t>(read_le16(body + 4));
+  c->video_height = static_cast<std::int32_t>(read_le16(body + 6));
   c->video_codec = body[9];
 }
 
@@ -120,13 +117,13 @@ void add_index_entry(const swfparse_rec* c, const std::uint8_t* body, std::uint3
 
 int swf_read_tag_header(swfparse_rec* c) {
   if (bytes_left(c) < 2) return SWF_NEED_DATA;
-  const std::uint32_t record = le16(c->pos);
+  const std::uint32_t record = read_le16(c->pos);
   c->pos += 2;
   const int code = static_cast<int>(record >> 6);
   std::uint32_t length = record & 63;
   if (length == 63) {
     if (bytes_left(c) < 4) return SWF_NEED_DATA;
-    length = le32(c->pos);
+    length = read_le32(c->pos);
     c->pos += 4;
   }
   if (length > bytes_left(c)) return SWF_NEED_DATA;
