@@ -4,69 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
-
-namespace {
-
-// Twiddle factors of the last size asked for, (cos 2pi k/n, -sin 2pi k/n)
-// for k = 1 .. n/2 - 1, built by rotation. One cache per thread.
-struct twiddle_cache {
-  int log2n = -1;
-  std::vector<fft_complex> factors;
-};
-thread_local twiddle_cache g_twiddles;
-
-fft_complex mul(fft_complex a, fft_complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-
-void rebuild_twiddles(int m, int n) {
-  g_twiddles.log2n = m;
-  g_twiddles.factors.clear();
-  if (m == 0) return;
-  const double a = M_PI / (n / 2);
-  const fft_complex rot{std::cos(a), -std::sin(a)};
-  fft_complex w = rot;
-  for (int k = 1; k < n / 2; ++k) {
-    g_twiddles.factors.push_back(w);
-    w = mul(w, rot);
-  }
-}
-
-}  // namespace
-
-int fft_radix2(fft_complex* x, int n) {
-  if (n < 1) return -1;
-  const int m = static_cast<int>(std::trunc(std::log2(n)));
-  if ((1 << m) != n) return -1;
-  if (m != g_twiddles.log2n) rebuild_twiddles(m, n);
-  if (m == 0) return 0;
-  const std::vector<fft_complex>& tw = g_twiddles.factors;
-  for (int half = n / 2, d = 1; half >= 1; half /= 2, d *= 2) {
-    for (int k = 0; k < n; k += 2 * half) {
-      const fft_complex a = x[k], b = x[k + half];
-      x[k] = {a.re + b.re, a.im + b.im};
-      x[k + half] = {a.re - b.re, a.im - b.im};
-    }
-    for (int j = 1; j < half; ++j) {
-      const fft_complex w = tw[j * d - 1];
-      for (int k = 0; k < n; k += 2 * half) {
-        const fft_complex a = x[k + j], b = x[k + j + half];
-        x[k + j] = {a.re + b.re, a.im + b.im};
-        x[k + j + half] = mul({a.re - b.re, a.im - b.im}, w);
-      }
-    }
-  }
-  // Bit-reversed order back to natural order.
-  for (int i = 1, e = 0; i < n - 1; ++i) {
-    int bit = n / 2;
-    while (e >= bit) {
-      e -= bit;
-      bit >>= 1;
-    }
-    e += bit;
-    if (i < e) std::swap(x[i], x[e]);
-  }
-  return 0;
-}
 
 int Cresponsegraph::compute_response(const double* taps, int count) {
   if (count > MAX_TAPS) return -1;

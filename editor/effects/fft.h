@@ -1,19 +1,11 @@
-// Radix-2 FFT and the magnitude response of FIR filter taps, behind the
-// audio filter dialog's response graph.
+// The magnitude response of FIR filter taps, behind the audio filter
+// dialog's response graph.
 #pragma once
 
+#include "fft/fft.h"
 #include "platform/afxwin.h"
 
 #include <vector>
-
-struct fft_complex {
-  double re;
-  double im;
-};
-
-// In-place forward transform (kernel e^(-2 pi i jk / n), no scaling).
-// 0, or -1 when n is not a power of two.
-int fft_radix2(fft_complex* data, int n);
 
 // The audio filter dialog's response graph: a child window in which up to
 // 1024 taps become a 512-point magnitude response in dB, drawn over a grid

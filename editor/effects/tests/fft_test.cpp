@@ -3,42 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
-
-TEST(Fft, RefusesSizesThatAreNoPowerOfTwo) {
-  std::vector<fft_complex> d(1000, fft_complex{1, 0});
-  EXPECT_EQ(fft_radix2(d.data(), 1000), -1);
-  EXPECT_EQ(d[5].re, 1.0);
-  fft_complex one{3, 4};
-  EXPECT_EQ(fft_radix2(&one, 1), 0);
-  EXPECT_EQ(one.re, 3);
-  EXPECT_EQ(one.im, 4);
-  EXPECT_EQ(fft_radix2(nullptr, 0), -1);
-}
-
-TEST(Fft, MatchesTheDiscreteTransformAcrossSizes) {
-  std::mt19937 rng(3);
-  std::uniform_real_distribution<double> u(-1, 1);
-  for (int n : {2, 4, 16, 8, 64, 16}) {  // size changes rebuild the factors
-    std::vector<fft_complex> x(n), X(n);
-    for (auto& v : x) v = {u(rng), u(rng)};
-    for (int k = 0; k < n; ++k) {
-      double re = 0, im = 0;
-      for (int j = 0; j < n; ++j) {
-        const double a = -2 * M_PI * j * k / n;
-        re += x[j].re * std::cos(a) - x[j].im * std::sin(a);
-        im += x[j].re * std::sin(a) + x[j].im * std::cos(a);
-      }
-      X[k] = {re, im};
-    }
-    ASSERT_EQ(fft_radix2(x.data(), n), 0);
-    for (int k = 0; k < n; ++k) {
-      EXPECT_NEAR(x[k].re, X[k].re, 1e-9) << n << " " << k;
-      EXPECT_NEAR(x[k].im, X[k].im, 1e-9) << n << " " << k;
-    }
-  }
-}
 
 TEST(ResponseGraph, SingleTapIsFlat) {
   Cresponsegraph g;
