@@ -1,6 +1,7 @@
-#include "effects/fft.h"
+#include "effects/response_graph.h"
 
 #include "controls/skin_gradient.h"
+#include "fft/fft.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,6 @@
-// The magnitude response of FIR filter taps, behind the audio filter
-// dialog's response graph.
+// The audio filter dialog's frequency-response graph.
 #pragma once
 
-#include "fft/fft.h"
 #include "platform/afxwin.h"
 
 #include <vector>
