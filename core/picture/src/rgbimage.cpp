@@ -329,7 +329,7 @@ void img_fill_ellipse(Crgbimage& pic, COLORREF colour, int l, int t, int r, int 
 // ---- bitmaps ----------------------------------------------------------------------
 
 void img_bitmap_info(const Crgbimage& pic, BITMAPINFOHEADER* h) {
-  std::memset(h, 0, sizeof *h);
+  *h = BITMAPINFOHEADER{};
   h->biSize = 40;
   h->biWidth = pic.width;
   h->biHeight = -pic.height;
