@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "pcm_floats.h"
 #include "pcm_samples.h"
 
 namespace pcm {
@@ -72,7 +73,7 @@ int convert_block(const Czarvpcmchange& s, const float* y, int frames, unsigned 
       // The editor's case, and the only one with a loop of its own: the
       // test of the widths per sample would cost as much as the sample.
       if (in16 && out16) {
-        for (int i = 0; i < samples; ++i) write16(p + 2 * i, to_16_from_16(y[i]));
+        floats_to_16(y, samples, p);
         p += 2 * samples;
         break;
       }

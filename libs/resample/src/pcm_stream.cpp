@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "block_output.h"
-#include "pcm_samples.h"
+#include "pcm_floats.h"
 #include "phase_table.h"
 #include "zarvresample/zarvpcmchange.h"
 
@@ -194,7 +194,7 @@ int Czarvpcmchange::pcm_change(unsigned char* in, int in_bytes, unsigned char* o
   }
   float* tail = fifo + fifo_fill;
   if (in_bits > 8) {
-    for (int i = 0; i < k; ++i) tail[i] = static_cast<float>(pcm::read16(in + 2 * i));
+    pcm::floats_from_16(in, k, tail);
   } else {
     for (int i = 0; i < k; ++i) tail[i] = in[i];
   }

@@ -16,10 +16,11 @@
 
 namespace {
 
-// A row's coefficients come in groups of this many floats: four vectors of
-// eight (AVX2) or eight of four (SSE2), spread over four independent sums so
-// that the additions overlap. Rows are padded with zeros to whole groups.
-constexpr int ROW_GROUP = 32;
+// A row's coefficients come in groups of this many floats: two vectors of
+// eight (AVX2) or four of four (SSE2), spread over two independent sums per
+// output so that the additions overlap. Rows are padded with zeros to whole
+// groups.
+constexpr int ROW_GROUP = 16;
 
 // Beyond this the table no longer stays in the cache next to the window, and
 // a stream of such an odd ratio takes the two-sub-filter path instead.
@@ -107,9 +108,10 @@ bool set_stepping(phase_table_rec& t, const Tval_T& time, double step) {
   return true;
 }
 
-// Two outputs are summed together, each through its own row and its own
-// part of the window: twice the independent sums keep the multiply-add
-// units busy, and the two results share one horizontal fold.
+// Four outputs that read the same row are summed together: the row's
+// coefficients are loaded once for all four, four times the independent
+// sums keep the multiply-add units busy, and the results share the
+// horizontal folds.
 //
 // The window is read as it lies, so a vector holds whole frames (stereo:
 // left, right, left, right) and each lane sums one channel only. Four lanes
@@ -119,58 +121,66 @@ inline __m128 fold_pair(__m128 a, __m128 b) {
   return _mm_add_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 1, 0)), _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 3, 2)));
 }
 
-inline __m128 madd_sse2(const float* h, const float* x, __m128 acc) {
-  return _mm_add_ps(acc, _mm_mul_ps(_mm_load_ps(h), _mm_loadu_ps(x)));
-}
+// The folded sums of four outputs: outputs 0 and 1, then 2 and 3.
+struct quad_sums {
+  __m128 first, second;
+};
 
-// Sums of one group of ROW_GROUP floats into four accumulators.
-inline void group_sse2(const float* h, const float* x, __m128& s0, __m128& s1, __m128& s2, __m128& s3) {
-  s0 = madd_sse2(h + 16, x + 16, madd_sse2(h, x, s0));
-  s1 = madd_sse2(h + 20, x + 20, madd_sse2(h + 4, x + 4, s1));
-  s2 = madd_sse2(h + 24, x + 24, madd_sse2(h + 8, x + 8, s2));
-  s3 = madd_sse2(h + 28, x + 28, madd_sse2(h + 12, x + 12, s3));
-}
+// The four outputs' windows. Written out rather than as arrays, so that the
+// sums stay in registers.
+struct quad_windows {
+  const float *x0, *x1, *x2, *x3;
+};
 
-__m128 pair_sums_sse2(const float* ha, const float* xa, const float* hb, const float* xb, int n) {
-  __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
-  for (int e = 0; e < n; e += ROW_GROUP) {
-    group_sse2(ha + e, xa + e, a0, a1, a2, a3);
-    group_sse2(hb + e, xb + e, b0, b1, b2, b3);
+// One coefficient vector against each output's window at the same place.
+struct sse2_sums {
+  __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+  void madd(const float* h, const quad_windows& x, int e) {
+    const __m128 c = _mm_load_ps(h + e);
+    s0 = _mm_add_ps(s0, _mm_mul_ps(c, _mm_loadu_ps(x.x0 + e)));
+    s1 = _mm_add_ps(s1, _mm_mul_ps(c, _mm_loadu_ps(x.x1 + e)));
+    s2 = _mm_add_ps(s2, _mm_mul_ps(c, _mm_loadu_ps(x.x2 + e)));
+    s3 = _mm_add_ps(s3, _mm_mul_ps(c, _mm_loadu_ps(x.x3 + e)));
   }
-  return fold_pair(_mm_add_ps(_mm_add_ps(a0, a1), _mm_add_ps(a2, a3)),
-                   _mm_add_ps(_mm_add_ps(b0, b1), _mm_add_ps(b2, b3)));
-}
+};
 
-__attribute__((target("avx2,fma"))) inline __m256 madd_avx2(const float* h, const float* x, __m256 acc) {
-  return _mm256_fmadd_ps(_mm256_load_ps(h), _mm256_loadu_ps(x), acc);
-}
-
-__attribute__((target("avx2,fma"))) inline void group_avx2(const float* h, const float* x, __m256& s0, __m256& s1,
-                                                           __m256& s2, __m256& s3) {
-  s0 = madd_avx2(h, x, s0);
-  s1 = madd_avx2(h + 8, x + 8, s1);
-  s2 = madd_avx2(h + 16, x + 16, s2);
-  s3 = madd_avx2(h + 24, x + 24, s3);
+quad_sums quad_sums_sse2(const float* h, const quad_windows& x, int n) {
+  sse2_sums a, b;
+  for (int e = 0; e < n; e += ROW_GROUP) {
+    a.madd(h, x, e);
+    b.madd(h, x, e + 4);
+    a.madd(h, x, e + 8);
+    b.madd(h, x, e + 12);
+  }
+  return {fold_pair(_mm_add_ps(a.s0, b.s0), _mm_add_ps(a.s1, b.s1)),
+          fold_pair(_mm_add_ps(a.s2, b.s2), _mm_add_ps(a.s3, b.s3))};
 }
 
 // Eight lanes summed to four: lane k gets lanes k and k + 4, a frame apart
 // for stereo (two frames) and for mono (four).
-__attribute__((target("avx2,fma"))) inline __m128 halves(__m256 s0, __m256 s1, __m256 s2, __m256 s3) {
-  const __m256 s = _mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3));
+__attribute__((target("avx2,fma"))) inline __m128 halves(__m256 a, __m256 b) {
+  const __m256 s = _mm256_add_ps(a, b);
   return _mm_add_ps(_mm256_castps256_ps128(s), _mm256_extractf128_ps(s, 1));
 }
 
-__attribute__((target("avx2,fma"))) __m128 pair_sums_avx2(const float* ha, const float* xa, const float* hb,
-                                                          const float* xb, int n) {
+__attribute__((target("avx2,fma"))) quad_sums quad_sums_avx2(const float* h, const quad_windows& x, int n) {
   __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
   for (int e = 0; e < n; e += ROW_GROUP) {
-    group_avx2(ha + e, xa + e, a0, a1, a2, a3);
-    group_avx2(hb + e, xb + e, b0, b1, b2, b3);
+    const __m256 ca = _mm256_load_ps(h + e);
+    const __m256 cb = _mm256_load_ps(h + e + 8);
+    a0 = _mm256_fmadd_ps(ca, _mm256_loadu_ps(x.x0 + e), a0);
+    a1 = _mm256_fmadd_ps(ca, _mm256_loadu_ps(x.x1 + e), a1);
+    a2 = _mm256_fmadd_ps(ca, _mm256_loadu_ps(x.x2 + e), a2);
+    a3 = _mm256_fmadd_ps(ca, _mm256_loadu_ps(x.x3 + e), a3);
+    b0 = _mm256_fmadd_ps(cb, _mm256_loadu_ps(x.x0 + e + 8), b0);
+    b1 = _mm256_fmadd_ps(cb, _mm256_loadu_ps(x.x1 + e + 8), b1);
+    b2 = _mm256_fmadd_ps(cb, _mm256_loadu_ps(x.x2 + e + 8), b2);
+    b3 = _mm256_fmadd_ps(cb, _mm256_loadu_ps(x.x3 + e + 8), b3);
   }
-  return fold_pair(halves(a0, a1, a2, a3), halves(b0, b1, b2, b3));
+  return {fold_pair(halves(a0, b0), halves(a1, b1)), fold_pair(halves(a2, b2), halves(a3, b3))};
 }
 
-using pair_sums_fn = __m128 (*)(const float*, const float*, const float*, const float*, int);
+using quad_sums_fn = quad_sums (*)(const float*, const quad_windows&, int);
 
 // Where an output reads the table: the window frame of its current sample
 // and the row of its phase. It advances as the stream's time does (see
@@ -190,38 +200,45 @@ inline cursor next(const phase_table_rec& t, cursor c) {
   return c;
 }
 
-// Writes the pair's outputs (the second one only when `both`).
+// Writes the outputs of a pair that exist (a null place has none).
 template <int CHANNELS>
-inline void store_pair(__m128 r, bool both, float* out) {
+inline void store_pair(__m128 r, float* a, float* b) {
   alignas(16) float v[4];
   _mm_store_ps(v, r);
   if constexpr (CHANNELS == 2) {
-    out[0] = v[0];
-    out[1] = v[1];
-    if (both) {
-      out[2] = v[2];
-      out[3] = v[3];
-    }
+    if (a) a[0] = v[0], a[1] = v[1];
+    if (b) b[0] = v[2], b[1] = v[3];
   } else {
-    out[0] = v[0] + v[1];
-    if (both) out[1] = v[2] + v[3];
+    if (a) a[0] = v[0] + v[1];
+    if (b) b[0] = v[2] + v[3];
   }
 }
 
-// One dot product per output through the row of its phase, two outputs at
-// a time; an odd last output is paired with itself.
-template <pair_sums_fn pair_sums, int CHANNELS>
+// One dot product per output through the row of its phase. Outputs `rows`
+// apart read the same row, `period` frames further on, so the block is
+// taken row by row: the first `rows` outputs set the rows and their frames,
+// and each row then serves every output of the block that reads it, four at
+// a time, while it stays in the nearest cache. (The order of the outputs
+// changes nothing in any one of them.)
+template <quad_sums_fn sums_of_four, int CHANNELS>
 void interp_rows(const phase_table_rec& t, const float* window, int frame, int row, int frames, float* out) {
-  const auto coefs = [&](cursor c) { return t.coefs + static_cast<std::size_t>(c.row) * t.row_floats; };
-  const auto input = [&](cursor c) {
-    return window + static_cast<std::ptrdiff_t>(c.frame + t.first[c.row]) * CHANNELS;
-  };
-  cursor a{frame, row};
-  for (int i = 0; i < frames; i += 2) {
-    const bool both = i + 1 < frames;
-    const cursor b = both ? next(t, a) : a;
-    store_pair<CHANNELS>(pair_sums(coefs(a), input(a), coefs(b), input(b), t.row_floats), both, out + i * CHANNELS);
-    a = next(t, b);
+  const std::ptrdiff_t period = (static_cast<std::ptrdiff_t>(t.rows) * t.sample_step + t.row_step) * CHANNELS;
+  cursor c{frame, row};
+  for (int k = 0; k < std::min(frames, t.rows); ++k, c = next(t, c)) {
+    const float* h = t.coefs + static_cast<std::size_t>(c.row) * t.row_floats;
+    const float* x = window + static_cast<std::ptrdiff_t>(c.frame + t.first[c.row]) * CHANNELS;
+    for (int m = k; m < frames; m += 4 * t.rows, x += 4 * period) {
+      // Outputs past the block repeat the first one and are not stored.
+      const auto inside = [&](int q) { return m + q * t.rows < frames; };
+      const auto window_of = [&](int q) { return inside(q) ? x + q * period : x; };
+      const auto place_of = [&](int q) {
+        return inside(q) ? out + static_cast<std::ptrdiff_t>(m + q * t.rows) * CHANNELS : nullptr;
+      };
+      const quad_sums r = sums_of_four(h, {window_of(0), window_of(1), window_of(2), window_of(3)}, t.row_floats);
+      float* to[4] = {place_of(0), place_of(1), place_of(2), place_of(3)};
+      store_pair<CHANNELS>(r.first, to[0], to[1]);
+      store_pair<CHANNELS>(r.second, to[2], to[3]);
+    }
   }
 }
 
@@ -230,13 +247,13 @@ using rows_fn = void (*)(const phase_table_rec&, const float*, int, int, int, fl
 template <int CHANNELS>
 __attribute__((flatten)) void rows_sse2(const phase_table_rec& t, const float* w, int frame, int row, int frames,
                                         float* out) {
-  interp_rows<pair_sums_sse2, CHANNELS>(t, w, frame, row, frames, out);
+  interp_rows<quad_sums_sse2, CHANNELS>(t, w, frame, row, frames, out);
 }
 
 template <int CHANNELS>
 __attribute__((target("avx2,fma"), flatten)) void rows_avx2(const phase_table_rec& t, const float* w, int frame,
                                                             int row, int frames, float* out) {
-  interp_rows<pair_sums_avx2, CHANNELS>(t, w, frame, row, frames, out);
+  interp_rows<quad_sums_avx2, CHANNELS>(t, w, frame, row, frames, out);
 }
 
 // Every reachable phase's shares and oldest frame; the rows share the widest

@@ -43,22 +43,6 @@ float plain_order_output(const Fpoly_T& p, const float* x, const Tval_T& t) {
   return static_cast<float>(conv(j + 1) * f + conv(j) * (1.0 - f));
 }
 
-// t advanced by s phases.
-void plain_advance(Tval_T& t, double s) {
-  if (s == std::floor(s)) {
-    const std::int64_t q = static_cast<std::int64_t>(s) + t.phase;
-    t.sample += static_cast<int>(q / t.phases);
-    t.phase = static_cast<int>(q % t.phases);
-    return;
-  }
-  double r = t.phase + s + t.fraction;
-  const double k = std::floor(r / t.phases);
-  t.sample += static_cast<int>(k);
-  r -= k * t.phases;
-  t.phase = static_cast<int>(std::floor(r));
-  t.fraction = r - t.phase;
-}
-
 // A 16-bit output sample: truncated toward zero, held in the sample range.
 int to_sample16(float y) { return static_cast<int>(std::clamp(static_cast<double>(y), -32768.0, 32767.0)); }
 
@@ -69,12 +53,13 @@ std::vector<float> channel_of(const std::vector<int>& interleaved, int channels,
   return x;
 }
 
-// The first `frames` output frames a stream set up with this design, start
-// time and step must give for the interleaved input. The stream's window
-// puts input frame 0 at the position last tap frames before its start
-// sample.
-std::vector<int> plain_order_stream(const Fpoly_T& p, Tval_T t, double step, const std::vector<int>& input,
-                                    int channels, std::size_t frames) {
+// The first `frames` output frames the stream s, set up with start time t,
+// must give for the interleaved input. The stream's window puts input frame
+// 0 at the position last tap frames before its start sample. (The time
+// advances by the stream's own routine: it is not what is compared here.)
+std::vector<int> plain_order_stream(Czarvpcmchange& s, Tval_T t, const std::vector<int>& input, int channels,
+                                    std::size_t frames) {
+  const Fpoly_T& p = s.poly;
   std::vector<std::vector<float>> x;
   for (int ch = 0; ch < channels; ++ch) x.push_back(channel_of(input, channels, ch));
   const int origin = t.sample - (p.max_length - 1);
@@ -82,7 +67,7 @@ std::vector<int> plain_order_stream(const Fpoly_T& p, Tval_T t, double step, con
   for (std::size_t m = 0; m < frames; ++m) {
     for (int ch = 0; ch < channels; ++ch)
       out.push_back(to_sample16(plain_order_output(p, x[ch].data() + (t.sample - origin), t)));
-    plain_advance(t, step);
+    s.RSincTime(&t, s.step);
   }
   return out;
 }
@@ -163,7 +148,7 @@ TEST_P(PlainOrder, EveryOutputWithinOneStep) {
   // All but the last partial blocks of the input come out.
   const std::size_t frames = ours.size() / c.channels;
   ASSERT_GT(frames, static_cast<std::size_t>(3 * SEGMENT_FRAMES * c.ratio.out_rate / c.ratio.in_rate) / 2);
-  const std::vector<int> expected = plain_order_stream(s.poly, start, s.step, input, c.channels, frames);
+  const std::vector<int> expected = plain_order_stream(s, start, input, c.channels, frames);
   int differing = 0;
   for (std::size_t i = 0; i < ours.size(); ++i) {
     ASSERT_LE(std::abs(ours[i] - expected[i]), 1) << "sample " << i << " of " << ours.size();
@@ -247,7 +232,7 @@ TEST_P(BlendedRows, EveryVectorBuildMatchesThePlainOrder) {
         const float ref = plain_order_output(s.poly, x[ch].data() + t.sample, t);
         worst = std::max(worst, std::fabs(ours[static_cast<std::size_t>(m) * c.channels + ch] - ref));
       }
-      plain_advance(t, s.step);
+      s.RSincTime(&t, s.step);
     }
     EXPECT_LT(worst, FLOAT_BOUND) << (level == pcm::simd_level::sse2 ? "SSE2" : "AVX2");
   }

@@ -13,11 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <numbers>
@@ -169,6 +169,15 @@ long vm_hwm_kb() {
   return 0;
 }
 
+// The processor time of this process: on a machine shared with other work
+// it leaves out the time the conversion waited for a processor, which wall
+// time would count against whichever engine was unlucky.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 struct timed_result {
   double seconds;
   long peak_kb;
@@ -184,7 +193,7 @@ timed_result timed_run(kind k, double in_rate, double out_rate, const std::vecto
     close(fd[0]);
     { std::ofstream("/proc/self/clear_refs") << "5"; }  // restart the peak at the current size
     const long before = vm_hwm_kb();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_seconds();
     timed_result r{};
     {
       auto e = make_engine(k, in_rate, out_rate);
@@ -199,7 +208,7 @@ timed_result timed_run(kind k, double in_rate, double out_rate, const std::vecto
       }
       r.peak_kb = vm_hwm_kb() - before;
     }
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.seconds = cpu_seconds() - start;
     if (write(fd[1], &r, sizeof r) != sizeof r) _exit(1);
     _exit(0);
   }
@@ -293,7 +302,8 @@ int main(int argc, char** argv) {
   const double minutes = argc > 1 ? std::atof(argv[1]) : 10.0;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
   const double pairs[][2] = {{44100, 48000}, {48000, 44100}};
-  std::printf("%.1f minutes of 16-bit stereo, fed in %zu-frame chunks, single-threaded\n\n", minutes, CHUNK_FRAMES);
+  std::printf("%.1f minutes of 16-bit stereo, fed in %zu-frame chunks, single-threaded; processor seconds\n\n", minutes,
+              CHUNK_FRAMES);
   std::vector<double> summary;
   for (const auto& p : pairs) {
     const std::vector<std::int16_t> input = make_input(p[0], minutes * 60);
