@@ -67,3 +67,34 @@ function(zarv_check_needed name)
     COMMAND ${CMAKE_COMMAND} "-DLIBRARIES=${files}" "-DFORBIDDEN=${C_FORBIDDEN}"
             -P ${PROJECT_SOURCE_DIR}/cmake/check_needed.cmake)
 endfunction()
+
+# zarv_add_part_library(NAME INCLUDE dir SOURCES src... LIBS lib...)
+# The static library of one folder of a program (editor/views, player/app,
+# ...): built once its source list names files; its headers are included
+# from INCLUDE (the program's folder), and its tests/ folder builds with it.
+function(zarv_add_part_library name)
+  cmake_parse_arguments(P "" "INCLUDE" "SOURCES;LIBS" ${ARGN})
+  if(NOT P_SOURCES)
+    return()
+  endif()
+  add_library(${name} STATIC ${P_SOURCES})
+  target_include_directories(${name} PUBLIC ${P_INCLUDE})
+  target_link_libraries(${name} PUBLIC ${P_LIBS})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
+    add_subdirectory(tests)
+  endif()
+endfunction()
+
+# zarv_add_core_library(NAME SOURCES src... [LIBS lib...])
+# A shared core: a static library (headers in include/) that the programs,
+# the runtime libraries and their tests all link. Its symbols are hidden, so
+# that a runtime library linking it exports no more than its entry points.
+function(zarv_add_core_library name)
+  cmake_parse_arguments(C "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${C_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_link_libraries(${name} PUBLIC ${C_LIBS})
+  set_target_properties(${name} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

@@ -3,6 +3,7 @@
 // go in (no B pictures); the encoder keeps one picture back, so a call
 // returns the picture before its own and the close returns the last.
 #include "av_video_encoder.h"
+#include "bytes/byte_order.h"
 #include "codecs/codec_api.h"
 #include "platform/wintypes.h"
 
@@ -19,11 +20,7 @@ struct encoder_state {
 };
 encoder_state g_enc;
 
-int field(const unsigned char* block, int offset) {
-  return static_cast<int>(static_cast<unsigned>(block[offset]) | (static_cast<unsigned>(block[offset + 1]) << 8) |
-                          (static_cast<unsigned>(block[offset + 2]) << 16) |
-                          (static_cast<unsigned>(block[offset + 3]) << 24));
-}
+int field(const unsigned char* block, int offset) { return read_le32_signed(block + offset); }
 
 // Display aspect of the block's aspect code (1 square pixels, 2 4:3,
 // 3 16:9) as the pixel aspect of a width x height picture.

@@ -5,21 +5,17 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace {
+#include "bytes/byte_order.h"
 
-std::uint32_t u32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t u16(const BYTE* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-void put32(std::vector<BYTE>& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = BYTE(v >> (8 * i));
-}
+namespace {
 
 constexpr std::size_t FILE_HEADER = 14;
 
 // Colour-table entries of a header: the colour count, or all 2^bits for 8 bits or less.
 std::uint32_t palette_entries(const BYTE* info) {
-  const unsigned bits = u16(info + 14);
+  const unsigned bits = read_le16(info + 14);
   if (bits > 8) return 0;
-  const std::uint32_t used = u32(info + 32);
+  const std::uint32_t used = read_le32(info + 32);
   return used != 0 ? used : (1u << bits);
 }
 
@@ -30,12 +26,12 @@ std::vector<BYTE> bmp_file_from_resource(const std::vector<BYTE>& dib) {
   std::vector<BYTE> file(FILE_HEADER + dib.size());
   file[0] = 'B';
   file[1] = 'M';
-  put32(file, 2, std::uint32_t(file.size()));
-  put32(file, 6, 0);
+  write_le32(file.data() + 2, std::uint32_t(file.size()));
+  write_le32(file.data() + 6, 0);
   // The pixels follow the header and the colour table that the header
   // announces (its colour count, when it gives one).
-  const std::uint64_t offset = FILE_HEADER + std::uint64_t(u32(dib.data())) + 4ull * palette_entries(dib.data());
-  put32(file, 10, std::uint32_t(std::min<std::uint64_t>(offset, 0xFFFFFFFFu)));
+  const std::uint64_t offset = FILE_HEADER + std::uint64_t(read_le32(dib.data())) + 4ull * palette_entries(dib.data());
+  write_le32(file.data() + 10, std::uint32_t(std::min<std::uint64_t>(offset, 0xFFFFFFFFu)));
   std::copy(dib.begin(), dib.end(), file.begin() + FILE_HEADER);
   return file;
 }

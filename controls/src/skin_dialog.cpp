@@ -46,8 +46,13 @@ BOOL Cskindialog::OnInitDialog() {
 
 #if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
 LRESULT Cskindialog::DefWindowProc(UINT msg, WPARAM w, LPARAM l) {
-  const LRESULT result = CDialog::DefWindowProc(msg, w, l);
   skin_button_set* set = skin_buttons();
+  // A press on a close button that the skin hit-tests belongs to the skin
+  // alone: the system's close (SC_CLOSE, then WM_CLOSE) would end the window
+  // whatever the dialog's own close does, or end one whose close does nothing.
+  const bool skin_close = set != nullptr && set->hit_close && w == HTCLOSE &&
+                          (msg == WM_NCLBUTTONDOWN || msg == WM_NCLBUTTONDBLCLK || msg == WM_NCLBUTTONUP);
+  const LRESULT result = skin_close ? 0 : CDialog::DefWindowProc(msg, w, l);
   if (set == nullptr) return result;
   return skin_caption_proc(m_hWnd, msg, w, l, result, *set);
 }

@@ -288,6 +288,20 @@ void Cskinlabel::draw_text(CDC* dc, const RECT& r, const std::string& text) {
   }
 }
 
+// A transparent label lets its parent show through: what the parent drew
+// under it is copied in first, so the text lies on the parent's background
+// and a new text never lands on the old one.
+void Cskinlabel::draw_parent_background(CDC* dc, const RECT& r) {
+  HWND parent = ::GetParent(m_hWnd);
+  if (parent == nullptr) return;
+  POINT at{0, 0};
+  ::ClientToScreen(m_hWnd, &at);
+  ::ScreenToClient(parent, &at);
+  HDC parent_dc = ::GetDC(parent);
+  BitBlt(*dc, r.left, r.top, r.right - r.left, r.bottom - r.top, parent_dc, at.x + r.left, at.y + r.top, SRCCOPY);
+  ::ReleaseDC(parent, parent_dc);
+}
+
 LRESULT Cskinlabel::on_paint(WPARAM, LPARAM) {
   CPaintDC paint(this);
   RECT r;
@@ -305,7 +319,10 @@ LRESULT Cskinlabel::on_paint(WPARAM, LPARAM) {
   }
   const COLORREF old_colour = dc->SetTextColor(text_colour_);
   HGDIOBJ old_font = SelectObject(*dc, reinterpret_cast<HGDIOBJ>(font_));
-  if (!transparent_) draw_background(dc, r);
+  if (transparent_)
+    draw_parent_background(dc, r);
+  else
+    draw_background(dc, r);
   const int old_mode = dc->SetBkMode(TRANSPARENT);
   // The dark phase of a text blink hides the text in the back colour.
   if (blink_mode_ == 1 && blink_phase_ == 0) dc->SetTextColor(back_brush_ != nullptr ? back_brush_colour_ : 0x000000);

@@ -146,7 +146,7 @@ TEST_F(AudiofxCopy, MarkedSliderDrawsThreeQuarterMarksDoubledWhereThereIsRoom) {
           else
             EXPECT_NE(surface.at(x + 1, y), ms) << m.width << " " << k << " " << y;
         }
-        if (style != 0) EXPECT_NE(surface.at(x, 137), h) << m.width << " " << k;
+        if (style != 0) { EXPECT_NE(surface.at(x, 137), h) << m.width << " " << k; }
       }
     }
   }

@@ -67,6 +67,22 @@ TEST_F(SkinnedDialog, CaptionButtonsAnswerTheMouse) {
   dlg.SendMessage(WM_NCLBUTTONDOWN, HTCLOSE, 0);
   dlg.SendMessage(WM_NCLBUTTONUP, HTCLOSE, 0);
   EXPECT_EQ(dlg.closes, 1);
+  // The dialog's own close decides: the system does not close the window besides.
+  ui_test::pump();
+  EXPECT_TRUE(dlg.IsWindowVisible());
+}
+
+TEST_F(SkinnedDialog, ACloseButtonWithoutAnActionLeavesTheWindowOpen) {
+  dlg.buttons() = skin_button_set::dimmed_close();
+  const int W = window_width();
+  ASSERT_EQ(hit(W - 23 + 10, 10), HTCLOSE);
+  RECT window;
+  dlg.GetWindowRect(&window);
+  POINT p{window.left + W - 23 + 10, window.top + 10};
+  dlg.ScreenToClient(&p);
+  ui_test::click(dlg.m_hWnd, p.x, p.y);
+  EXPECT_TRUE(dlg.IsWindowVisible());
+  EXPECT_EQ(dlg.closes, 0);
 }
 
 TEST_F(SkinnedDialog, DialogsWithTheCloseButtonOnlyIgnoreTheOthers) {
@@ -260,6 +276,33 @@ TEST_F(SkinnedDialog, LabelsPaintTheirBackgroundsAndNotifyClicks) {
   ui_test::click_control(dlg, IDC_LABEL_LINK);
   ASSERT_FALSE(dlg.notified.empty());
   EXPECT_EQ(dlg.notified.back(), SKINLABEL_CLICKED);
+}
+
+TEST_F(SkinnedDialog, TransparentLabelsLetTheDialogBackgroundThroughAndReplaceTheirText) {
+  Cskinlabel& label = dlg.label_plain;
+  label.set_text("一二三四五六七八");
+  label.set_transparent(TRUE);
+  ui_test::pump();
+  label.set_text("一");
+  ui_test::pump();
+  // Where the short text does not reach, the label shows the dialog's tiled
+  // background, also where the long text was.
+  BITMAP tile;
+  ASSERT_NE(GetObjectA(reinterpret_cast<HGDIOBJ>(dlg.background()), sizeof tile, &tile), 0);
+  CBitmap* background = CBitmap::FromHandle(dlg.background());
+  RECT r;
+  label.GetClientRect(&r);
+  POINT origin{0, 0};
+  label.ClientToScreen(&origin);
+  dlg.ScreenToClient(&origin);
+  int differing = 0;
+  for (int y = 0; y < r.bottom; ++y)
+    for (int x = r.right / 2; x < r.right; ++x) {
+      const COLORREF under =
+          ui_test::bitmap_pixel(*background, (origin.x + x) % tile.bmWidth, (origin.y + y) % tile.bmHeight);
+      differing += child_pixel(dlg, label, x, y) != under;
+    }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(SkinnedDialog, BlinkingLabelTogglesEveryHalfSecond) {

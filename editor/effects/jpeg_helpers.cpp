@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "effects/jpeg_managers.h"
+#include "jpeg/jpeg_managers.h"
 #include "platform/msgbox.h"
 
 // The library reports errors through longjmp, so the functions that set the

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "effects/gdi_types.h"
+#include "picture/gdi_types.h"
 
 struct octree_node_rec {
   std::int32_t leaf;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "effects/gdi_types.h"
+#include "picture/gdi_types.h"
 
 struct palette_info_rec {
   DWORD stride = 0;        // bytes per row

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "effects/effect_records.h"
-#include "effects/rgbimage.h"
+#include "picture/rgbimage.h"
 
 // The thumbnails of the second video are deflated; the project's binding of
 // the compression library supplies the inflater (zlib's uncompress shape).

@@ -2,7 +2,7 @@
 // device contexts: the views draw frames and thumbnails through these.
 #pragma once
 
-#include "effects/rgbimage.h"
+#include "picture/rgbimage.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // primitives. Colours are COLORREFs.
 #pragma once
 
-#include "effects/rgbimage.h"
+#include "picture/rgbimage.h"
 
 // Chooses the colour by colour_mode (0 fixed, 1 random every fourth frame,
 // other: rising from black over the range) and draws the shape of kind 11-15.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "effects/dibimage.h"
+#include "picture/dibimage.h"
 #include "effects/picture_overlay.h"
 #include "effects/shape_overlay.h"
 

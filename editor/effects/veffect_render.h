@@ -5,7 +5,7 @@
 #pragma once
 
 #include "effects/effect_records.h"
-#include "effects/rgbimage.h"
+#include "picture/rgbimage.h"
 
 // preview_scale 0: a full-size frame with the rectangle (x, y, w, h);
 // 1: a 192 x 128 preview picture with (pv_x, pv_y, pv_w, pv_h). pos is the

@@ -1,5 +1,6 @@
 #include "engine/flv_metadata.h"
 
+#include "bytes/byte_order.h"
 #include "platform/kernel.h"
 
 #include <sys/stat.h>
@@ -60,9 +61,6 @@ private:
   bool failed_ = false;
 };
 
-std::uint32_t be24(const unsigned char* p) { return (p[0] << 16) | (p[1] << 8) | p[2]; }
-std::uint32_t be32(const unsigned char* p) { return (std::uint32_t{p[0]} << 24) | be24(p + 1); }
-
 struct tag_rec {
   int type;
   std::uint32_t data_size;
@@ -81,8 +79,8 @@ bool for_each_tag(source_view& src, std::uint64_t first, Visit visit) {
     if (!h) return false;
     tag_rec tag;
     tag.type = h[0];
-    tag.data_size = be24(h + 1);
-    tag.timestamp_ms = static_cast<std::int32_t>((std::uint32_t{h[7]} << 24) | be24(h + 4));
+    tag.data_size = read_be24(h + 1);
+    tag.timestamp_ms = static_cast<std::int32_t>((std::uint32_t{h[7]} << 24) | read_be24(h + 4));
     tag.time = tag.timestamp_ms * 0.001;
     tag.total = tag.data_size + 15ull;
     if (at + tag.total > src.size()) break;
@@ -118,12 +116,13 @@ void put_u8(sink& s, unsigned v) {
   s.put(&b, 1);
 }
 void put_u16be(sink& s, unsigned v) {
-  const unsigned char b[2] = {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+  unsigned char b[2];
+  write_be16(b, static_cast<std::uint16_t>(v));
   s.put(b, 2);
 }
 void put_u24be(sink& s, std::uint32_t v) {
-  const unsigned char b[3] = {static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
-                              static_cast<unsigned char>(v)};
+  unsigned char b[3];
+  write_be24(b, v);
   s.put(b, 3);
 }
 
@@ -131,8 +130,8 @@ void put_u24be(sink& s, std::uint32_t v) {
 // Each returns the bytes it wrote; a key is its 16-bit length and its bytes.
 
 std::size_t flv_write_u32be(sink& s, std::uint32_t v) {
-  const unsigned char b[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
-                              static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+  unsigned char b[4];
+  write_be32(b, v);
   s.put(b, 4);
   return 4;
 }
@@ -460,7 +459,7 @@ int inject(open_files& files, std::uint64_t size, const char* target_path) {
   if (size >= 9 && !head) return -4;
   if (!head || std::memcmp(head, "FLV", 3) != 0) return -5;
   flvmeta_reset();
-  const std::uint64_t first = be32(head + 5) + 4ull;
+  const std::uint64_t first = read_be32(head + 5) + 4ull;
   if (!flvmeta_scan(src, first)) return -4;
   if (!flvmeta_alloc_keyframes()) return -8;
 

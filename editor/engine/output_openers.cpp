@@ -1,5 +1,6 @@
 // The output file openers: bind the encoders a type needs, create the file,
 // settle the encoded picture size and start the encoders.
+#include "bytes/byte_order.h"
 #include "engine/audio_sink.h"
 #include "engine/avi_writer.h"
 #include "engine/h263_frontend.h"
@@ -301,14 +302,6 @@ void Coutputwriter::setup_mpeg_params() {
   g_out_height = enc_height;
 }
 
-namespace {
-
-void put_le32(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-}  // namespace
-
 // The 312-byte parameter block of the MPEG encoder.
 int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate, int mpeg1, int aspect) {
   unsigned char params[312] = {};
@@ -325,10 +318,10 @@ int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate,
                                     8,
                                     1,
                                     1};
-  for (int i = 0; i < 13; ++i) put_le32(params + 4 * i, fields[i]);
+  for (int i = 0; i < 13; ++i) write_le32(params + 4 * i, fields[i]);
   const std::string name = gbk::from_utf8("TarnoQuvel多媒体").value_or("TarnoQuvel");
   std::memcpy(params + 52, name.data(), std::min<std::size_t>(name.size(), 255));
-  put_le32(params + 308, 1);
+  write_le32(params + 308, 1);
   return mpeg12_encode_binding.mpeg_eninit(params) < 0 ? -1 : 0;
 }
 

@@ -12,7 +12,7 @@
 #include "effects/gif_writer.h"
 #include "effects/octree_quantizer.h"
 #include "effects/palette_bitmap.h"
-#include "effects/rgbimage.h"
+#include "picture/rgbimage.h"
 #include "project/codec_binding.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"

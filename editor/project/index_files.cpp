@@ -1,5 +1,7 @@
 #include "project/index_files.h"
 
+#include "bytes/byte_order.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,22 +12,11 @@
 
 namespace {
 
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void put16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
 void put_double(std::uint8_t* p, double v) {
   std::uint64_t bits;
   std::memcpy(&bits, &v, 8);
   for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
-std::int32_t get32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24);
-}
-std::int16_t get16(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | p[1] << 8); }
 double get_double(const std::uint8_t* p) {
   std::uint64_t bits = 0;
   for (int i = 0; i < 8; ++i) bits |= std::uint64_t(p[i]) << (8 * i);
@@ -41,7 +32,7 @@ bool write_bytes(std::FILE* out, const void* data, std::size_t n) {
 bool write_config(std::FILE* out, const std::uint8_t* config, int config_len) {
   const int n = config && config_len > 0 ? config_len : 0;
   std::uint8_t len[4];
-  put32(len, static_cast<std::uint32_t>(n));
+  write_le32(len, static_cast<std::uint32_t>(n));
   return write_bytes(out, len, 4) && write_bytes(out, config, static_cast<std::size_t>(n));
 }
 
@@ -62,7 +53,7 @@ public:
   bool read_int32(std::int32_t& v) {
     std::uint8_t b[4];
     if (!read(b, 4)) return false;
-    v = get32(b);
+    v = read_le32_signed(b);
     return true;
   }
   std::uint64_t left() const { return left_; }
@@ -88,86 +79,86 @@ bool read_config(index_reader& in, std::vector<std::uint8_t>& config) {
 }  // namespace
 
 void vidx_header_store(const vidx_header_rec& h, std::uint8_t* out) {
-  put32(out + 0, static_cast<std::uint32_t>(h.width));
-  put32(out + 4, static_cast<std::uint32_t>(h.height));
+  write_le32(out + 0, static_cast<std::uint32_t>(h.width));
+  write_le32(out + 4, static_cast<std::uint32_t>(h.height));
   put_double(out + 8, h.frame_rate);
-  put32(out + 16, static_cast<std::uint32_t>(h.entry_count));
+  write_le32(out + 16, static_cast<std::uint32_t>(h.entry_count));
 }
 
 void vidx_header_load(const std::uint8_t* in, vidx_header_rec& h) {
-  h.width = get32(in + 0);
-  h.height = get32(in + 4);
+  h.width = read_le32_signed(in + 0);
+  h.height = read_le32_signed(in + 4);
   h.frame_rate = get_double(in + 8);
-  h.entry_count = get32(in + 16);
+  h.entry_count = read_le32_signed(in + 16);
 }
 
 void vidx_entry_store(const vidx_entry_rec& e, std::uint8_t* out) {
   std::memset(out, 0, VIDX_ENTRY_SIZE);
   out[0] = e.frame_type;
-  put32(out + 4, static_cast<std::uint32_t>(e.offset));
-  put32(out + 8, static_cast<std::uint32_t>(e.length));
-  put32(out + 12, static_cast<std::uint32_t>(e.time_ms));
-  put16(out + 16, static_cast<std::uint16_t>(e.reserved_16));
-  put16(out + 18, static_cast<std::uint16_t>(e.reserved_18));
-  put32(out + 20, static_cast<std::uint32_t>(e.thumb ? e.thumb_len : 0));
+  write_le32(out + 4, static_cast<std::uint32_t>(e.offset));
+  write_le32(out + 8, static_cast<std::uint32_t>(e.length));
+  write_le32(out + 12, static_cast<std::uint32_t>(e.time_ms));
+  write_le16(out + 16, static_cast<std::uint16_t>(e.reserved_16));
+  write_le16(out + 18, static_cast<std::uint16_t>(e.reserved_18));
+  write_le32(out + 20, static_cast<std::uint32_t>(e.thumb ? e.thumb_len : 0));
 }
 
 void vidx_entry_load(const std::uint8_t* in, vidx_entry_rec& e) {
   e = {};
   e.frame_type = in[0];
-  e.offset = get32(in + 4);
-  e.length = get32(in + 8);
-  e.time_ms = get32(in + 12);
-  e.reserved_16 = get16(in + 16);
-  e.reserved_18 = get16(in + 18);
-  e.thumb_len = get32(in + 20);
+  e.offset = read_le32_signed(in + 4);
+  e.length = read_le32_signed(in + 8);
+  e.time_ms = read_le32_signed(in + 12);
+  e.reserved_16 = read_le16_signed(in + 16);
+  e.reserved_18 = read_le16_signed(in + 18);
+  e.thumb_len = read_le32_signed(in + 20);
 }
 
 void aidx_header_store(const aidx_header_rec& h, std::uint8_t* out) {
-  put32(out + 0, static_cast<std::uint32_t>(h.sound_format));
-  put32(out + 4, static_cast<std::uint32_t>(h.sample_rate));
-  put32(out + 8, static_cast<std::uint32_t>(h.channels));
-  put32(out + 12, static_cast<std::uint32_t>(h.sample_bits));
-  put32(out + 16, static_cast<std::uint32_t>(h.entry_count));
+  write_le32(out + 0, static_cast<std::uint32_t>(h.sound_format));
+  write_le32(out + 4, static_cast<std::uint32_t>(h.sample_rate));
+  write_le32(out + 8, static_cast<std::uint32_t>(h.channels));
+  write_le32(out + 12, static_cast<std::uint32_t>(h.sample_bits));
+  write_le32(out + 16, static_cast<std::uint32_t>(h.entry_count));
 }
 
 void aidx_header_load(const std::uint8_t* in, aidx_header_rec& h) {
-  h.sound_format = get32(in + 0);
-  h.sample_rate = get32(in + 4);
-  h.channels = get32(in + 8);
-  h.sample_bits = get32(in + 12);
-  h.entry_count = get32(in + 16);
+  h.sound_format = read_le32_signed(in + 0);
+  h.sample_rate = read_le32_signed(in + 4);
+  h.channels = read_le32_signed(in + 8);
+  h.sample_bits = read_le32_signed(in + 12);
+  h.entry_count = read_le32_signed(in + 16);
 }
 
 void aidx_entry_store(const aidx_entry_rec& e, std::uint8_t* out) {
   std::memset(out, 0, AIDX_ENTRY_SIZE);
   out[0] = e.sound_format;
-  put32(out + 4, static_cast<std::uint32_t>(e.offset));
-  put32(out + 8, static_cast<std::uint32_t>(e.length));
-  put32(out + 12, static_cast<std::uint32_t>(e.time_ms));
-  put32(out + 16, static_cast<std::uint32_t>(e.sample_rate));
+  write_le32(out + 4, static_cast<std::uint32_t>(e.offset));
+  write_le32(out + 8, static_cast<std::uint32_t>(e.length));
+  write_le32(out + 12, static_cast<std::uint32_t>(e.time_ms));
+  write_le32(out + 16, static_cast<std::uint32_t>(e.sample_rate));
   out[20] = e.channels;
   out[21] = e.sample_bits;
-  put32(out + 24, static_cast<std::uint32_t>(e.pcm_start));
-  put32(out + 28, static_cast<std::uint32_t>(e.pcm_end));
-  put32(out + 32, static_cast<std::uint32_t>(e.data ? e.data_len : 0));
+  write_le32(out + 24, static_cast<std::uint32_t>(e.pcm_start));
+  write_le32(out + 28, static_cast<std::uint32_t>(e.pcm_end));
+  write_le32(out + 32, static_cast<std::uint32_t>(e.data ? e.data_len : 0));
   const bool levels = e.levels_left && e.levels_right;
-  put32(out + 40, static_cast<std::uint32_t>(levels ? e.level_count : 0));
+  write_le32(out + 40, static_cast<std::uint32_t>(levels ? e.level_count : 0));
 }
 
 void aidx_entry_load(const std::uint8_t* in, aidx_entry_rec& e) {
   e = {};
   e.sound_format = in[0];
-  e.offset = get32(in + 4);
-  e.length = get32(in + 8);
-  e.time_ms = get32(in + 12);
-  e.sample_rate = get32(in + 16);
+  e.offset = read_le32_signed(in + 4);
+  e.length = read_le32_signed(in + 8);
+  e.time_ms = read_le32_signed(in + 12);
+  e.sample_rate = read_le32_signed(in + 16);
   e.channels = in[20];
   e.sample_bits = in[21];
-  e.pcm_start = get32(in + 24);
-  e.pcm_end = get32(in + 28);
-  e.data_len = get32(in + 32);
-  e.level_count = get32(in + 40);
+  e.pcm_start = read_le32_signed(in + 24);
+  e.pcm_end = read_le32_signed(in + 28);
+  e.data_len = read_le32_signed(in + 32);
+  e.level_count = read_le32_signed(in + 40);
 }
 
 bool vidx_write(std::FILE* out, const vidx_header_rec& header, const vidx_entry_rec* entries, int count,
@@ -202,7 +193,7 @@ bool aidx_write(std::FILE* out, const aidx_header_rec& header, const aidx_entry_
       for (const std::int16_t* levels : {e.levels_left, e.levels_right}) {
         for (int k = 0; k < e.level_count; ++k) {
           std::uint8_t v[2];
-          put16(v, static_cast<std::uint16_t>(levels[k]));
+          write_le16(v, static_cast<std::uint16_t>(levels[k]));
           if (!write_bytes(out, v, 2)) return false;
         }
       }
@@ -281,7 +272,7 @@ int aidx_read(const char* path, aidx_file& out) {
         for (std::int32_t k = 0; k < e.level_count; ++k) {
           std::uint8_t v[2];
           if (!in.read(v, 2)) return INDEX_READ_MALFORMED;
-          levels[k] = get16(v);
+          levels[k] = read_le16_signed(v);
         }
       }
     }

@@ -1,6 +1,6 @@
 #include "project/media_probe.h"
 
-#include "engine/swf_reader.h"
+#include "flash/swf_reader.h"
 #include "platform/msgbox.h"
 #include "project/codec_binding.h"
 #include "project/media_probe_internal.h"

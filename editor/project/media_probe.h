@@ -6,6 +6,7 @@
 // Failures show their message box before they return.
 #pragma once
 
+#include "bytes/byte_order.h"  // read_be32, with which the VBR headers' frame counts are read
 #include "project/project_tables.h"
 
 #include <cstdint>
@@ -27,7 +28,6 @@ int mp3_file_info(const char* path, int* bit_rate, int* frame_len, int* sample_r
 // Offset of the first MPEG audio frame header confirmed by two more at the
 // same spacing, or -1.
 int mp3_find_sync(const unsigned char* buf, int len);
-std::uint32_t read_be32(const unsigned char* p);
 
 // ---- SWF -------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // only tag headers (and the first bytes of each video tag), indexes every
 // video and audio tag, finds the picture size through the video decoders,
 // and writes the two index files.
+#include "bytes/byte_order.h"
 #include "platform/kernel.h"
 #include "project/codec_binding.h"
 #include "project/index_files.h"
@@ -68,10 +69,6 @@ private:
   std::vector<unsigned char> window_ = std::vector<unsigned char>(WINDOW);
   long long start_ = 0, len_ = 0;
 };
-
-std::uint32_t be24(const unsigned char* p) { return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]; }
-std::uint32_t be16(const unsigned char* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
-std::uint32_t be32(const unsigned char* p) { return std::uint32_t(p[0]) << 24 | be24(p + 1); }
 
 struct flv_scan {
   std::vector<vidx_entry_rec> video;
@@ -170,12 +167,12 @@ int h264_decode(const flv_scan& s, const unsigned char* data, int len) {
 bool build_avc_config(const std::vector<unsigned char>& body, std::vector<unsigned char>& out) {
   std::size_t p = 5 + 5;  // version, profile, compatibility, level, length size
   if (p + 3 > body.size()) return false;
-  const std::size_t sps_len = be16(&body[p + 1]);
+  const std::size_t sps_len = read_be16(&body[p + 1]);
   p += 3;
   if (p + sps_len + 3 > body.size()) return false;
   const std::size_t sps = p;
   p += sps_len;
-  const std::size_t pps_len = be16(&body[p + 1]);
+  const std::size_t pps_len = read_be16(&body[p + 1]);
   p += 3;
   if (p + pps_len > body.size()) return false;
   static const unsigned char start[4] = {0, 0, 0, 1};
@@ -196,14 +193,14 @@ void h264_sequence_header(const std::vector<unsigned char>& body, flv_scan& s) {
 
 // The first picture tag: its 4-byte NAL lengths become start codes.
 void h264_first_picture(std::vector<unsigned char> data, flv_scan& s) {
-  if (data.size() < 8 || be32(&data[4]) <= 1) return;
+  if (data.size() < 8 || read_be32(&data[4]) <= 1) return;
   if (!s.h264_running) {
     if (!h264_decoder_bound()) return;
     zarvx264decode_binding.zarv264decode_init(720, 720);
     s.h264_running = true;
   }
   for (std::size_t p = 4; p + 4 <= data.size();) {
-    const std::uint64_t nal = be32(&data[p]);
+    const std::uint64_t nal = read_be32(&data[p]);
     data[p] = data[p + 1] = data[p + 2] = 0;
     data[p + 3] = 1;
     p += nal + 4;
@@ -302,7 +299,7 @@ bool scan_tags(window_reader& in, flv_scan& s) {
   unsigned char head[15];
   if (!in.read(0, head, 4) || std::memcmp(head, "FLV\x01", 4) != 0) return false;
   if (!in.read(4, head + 4, 5)) return true;  // no data offset: nothing to scan
-  long long pos = (std::uint32_t(head[5]) << 24) | be24(head + 6);
+  long long pos = (std::uint32_t(head[5]) << 24) | read_be24(head + 6);
   // The entry arrays are allocated once: for as many tags as the file can
   // hold (a tag takes at least 16 bytes with its size field), at most the
   // capacity.
@@ -312,8 +309,8 @@ bool scan_tags(window_reader& in, flv_scan& s) {
   // Offsets are stored as int32: the scan stays below 2 GiB.
   while (pos <= INT32_MAX && in.read(pos, head, 15)) {
     const int type = head[4];
-    const std::uint32_t size = be24(head + 5);
-    const std::uint32_t time = be24(head + 8) | std::uint32_t(head[11]) << 24;
+    const std::uint32_t size = read_be24(head + 5);
+    const std::uint32_t time = read_be24(head + 8) | std::uint32_t(head[11]) << 24;
     const long long body = pos + 15;
     const long long next = body + size;
     if (next > in.size() || next > INT32_MAX) break;  // a tag cut off by the end of the file

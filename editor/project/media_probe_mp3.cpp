@@ -1,6 +1,7 @@
 // The MP3 branch of the probe: frame sync, the second frame header's
 // figures and the VBR header, read from the first 8000 bytes behind an
 // optional ID3v2 tag.
+#include "bytes/byte_order.h"
 #include "platform/kernel.h"
 #include "project/index_files.h"
 #include "project/media_probe.h"
@@ -50,10 +51,6 @@ int read_at(std::FILE* f, long offset, unsigned char* buf, int n) {
 }
 
 }  // namespace
-
-std::uint32_t read_be32(const unsigned char* p) {
-  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
 
 int mp3_find_sync(const unsigned char* buf, int len) {
   for (int i = 0; i < len - 200; ++i) {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "flash_adpcm.h"
+#include "flash/flash_adpcm.h"
 
 struct ima_channel {
   std::int32_t predictor = 0;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <climits>
 
+#include "bytes/byte_order.h"
 #include "ima_block.h"
 
 namespace {
 
 short limit16(int v) { return static_cast<short>(std::clamp(v, -32768, 32767)); }
-std::int16_t le16(const unsigned char* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
 
 // The IMA step on a channel record's predictor and step index.
 short ima_nibble(adpcm_channel& c, unsigned nibble) {
@@ -66,9 +66,9 @@ int ms_adpcm_decode(const unsigned char* in, int len, int channels, adpcm_channe
     ch[c].coeff2 = COEFF[p[c]][1];
   }
   p += channels;
-  for (int c = 0; c < channels; ++c, p += 2) ch[c].delta = le16(p);
-  for (int c = 0; c < channels; ++c, p += 2) ch[c].sample1 = le16(p);
-  for (int c = 0; c < channels; ++c, p += 2) ch[c].sample2 = le16(p);
+  for (int c = 0; c < channels; ++c, p += 2) ch[c].delta = read_le16_signed(p);
+  for (int c = 0; c < channels; ++c, p += 2) ch[c].sample1 = read_le16_signed(p);
+  for (int c = 0; c < channels; ++c, p += 2) ch[c].sample2 = read_le16_signed(p);
   int count = 0;
   for (int c = 0; c < channels; ++c) out[count++] = ch[c].sample2;
   for (int c = 0; c < channels; ++c) out[count++] = ch[c].sample1;
@@ -83,7 +83,7 @@ int ms_adpcm_decode(const unsigned char* in, int len, int channels, adpcm_channe
 int ima_wav_decode(const unsigned char* in, int len, int channels, adpcm_channel* ch, short* out) {
   if (len < 4 * channels) return -1;
   for (int c = 0; c < channels; ++c) {
-    ch[c].predictor = le16(in + 4 * c);
+    ch[c].predictor = read_le16_signed(in + 4 * c);
     ch[c].step_index = static_cast<std::int16_t>(std::min<int>(in[4 * c + 2], 88));
   }
   int count = 0;
@@ -110,7 +110,7 @@ int dk4_adpcm_decode(const unsigned char* in, int len, int channels, adpcm_chann
   if (len < 4 * channels) return -1;
   int count = 0;
   for (int c = 0; c < channels; ++c) {
-    ch[c].predictor = le16(in + 4 * c);
+    ch[c].predictor = read_le16_signed(in + 4 * c);
     ch[c].step_index = static_cast<std::int16_t>(ima_limit_index(in[4 * c + 2]));
     out[count++] = static_cast<short>(ch[c].predictor);
   }
@@ -126,8 +126,8 @@ int dk3_adpcm_decode(const unsigned char* in, int len, adpcm_channel* ch, short*
   if (len < 16) return -1;
   adpcm_channel& sum = ch[0];
   adpcm_channel& diff = ch[1];
-  sum.predictor = le16(in + 10);
-  diff.predictor = le16(in + 12);
+  sum.predictor = read_le16_signed(in + 10);
+  diff.predictor = read_le16_signed(in + 12);
   sum.step_index = static_cast<std::int16_t>(ima_limit_index(in[14]));
   diff.step_index = static_cast<std::int16_t>(ima_limit_index(in[15]));
 

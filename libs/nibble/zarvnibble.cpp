@@ -1,6 +1,6 @@
 #include "zarvnibble.h"
 
-#include "flash_adpcm.h"
+#include "flash/flash_adpcm.h"
 #include "ima_block.h"
 #include "wave_adpcm.h"
 

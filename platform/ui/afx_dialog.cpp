@@ -2,8 +2,11 @@
 // dialogs; the dialog templates' registry and dialog units.
 #include "platform/afxwin.h"
 
+#include <strings.h>
+
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -39,6 +42,29 @@ bool pre_translate(MSG& m) {
     if ((GetWindowLongA(h, GWL_STYLE) & WS_CHILD) == 0) break;
   }
   return false;
+}
+
+// The icon or bitmap a template's image static shows. Loaded once per
+// resource and kept for the process, as Windows shares the images of its
+// resource section: statics never own them.
+HANDLE template_image(UINT type, UINT id) {
+  static std::mutex mutex;
+  static std::map<std::pair<UINT, UINT>, HANDLE> images;
+  std::lock_guard lock(mutex);
+  HANDLE& image = images[{type, id}];
+  if (image == nullptr) image = LoadImageA(nullptr, MAKEINTRESOURCEA(id), type, 0, 0, LR_DEFAULTCOLOR);
+  return image;
+}
+
+void show_template_image(HWND control, const DIALOG_CONTROL& c) {
+  if (c.image_id == 0) return;
+  switch (c.style & SS_TYPEMASK) {
+    case SS_ICON: ::SendMessageA(control, STM_SETICON, WPARAM(template_image(IMAGE_ICON, c.image_id)), 0); break;
+    case SS_BITMAP:
+      ::SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(template_image(IMAGE_BITMAP, c.image_id)));
+      break;
+    default: break;
+  }
 }
 
 HWND first_tab_stop(HWND dialog) {
@@ -118,7 +144,9 @@ bool CDialog::CreateFromTemplate(HWND parent) {
     HWND h = ::CreateWindowExA(c.ex_style, c.class_name, c.text, c.style | WS_CHILD | WS_VISIBLE, r.left, r.top,
                                r.right - r.left, r.bottom - r.top, m_hWnd,
                                reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(c.id)), nullptr, nullptr);
-    if (h != nullptr) ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (h == nullptr) continue;
+    ::SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (strcasecmp(c.class_name, "Static") == 0) show_template_image(h, c);
   }
   HWND focus = first_tab_stop(m_hWnd);
   if (SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), 0) != 0) {

@@ -236,6 +236,37 @@ void act_in_menu(std::vector<std::function<void()>> steps) {
   SetTimer(nullptr, 0, 15, menu_tick);
 }
 
+namespace {
+// The users of the modal dialogs being run, innermost last: a user may open
+// a further modal dialog and act in it before it goes on.
+struct modal_user {
+  CDialog* dialog;
+  std::function<void()> act;
+  UINT_PTR timer = 0;
+};
+std::vector<modal_user> modal_users;
+
+void CALLBACK modal_tick(HWND, UINT, UINT_PTR id, DWORD) {
+  for (auto it = modal_users.rbegin(); it != modal_users.rend(); ++it) {
+    if (it->timer != id) continue;
+    if (it->dialog->m_hWnd == nullptr || !IsWindowVisible(it->dialog->m_hWnd)) return;
+    KillTimer(nullptr, id);
+    std::function<void()> act = std::move(it->act);
+    act();
+    return;
+  }
+}
+}  // namespace
+
+INT_PTR run_modal(CDialog& dialog, std::function<void()> user) {
+  const UINT_PTR timer = SetTimer(nullptr, 0, 10, modal_tick);
+  modal_users.push_back({&dialog, std::move(user), timer});
+  const INT_PTR result = dialog.DoModal();
+  KillTimer(nullptr, timer);
+  std::erase_if(modal_users, [timer](const modal_user& u) { return u.timer == timer; });
+  return result;
+}
+
 COLORREF bitmap_pixel(const CGdiObject& bitmap, int x, int y) {
   CDC probe;
   probe.CreateCompatibleDC(nullptr);

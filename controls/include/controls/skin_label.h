@@ -75,6 +75,7 @@ private:
   void rebuild_font();
   void redraw();
   void draw_background(CDC* dc, const RECT& r);
+  void draw_parent_background(CDC* dc, const RECT& r);
   void draw_gradient(CDC* dc, RECT r);
   // The framed screen of fill styles 188 and 189 (the editor's labels only;
   // elsewhere those styles are plain gradient styles).

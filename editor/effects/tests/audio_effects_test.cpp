@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "effects/fft.h"
+#include "fft/fft.h"
 
 namespace {
 

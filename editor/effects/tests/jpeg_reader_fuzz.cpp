@@ -3,7 +3,7 @@
 #include <csetjmp>
 
 #include "effects/jpeg_helpers.h"
-#include "effects/jpeg_managers.h"
+#include "jpeg/jpeg_managers.h"
 #include "platform/msgbox.h"
 #include "zarvtest/files.h"
 

@@ -1,6 +1,6 @@
 #include "effects/rgbimage_gdi.h"
 
-#include "test_support.h"
+#include "picture_test_support.h"
 
 #include <gtest/gtest.h>
 

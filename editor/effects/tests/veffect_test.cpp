@@ -9,7 +9,7 @@
 #include "effects/picture_overlay.h"
 #include "effects/shape_overlay.h"
 #include "effects/veffect_render.h"
-#include "test_support.h"
+#include "picture_test_support.h"
 
 using test_support::gradient;
 using test_support::px;

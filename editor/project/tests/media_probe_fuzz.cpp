@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/swf_reader.h"
+#include "flash/swf_reader.h"
 #include "platform/msgbox.h"
 #include "project/codec_binding.h"
 #include "project/media_probe.h"

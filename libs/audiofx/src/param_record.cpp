@@ -1,5 +1,7 @@
 #include "param_record.h"
 
+#include "bytes/byte_order.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -8,22 +10,11 @@
 namespace audiofx {
 namespace {
 
-std::int32_t get_i32(const BYTE* p) {
-  return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                                   std::uint32_t(p[3]) << 24);
-}
-float get_f32(const BYTE* p) { return std::bit_cast<float>(static_cast<std::uint32_t>(get_i32(p))); }
-void put_i32(BYTE* p, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  p[0] = BYTE(u);
-  p[1] = BYTE(u >> 8);
-  p[2] = BYTE(u >> 16);
-  p[3] = BYTE(u >> 24);
-}
-void put_f32(BYTE* p, float v) { put_i32(p, static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(v))); }
+float get_f32(const BYTE* p) { return std::bit_cast<float>(read_le32(p)); }
+void put_f32(BYTE* p, float v) { write_le32(p, std::bit_cast<std::uint32_t>(v)); }
 
 // Fields whose engine variable is 16 bits wide keep the low 16 bits.
-std::int16_t get_i16_of_i32(const BYTE* p) { return static_cast<std::int16_t>(get_i32(p) & 0xFFFF); }
+std::int16_t get_i16_of_i32(const BYTE* p) { return static_cast<std::int16_t>(read_le32_signed(p) & 0xFFFF); }
 
 // Offsets of the two parts of the record that are not plain fields: the
 // amplitude modulation level as a linear factor (written, never read) and
@@ -40,7 +31,7 @@ class field_reader {
 public:
   explicit field_reader(const BYTE* in) : in_(in) {}
   void operator()(int at, std::uint8_t& v) const { v = in_[at]; }
-  void operator()(int at, std::int32_t& v) const { v = get_i32(in_ + at); }
+  void operator()(int at, std::int32_t& v) const { v = read_le32_signed(in_ + at); }
   void operator()(int at, std::int16_t& v) const { v = get_i16_of_i32(in_ + at); }
   void operator()(int at, float& v) const { v = get_f32(in_ + at); }
   void operator()(int at, eq_preset_rec& v) const;
@@ -51,7 +42,7 @@ public:
   }
   template <std::size_t N>
   void operator()(int at, std::int32_t (&words)[N]) const {
-    for (std::size_t i = 0; i < N; ++i) words[i] = get_i32(in_ + at + 4 * static_cast<int>(i));
+    for (std::size_t i = 0; i < N; ++i) words[i] = read_le32_signed(in_ + at + 4 * static_cast<int>(i));
   }
 
 private:
@@ -62,8 +53,8 @@ class field_writer {
 public:
   explicit field_writer(BYTE* out) : out_(out) {}
   void operator()(int at, std::uint8_t v) const { out_[at] = v; }
-  void operator()(int at, std::int32_t v) const { put_i32(out_ + at, v); }
-  void operator()(int at, std::int16_t v) const { put_i32(out_ + at, v); }
+  void operator()(int at, std::int32_t v) const { write_le32(out_ + at, v); }
+  void operator()(int at, std::int16_t v) const { write_le32(out_ + at, v); }
   void operator()(int at, float v) const { put_f32(out_ + at, v); }
   void operator()(int at, const eq_preset_rec& v) const;
   template <std::size_t N>
@@ -72,7 +63,7 @@ public:
   }
   template <std::size_t N>
   void operator()(int at, const std::int32_t (&words)[N]) const {
-    for (std::size_t i = 0; i < N; ++i) put_i32(out_ + at + 4 * static_cast<int>(i), words[i]);
+    for (std::size_t i = 0; i < N; ++i) write_le32(out_ + at + 4 * static_cast<int>(i), words[i]);
   }
 
 private:
@@ -209,7 +200,7 @@ void read_record(const BYTE* r, mix_params& p, effect_order& order) {
 
 void write_record(const mix_params& p, const effect_order& order, BYTE* r) {
   record_fields(p, field_writer(r));
-  put_i32(r + AM_LEVEL_LINEAR, static_cast<std::int32_t>(std::pow(10.0, p.am_level / 20.0)));
+  write_le32(r + AM_LEVEL_LINEAR, static_cast<std::int32_t>(std::pow(10.0, p.am_level / 20.0)));
   const int rows = std::clamp(order.count, 0, ZARVMIX_EFFECT_COUNT);
   for (int i = 0; i < rows; ++i) r[ORDER + i] = order.rows[i];
 }

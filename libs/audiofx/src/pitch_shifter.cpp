@@ -1,6 +1,5 @@
 #include "pitch_shifter.h"
 
-#include "fft.h"
 #include "sample.h"
 
 #include <algorithm>
@@ -66,13 +65,12 @@ void pitch_shift_rec::process_frame() {
 
   for (int k = 0; k < size; ++k) {
     const double window = 0.5 - 0.5 * std::cos(2 * PI * k / size);
-    work_[2 * k] = static_cast<float>(in_fifo_[k] * window);
-    work_[2 * k + 1] = 0;
+    work_[k] = {static_cast<float>(in_fifo_[k] * window), 0};
   }
-  fft_in_place(work_, size, -1);
+  fft_radix2f(work_, size, FFT_FORWARD);
 
   for (int k = 0; k <= half; ++k) {
-    const double re = work_[2 * k], im = work_[2 * k + 1];
+    const double re = work_[k].re, im = work_[k].im;
     const double magnitude = 2 * std::sqrt(re * re + im * im);
     const double phase = std::atan2(im, re);
     double t = phase - last_phase_[k];
@@ -102,15 +100,15 @@ void pitch_shift_rec::process_frame() {
     double t = (synthesis_frequency_[k] - k * bin_width) / bin_width;
     t = 2 * PI * t / osamp + k * expected;
     sum_phase_[k] = static_cast<float>(sum_phase_[k] + t);
-    work_[2 * k] = static_cast<float>(synthesis_magnitude_[k] * std::cos(sum_phase_[k]));
-    work_[2 * k + 1] = static_cast<float>(synthesis_magnitude_[k] * std::sin(sum_phase_[k]));
+    work_[k] = {static_cast<float>(synthesis_magnitude_[k] * std::cos(sum_phase_[k])),
+                static_cast<float>(synthesis_magnitude_[k] * std::sin(sum_phase_[k]))};
   }
-  std::fill(work_ + size + 2, work_ + 2 * size, 0.0f);
-  fft_in_place(work_, size, +1);
+  std::fill(work_ + half + 1, work_ + size, fft_complex_f{0, 0});
+  fft_radix2f(work_, size, FFT_INVERSE);
 
   for (int k = 0; k < size; ++k) {
     const double window = 0.5 - 0.5 * std::cos(2 * PI * k / size);
-    accumulator_[k] = static_cast<float>(accumulator_[k] + 2 * window * work_[2 * k] / (half * osamp));
+    accumulator_[k] = static_cast<float>(accumulator_[k] + 2 * window * work_[k].re / (half * osamp));
   }
   std::copy_n(accumulator_, step, out_fifo_);
   std::memmove(accumulator_, accumulator_ + step, std::size_t(size) * sizeof(float));

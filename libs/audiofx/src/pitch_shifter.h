@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "fft/fft.h"
+
 namespace audiofx {
 
 class pitch_shift_rec {
@@ -28,7 +30,7 @@ private:
   int rover_ = 0;
   float in_fifo_[MAX_FRAME];
   float out_fifo_[MAX_FRAME];
-  float work_[2 * MAX_FRAME];
+  fft_complex_f work_[MAX_FRAME];
   float last_phase_[MAX_FRAME / 2 + 1];
   float sum_phase_[MAX_FRAME / 2 + 1];
   float accumulator_[2 * MAX_FRAME];

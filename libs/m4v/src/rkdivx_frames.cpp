@@ -9,8 +9,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "effects/jpeg_managers.h"
-#include "effects/rgbimage.h"
+#include "jpeg/jpeg_managers.h"
+#include "picture/rgbimage.h"
 #include "platform/msgbox.h"
 #include "pvw_convert.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "effects/dibimage.h"
+#include "picture/dibimage.h"
 
 namespace {
 

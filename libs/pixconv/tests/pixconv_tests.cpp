@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "effects/dibimage.h"
+#include "picture/dibimage.h"
 #include "platform/kernel.h"
 
 namespace {

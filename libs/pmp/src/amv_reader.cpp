@@ -5,14 +5,13 @@
 #include <cstring>
 #include <new>
 
+#include "bytes/byte_order.h"
+
 namespace pmp {
 namespace {
 
 constexpr int DEFAULT_HEADER_LIST = 280;  // header bytes read when the list size is unusable
 constexpr std::size_t CHUNK_GROWTH = 4096;
-
-std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
-int le16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
 
 bool fourcc_eq(const void* a, const char* b, int n = 4) {
   const auto* x = static_cast<const unsigned char*>(a);
@@ -37,11 +36,11 @@ struct header_walk {
 };
 
 void take_main_header(amv_file& a, header_walk& w, const std::uint8_t* d, int& next_stream) {
-  a.width = static_cast<int>(le32(d + 32));
-  a.height = static_cast<int>(le32(d + 36));
-  const std::uint32_t fps = le32(d + 40);
+  a.width = static_cast<int>(read_le32(d + 32));
+  a.height = static_cast<int>(read_le32(d + 36));
+  const std::uint32_t fps = read_le32(d + 40);
   a.fps = fps;
-  const std::int64_t seconds = d[52] + 60 * d[53] + 3600 * le16(d + 54);
+  const std::int64_t seconds = d[52] + 60 * d[53] + 3600 * read_le16(d + 54);
   w.estimated_frames = static_cast<int>(std::min<std::int64_t>(INT32_MAX, fps * seconds));
   w.video = true;
   w.video_stream = next_stream++;
@@ -57,7 +56,7 @@ void walk_header_list(amv_file& a, header_walk& w, const std::vector<std::uint8_
       i += 12;
       continue;
     }
-    const std::uint32_t size = le32(chunk + 4);
+    const std::uint32_t size = read_le32(chunk + 4);
     if (size > len - i - 8) break;  // a chunk larger than the list ends it
     const std::uint8_t* d = chunk + 8;
     if (fourcc_eq(chunk, "amvh") && size >= 56) {
@@ -68,10 +67,10 @@ void walk_header_list(amv_file& a, header_walk& w, const std::vector<std::uint8_
         w.sound_header = true;
       }
     } else if (fourcc_eq(chunk, "strf") && size >= 16 && (d[0] | d[1] | d[2] | d[3]) != 0) {
-      a.format_tag = le16(d);
-      a.channels = le16(d + 2);
-      a.sample_rate = static_cast<int>(le32(d + 4));
-      a.bits = le16(d + 14);
+      a.format_tag = read_le16(d);
+      a.channels = read_le16(d + 2);
+      a.sample_rate = static_cast<int>(read_le32(d + 4));
+      a.bits = read_le16(d + 14);
       w.sound_stream = next_stream++;
     }
     i += 8 + size;
@@ -95,7 +94,7 @@ void scan_stream_data(amv_file& a) {
       continue;
     }
     const std::int64_t at = ftello(a.file) - 8;
-    const std::uint32_t size = le32(head + 4);
+    const std::uint32_t size = read_le32(head + 4);
     if (at + 8 + std::int64_t(size) > a.file_size) break;
     if (is_stream_chunk(reinterpret_cast<const char*>(head))) {
       if (a.chunks.size() == a.chunks.capacity()) a.chunks.reserve(a.chunks.capacity() + CHUNK_GROWTH);
@@ -136,7 +135,7 @@ bool amv_scan(amv_file& a) {
     std::uint8_t riff[12], list[12];
     if (!read_at(a.file, 0, riff, 12) || !fourcc_eq(riff, "RIFF") || !fourcc_eq(riff + 8, "AMV ")) return false;
     if (std::fread(list, 1, 12, a.file) != 12 || !fourcc_eq(list, "LIST") || !fourcc_eq(list + 8, "hdrl")) return false;
-    std::int64_t n = std::int64_t(le32(list + 4)) - 4;
+    std::int64_t n = std::int64_t(read_le32(list + 4)) - 4;
     if (n < 0) n = DEFAULT_HEADER_LIST;
     if (n > a.file_size - 24) return false;
     std::vector<std::uint8_t> body(static_cast<std::size_t>(n));

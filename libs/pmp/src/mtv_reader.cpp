@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bytes/byte_order.h"
 #include "pmp/pmp.h"
 
 namespace pmp {
 namespace {
 
 constexpr int FRAME_MARK = 12;  // zero bytes that start a frame
-
-std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
-int le16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
 
 bool starts_frame(const std::uint8_t* block) {
   return std::all_of(block, block + FRAME_MARK, [](std::uint8_t b) { return b == 0; });
@@ -41,14 +39,14 @@ int mtv_scan(std::FILE* f, mtv_file& m) {
   std::uint8_t head[MTV_BLOCK];
   if (std::fread(head, 1, sizeof head, f) != sizeof head || std::memcmp(head, "AMV", 3) != 0) return MTV_ERR_NOT_MTV;
   if (std::memcmp(head + 43, "MP3", 3) != 0) return MTV_ERR_NOT_MP3;
-  m.data_end = le32(head + 3);
-  const std::uint32_t v = le32(head + 7);
-  m.audio_value = le16(head + 46);
+  m.data_end = read_le32(head + 3);
+  const std::uint32_t v = read_le32(head + 7);
+  m.audio_value = read_le16(head + 46);
   m.mode = head[48] == 5 && head[49] == 5 && head[50] == 5 ? MTV_MODE_555 : MTV_MODE_OTHER;
   m.bits = head[51];
-  m.width = le16(head + 52);
-  m.height = le16(head + 54);
-  const int per_frame = le16(head + 62);
+  m.width = read_le16(head + 52);
+  m.height = read_le16(head + 54);
+  const int per_frame = read_le16(head + 62);
   const std::int64_t picture_blocks = m.picture_bytes() / MTV_BLOCK;
   // Without a whole picture block or a frame rate the file cannot be read:
   // the spacing threshold and the duration would divide by zero.

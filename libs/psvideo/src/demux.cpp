@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio_split.h"
+#include "bytes/byte_order.h"
 #include "mpeg2_binding.h"
 #include "psvideo_state.h"
 #include "video_decode.h"
@@ -13,8 +14,6 @@
 namespace {
 
 constexpr int TS_PACKET = 188;
-
-int be16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
 
 // ---- PES headers, possibly cut by a chunk end -------------------------------
 //
@@ -222,7 +221,7 @@ step_result pes_step(const uint8_t*& buf, const uint8_t* end, bool from_store, b
     const bool video = id >= 0xE0;
     const int hlen = pes_header_length(h, video);
     if (hlen == 0) return STEP_RETURN;
-    const int bytes = 6 + be16(h.data() + 4) - hlen;
+    const int bytes = 6 + read_be16(h.data() + 4) - hlen;
     h.consume(hlen);
     return take_payload(buf, end, bytes, video) ? STEP_RETURN : STEP_GO_ON;
   }
@@ -230,7 +229,7 @@ step_result pes_step(const uint8_t*& buf, const uint8_t* end, bool from_store, b
     if (!h.need(6)) return STEP_RETURN;
     uint8_t start6[6];
     std::memcpy(start6, h.data(), 6);
-    const int bytes = be16(start6 + 4);
+    const int bytes = read_be16(start6 + 4);
     h.consume(6);
     if (s.audio_pid != 0 || bytes > end - buf) {
       pass_ac3(start6, buf, end);
@@ -249,7 +248,7 @@ step_result pes_step(const uint8_t*& buf, const uint8_t* end, bool from_store, b
     return STEP_GO_ON;
   }
   if (!h.need(6)) return STEP_RETURN;
-  const int skip = be16(h.data() + 4);
+  const int skip = read_be16(h.data() + 4);
   h.consume(6);
   if (skip > end - buf) {
     s.pes_state = PES_SKIP;
@@ -286,7 +285,7 @@ void read_pat(const uint8_t* packet) {
   const int entries = std::min(table_bytes / 4, (TS_PACKET - first) / 4);
   for (int i = 0; i < entries && s.program_count < PSVIDEO_MAX_PROGRAMS; ++i) {
     const uint8_t* e = packet + first + 4 * i;
-    if (be16(e) != 0) s.programs[s.program_count++] = be16(e + 2) & 0x1FFF;
+    if (read_be16(e) != 0) s.programs[s.program_count++] = read_be16(e + 2) & 0x1FFF;
   }
   if (s.program_count > 0 && s.pmt_pid == 0) {
     s.pmt_pid = s.programs[0];
@@ -309,8 +308,8 @@ bool read_pmt(const uint8_t* packet) {
   // The loop stays inside the section (less its CRC) and inside the packet.
   while (remaining > 4 && pos + 5 <= TS_PACKET) {
     const int type = packet[pos];
-    const int pid = be16(packet + pos + 1) & 0x1FFF;
-    const int es_info = be16(packet + pos + 3) & 0x0FFF;
+    const int pid = read_be16(packet + pos + 1) & 0x1FFF;
+    const int es_info = read_be16(packet + pos + 3) & 0x0FFF;
     if (type == 1 || type == 2) {
       s.video_pid = pid;
       if (pid != 0) {
@@ -402,7 +401,7 @@ void ts_audio_gather(const uint8_t* packet) {
     if (s.ts_audio_active) {
       const uint8_t* g = s.ts_audio_buf;
       const int fill = s.ts_audio_fill;
-      const int total = fill >= 6 ? be16(g + 4) + 6 : 0;
+      const int total = fill >= 6 ? read_be16(g + 4) + 6 : 0;
       if (total > 6 && total < PSVIDEO_TS_AUDIO_BYTES && fill >= 9) {
         int h;
         if ((g[6] & 0x80) && g[6] != 0xFF) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "pcm_floats.h"
 #include "pcm_samples.h"
 
 namespace pcm {
@@ -69,6 +70,13 @@ int convert_block(const Czarvpcmchange& s, const float* y, int frames, unsigned 
   unsigned char* p = out;
   switch (channel_map_of(s)) {
     case channel_map::same_count:
+      // The editor's case, and the only one with a loop of its own: the
+      // test of the widths per sample would cost as much as the sample.
+      if (in16 && out16) {
+        floats_to_16(y, samples, p);
+        p += 2 * samples;
+        break;
+      }
       for (int i = 0; i < samples; ++i) put(p, out16, single_value(in16, out16, y[i]));
       break;
     case channel_map::input_mono:

@@ -2,9 +2,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "block_output.h"
-#include "pcm_samples.h"
+#include "pcm_floats.h"
+#include "phase_table.h"
 #include "zarvresample/zarvpcmchange.h"
 
 namespace {
@@ -43,6 +45,27 @@ void release_poly(Fpoly_T& p) {
   p = Fpoly_T{};
 }
 
+// One block of n frames per channel from the window into the interleaved
+// output: through the blended rows when they serve the stream's time, else
+// channel by channel through the sub-filters.
+void interpolate_block(Czarvpcmchange& s, int n, int need) {
+  const int c = s.in_channels;
+  if (s.phase_table && pcm::phase_table_serves(*s.phase_table, s.time, s.step, c)) {
+    pcm::phase_table_interp(*s.phase_table, s.window, s.poly.max_length - 1, s.time, n, s.output,
+                            pcm::machine_simd_level());
+    return;
+  }
+  for (int ch = 0; ch < c; ++ch) {
+    if (c > 1) {
+      for (int i = 0; i < need; ++i) s.ch_window[i] = s.window[ch + i * c];
+    }
+    s.RSinterp(s.ch_window, need, s.ch_output, n, s.step, &s.time, &s.poly);
+    if (c > 1) {
+      for (int i = 0; i < n; ++i) s.output[ch + i * c] = s.ch_output[i];
+    }
+  }
+}
+
 }  // namespace
 
 Czarvpcmchange::Czarvpcmchange()
@@ -76,7 +99,9 @@ Czarvpcmchange::Czarvpcmchange()
       band_low_hz(0),
       band_rate(0),
       lowpass{},
-      highpass{} {}
+      highpass{},
+      phase_table(nullptr),
+      fifo_storage(nullptr) {}
 
 // A stream that was never closed still owns its buffers and tables.
 Czarvpcmchange::~Czarvpcmchange() {
@@ -122,9 +147,14 @@ int Czarvpcmchange::pcm_init(double ratio, int delay, int channels, int bits) {
   const int need = frames_needed(*this, n);
   if (need > window_length || static_cast<long long>(need) * channels > FIFO_SAMPLES) return 0;
 
-  const std::size_t floats = static_cast<std::size_t>(WORK_FRAMES) * (channels > 1 ? channels + 1 : 1);
+  RSexpTime(start_time, phases, &time);
+  phase_table = pcm::make_phase_table(poly, time, step, channels);
+  // The blended rows are read in whole vectors, past the newest frame a
+  // block needs: the work buffer ends with room for that.
+  const std::size_t overread = phase_table ? pcm::phase_table_overread(*phase_table) : 0;
+  const std::size_t floats = static_cast<std::size_t>(WORK_FRAMES) * (channels > 1 ? channels + 1 : 1) + overread;
   work = static_cast<float*>(std::calloc(floats, sizeof(float)));
-  fifo = static_cast<float*>(std::calloc(FIFO_SAMPLES, sizeof(float)));
+  fifo = fifo_storage = static_cast<float*>(std::calloc(FIFO_SAMPLES, sizeof(float)));
   if (!work || !fifo) {
     pcm_close();
     return 0;
@@ -141,8 +171,6 @@ int Czarvpcmchange::pcm_init(double ratio, int delay, int channels, int bits) {
     output = ch_output + n;
   }
   fifo_capacity = FIFO_SAMPLES;
-
-  RSexpTime(start_time, phases, &time);
   RSrefresh(0, window, 0);
   return bits > 8 ? 4 * n : 2 * n;
 }
@@ -160,9 +188,13 @@ int Czarvpcmchange::pcm_change(unsigned char* in, int in_bytes, unsigned char* o
   int k = in_bits > 8 ? in_bytes / 2 : in_bytes;
   if (!in || k < 0) k = 0;
   if (k > fifo_capacity - fifo_fill) k = fifo_capacity - fifo_fill;  // the rest is dropped
+  if ((fifo - fifo_storage) + fifo_fill + k > fifo_capacity) {
+    std::memmove(fifo_storage, fifo, static_cast<std::size_t>(fifo_fill) * sizeof(float));
+    fifo = fifo_storage;
+  }
   float* tail = fifo + fifo_fill;
   if (in_bits > 8) {
-    for (int i = 0; i < k; ++i) tail[i] = static_cast<float>(pcm::read16(in + 2 * i));
+    pcm::floats_from_16(in, k, tail);
   } else {
     for (int i = 0; i < k; ++i) tail[i] = in[i];
   }
@@ -185,15 +217,7 @@ int Czarvpcmchange::pcm_change(unsigned char* in, int in_bytes, unsigned char* o
     if (bytes > out_capacity - written) return written;
     if (RSrefresh(c * (time.sample - last_tap), window, c * need) == -1) return written;
 
-    for (int ch = 0; ch < c; ++ch) {
-      if (c > 1) {
-        for (int i = 0; i < need; ++i) ch_window[i] = window[ch + i * c];
-      }
-      RSinterp(ch_window, need, ch_output, n, step, &time, &poly);
-      if (c > 1) {
-        for (int i = 0; i < n; ++i) output[ch + i * c] = ch_output[i];
-      }
-    }
+    interpolate_block(*this, n, need);
     RSincTime(&time, n * step);
     // Positions are only compared with one another. In a stream of some
     // hours they would pass the 32-bit range, so they move back together.
@@ -208,9 +232,11 @@ int Czarvpcmchange::pcm_change(unsigned char* in, int in_bytes, unsigned char* o
 }
 
 int Czarvpcmchange::pcm_close() {
-  std::free(fifo);
+  pcm::free_phase_table(phase_table);
+  phase_table = nullptr;
+  std::free(fifo_storage);
   std::free(work);
-  fifo = nullptr;
+  fifo = fifo_storage = nullptr;
   work = window = output = ch_window = ch_output = nullptr;
   fifo_fill = 0;
   fifo_capacity = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <immintrin.h>
 
+#include "machine.h"
 #include "time_advance.h"
 #include "zarvresample/zarvpcmchange.h"
 
@@ -66,15 +67,14 @@ void interp_loop(const float* x, float* y, int ny, double step_phases, Tval_T at
   const pcm::time_stepper stepper(step_phases, at.phases);
   const auto sub_filter = [&](int j) { return dot(x + at.sample - p.skips[j], p.coefs[j], p.lengths[j]); };
   for (int i = 0; i < ny; ++i) {
-    const double d = (at.phase + at.fraction) / at.phases * count;
-    const int j = static_cast<int>(d);
-    const double f = d - j;
-    if (f <= 1e-10)
-      y[i] = sub_filter(j);
-    else if (f >= 0.9999999999)
-      y[i] = sub_filter(j + 1);
-    else
-      y[i] = static_cast<float>(sub_filter(j + 1) * f + sub_filter(j) * (1.0 - f));
+    const pcm::subfilter_pick pick = pcm::pick_subfilters(at, count);
+    switch (pick.kind) {
+      case pcm::subfilter_pick::lower: y[i] = sub_filter(pick.j); break;
+      case pcm::subfilter_pick::upper: y[i] = sub_filter(pick.j + 1); break;
+      case pcm::subfilter_pick::blend:
+        y[i] = static_cast<float>(sub_filter(pick.j + 1) * pick.f + sub_filter(pick.j) * (1.0 - pick.f));
+        break;
+    }
     stepper.advance(at);
   }
 }
@@ -91,10 +91,7 @@ __attribute__((target("avx2,fma"), flatten)) void interp_avx2(const float* x, fl
   interp_loop<dot_avx2>(x, y, ny, step_phases, at, p);
 }
 
-interp_fn machine_interp() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? interp_avx2 : interp_baseline;
-}
+interp_fn machine_interp() { return pcm::machine_has_avx2_fma() ? interp_avx2 : interp_baseline; }
 
 }  // namespace
 
@@ -136,8 +133,9 @@ int Czarvpcmchange::RSrefresh(LONG start, float* const win, int n) {
   }
   const int take = n - keep;
   std::memcpy(win + keep, fifo, static_cast<std::size_t>(take) * sizeof(float));
-  std::memmove(fifo, fifo + take, static_cast<std::size_t>(fifo_fill - take) * sizeof(float));
+  fifo += take;
   fifo_fill -= take;
+  if (fifo_fill == 0 && fifo_storage) fifo = fifo_storage;
   window_start = static_cast<int>(start);
   window_end = static_cast<int>(start) + n;
   return take;

@@ -1,5 +1,5 @@
-// Advancing a time position by a step in phases; shared by RSincTime and the
-// interpolation kernel, which runs it once per output sample.
+// Advancing a time position by a step in phases, and the sub-filters a
+// position reads; shared by RSincTime and the interpolation kernels.
 #pragma once
 
 #include <cmath>
@@ -55,5 +55,25 @@ private:
   int samples_;
   int phases_;
 };
+
+// The sub-filters an output at a time position reads: sub-filter j alone,
+// j + 1 alone, or the two blended linearly, j + 1 with weight f. Positions
+// within 1e-10 of a sub-filter take it alone, so that a fraction rounded just
+// off a whole value costs no second dot product.
+struct subfilter_pick {
+  enum kind_t { lower, upper, blend };
+  kind_t kind;
+  int j;
+  double f;
+};
+
+inline subfilter_pick pick_subfilters(const Tval_T& t, int subfilter_count) {
+  const double d = (t.phase + t.fraction) / t.phases * subfilter_count;
+  const int j = static_cast<int>(d);
+  const double f = d - j;
+  if (f <= 1e-10) return {subfilter_pick::lower, j, f};
+  if (f >= 0.9999999999) return {subfilter_pick::upper, j, f};
+  return {subfilter_pick::blend, j, f};
+}
 
 }  // namespace pcm

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "bytes/byte_order.h"
+
 namespace splitter {
 
 int avi_last_error = AVI_ERR_NONE;
@@ -34,9 +36,6 @@ const char* avi_error_text(int code) {
 namespace {
 
 constexpr std::size_t INDEX_GROWTH = 4096;
-
-std::uint32_t le32(const BYTE* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
-std::uint16_t le16(const BYTE* p) { return std::uint16_t(p[0] | p[1] << 8); }
 
 // Four-character codes compare without regard to case.
 bool fourcc_eq(const void* a, const char* b, int n = 4) {
@@ -96,9 +95,9 @@ void load_idx1(avi_reader_rec& r, std::int64_t n) {
   for (std::size_t k = 0; k < count; ++k) {
     const BYTE* e = body.data() + 16 * k;
     std::memcpy(r.raw_index[k].tag, e, 4);
-    r.raw_index[k].flags = le32(e + 4);
-    r.raw_index[k].offset = le32(e + 8);
-    r.raw_index[k].length = le32(e + 12);
+    r.raw_index[k].flags = read_le32(e + 4);
+    r.raw_index[k].offset = read_le32(e + 8);
+    r.raw_index[k].length = read_le32(e + 12);
   }
 }
 
@@ -106,7 +105,7 @@ top_level walk_top_level(avi_reader_rec& r) {
   top_level t;
   BYTE head[8];
   while (read_exact(r.file, head, 8)) {
-    std::int64_t n = padded(le32(head + 4));
+    std::int64_t n = padded(read_le32(head + 4));
     if (fourcc_eq(head, "LIST")) {
       BYTE type[4];
       if (!read_exact(r.file, type, 4)) throw failure{AVI_ERR_READ};
@@ -149,8 +148,8 @@ void take_video_format(avi_reader_rec& r, header_walk& w, const BYTE* data, std:
     std::memset(r.compressor, 0, sizeof r.compressor);
     std::memcpy(r.compressor, data + 16, 4);
   }
-  r.width = static_cast<std::int32_t>(le32(data + 4));
-  r.height = static_cast<std::int32_t>(le32(data + 8));
+  r.width = static_cast<std::int32_t>(read_le32(data + 4));
+  r.height = static_cast<std::int32_t>(read_le32(data + 8));
   w.video_format = true;
   r.extra_data.clear();
   if (m > 40 && m - 40 <= MAX_EXTRA_DATA) r.extra_data.assign(data + 40, data + 40 + std::min(m, avail) - 40);
@@ -159,10 +158,10 @@ void take_video_format(avi_reader_rec& r, header_walk& w, const BYTE* data, std:
 void take_audio_format(avi_reader_rec& r, const BYTE* data, std::int64_t avail) {
   std::memset(r.audio_format, 0, sizeof r.audio_format);
   std::memcpy(r.audio_format, data, static_cast<std::size_t>(std::min<std::int64_t>(avail, 32)));
-  r.audio_format_tag = le16(r.audio_format);
-  r.audio_channels = le16(r.audio_format + 2);
-  r.audio_rate = static_cast<std::int32_t>(le32(r.audio_format + 4));
-  r.audio_bits = le16(r.audio_format + 14);
+  r.audio_format_tag = read_le16(r.audio_format);
+  r.audio_channels = read_le16(r.audio_format + 2);
+  r.audio_rate = static_cast<std::int32_t>(read_le32(r.audio_format + 4));
+  r.audio_bits = read_le16(r.audio_format + 14);
 }
 
 // Returns who the next "strf" belongs to.
@@ -171,9 +170,9 @@ belongs take_stream_header(avi_reader_rec& r, header_walk& w, const BYTE* data, 
   if (fourcc_eq(data, "vids") && !w.video_header) {
     std::memset(r.compressor, 0, sizeof r.compressor);
     std::memcpy(r.compressor, data + 4, 4);
-    const std::uint32_t scale = le32(data + 20);
-    if (scale != 0) r.frame_rate = double(le32(data + 24)) / scale;
-    r.video_chunks = static_cast<std::int32_t>(le32(data + 32));
+    const std::uint32_t scale = read_le32(data + 20);
+    if (scale != 0) r.frame_rate = double(read_le32(data + 24)) / scale;
+    r.video_chunks = static_cast<std::int32_t>(read_le32(data + 32));
     r.video_stream = stream;
     w.video_header = true;
     return belongs::video;
@@ -181,7 +180,7 @@ belongs take_stream_header(avi_reader_rec& r, header_walk& w, const BYTE* data, 
   if (fourcc_eq(data, "auds") && !w.audio_header) {
     int sample_size = (r.audio_bits + 7) / 8 * r.audio_channels;
     if (sample_size == 0) sample_size = 1;
-    r.audio_bytes = static_cast<std::int32_t>(le32(data + 32) * std::uint32_t(sample_size));
+    r.audio_bytes = static_cast<std::int32_t>(read_le32(data + 32) * std::uint32_t(sample_size));
     r.audio_stream = stream;
     w.audio_header = true;
     return belongs::audio;
@@ -201,7 +200,7 @@ header_walk walk_header_list(avi_reader_rec& r, const std::vector<BYTE>& body) {
       i += 12;
       continue;
     }
-    const std::int64_t m = padded(le32(chunk + 4));
+    const std::int64_t m = padded(read_le32(chunk + 4));
     const std::int64_t avail = std::min(m, len - i - 8);  // data inside the list
     const BYTE* data = chunk + 8;
     if (fourcc_eq(chunk, "strh")) {
@@ -220,7 +219,7 @@ header_walk walk_header_list(avi_reader_rec& r, const std::vector<BYTE>& body) {
 bool matches_probe(avi_reader_rec& r, std::int64_t pos, const avi_raw_entry& e) {
   BYTE head[8];
   if (!seek_to(r.file, pos) || !read_exact(r.file, head, 8)) throw failure{AVI_ERR_READ};
-  return fourcc_eq(head, e.tag) && le32(head + 4) == e.length;
+  return fourcc_eq(head, e.tag) && read_le32(head + 4) == e.length;
 }
 
 // Rebuilds the raw index from the chunks of the movie list (absolute offsets).
@@ -234,7 +233,7 @@ void rebuild_index(avi_reader_rec& r) {
       continue;
     }
     const std::int64_t at = ftello(r.file) - 8;
-    const std::uint32_t length = le32(head + 4);
+    const std::uint32_t length = read_le32(head + 4);
     if ((fourcc_eq(head + 2, "db", 2) || fourcc_eq(head + 2, "dc", 2) || fourcc_eq(head + 2, "wb", 2)) &&
         at <= UINT32_MAX)
       avi_index_append(&r, reinterpret_cast<const char*>(head), 0, static_cast<std::uint32_t>(at), length);

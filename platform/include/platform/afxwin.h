@@ -312,7 +312,7 @@ private:
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
   const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
   const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
-    using ThisClass = theClass;                                                     \
+    using ThisClass [[maybe_unused]] = theClass;                                    \
     using TheBaseClass = baseClass;                                                 \
     static const AFX_MSGMAP_ENTRY entries[] = {
 #define END_MESSAGE_MAP()                                                    \
@@ -449,7 +449,7 @@ private:
   ZARV_MSG_ENTRY(WM_CTLCOLOR, 0, 0, 0,                                                                                 \
                  return reinterpret_cast<LRESULT>(ZARV_SELF->OnCtlColor(                                               \
                      CDC::FromHandle(reinterpret_cast<HDC>(wParam)), CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), \
-                     CWnd::ctl_colour_kind_)));
+                     CWnd::ctl_colour_kind_));)
 #define ON_WM_CTLCOLOR_REFLECT()                                                                               \
   ZARV_MSG_ENTRY(                                                                                              \
       WM_REFLECT_BASE + WM_CTLCOLOR, 0, 0, 0,                                                                  \
@@ -494,6 +494,15 @@ private:
                  return 0;)
 #define ON_WM_HOTKEY() \
   ZARV_MSG_ENTRY(WM_HOTKEY, 0, 0, 0, ZARV_SELF->OnHotKey(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;)
+#define ON_WM_MENUCHAR()                                                      \
+  ZARV_MSG_ENTRY(WM_MENUCHAR, 0, 0, 0,                                        \
+                 return ZARV_SELF->OnMenuChar(LOWORD(wParam), HIWORD(wParam), \
+                                              CMenu::FromHandle(reinterpret_cast<HMENU>(lParam)));)
+#define ON_WM_INITMENUPOPUP()                                                                                   \
+  ZARV_MSG_ENTRY(WM_INITMENUPOPUP, 0, 0, 0,                                                                     \
+                 ZARV_SELF->OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)), LOWORD(lParam), \
+                                            BOOL(HIWORD(lParam)));                                              \
+                 return 0;)
 #define ON_WM_WINDOWPOSCHANGED()                                                                                    \
   ZARV_MSG_ENTRY(WM_WINDOWPOSCHANGED, 0, 0, 0, ZARV_SELF->OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam)); \
                  return 0;)
@@ -690,6 +699,8 @@ protected:
   void OnCaptureChanged(CWnd*) { Default(); }
   void OnHotKey(UINT, UINT, UINT) { Default(); }
   void OnWindowPosChanged(WINDOWPOS*) { Default(); }
+  LRESULT OnMenuChar(UINT, UINT, CMenu*) { return Default(); }
+  void OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
 
   WNDPROC m_pfnSuper = nullptr;  // the procedure the window had before it was attached here
   friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
@@ -702,7 +713,9 @@ HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 
 // ---- dialogs --------------------------------------------------------------------------
-// Templates are tables in code, registered under their numeric ids.
+// Templates are tables in code, registered under their numeric ids; a
+// dialog's own template is written beside it in the form of
+// platform/dialog_template.h.
 struct DIALOG_CONTROL {
   const char* class_name;  // "Button", "Static", "Edit", "ComboBox", "ListBox", TRACKBAR_CLASS ...
   const char* text;
@@ -710,6 +723,7 @@ struct DIALOG_CONTROL {
   DWORD style;       // WS_CHILD and WS_VISIBLE are added
   int x, y, cx, cy;  // dialog units
   DWORD ex_style = 0;
+  UINT image_id = 0;  // SS_ICON / SS_BITMAP statics: the icon or bitmap resource they show
 };
 struct DIALOG_TEMPLATE {
   UINT id = 0;

@@ -45,7 +45,7 @@ struct MSG {
   WPARAM wParam = 0;
   LPARAM lParam = 0;
   DWORD time = 0;
-  POINT pt;
+  POINT pt{};
 };
 using LPMSG = MSG*;
 

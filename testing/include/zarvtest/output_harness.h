@@ -4,7 +4,7 @@
 // then the end steps. Pictures and sound are generated here.
 #pragma once
 
-#include "effects/rgbimage.h"
+#include "picture/rgbimage.h"
 
 #include <string>
 #include <vector>

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CDialog;
 class CGdiObject;
 
 namespace ui_test {
@@ -52,6 +53,10 @@ void click_menu_item(int index);
 // The "user" of the menu about to be tracked: while a menu is shown, each
 // tick of its own loop runs the next of `steps`.
 void act_in_menu(std::vector<std::function<void()>> steps);
+// Runs the dialog's DoModal; as soon as the dialog is shown, `user` acts on
+// it from inside the modal loop (clicks, types, checks, closes it). DoModal's
+// result. A user may run a further modal dialog the same way.
+INT_PTR run_modal(CDialog& dialog, std::function<void()> user);
 
 // The common dialogs' queued answers, and what the file dialogs were asked
 // with (platform/ui_test_hooks.h).

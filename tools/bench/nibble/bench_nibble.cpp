@@ -13,6 +13,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include "bytes/byte_order.h"
 #include "zarvnibble.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
@@ -26,15 +27,12 @@ double seconds_since(clock_type::time_point t0) {
   return std::chrono::duration<double>(clock_type::now() - t0).count();
 }
 
-unsigned le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (unsigned(p[3]) << 24); }
-unsigned be24(const unsigned char* p) { return (p[0] << 16) | (p[1] << 8) | p[2]; }
-
 // The data chunk cut into blocks of the format's block size.
 std::vector<bytes> wav_blocks(const bytes& b) {
   std::vector<bytes> blocks;
   int align = 0;
   for (std::size_t pos = 12; pos + 8 <= b.size();) {
-    const unsigned size = le32(&b[pos + 4]);
+    const unsigned size = read_le32(&b[pos + 4]);
     if (std::memcmp(&b[pos], "fmt ", 4) == 0) align = b[pos + 20] | (b[pos + 21] << 8);
     if (std::memcmp(&b[pos], "data", 4) == 0 && align > 0) {
       const std::size_t end = std::min(b.size(), pos + 8 + size);
@@ -50,9 +48,9 @@ std::vector<bytes> wav_blocks(const bytes& b) {
 
 std::vector<bytes> flv_audio(const bytes& b) {
   std::vector<bytes> packets;
-  std::size_t pos = ((unsigned(b[5]) << 24) | be24(&b[6])) + 4;
+  std::size_t pos = ((unsigned(b[5]) << 24) | read_be24(&b[6])) + 4;
   while (pos + 11 <= b.size()) {
-    const unsigned size = be24(&b[pos + 1]);
+    const unsigned size = read_be24(&b[pos + 1]);
     if (pos + 11 + size > b.size()) break;
     if ((b[pos] & 0x1f) == 8 && size > 1)
       packets.emplace_back(b.begin() + static_cast<long>(pos + 12), b.begin() + static_cast<long>(pos + 11 + size));

@@ -1,7 +1,8 @@
 // Converts the same 16-bit stereo input 44100 -> 48000 and 48000 -> 44100
 // with zarvresample, libsoxr (HQ) and libsamplerate (sinc fastest and medium),
 // and prints for each the time, the peak memory the conversion adds and the
-// SNR of sines through it.
+// SNR of sines through it. Ours and libsoxr are timed in alternating rounds
+// and compared by the median of their per-round ratio.
 //
 // Each timed run is a child process, so that its peak resident size belongs
 // to that engine alone. Input is fed in the chunks the editor's audio sink
@@ -11,12 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <numbers>
@@ -53,17 +54,15 @@ public:
     for (;;) {
       const int got = s_.pcm_change(bytes, len, buf_.data(), static_cast<int>(buf_.size()), true);
       if (got <= 0) break;
-      const std::size_t n = static_cast<std::size_t>(got) / 2;
-      const std::size_t at = out.size();
-      out.resize(at + n);
-      std::memcpy(out.data() + at, buf_.data(), n * 2);
+      const auto* made = reinterpret_cast<const std::int16_t*>(buf_.data());
+      out.insert(out.end(), made, made + got / 2);
       len = 0;
     }
   }
 
 private:
   Czarvpcmchange s_;
-  std::vector<unsigned char> buf_;
+  std::vector<unsigned char> buf_;  // int16_t elements, so that the bytes may be read as samples
 };
 
 class soxr_engine : public engine {
@@ -170,6 +169,15 @@ long vm_hwm_kb() {
   return 0;
 }
 
+// The processor time of this process: on a machine shared with other work
+// it leaves out the time the conversion waited for a processor, which wall
+// time would count against whichever engine was unlucky.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 struct timed_result {
   double seconds;
   long peak_kb;
@@ -185,7 +193,7 @@ timed_result timed_run(kind k, double in_rate, double out_rate, const std::vecto
     close(fd[0]);
     { std::ofstream("/proc/self/clear_refs") << "5"; }  // restart the peak at the current size
     const long before = vm_hwm_kb();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpu_seconds();
     timed_result r{};
     {
       auto e = make_engine(k, in_rate, out_rate);
@@ -200,7 +208,7 @@ timed_result timed_run(kind k, double in_rate, double out_rate, const std::vecto
       }
       r.peak_kb = vm_hwm_kb() - before;
     }
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.seconds = cpu_seconds() - start;
     if (write(fd[1], &r, sizeof r) != sizeof r) _exit(1);
     _exit(0);
   }
@@ -248,25 +256,73 @@ double sine_snr_db(kind k, double in_rate, double out_rate, double freq) {
   return 10 * std::log10(sig / err);
 }
 
+// Median of a few values (taken by copy: it sorts them).
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+// Ours and libsoxr HQ, timed alternately round after round (who goes first
+// alternates too), so that a change in the machine's load meets both alike.
+struct paired_times {
+  std::vector<double> ours, peer, ratio;
+  timed_result ours_last, peer_last;
+};
+
+paired_times time_pairs(double in_rate, double out_rate, const std::vector<std::int16_t>& input, int rounds) {
+  paired_times p;
+  for (int r = 0; r < rounds; ++r) {
+    const bool ours_first = r % 2 == 0;
+    const timed_result a = timed_run(ours_first ? kind::zarv : kind::soxr_hq, in_rate, out_rate, input);
+    const timed_result b = timed_run(ours_first ? kind::soxr_hq : kind::zarv, in_rate, out_rate, input);
+    p.ours_last = ours_first ? a : b;
+    p.peer_last = ours_first ? b : a;
+    p.ours.push_back(p.ours_last.seconds);
+    p.peer.push_back(p.peer_last.seconds);
+    p.ratio.push_back(p.ours_last.seconds / p.peer_last.seconds);
+    std::printf("  round %2d   ours %7.3f s   soxr HQ %7.3f s   ours / soxr %5.2f\n", r + 1, p.ours.back(),
+                p.peer.back(), p.ratio.back());
+    std::fflush(stdout);
+  }
+  return p;
+}
+
+void print_engine(kind k, double in_rate, double out_rate, double seconds, double ours, long peak_kb) {
+  std::printf("  %-26s %9.3f %9.2f %11ld %10.1f %10.1f\n", kind_names[static_cast<int>(k)], seconds, seconds / ours,
+              peak_kb, sine_snr_db(k, in_rate, out_rate, 1000), sine_snr_db(k, in_rate, out_rate, 10000));
+  std::fflush(stdout);
+}
+
 }  // namespace
 
+// resample_bench [minutes [rounds]]: minutes of input per run (10), rounds
+// of the ours / libsoxr pair (7).
 int main(int argc, char** argv) {
   const double minutes = argc > 1 ? std::atof(argv[1]) : 10.0;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
   const double pairs[][2] = {{44100, 48000}, {48000, 44100}};
-  std::printf("%.1f minutes of 16-bit stereo, fed in %zu-frame chunks\n\n", minutes, CHUNK_FRAMES);
+  std::printf("%.1f minutes of 16-bit stereo, fed in %zu-frame chunks, single-threaded; processor seconds\n\n", minutes,
+              CHUNK_FRAMES);
+  std::vector<double> summary;
   for (const auto& p : pairs) {
     const std::vector<std::int16_t> input = make_input(p[0], minutes * 60);
-    std::printf("%.0f -> %.0f Hz\n", p[0], p[1]);
+    std::printf("%.0f -> %.0f Hz: zarvresample and libsoxr HQ, %d rounds\n", p[0], p[1], rounds);
+    const paired_times t = time_pairs(p[0], p[1], input, rounds);
+    const double ours = median(t.ours);
+    summary.push_back(median(t.ratio));
+    std::printf("  median     ours %7.3f s   soxr HQ %7.3f s   ours / soxr %5.2f\n\n", ours, median(t.peer),
+                summary.back());
     std::printf("  %-26s %9s %9s %11s %10s %10s\n", "engine", "seconds", "x ours", "peak KiB", "SNR 1k", "SNR 10k");
-    double ours = 0;
-    for (const kind k : {kind::zarv, kind::soxr_hq, kind::src_fastest, kind::src_medium}) {
+    print_engine(kind::zarv, p[0], p[1], ours, ours, t.ours_last.peak_kb);
+    print_engine(kind::soxr_hq, p[0], p[1], median(t.peer), ours, t.peer_last.peak_kb);
+    for (const kind k : {kind::src_fastest, kind::src_medium}) {
       const timed_result r = timed_run(k, p[0], p[1], input);
-      if (k == kind::zarv) ours = r.seconds;
-      std::printf("  %-26s %9.3f %9.2f %11ld %10.1f %10.1f\n", kind_names[static_cast<int>(k)], r.seconds,
-                  r.seconds / ours, r.peak_kb, sine_snr_db(k, p[0], p[1], 1000), sine_snr_db(k, p[0], p[1], 10000));
-      std::fflush(stdout);
+      print_engine(k, p[0], p[1], r.seconds, ours, r.peak_kb);
     }
     std::printf("\n");
   }
+  std::printf("ours / soxr HQ, median of the paired rounds: 44100 -> 48000 %.2f, 48000 -> 44100 %.2f\n", summary[0],
+              summary[1]);
   return 0;
 }

@@ -63,6 +63,10 @@ struct biquad_slot_rec {
   float y1, y2;
 };
 
+// The stream's interpolation filter blended once per phase (private to the
+// library).
+struct phase_table_rec;
+
 class ZARV_CLASS_EXPORT Czarvpcmchange : public CObject {
 public:
   Czarvpcmchange();
@@ -147,7 +151,7 @@ public:
   int window_length;
   int block_frames;
   int phases;
-  float* fifo;  // owned: input not yet in the window
+  float* fifo;  // the oldest input sample not yet in the window, inside fifo_storage
   int fifo_fill;
   int fifo_capacity;
   int in_channels;
@@ -159,4 +163,10 @@ public:
   int band_rate;
   biquad_slot_rec lowpass[3];
   biquad_slot_rec highpass[3];
+  // owned: for a rational ratio, one filter per phase the stream reaches;
+  // null when the stream interpolates through the sub-filters themselves
+  phase_table_rec* phase_table;
+  // owned: the FIFO's room for fifo_capacity samples. Taking input only
+  // moves fifo forward; what is left moves back when new input needs room.
+  float* fifo_storage;
 };

@@ -1,0 +1,42 @@
+// A window's command table: the WM_EDITCMD handler of a window looks its
+// code up in a table of rows, one row per code (or range of codes), and
+// refuses the rows that change the project's tables while a job runs (the
+// job's thread reads those tables without a lock).
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <span>
+
+enum class while_running { allowed, refused };
+
+template <class Owner>
+struct command_row {
+  using handler_type = void (*)(Owner& owner, UINT code, LPARAM argument);
+
+  constexpr command_row(UINT code, handler_type handler, while_running running = while_running::allowed)
+      : code(code), last_code(code), handler(handler), running(running) {}
+  // A range of codes (code - first names the item, such as a slot).
+  constexpr command_row(UINT first, UINT last, handler_type handler, while_running running)
+      : code(first), last_code(last), handler(handler), running(running) {}
+
+  UINT code;
+  UINT last_code;
+  handler_type handler;
+  while_running running;
+};
+
+enum class command_result { handled, refused, unknown };
+
+// Runs the first row that takes `code`, in table order.
+template <class Owner>
+command_result dispatch_command(std::span<const command_row<Owner>> table, Owner& owner, UINT code, LPARAM argument,
+                                bool job_running) {
+  for (const command_row<Owner>& row : table) {
+    if (code < row.code || code > row.last_code) continue;
+    if (job_running && row.running == while_running::refused) return command_result::refused;
+    row.handler(owner, code, argument);
+    return command_result::handled;
+  }
+  return command_result::unknown;
+}

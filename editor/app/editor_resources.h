@@ -1,0 +1,14 @@
+// The editor's pictures that are not the skinned controls': drawn in code
+// and registered under their numbers of app/resource.h. The program's start
+// (and every window test) calls editor_register_resources once before it
+// makes a window.
+#pragma once
+
+#include "platform/wingdi.h"
+
+// Registers the editor's icons and the skin pictures the dialogs lie on
+// (later calls do nothing).
+void editor_register_resources();
+
+// The program icon (IDI_MAINFRAME): a film frame with a play mark, 32 x 32.
+HICON editor_make_program_icon();

@@ -1,0 +1,95 @@
+// The About box as the user meets it: opened modally, read, its links
+// clicked, closed with the caption's close button. Its screenshot is kept
+// as about_dlg.png in the test's build folder.
+#include "views/about_dlg.h"
+
+#include "app/editor_resources.h"
+#include "app/resource.h"
+#include "project/settings_file.h"
+
+#include "controls/skin_colour.h"
+#include "controls/window_skin.h"
+
+#include "zarvtest/ui_test.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A point of the caption button in the dialog's client coordinates.
+POINT caption_button_point(HWND dialog, int button) {
+  RECT r;
+  skin_caption_button_rect(&r, dialog, button);
+  RECT window;
+  GetWindowRect(dialog, &window);
+  POINT p{window.left + (r.left + r.right) / 2, window.top + (r.top + r.bottom) / 2};
+  ScreenToClient(dialog, &p);
+  return p;
+}
+
+HWND icon_static(HWND dialog) {
+  for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+    if ((GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) return c;
+  return nullptr;
+}
+
+class AboutDialog : public testing::Test {
+protected:
+  void SetUp() override {
+    editor_register_resources();
+    // As the main dialog sets them up: the skin loaded, in the UI colour.
+    skin_load();
+    skin_set_ui_colour(g_ui_color);
+    Clinkstatic::shell_open = [this](const char* url, int) {
+      opened.emplace_back(url);
+      return 42;
+    };
+  }
+  void TearDown() override { Clinkstatic::shell_open = nullptr; }
+
+  std::vector<std::string> opened;
+};
+
+}  // namespace
+
+TEST_F(AboutDialog, ShowsTheProductOpensItsLinksAndClosesWithTheCaptionButton) {
+  Caboutdlg about;
+  bool script_ran = false;
+  INT_PTR result = ui_test::run_modal(about, [&] {
+    script_ran = true;
+    HWND h = about.m_hWnd;
+    EXPECT_EQ(platform_window_text(h), "关于QuvelFLV编辑器");
+    const std::pair<UINT, const char*> texts[] = {
+        {IDC_ABOUT_PRODUCT, "QuvelFLV编辑器 V2.20"},
+        {IDC_ABOUT_NOTICE, ABOUT_NOTICE},
+        {IDC_ABOUT_FEEDBACK, "问题反馈"},
+        {IDC_ABOUT_UPGRADE, "软件升级"},
+    };
+    for (auto [id, text] : texts) EXPECT_EQ(platform_window_text(GetDlgItem(h, int(id))), text) << id;
+
+    // The program icon, drawn: the play mark's yellow in the middle of the film frame.
+    HWND icon = icon_static(h);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(ui_test::child_pixel(h, icon, 16, 16), RGB(255, 204, 36));
+
+    EXPECT_TRUE(ui_test::render_to_png(h, "about_dlg.png"));
+
+    ui_test::click_control(h, IDC_ABOUT_FEEDBACK);
+    ui_test::click_control(h, IDC_ABOUT_UPGRADE);
+    EXPECT_EQ(opened, (std::vector<std::string>{ABOUT_FEEDBACK_URL, ABOUT_UPGRADE_URL}));
+
+    // Minimise and maximise are drawn but do nothing; close ends the box.
+    POINT minimise = caption_button_point(h, SKIN_BUTTON_MINIMISE);
+    ui_test::click(h, minimise.x, minimise.y);
+    EXPECT_TRUE(IsWindowVisible(h));
+    EXPECT_FALSE(IsIconic(h));
+    POINT close = caption_button_point(h, SKIN_BUTTON_CLOSE);
+    ui_test::click(h, close.x, close.y);
+  });
+  EXPECT_TRUE(script_ran);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(about.m_hWnd, nullptr);
+}
