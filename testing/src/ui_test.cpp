@@ -2,6 +2,7 @@
 // does, over the Win32 calls; the composed picture of a window comes from
 // the window library's test hooks.
 #include "zarvtest/ui_test.h"
+#include "zarvtest/files.h"
 
 #include "platform/afxwin.h"
 #include "platform/kernel.h"
@@ -58,7 +59,11 @@ picture capture(HWND hwnd) {
   return ui_test_hooks::compose(hwnd);
 }
 
-bool render_to_png(HWND hwnd, const std::string& png_path) { return ui_test_hooks::save_png(capture(hwnd), png_path); }
+bool render_to_png(HWND hwnd, const std::string& png_path) {
+  // A bare file name lands among the run's artefacts, where screenshots are kept.
+  const bool bare = png_path.find('/') == std::string::npos;
+  return ui_test_hooks::save_png(capture(hwnd), bare ? zarvtest::artefact_folder() + png_path : png_path);
+}
 
 COLORREF pixel_at(HWND hwnd, int x, int y) { return capture(hwnd).at(x, y); }
 

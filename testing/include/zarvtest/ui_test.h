@@ -18,7 +18,8 @@ class CGdiObject;
 namespace ui_test {
 
 // Paints what is pending (WM_PAINT of the window and its children) and
-// writes the composed window to `png_path`. False when it cannot.
+// writes the composed window to `png_path` (a bare file name goes into the
+// artefact folder of the run). False when it cannot.
 bool render_to_png(HWND hwnd, const std::string& png_path);
 // The composed window's pixel at window coordinates (x, y), as COLORREF;
 // 0xFFFFFFFF outside.
