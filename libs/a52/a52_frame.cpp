@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
 
 #include "a52_imdct.h"
@@ -53,13 +52,6 @@ struct scale_table {
   }
 };
 const scale_table SCALE;
-
-// Dither for a zero-bit mantissa, from the C library's rand() as the
-// decoder has always made it: 0..32767.
-std::int16_t dither_value() {
-  const unsigned r = static_cast<unsigned>(std::rand());
-  return static_cast<std::int16_t>(((0x8001u - 2u * r) & 0xFFFFu) >> 1);
-}
 
 // The pending groups of the block's grouped mantissas.
 struct mantissa_groups {
@@ -148,6 +140,7 @@ frame_decoder::frame_decoder() { imdct_init(); }
 
 void frame_decoder::reset() {
   for (auto& d : delay_) std::fill(std::begin(d), std::end(d), 0.0f);
+  dither_.seed(dither_source::DEFAULT_SEED);
 }
 
 bool frame_decoder::start_frame(bit_reader& bits) {
@@ -389,7 +382,7 @@ void frame_decoder::read_mantissas(bit_reader& bits) {
   auto read_channel = [&](int ch, int start, int end, bool dither) {
     for (int bin = start; bin < end; ++bin) {
       const int bap = b.bap[ch][bin];
-      b.mant[ch][bin] = bap != 0 ? groups.next(bits, bap) : dither ? dither_value() : 0;
+      b.mant[ch][bin] = bap != 0 ? groups.next(bits, bap) : dither ? dither_.mantissa() : 0;
     }
   };
   bool coupling_read = false;
@@ -421,7 +414,7 @@ void frame_decoder::to_coefficients() {
       if (negate && b.phsflg[bnd]) gain = -gain;
       const int first = b.cplstrtmant + 12 * sb;
       for (int bin = first; bin < first + 12; ++bin) {
-        const std::int16_t m = dither && b.bap[CPL][bin] == 0 ? dither_value() : b.mant[CPL][bin];
+        const std::int16_t m = dither && b.bap[CPL][bin] == 0 ? dither_.mantissa() : b.mant[CPL][bin];
         c[bin] = m * SCALE.v[b.exp[CPL][bin]] * gain;
       }
     }

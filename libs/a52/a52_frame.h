@@ -7,6 +7,7 @@
 
 #include "a52_bitalloc.h"
 #include "a52_bitstream.h"
+#include "a52_dither.h"
 
 namespace a52 {
 
@@ -60,7 +61,7 @@ class frame_decoder {
 public:
   frame_decoder();
 
-  // A new stream: no overlap from an earlier one.
+  // A new stream: no overlap from an earlier one, the dither from its seed.
   void reset();
 
   // Blank records, then the sync word (at any bit) and the headers; false
@@ -96,6 +97,7 @@ private:
   sync_info sync_;
   stream_info bsi_;
   audio_block blk_;
+  dither_source dither_;
   int exponent_errors_ = 0;
   int guard_count_ = 0;
   float coeff_[6][256] = {};

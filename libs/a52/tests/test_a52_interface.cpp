@@ -7,6 +7,7 @@
 #include "platform/mmsystem.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -169,6 +170,22 @@ TEST_F(ac3_interface, own_output_plays_every_piece_it_hands_back) {
   ac3buf_close();
   EXPECT_EQ(waveout_test::played(), handed_back);
   waveout_test::use_recording_sink(false);
+}
+
+// The dither is the decoder's own: decoding leaves the host program's
+// rand() where it was, and a stream started afresh decodes the same again.
+TEST_F(ac3_interface, dither_is_the_decoders_own_and_repeats_per_stream) {
+  std::srand(77);
+  const int next_of_host = std::rand();
+  std::srand(77);
+  const auto first = zarva52_decode(stereo48_);
+  EXPECT_EQ(std::rand(), next_of_host);
+  EXPECT_EQ(zarva52_decode(stereo48_), first);
+  // The stream has dithered bins: without its dither flags it decodes
+  // otherwise.
+  std::vector<bytes> undithered = stereo48_;
+  rewrite_block_flags(undithered, false);
+  EXPECT_NE(zarva52_decode(undithered), first);
 }
 
 TEST_F(ac3_interface, reserved_rate_code_is_reported_and_never_decoded) {
