@@ -22,25 +22,39 @@ public:
     end_ = false;
   }
 
+  // The read position as a plain value: a tight loop reads through a local
+  // copy, which the compiler keeps in registers, and hands it back after.
+  struct cursor {
+    long pos;
+    bool end;
+  };
+  cursor save() const { return {pos_, end_}; }
+  void restore(cursor c) {
+    pos_ = c.pos;
+    end_ = c.end;
+  }
+
   unsigned get(int n) {
+    cursor c = save();
+    const unsigned v = get(c, n);
+    restore(c);
+    return v;
+  }
+  unsigned get(cursor& c, int n) const {
     if (n == 0) return 0;
-    if (pos_ + n > AREA_BITS) end_ = true;
-    if (pos_ >= AREA_BITS) {
-      pos_ += n;
+    if (c.pos + n > AREA_BITS) c.end = true;
+    if (c.pos >= AREA_BITS) {
+      c.pos += n;
       return 0;
     }
     // Eight bytes from the current byte hold any n <= 32 bits that follow;
     // the padding after the area is zero.
     std::uint64_t w;
-    std::memcpy(&w, buf_ + (pos_ >> 3), sizeof w);
+    std::memcpy(&w, buf_ + (c.pos >> 3), sizeof w);
     w = __builtin_bswap64(w);  // the bytes are big-endian
-    const int shift = 64 - static_cast<int>(pos_ & 7) - n;
-    pos_ += n;
+    const int shift = 64 - static_cast<int>(c.pos & 7) - n;
+    c.pos += n;
     return static_cast<unsigned>((w >> shift) & ((std::uint64_t{1} << n) - 1));
-  }
-  int get_signed(int n) {
-    const unsigned v = get(n);
-    return (v & (1u << (n - 1))) ? static_cast<int>(v) - (1 << n) : static_cast<int>(v);
   }
   void skip(long bits) {
     if (bits <= 0) return;

@@ -48,7 +48,6 @@ struct audio_block {
   int cplfleak = 0, cplsleak = 0;
   std::int8_t exp[7][256] = {};
   std::uint8_t bap[7][256] = {};
-  std::int16_t mant[7][256] = {};
   // Channels whose allocation inputs changed in this block (all in the
   // first): only these are allocated again.
   bool realloc[7] = {true, true, true, true, true, true, true};
@@ -88,7 +87,7 @@ private:
   void parse_allocation(bit_reader& bits);
   void allocate();
   void read_mantissas(bit_reader& bits);
-  void to_coefficients();
+  void decouple();
   void rematrix();
   void transform();
   void downmix(std::int16_t* stereo) const;
@@ -100,9 +99,12 @@ private:
   dither_source dither_;
   int exponent_errors_ = 0;
   int guard_count_ = 0;
-  float coeff_[6][256] = {};
-  float samples_[6][256] = {};
-  float delay_[6][256] = {};
+  // The coefficients of the block: the full-bandwidth channels, then LFE;
+  // the coupling channel's apart until the channels are decoupled.
+  alignas(16) float coeff_[6][256] = {};
+  float coupling_[256] = {};
+  alignas(16) float samples_[6][256] = {};
+  alignas(16) float delay_[6][256] = {};
 };
 
 }  // namespace a52
