@@ -12,11 +12,14 @@ class bit_reader {
 public:
   static constexpr int AREA_BYTES = 4000;
 
-  // Copies len bytes (at most the area) and restarts at the first bit.
+  // Copies len bytes (at most the area) and restarts at the first bit. The
+  // rest of the area is zero: only what a longer frame before left there
+  // needs clearing.
   void load(const std::uint8_t* data, int len) {
     const int n = len < AREA_BYTES ? len : AREA_BYTES;
     std::memcpy(buf_, data, static_cast<std::size_t>(n));
-    std::memset(buf_ + n, 0, sizeof buf_ - static_cast<std::size_t>(n));
+    if (filled_ > n) std::memset(buf_ + n, 0, static_cast<std::size_t>(filled_ - n));
+    filled_ = n;
     pos_ = 0;
     sync_pos_ = 0;
     end_ = false;
@@ -70,6 +73,7 @@ public:
 private:
   static constexpr long AREA_BITS = AREA_BYTES * 8L;
   std::uint8_t buf_[AREA_BYTES + 8] = {};
+  int filled_ = 0;  // bytes of buf_ that may be non-zero
   long pos_ = 0;
   long sync_pos_ = 0;
   bool end_ = false;

@@ -62,10 +62,13 @@ struct mantissa_groups {
   const std::int16_t* bap4 = nullptr;
   int left1 = 0, left2 = 0, left4 = 0;
 
-  // Inlined into the mantissa loop, whose state a call would force into
-  // memory.
-  [[gnu::always_inline]] std::int16_t next(const bit_reader& bits, bit_reader::cursor& at, int bap) {
+  // A zero-bit mantissa takes the dither when DITHER, else 0. Inlined into
+  // the mantissa loop, whose state a call would force into memory.
+  template <bool DITHER>
+  [[gnu::always_inline]] std::int16_t next(const bit_reader& bits, bit_reader::cursor& at, int bap,
+                                           dither_source& noise) {
     switch (bap) {
+      case 0: return DITHER ? noise.mantissa() : 0;
       case 1:
         if (left1 == 0) {
           bap1 = GROUPS.bap1[bits.get(at, 5)];
@@ -104,22 +107,43 @@ struct mantissa_groups {
 
 // Reads the mantissas of bins [start, end) of one channel as coefficients;
 // zero-bit ones take the dither when one is given, else 0.
-void read_channel(bit_reader& bits, mantissa_groups& pending, const std::uint8_t* bap, const std::int8_t* exp,
-                  int start, int end, dither_source* dither, float* out) {
+template <bool DITHER>
+void read_bins(bit_reader& bits, mantissa_groups& pending, const std::uint8_t* bap, const std::int8_t* exp, int start,
+               int end, dither_source& dither, float* out) {
   // Local copies of the read position, the pending groups and the
   // generator, so that they stay in registers through the loop.
   bit_reader::cursor at = bits.save();
   mantissa_groups groups = pending;
-  dither_source noise = dither ? *dither : dither_source{};
-  for (int bin = start; bin < end; ++bin) {
-    const int b = bap[bin];
-    const std::int16_t m = b != 0 ? groups.next(bits, at, b) : dither ? noise.mantissa() : 0;
-    out[bin] = m * SCALE.v[exp[bin]];
-  }
+  dither_source noise = dither;
+  for (int bin = start; bin < end; ++bin) out[bin] = groups.next<DITHER>(bits, at, bap[bin], noise) * SCALE.v[exp[bin]];
   bits.restore(at);
   pending = groups;
-  if (dither) *dither = noise;
+  dither = noise;
 }
+
+void read_channel(bit_reader& bits, mantissa_groups& pending, const std::uint8_t* bap, const std::int8_t* exp,
+                  int start, int end, dither_source* dither, float* out) {
+  if (dither != nullptr) {
+    read_bins<true>(bits, pending, bap, exp, start, end, *dither, out);
+  } else {
+    dither_source unused;
+    read_bins<false>(bits, pending, bap, exp, start, end, unused, out);
+  }
+}
+
+// The three exponent differences of each 7-bit group code; codes 125-127
+// are not used and give none.
+struct exponent_group_table {
+  std::int8_t diff[128][3] = {};
+  constexpr exponent_group_table() {
+    for (int code = 0; code < 125; ++code) {
+      diff[code][0] = static_cast<std::int8_t>(code / 25 - 2);
+      diff[code][1] = static_cast<std::int8_t>(code % 25 / 5 - 2);
+      diff[code][2] = static_cast<std::int8_t>(code % 5 - 2);
+    }
+  }
+};
+constexpr exponent_group_table EXPONENT_GROUPS{};
 
 // Unpacks grouped exponent differences into exp[first..], starting from
 // prev; a group value of 125 or more is not used (its differences count as
@@ -127,21 +151,18 @@ void read_channel(bit_reader& bits, mantissa_groups& pending, const std::uint8_t
 int unpack_exponents(bit_reader& bits, int groups, int group_size, int prev, std::int8_t* exp, int first) {
   int errors = 0;
   int bin = first;
+  // A local copy of the read position stays in a register: the byte-sized
+  // stores to exp could otherwise alias the reader's own.
+  bit_reader::cursor at = bits.save();
   for (int g = 0; g < groups; ++g) {
-    const unsigned code = bits.get(7);
-    int diff[3] = {0, 0, 0};
-    if (code < 125) {
-      diff[0] = static_cast<int>(code / 25) - 2;
-      diff[1] = static_cast<int>(code % 25 / 5) - 2;
-      diff[2] = static_cast<int>(code % 5) - 2;
-    } else {
-      ++errors;
-    }
-    for (int d : diff) {
+    const unsigned code = bits.get(at, 7);
+    errors += code >= 125;
+    for (const int d : EXPONENT_GROUPS.diff[code]) {
       prev = std::clamp(prev + d, 0, 24);
       for (int r = 0; r < group_size && bin < 256; ++r) exp[bin++] = static_cast<std::int8_t>(prev);
     }
   }
+  bits.restore(at);
   return errors;
 }
 
@@ -149,9 +170,9 @@ int group_size_of(int expstr) { return expstr == 3 ? 4 : expstr; }
 
 // The downmix, four samples at a time. Each product of a gain and a sample
 // is truncated toward zero to an integer; a mix of several terms is (the
-// terms + 2) >> 2. The samples are bounded (exponents 0..24, mantissas and
-// coupling coordinates below 8, so the transform's output stays below
-// 12000), so every term and every sum fits 32 bits.
+// terms + 2) >> 2. The samples are bounded: coefficients stay below 8
+// (mantissas below 1, coupling gains below 8), so the transform's output
+// stays below 6000 and every term and every sum fits 32 bits.
 struct mix_gains {
   __m128 front, centre, surround, lfe, mono;
 };
@@ -480,11 +501,13 @@ void frame_decoder::read_mantissas(bit_reader& bits) {
 }
 
 // The coupled channels' bins from the coupling channel, and zeros above
-// each channel's last bin.
+// each channel's last bin. (The LFE channel's bins above 7 are never
+// written, so they stay zero.)
 void frame_decoder::decouple() {
   const audio_block& b = blk_;
-  const int nf = bsi_.nfchans;
-  for (int ch = 0; ch < nf; ++ch) {
+  // A local copy of the generator stays in a register through the loops.
+  dither_source noise = dither_;
+  for (int ch = 0; ch < bsi_.nfchans; ++ch) {
     float* c = coeff_[ch];
     const bool coupled = b.cplinu && b.chincpl[ch];
     std::fill(c + (coupled ? b.cplendmant : b.endmant[ch]), c + 256, 0.0f);
@@ -497,12 +520,12 @@ void frame_decoder::decouple() {
       if (negate && b.phsflg[bnd]) gain = -gain;
       const int first = b.cplstrtmant + 12 * sb;
       for (int bin = first; bin < first + 12; ++bin) {
-        const float v = dither && b.bap[CPL][bin] == 0 ? dither_.mantissa() * SCALE.v[b.exp[CPL][bin]] : coupling_[bin];
+        const float v = dither && b.bap[CPL][bin] == 0 ? noise.mantissa() * SCALE.v[b.exp[CPL][bin]] : coupling_[bin];
         c[bin] = v * gain;
       }
     }
   }
-  if (bsi_.lfeon) std::fill(coeff_[5] + 7, coeff_[5] + 256, 0.0f);
+  dither_ = noise;
 }
 
 void frame_decoder::rematrix() {
