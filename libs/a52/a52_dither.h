@@ -17,22 +17,24 @@ public:
 
   void seed(std::uint32_t s) { state_ = s; }
 
-  // 0..MAX. A linear congruential step; its upper bits, the ones used, are
-  // well spread.
-  std::uint32_t next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return state_ >> 1;
-  }
+  // 0..MAX.
+  std::uint32_t next() { return step() >> 1; }
 
-  // The value of a zero-bit mantissa, left-justified to 16 bits (32768 is
-  // full scale): uniform over -0.707..+0.707 of full scale with zero mean,
-  // so the noise that fills the empty bins carries no offset of its own.
-  std::int16_t mantissa() {
-    const int v = 2 * (static_cast<int>(next() >> 15) - 32768) + 1;  // odd, -65535..65535
-    return static_cast<std::int16_t>(v * 181 / 512);                 // 181/256 = 0.707
-  }
+  // The value of a zero-bit mantissa on the scale of the 16-bit
+  // left-justified mantissas (32768 is full scale): uniform over
+  // -0.707..+0.707 of full scale around zero, so the noise that fills the
+  // empty bins carries no offset of its own. Made straight as a float, as
+  // the decoder scales it.
+  float mantissa() { return static_cast<float>(static_cast<std::int32_t>(step())) * (0.70710678f / 65536.0f); }
 
 private:
+  // A linear congruential step; its upper bits, the ones that weigh, are
+  // well spread.
+  std::uint32_t step() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return state_;
+  }
+
   std::uint32_t state_ = DEFAULT_SEED;
 };
 

@@ -62,13 +62,13 @@ struct mantissa_groups {
   const std::int16_t* bap4 = nullptr;
   int left1 = 0, left2 = 0, left4 = 0;
 
-  // A zero-bit mantissa takes the dither when DITHER, else 0. Inlined into
-  // the mantissa loop, whose state a call would force into memory.
+  // The next mantissa of a bin with this allocation pointer, left-justified
+  // to 16 bits; a zero-bit one is the dither when DITHER, else 0. Inlined
+  // into the mantissa loop, whose state a call would force into memory.
   template <bool DITHER>
-  [[gnu::always_inline]] std::int16_t next(const bit_reader& bits, bit_reader::cursor& at, int bap,
-                                           dither_source& noise) {
+  [[gnu::always_inline]] float next(const bit_reader& bits, bit_reader::cursor& at, int bap, dither_source& noise) {
     switch (bap) {
-      case 0: return DITHER ? noise.mantissa() : 0;
+      case 0: return DITHER ? noise.mantissa() : 0.0f;
       case 1:
         if (left1 == 0) {
           bap1 = GROUPS.bap1[bits.get(at, 5)];

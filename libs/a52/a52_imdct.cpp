@@ -168,20 +168,53 @@ void pre_twiddle(const float* coeff, int real0, int imag0, int size, const twidd
   }
 }
 
-// The remaining radix-2 stages, in place: z[n] = sum over k of Z[k]
-// e^(+j 2 pi k n / size) once all stages have run.
+inline cvec times_j(cvec a) { return {_mm_sub_ps(_mm_setzero_ps(), a.im), a.re}; }
+
+// Two radix-2 stages in one pass, half and 2 half: over each run of
+// 4 half values a, b, c, d (each a vector of four neighbours k), the first
+// stage pairs a with b and c with d by the roots of half, the second the
+// results by the roots of 2 half (those of k + half are j times those of k).
+void fft_stage_pair(split& z, int size, int half) {
+  const float* w1r = g_stage_re + half;
+  const float* w1i = g_stage_im + half;
+  const float* w2r = g_stage_re + 2 * half;
+  const float* w2i = g_stage_im + 2 * half;
+  for (int start = 0; start < size; start += 4 * half) {
+    float* re = z.re + start;
+    float* im = z.im + start;
+    for (int k = 0; k < half; k += 4) {
+      const cvec w1 = load(w1r + k, w1i + k), w2 = load(w2r + k, w2i + k);
+      const cvec a = load(re + k, im + k);
+      const cvec b = load(re + half + k, im + half + k) * w1;
+      const cvec c = load(re + 2 * half + k, im + 2 * half + k);
+      const cvec d = load(re + 3 * half + k, im + 3 * half + k) * w1;
+      const cvec ab0 = a + b, ab1 = a - b;
+      const cvec cd0 = (c + d) * w2, cd1 = times_j((c - d) * w2);
+      store(re + k, im + k, ab0 + cd0);
+      store(re + 2 * half + k, im + 2 * half + k, ab0 - cd0);
+      store(re + half + k, im + half + k, ab1 + cd1);
+      store(re + 3 * half + k, im + 3 * half + k, ab1 - cd1);
+    }
+  }
+}
+
+// The stages after the first two, in place: z[n] = sum over k of Z[k]
+// e^(+j 2 pi k n / size) once all have run. Pairs of stages share a pass;
+// the long FFT's last stage (half 64) runs alone.
 void fft_stages(split& z, int size) {
-  for (int half = 4; half < size; half *= 2) {
+  int half = 4;
+  for (; 4 * half <= size; half *= 4) fft_stage_pair(z, size, half);
+  for (; half < size; half *= 2) {
+    const float* wr = g_stage_re + half;
+    const float* wi = g_stage_im + half;
     for (int start = 0; start < size; start += 2 * half) {
       float* ar = z.re + start;
       float* ai = z.im + start;
-      float* br = ar + half;
-      float* bi = ai + half;
       for (int k = 0; k < half; k += 4) {
-        const cvec t = load(br + k, bi + k) * load(g_stage_re + half + k, g_stage_im + half + k);
+        const cvec t = load(ar + half + k, ai + half + k) * load(wr + k, wi + k);
         const cvec a = load(ar + k, ai + k);
         store(ar + k, ai + k, a + t);
-        store(br + k, bi + k, a - t);
+        store(ar + half + k, ai + half + k, a - t);
       }
     }
   }

@@ -109,25 +109,24 @@ TEST_F(encoded_ac3, dithered_frames_match_liba52_within_the_dither_noise) {
 }
 
 // The bins that a block sends with no bits are filled with values uniform
-// over +-0.707 of full scale (+-23170 of 32768) around zero.
+// over +-0.707 of full scale (+-23170.5 of 32768) around zero.
 TEST(a52_dither, is_zero_mean_and_uniform_over_the_standard_range) {
   a52::dither_source dither;
   constexpr int COUNT = 1 << 20;
-  double sum = 0, squares = 0;
-  int low = 0, high = 0;
+  double sum = 0, squares = 0, low = 0, high = 0;
   for (int i = 0; i < COUNT; ++i) {
-    const int v = dither.mantissa();
+    const double v = dither.mantissa();
     sum += v;
-    squares += double(v) * v;
+    squares += v * v;
     low = std::min(low, v);
     high = std::max(high, v);
   }
-  EXPECT_GE(low, -23170);
-  EXPECT_LE(high, 23170);
-  EXPECT_LT(low, -23100);
-  EXPECT_GT(high, 23100);
-  EXPECT_NEAR(sum / COUNT, 0.0, 50.0);                                    // 4 standard errors
-  EXPECT_NEAR(std::sqrt(squares / COUNT), 23170 / std::sqrt(3.0), 50.0);  // uniform: range / sqrt(3)
+  EXPECT_GE(low, -23170.5);
+  EXPECT_LE(high, 23170.5);
+  EXPECT_LT(low, -23100.0);
+  EXPECT_GT(high, 23100.0);
+  EXPECT_NEAR(sum / COUNT, 0.0, 50.0);                                      // 4 standard errors
+  EXPECT_NEAR(std::sqrt(squares / COUNT), 23170.5 / std::sqrt(3.0), 50.0);  // uniform: range / sqrt(3)
 }
 
 TEST(a52_dither, a_seed_repeats_its_run) {
