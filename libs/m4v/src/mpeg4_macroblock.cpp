@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "mpeg4_idct.h"
+#include "mpeg4_mc.h"
 #include "mpeg4_state.h"
 #include "mpeg4_vlc.h"
 
@@ -49,21 +50,7 @@ void predict_block(std::uint8_t* dst, int dst_pitch, const plane& ref, int edge_
     src = emulated;
     pitch = 17;
   }
-  // One loop per interpolation case, so that each runs over whole rows.
-  const int r1 = 1 - rounding, r2 = 2 - rounding;
-  if (!hx && !hy) {
-    for (int j = 0; j < size; ++j, src += pitch, dst += dst_pitch) std::memcpy(dst, src, size);
-  } else if (hx && !hy) {
-    for (int j = 0; j < size; ++j, src += pitch, dst += dst_pitch)
-      for (int i = 0; i < size; ++i) dst[i] = static_cast<std::uint8_t>((src[i] + src[i + 1] + r1) >> 1);
-  } else if (!hx) {
-    for (int j = 0; j < size; ++j, src += pitch, dst += dst_pitch)
-      for (int i = 0; i < size; ++i) dst[i] = static_cast<std::uint8_t>((src[i] + src[i + pitch] + r1) >> 1);
-  } else {
-    for (int j = 0; j < size; ++j, src += pitch, dst += dst_pitch)
-      for (int i = 0; i < size; ++i)
-        dst[i] = static_cast<std::uint8_t>((src[i] + src[i + 1] + src[i + pitch] + src[i + pitch + 1] + r2) >> 2);
-  }
+  predict_halfpel(dst, dst_pitch, src, pitch, size, hx, hy, rounding);
 }
 
 class vop_decoder {
@@ -315,31 +302,12 @@ private:
   }
 
   // ---- coefficients -----------------------------------------------------
-  // Coefficient events from scan position `first` up to the last one, each
-  // handed over as take(scan position, level). False, with error_ set, on a
-  // bad code or a run past the block's end.
-  template <typename Take>
-  bool read_coefficient_events(bool intra, int first, Take take) {
-    tcoef c{};
-    for (int i = first;;) {
-      if (!read_tcoef(br_, intra, c)) {
-        error_ = true;
-        return false;
-      }
-      i += c.run;
-      if (i > 63) {
-        error_ = true;
-        return false;
-      }
-      take(i, c.level);
-      ++i;
-      if (c.last) return true;
-    }
-  }
-
-  // Coefficient events into qf (raster order) from scan position `first`.
-  void read_coefficients(bool intra, const std::int32_t* scan, int first, int qf[64]) {
-    read_coefficient_events(intra, first, [&](int i, int level) { qf[scan[i]] = level; });
+  // One block's coefficient events; a bad code or a run past the block's
+  // end marks the VOP corrupt (the events before it are kept).
+  bool read_events(bool intra, int first, block_events& ev) {
+    if (read_block_events(br_, intra, first, ev)) return true;
+    error_ = true;
+    return false;
   }
 
   std::uint8_t* block_origin(int n, int& pitch) const {
@@ -370,7 +338,12 @@ private:
     const bool luma = n < 4;
     const int scaler = dc_scaler(qp_, luma);
     h_.dc_scaler = scaler;
-    int qf[64] = {};
+    // Quantised levels in raster order: only the first row and column (the
+    // AC predictors) and the coded positions are ever read.
+    int qf[64];
+    for (int i = 0; i < 8; ++i) qf[i] = qf[8 * i] = 0;
+    block_events ev;
+    ev.count = 0;
     int dc_diff = 0;
     if (use_dc_vlc_) {
       const int size = read_dc_size(br_, luma);
@@ -416,7 +389,8 @@ private:
     const int predictor = from_above ? c : a;
     const bool ac_pred = h_.ac_pred_flag != 0;
     const std::int32_t* scan = ac_pred ? (from_above ? t_.alternate_horizontal : t_.alternate_vertical) : t_.zigzag;
-    if (coded) read_coefficients(true, scan, use_dc_vlc_ ? 1 : 0, qf);
+    if (coded) read_events(true, use_dc_vlc_ ? 1 : 0, ev);
+    for (int k = 0; k < ev.count; ++k) qf[scan[ev.position[k]]] = ev.level[k];
     if (!use_dc_vlc_) dc_diff = qf[0];
     int dc_value = (dc_diff + (predictor + scaler / 2) / scaler) * scaler;
     dc_value = std::clamp(dc_value, 0, 2047);
@@ -440,22 +414,24 @@ private:
       ac->col[i] = static_cast<std::int16_t>(std::clamp(qf[8 * (i + 1)], -32768, 32767));
     }
 
-    std::int16_t block[64];
+    // Inverse quantisation visits the first row and column and the coded
+    // positions elsewhere; every other coefficient is zero.
+    std::int16_t block[64] = {};
     block[0] = static_cast<std::int16_t>(dc_value);
     int sum = dc_value;
-    for (int i = 1; i < 64; ++i) {
-      const int q = qf[i];
-      int f = 0;
-      if (q != 0) {
-        if (h_.quant_type) {
-          f = sign_of(q) * ((2 * std::abs(q) * t_.intra_matrix[i] * qp_) / 16);
-        } else {
-          f = sign_of(q) * (2 * qp_ * std::abs(q) + ((qp_ & 1) ? qp_ : qp_ - 1));
-        }
-        f = clip_coefficient(f);
-      }
-      sum += f;
+    auto dequantise = [&](int i) {
+      if (qf[i] == 0) return;
+      const int f = intra_coefficient(qf[i], i);
       block[i] = static_cast<std::int16_t>(f);
+      sum += f;
+    };
+    for (int i = 1; i < 8; ++i) {
+      dequantise(i);
+      dequantise(8 * i);
+    }
+    for (int k = 0; k < ev.count; ++k) {
+      const int i = scan[ev.position[k]];
+      if (i >= 8 && (i & 7) != 0) dequantise(i);
     }
     if (h_.quant_type && (sum & 1) == 0) block[63] ^= 1;
     int pitch;
@@ -463,23 +439,33 @@ private:
     idct_put(block, dst, pitch);
   }
 
-  // Inter coefficients are dequantised as they are read: only the coded
-  // ones cost anything.
+  // The quantiser's odd companion in the H.263 reconstruction.
+  int odd_qp() const { return (qp_ & 1) ? qp_ : qp_ - 1; }
+
+  // Inverse quantisation of a non-zero intra AC level at raster position i.
+  int intra_coefficient(int level, int i) const {
+    const int magnitude = std::abs(level);
+    const int f = h_.quant_type ? (2 * magnitude * t_.intra_matrix[i] * qp_) / 16 : 2 * qp_ * magnitude + odd_qp();
+    return clip_coefficient(level < 0 ? -f : f);
+  }
+
+  // Inter coefficients: only the coded ones cost anything.
   void inter_block(int n) {
+    block_events ev;
+    if (!read_events(false, 0, ev)) return;
     std::int16_t block[64] = {};
     int sum = 0;
     const bool mpeg_quant = h_.quant_type != 0;
-    const int odd_qp = (qp_ & 1) ? qp_ : qp_ - 1;
-    const bool read = read_coefficient_events(false, 0, [&](int i, int level) {
-      const int pos = t_.zigzag[i];
+    const int odd = odd_qp();
+    for (int k = 0; k < ev.count; ++k) {
+      const int pos = t_.zigzag[ev.position[k]];
+      const int level = ev.level[k];
       const int magnitude = std::abs(level);
-      const int f =
-          mpeg_quant ? ((2 * magnitude + 1) * t_.nonintra_matrix[pos] * qp_) / 16 : 2 * qp_ * magnitude + odd_qp;
+      const int f = mpeg_quant ? ((2 * magnitude + 1) * t_.nonintra_matrix[pos] * qp_) / 16 : 2 * qp_ * magnitude + odd;
       const int value = clip_coefficient(level < 0 ? -f : f);
       block[pos] = static_cast<std::int16_t>(value);
       sum += value;
-    });
-    if (!read) return;
+    }
     if (mpeg_quant && (sum & 1) == 0) block[63] ^= 1;
     int pitch;
     std::uint8_t* dst = block_origin(n, pitch);

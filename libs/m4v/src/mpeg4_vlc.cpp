@@ -87,26 +87,39 @@ const std::vector<int> INTER_LMAX[2] = {
     {3, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
 
-constexpr int ESCAPE_SYMBOL = 0x7fff;
+// One slot of the coefficient lookup: the event of the code that prefixes
+// the slot's 12 bits, with that code's length (without the sign bit). A
+// length of 0 marks bits that start no code; a level of 0 the escape code.
+struct event_slot {
+  std::uint8_t len = 0;
+  std::uint8_t last = 0;
+  std::uint8_t run = 0;
+  std::uint8_t level = 0;
+};
+constexpr int TCOEF_LOOKUP_BITS = 12;
 
 struct tcoef_table {
-  lookup<12> codes;
-  tcoef events[102];
+  std::array<event_slot, 1u << TCOEF_LOOKUP_BITS> slots{};
   const std::vector<int>* lmax;
 
   tcoef_table(const code* list, const std::vector<int>* lmax_by_last) : lmax(lmax_by_last) {
     int index = 0;
     for (int last = 0; last < 2; ++last) {
       for (std::size_t run = 0; run < lmax[last].size(); ++run) {
-        for (int level = 1; level <= lmax[last][run]; ++level) {
-          events[index] = {last, static_cast<int>(run), level};
-          codes.add(list[index].bits, list[index].len, index);
-          ++index;
-        }
+        for (int level = 1; level <= lmax[last][run]; ++level)
+          add(list[index++], {0, std::uint8_t(last), std::uint8_t(run), std::uint8_t(level)});
       }
     }
     if (index != 102) std::abort();
-    codes.add(list[102].bits, list[102].len, ESCAPE_SYMBOL);
+    add(list[102], {});
+  }
+  void add(const code& c, event_slot e) {
+    e.len = c.len;
+    const std::uint32_t first = std::uint32_t{c.bits} << (TCOEF_LOOKUP_BITS - c.len);
+    for (std::uint32_t i = 0; i < (1u << (TCOEF_LOOKUP_BITS - c.len)); ++i) {
+      if (slots[first + i].len != 0) std::abort();  // two codes share a prefix: a table typo
+      slots[first + i] = e;
+    }
   }
   int lmax_of(int last, int run) const { return run < static_cast<int>(lmax[last].size()) ? lmax[last][run] : 0; }
   int rmax_of(int last, int level) const {
@@ -116,21 +129,24 @@ struct tcoef_table {
     return best;
   }
   // One table event with its sign bit, from a single look at the next 32
-  // bits; false when the code is not in the table.
-  bool read_event(bit_reader& br, tcoef& out, bool allow_escape, bool& escape) const {
+  // bits; false when the code is not in the table. The escape code comes
+  // back as level 0 with only its own bits consumed.
+  bool read_event(bit_reader& br, tcoef& out) const {
     const std::uint32_t bits = br.peek(32);
-    const auto& slot = codes.slots[bits >> 20];
+    const event_slot& slot = slots[bits >> (32 - TCOEF_LOOKUP_BITS)];
     if (slot.len == 0) return false;
-    escape = slot.symbol == ESCAPE_SYMBOL;
-    if (escape) {
+    out = {slot.last, slot.run, slot.level};
+    if (slot.level == 0) {
       br.skip(slot.len);
-      return allow_escape;
+      return true;
     }
-    out = events[slot.symbol];
     if ((bits >> (31 - slot.len)) & 1) out.level = -out.level;
     br.skip(slot.len + 1);
     return true;
   }
+  // A table event after an escape mode's prefix: no second escape.
+  bool read_plain_event(bit_reader& br, tcoef& out) const { return read_event(br, out) && out.level != 0; }
+  bool read(bit_reader& br, tcoef& out) const;
 };
 
 struct tables {
@@ -180,6 +196,32 @@ struct tables {
 const tables g_tables;
 const tables& vlc() { return g_tables; }
 
+// One event including the three escape modes.
+bool tcoef_table::read(bit_reader& br, tcoef& out) const {
+  if (!read_event(br, out)) return false;
+  if (out.level != 0) return true;
+  if (!br.get_bit()) {  // first escape mode: level offset
+    if (!read_plain_event(br, out)) return false;
+    const int extra = lmax_of(out.last, out.run);
+    out.level += out.level < 0 ? -extra : extra;
+    return true;
+  }
+  if (!br.get_bit()) {  // second escape mode: run offset
+    if (!read_plain_event(br, out)) return false;
+    out.run += rmax_of(out.last, std::abs(out.level)) + 1;
+    return true;
+  }
+  // Third escape mode: the event spelled out with fixed lengths.
+  out.last = static_cast<int>(br.get(1));
+  out.run = static_cast<int>(br.get(6));
+  br.skip(1);  // marker
+  int level = static_cast<int>(br.get(12));
+  if (level & 0x800) level -= 0x1000;
+  br.skip(1);  // marker
+  out.level = level;
+  return level != 0;
+}
+
 }  // namespace
 
 int read_mcbpc_intra(bit_reader& br) { return vlc().mcbpc_intra.read(br); }
@@ -194,31 +236,26 @@ bool read_mv_code(bit_reader& br, int& code) {
   return true;
 }
 
-bool read_tcoef(bit_reader& br, bool intra, tcoef& out) {
+bool read_block_events(bit_reader& br, bool intra, int first, block_events& out) {
   const tcoef_table& t = intra ? vlc().intra : vlc().inter;
-  bool escape = false;
-  if (!t.read_event(br, out, true, escape)) return false;
-  if (!escape) return true;
-  if (!br.get_bit()) {  // first escape mode: level offset
-    if (!t.read_event(br, out, false, escape)) return false;
-    const int extra = t.lmax_of(out.last, out.run);
-    out.level += out.level < 0 ? -extra : extra;
-    return true;
+  // A local reader keeps the position in a register through the loop.
+  bit_reader local = br;
+  out.count = 0;
+  bool ok = true;
+  for (int i = first;;) {
+    tcoef c{};
+    if (!t.read(local, c) || (i += c.run) > 63) {
+      ok = false;
+      break;
+    }
+    out.position[out.count] = static_cast<std::uint8_t>(i);
+    out.level[out.count] = static_cast<std::int16_t>(c.level);
+    ++out.count;
+    ++i;
+    if (c.last) break;
   }
-  if (!br.get_bit()) {  // second escape mode: run offset
-    if (!t.read_event(br, out, false, escape)) return false;
-    out.run += t.rmax_of(out.last, std::abs(out.level)) + 1;
-    return true;
-  }
-  // Third escape mode: the event spelled out with fixed lengths.
-  out.last = static_cast<int>(br.get(1));
-  out.run = static_cast<int>(br.get(6));
-  br.skip(1);  // marker
-  int level = static_cast<int>(br.get(12));
-  if (level & 0x800) level -= 0x1000;
-  br.skip(1);  // marker
-  out.level = level;
-  return level != 0;
+  br = local;
+  return ok;
 }
 
 }  // namespace m4v

@@ -13,7 +13,7 @@ namespace m4v {
 constexpr int VLC_INVALID = -1;
 constexpr int MCBPC_STUFFING = 7;
 
-// Each returns the decoded value, or vlc_invalid for a code not in the table.
+// Each returns the decoded value, or VLC_INVALID for a code not in the table.
 int read_mcbpc_intra(bit_reader& br);  // derived_mb_type | cbpc << 4
 int read_mcbpc_inter(bit_reader& br);
 int read_cbpy(bit_reader& br);  // the intra value; inter macroblocks invert it
@@ -26,8 +26,18 @@ struct tcoef {
   int run;
   int level;  // signed
 };
-// One coefficient event including the three escape modes; false on an
-// invalid code.
-bool read_tcoef(bit_reader& br, bool intra, tcoef& out);
+
+// The coefficient events of one block in the order read: scan positions
+// (ascending, each taken once) and their levels.
+struct block_events {
+  int count;
+  std::uint8_t position[64];
+  std::int16_t level[64];
+};
+// Reads the events of one block by the intra or the inter coefficient codes
+// (escape modes included), the first at scan position `first` or later.
+// False on a code not in the table or a run past the block's end; the
+// events before it are kept.
+bool read_block_events(bit_reader& br, bool intra, int first, block_events& out);
 
 }  // namespace m4v
