@@ -86,11 +86,11 @@ void idct_scalar(std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t pitch
 // v[k] holds input k of every transform. The products are summed in 32 bits
 // through pmaddwd on interleaved pairs (x0, x2), (x4, x6), (x1, x3), (x5, x7).
 
-__m128i pair(int a, int b) {
+[[gnu::always_inline]] inline __m128i pair(int a, int b) {
   return _mm_set1_epi32(static_cast<int>((static_cast<std::uint32_t>(b) << 16) | static_cast<std::uint16_t>(a)));
 }
 
-void transpose(__m128i v[8]) {
+[[gnu::always_inline]] inline void transpose(__m128i v[8]) {
   const __m128i t0 = _mm_unpacklo_epi16(v[0], v[1]), t1 = _mm_unpackhi_epi16(v[0], v[1]);
   const __m128i t2 = _mm_unpacklo_epi16(v[2], v[3]), t3 = _mm_unpackhi_epi16(v[2], v[3]);
   const __m128i t4 = _mm_unpacklo_epi16(v[4], v[5]), t5 = _mm_unpackhi_epi16(v[4], v[5]);
@@ -111,7 +111,8 @@ void transpose(__m128i v[8]) {
 
 // Four transforms' outputs in 32 bits from their interleaved input pairs.
 template <int shift>
-void half_pass(__m128i p02, __m128i p46, __m128i p13, __m128i p57, __m128i rounding, __m128i out[8]) {
+[[gnu::always_inline]] inline void half_pass(__m128i p02, __m128i p46, __m128i p13, __m128i p57, __m128i rounding,
+                                             __m128i out[8]) {
   const __m128i a0 = _mm_add_epi32(_mm_madd_epi16(p02, pair(W4, W2)), _mm_madd_epi16(p46, pair(W4, W6)));
   const __m128i a1 = _mm_add_epi32(_mm_madd_epi16(p02, pair(W4, W6)), _mm_madd_epi16(p46, pair(-W4, -W2)));
   const __m128i a2 = _mm_add_epi32(_mm_madd_epi16(p02, pair(W4, -W6)), _mm_madd_epi16(p46, pair(-W4, W2)));
@@ -131,7 +132,7 @@ void half_pass(__m128i p02, __m128i p46, __m128i p13, __m128i p57, __m128i round
 
 // One pass over v in place; results are saturated to 16 bits.
 template <int shift>
-void vector_pass(__m128i v[8], int rounding_value) {
+[[gnu::always_inline]] inline void vector_pass(__m128i v[8], int rounding_value) {
   const __m128i rounding = _mm_set1_epi32(rounding_value);
   __m128i lo[8], hi[8];
   half_pass<shift>(_mm_unpacklo_epi16(v[0], v[2]), _mm_unpacklo_epi16(v[4], v[6]), _mm_unpacklo_epi16(v[1], v[3]),
@@ -143,18 +144,18 @@ void vector_pass(__m128i v[8], int rounding_value) {
 
 // Bits set outside the fast range in any lane of v: x ^ (x >> 15) folds
 // negative values onto 0..32767, and the range is that below 2^14.
-__m128i out_of_range_bits(const __m128i v[8]) {
+[[gnu::always_inline]] inline __m128i out_of_range_bits(const __m128i v[8]) {
   __m128i acc = _mm_setzero_si128();
   for (int i = 0; i < 8; ++i) acc = _mm_or_si128(acc, _mm_xor_si128(v[i], _mm_srai_epi16(v[i], 15)));
   return _mm_and_si128(acc, _mm_set1_epi16(static_cast<short>(0xC000)));
 }
-bool in_fast_range(const __m128i v[8]) {
+[[gnu::always_inline]] inline bool in_fast_range(const __m128i v[8]) {
   return _mm_movemask_epi8(_mm_cmpeq_epi8(out_of_range_bits(v), _mm_setzero_si128())) == 0xFFFF;
 }
 
 // The row pass on the transposed block (lane r = row r); false when a row
 // result leaves the fast range.
-bool vector_rows(__m128i v[8]) {
+[[gnu::always_inline]] inline bool vector_rows(__m128i v[8]) {
   __m128i ac = v[1];
   for (int i = 2; i < 8; ++i) ac = _mm_or_si128(ac, v[i]);
   const __m128i dc_only = _mm_cmpeq_epi16(ac, _mm_setzero_si128());
@@ -166,7 +167,7 @@ bool vector_rows(__m128i v[8]) {
 
 // The whole transform into v (row r of the result in v[r]); false, with the
 // block untouched, when the block needs the scalar transform.
-bool idct_vector(const std::int16_t block[64], __m128i v[8]) {
+[[gnu::always_inline]] inline bool idct_vector(const std::int16_t block[64], __m128i v[8]) {
   for (int r = 0; r < 8; ++r) v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
   if (!in_fast_range(v)) return false;
   transpose(v);
@@ -176,12 +177,12 @@ bool idct_vector(const std::int16_t block[64], __m128i v[8]) {
   return true;
 }
 
-void store_rows(std::uint8_t* dst, std::ptrdiff_t pitch, __m128i two_rows) {
+[[gnu::always_inline]] inline void store_rows(std::uint8_t* dst, std::ptrdiff_t pitch, __m128i two_rows) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), two_rows);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + pitch), _mm_srli_si128(two_rows, 8));
 }
 
-__m128i load_pixels(const std::uint8_t* src) {
+[[gnu::always_inline]] inline __m128i load_pixels(const std::uint8_t* src) {
   return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src)), _mm_setzero_si128());
 }
 

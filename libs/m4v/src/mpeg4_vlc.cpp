@@ -88,10 +88,11 @@ const std::vector<int> INTER_LMAX[2] = {
      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
 
 // One slot of the coefficient lookup: the event of the code that prefixes
-// the slot's 12 bits, with that code's length (without the sign bit). A
-// length of 0 marks bits that start no code; a level of 0 the escape code.
+// the slot's 12 bits. `bits` is the code's length with its sign bit; 0 marks
+// bits that start no code, and a level of 0 the escape code (whose `bits`
+// has no sign bit).
 struct event_slot {
-  std::uint8_t len = 0;
+  std::uint8_t bits = 0;
   std::uint8_t last = 0;
   std::uint8_t run = 0;
   std::uint8_t level = 0;
@@ -114,10 +115,10 @@ struct tcoef_table {
     add(list[102], {});
   }
   void add(const code& c, event_slot e) {
-    e.len = c.len;
+    e.bits = static_cast<std::uint8_t>(e.level ? c.len + 1 : c.len);
     const std::uint32_t first = std::uint32_t{c.bits} << (TCOEF_LOOKUP_BITS - c.len);
     for (std::uint32_t i = 0; i < (1u << (TCOEF_LOOKUP_BITS - c.len)); ++i) {
-      if (slots[first + i].len != 0) std::abort();  // two codes share a prefix: a table typo
+      if (slots[first + i].bits != 0) std::abort();  // two codes share a prefix: a table typo
       slots[first + i] = e;
     }
   }
@@ -128,25 +129,49 @@ struct tcoef_table {
       if (lmax[last][run] >= level) best = static_cast<int>(run);
     return best;
   }
+
   // One table event with its sign bit, from a single look at the next 32
   // bits; false when the code is not in the table. The escape code comes
   // back as level 0 with only its own bits consumed.
-  bool read_event(bit_reader& br, tcoef& out) const {
-    const std::uint32_t bits = br.peek(32);
-    const event_slot& slot = slots[bits >> (32 - TCOEF_LOOKUP_BITS)];
-    if (slot.len == 0) return false;
-    out = {slot.last, slot.run, slot.level};
-    if (slot.level == 0) {
-      br.skip(slot.len);
-      return true;
-    }
-    if ((bits >> (31 - slot.len)) & 1) out.level = -out.level;
-    br.skip(slot.len + 1);
+  template <typename Reader>
+  bool read_event(Reader& br, tcoef& out) const {
+    const std::uint32_t next = br.peek(32);
+    const event_slot slot = slots[next >> (32 - TCOEF_LOOKUP_BITS)];
+    if (slot.bits == 0) return false;
+    out = {slot.last, slot.run, slot.level ? signed_level(slot, next) : 0};
+    br.skip(slot.bits);
     return true;
   }
-  // A table event after an escape mode's prefix: no second escape.
-  bool read_plain_event(bit_reader& br, tcoef& out) const { return read_event(br, out) && out.level != 0; }
-  bool read(bit_reader& br, tcoef& out) const;
+  // The slot's level with the sign bit that ends its code at the top of next.
+  static int signed_level(event_slot slot, std::uint32_t next) {
+    const int negative = static_cast<std::int32_t>(next << (slot.bits - 1)) >> 31;  // 0 or -1
+    return (slot.level ^ negative) - negative;
+  }
+
+  // What follows the escape code.
+  template <typename Reader>
+  bool read_escaped(Reader& br, tcoef& out) const {
+    if (!br.get_bit()) {  // first escape mode: level offset
+      if (!read_event(br, out) || out.level == 0) return false;
+      const int extra = lmax_of(out.last, out.run);
+      out.level += out.level < 0 ? -extra : extra;
+      return true;
+    }
+    if (!br.get_bit()) {  // second escape mode: run offset
+      if (!read_event(br, out) || out.level == 0) return false;
+      out.run += rmax_of(out.last, std::abs(out.level)) + 1;
+      return true;
+    }
+    // Third escape mode: the event spelled out with fixed lengths.
+    out.last = static_cast<int>(br.get(1));
+    out.run = static_cast<int>(br.get(6));
+    br.skip(1);  // marker
+    int level = static_cast<int>(br.get(12));
+    if (level & 0x800) level -= 0x1000;
+    br.skip(1);  // marker
+    out.level = level;
+    return level != 0;
+  }
 };
 
 struct tables {
@@ -196,32 +221,6 @@ struct tables {
 const tables g_tables;
 const tables& vlc() { return g_tables; }
 
-// One event including the three escape modes.
-bool tcoef_table::read(bit_reader& br, tcoef& out) const {
-  if (!read_event(br, out)) return false;
-  if (out.level != 0) return true;
-  if (!br.get_bit()) {  // first escape mode: level offset
-    if (!read_plain_event(br, out)) return false;
-    const int extra = lmax_of(out.last, out.run);
-    out.level += out.level < 0 ? -extra : extra;
-    return true;
-  }
-  if (!br.get_bit()) {  // second escape mode: run offset
-    if (!read_plain_event(br, out)) return false;
-    out.run += rmax_of(out.last, std::abs(out.level)) + 1;
-    return true;
-  }
-  // Third escape mode: the event spelled out with fixed lengths.
-  out.last = static_cast<int>(br.get(1));
-  out.run = static_cast<int>(br.get(6));
-  br.skip(1);  // marker
-  int level = static_cast<int>(br.get(12));
-  if (level & 0x800) level -= 0x1000;
-  br.skip(1);  // marker
-  out.level = level;
-  return level != 0;
-}
-
 }  // namespace
 
 int read_mcbpc_intra(bit_reader& br) { return vlc().mcbpc_intra.read(br); }
@@ -238,23 +237,33 @@ bool read_mv_code(bit_reader& br, int& code) {
 
 bool read_block_events(bit_reader& br, bool intra, int first, block_events& out) {
   const tcoef_table& t = intra ? vlc().intra : vlc().inter;
-  // A local reader keeps the position in a register through the loop.
-  bit_reader local = br;
-  out.count = 0;
+  bit_cache local(br);
+  // A local count: the byte stores below could alias out.count.
+  int n = 0;
   bool ok = true;
   for (int i = first;;) {
-    tcoef c{};
-    if (!t.read(local, c) || (i += c.run) > 63) {
+    const std::uint32_t next = local.peek(32);
+    const event_slot slot = t.slots[next >> (32 - TCOEF_LOOKUP_BITS)];
+    tcoef c{slot.last, slot.run, 0};
+    if (slot.level != 0) [[likely]] {
+      c.level = tcoef_table::signed_level(slot, next);
+      local.skip(slot.bits);
+    } else if (slot.bits == 0 || (local.skip(slot.bits), !t.read_escaped(local, c))) {
       ok = false;
       break;
     }
-    out.position[out.count] = static_cast<std::uint8_t>(i);
-    out.level[out.count] = static_cast<std::int16_t>(c.level);
-    ++out.count;
+    if ((i += c.run) > 63) {
+      ok = false;
+      break;
+    }
+    out.position[n] = static_cast<std::uint8_t>(i);
+    out.level[n] = static_cast<std::int16_t>(c.level);
+    ++n;
     ++i;
     if (c.last) break;
   }
-  br = local;
+  out.count = n;
+  local.store(br);
   return ok;
 }
 

@@ -6,8 +6,9 @@
 // time; the report gives the median frames per second of each, the ratios
 // of the medians and the median of the per-round ratios.
 //
-//   m4v_bench [rounds]        all three decoders
-//   m4v_bench ours [rounds]   only ours (for a profiler)
+//   m4v_bench [rounds]          all three decoders
+//   m4v_bench NAME [rounds]     one of them alone (for a profiler): zarvm4v,
+//                               libavcodec or xvidcore
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -192,8 +193,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   int arg = 1;
-  const bool only_ours = argc > arg && std::strcmp(argv[arg], "ours") == 0;
-  if (only_ours) ++arg;
+  const char* alone = argc > arg && std::atoi(argv[arg]) == 0 ? argv[arg++] : nullptr;
   const int rounds = argc > arg ? std::max(1, std::atoi(argv[arg])) : DEFAULT_ROUNDS;
 
   const frames_t frames = make_frames();
@@ -204,9 +204,14 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> picture(WIDTH * HEIGHT * 3 / 2);
   std::vector<std::unique_ptr<contestant>> field;
   field.push_back(std::make_unique<ours>(picture.data()));
-  if (!only_ours) {
-    field.push_back(std::make_unique<libavcodec>());
-    field.push_back(std::make_unique<xvidcore>(picture.data()));
+  field.push_back(std::make_unique<libavcodec>());
+  field.push_back(std::make_unique<xvidcore>(picture.data()));
+  if (alone) {
+    std::erase_if(field, [&](const auto& c) { return std::strcmp(c->name(), alone) != 0; });
+    if (field.empty()) {
+      std::fprintf(stderr, "no decoder named %s\n", alone);
+      return 1;
+    }
   }
 
   // fps[i][r]: contestant i in round r; each round starts with the next one.
