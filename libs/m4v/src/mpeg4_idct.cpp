@@ -57,6 +57,12 @@ void row_results(const std::int16_t* row, std::int64_t out[8]) {
   }
 }
 
+// The transform of a block with only its DC: row 0 is the DC x 8, the other
+// rows are zero, and every column then yields the same value.
+std::int16_t dc_only_value(std::int16_t dc) {
+  return static_cast<std::int16_t>((W4 * std::int64_t{dc_row_value(dc)} + COL_ROUNDING) >> COL_SHIFT);
+}
+
 std::uint8_t clip_pixel(std::int64_t v) { return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255)); }
 
 // The reference transform: every block, any coefficient values.
@@ -167,14 +173,22 @@ template <int shift>
 
 // The whole transform into v (row r of the result in v[r]); false, with the
 // block untouched, when the block needs the scalar transform.
-[[gnu::always_inline]] inline bool idct_vector(const std::int16_t block[64], __m128i v[8]) {
-  for (int r = 0; r < 8; ++r) v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+// The whole transform of v in place (row r of the result in v[r]); false,
+// with v meaningless, when the block needs the scalar transform.
+[[gnu::always_inline]] inline bool idct_vector(__m128i v[8]) {
   if (!in_fast_range(v)) return false;
   transpose(v);
   if (!vector_rows(v)) return false;
   transpose(v);
   vector_pass<COL_SHIFT>(v, COL_ROUNDING);
   return true;
+}
+
+// Whether the block's only non-zero coefficient is the DC.
+[[gnu::always_inline]] inline bool dc_only(const __m128i v[8]) {
+  __m128i ac = _mm_andnot_si128(_mm_cvtsi32_si128(0xFFFF), v[0]);
+  for (int i = 1; i < 8; ++i) ac = _mm_or_si128(ac, v[i]);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(ac, _mm_setzero_si128())) == 0xFFFF;
 }
 
 [[gnu::always_inline]] inline void store_rows(std::uint8_t* dst, std::ptrdiff_t pitch, __m128i two_rows) {
@@ -189,7 +203,13 @@ template <int shift>
 template <bool add>
 bool idct_sse2(const std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t pitch) {
   __m128i v[8];
-  if (!idct_vector(block, v)) return false;
+  for (int r = 0; r < 8; ++r) v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+  if (dc_only(v)) {
+    // Flat blocks are common in intra pictures: one value throughout.
+    for (int r = 0; r < 8; ++r) v[r] = _mm_set1_epi16(dc_only_value(block[0]));
+  } else if (!idct_vector(v)) {
+    return false;
+  }
   for (int r = 0; r < 8; r += 2, dst += 2 * pitch) {
     __m128i top = v[r], bottom = v[r + 1];
     if (add) {

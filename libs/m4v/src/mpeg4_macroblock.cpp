@@ -131,6 +131,14 @@ private:
     return mx >= 0 && my >= 0 && mx < st_.mb_cols && my * st_.mb_cols + mx >= packet_start_;
   }
 
+  // Whether the macroblock at (mx, my), decoded earlier in this VOP, is
+  // intra: the others offer no DC or AC prediction (their stores count as
+  // reset), so inter macroblocks need not write the stores at all.
+  bool intra_at(int mx, int my) const {
+    const int mode = st_.mb_mode[(my + 1) * MBS_STRIDE + mx + 1];
+    return mode == mb_intra || mode == mb_intra_q;
+  }
+
   bool intra_vop_mb() {
     const int mcbpc = read_mcbpc_intra(br_);
     if (mcbpc == VLC_INVALID) return fail();
@@ -185,7 +193,6 @@ private:
     motion_compensate(type == mb_inter4v);
     for (int n = 0; n < 6; ++n)
       if (h_.cbp & (32 >> n)) inter_block(n);
-    reset_predictors();
     return true;
   }
 
@@ -193,7 +200,6 @@ private:
     st_.mb_mode[mb_store_index()] = -1;
     set_mb_vectors(0, 0);
     motion_compensate(false);
-    reset_predictors();
   }
 
   bool fail() {
@@ -382,9 +388,9 @@ private:
       nx[2] = h_.mb_x, ny[2] = h_.mb_y - 1;
     }
     const bool has_left = available(nx[0], ny[0]), has_above = available(nx[2], ny[2]);
-    const int a = has_left ? dc[-1] : DC_DEFAULT;
-    const int b = available(nx[1], ny[1]) ? dc[-1 - stride] : DC_DEFAULT;
-    const int c = has_above ? dc[-stride] : DC_DEFAULT;
+    const int a = has_left && intra_at(nx[0], ny[0]) ? dc[-1] : DC_DEFAULT;
+    const int b = available(nx[1], ny[1]) && intra_at(nx[1], ny[1]) ? dc[-1 - stride] : DC_DEFAULT;
+    const int c = has_above && intra_at(nx[2], ny[2]) ? dc[-stride] : DC_DEFAULT;
     const bool from_above = std::abs(a - b) < std::abs(b - c);
     const int predictor = from_above ? c : a;
     const bool ac_pred = h_.ac_pred_flag != 0;
@@ -399,7 +405,8 @@ private:
     h_.ac_rescaled = 0;
     if (ac_pred) {
       const bool has_neighbour = from_above ? has_above : has_left;
-      const ac_store& from = has_neighbour ? (from_above ? ac[-stride] : ac[-1]) : ac_store{};
+      const int k = from_above ? 2 : 0;
+      const ac_store& from = has_neighbour && intra_at(nx[k], ny[k]) ? (from_above ? ac[-stride] : ac[-1]) : ac_store{};
       const int nqp = has_neighbour ? neighbour_qp(n, from_above) : 0;
       const bool rescale = nqp != 0 && nqp != qp_;
       h_.ac_rescaled = rescale;
@@ -470,18 +477,6 @@ private:
     int pitch;
     std::uint8_t* dst = block_origin(n, pitch);
     idct_add(block, dst, pitch);
-  }
-
-  // A macroblock that is not intra offers no prediction to its neighbours.
-  void reset_predictors() {
-    for (int n = 0; n < 4; ++n) {
-      st_.dc_luma[blk_index(n)] = DC_DEFAULT;
-      st_.ac_luma[blk_index(n)] = ac_store{};
-    }
-    for (int p = 0; p < 2; ++p) {
-      st_.dc_chroma[p][mb_store_index()] = DC_DEFAULT;
-      st_.ac_chroma[p][mb_store_index()] = ac_store{};
-    }
   }
 
   bit_reader& br_;

@@ -1,7 +1,9 @@
 #include "mpeg4_vlc.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 namespace m4v {
@@ -12,15 +14,56 @@ struct code {
   std::uint8_t len;
 };
 
-// A direct lookup over the next `width` bits: each slot holds the symbol of
-// the code that prefixes it and the code's length (0: no code).
+// The hot copy of a one-level lookup over `width` bits: the first 8 bits
+// pick a slot, and the few slots of longer codes link to small second
+// tables over the remaining bits. A few kilobytes instead of sixteen, so
+// that the lookups stay in the first-level cache.
+template <typename Slot, int width>
+class split_lookup {
+  static_assert(width > 8);
+  static constexpr int FIRST_BITS = 8, SECOND_BITS = width - FIRST_BITS;
+  static constexpr std::uint32_t SPAN = 1u << SECOND_BITS;
+
+public:
+  void build(const std::array<Slot, (1u << width)>& full) {
+    for (std::uint32_t p = 0; p < first_.size(); ++p) {
+      const auto begin = full.begin() + p * SPAN, end = begin + SPAN;
+      if (std::all_of(begin, end, [&](const Slot& s) { return s == *begin; })) {
+        first_[p] = *begin;
+        continue;
+      }
+      second_.emplace_back();
+      std::copy(begin, end, second_.back().begin());
+      link_[p] = static_cast<std::uint8_t>(second_.size());
+    }
+  }
+  // The slot for the bits at the top of next.
+  Slot find(std::uint32_t next) const {
+    const std::uint32_t p = next >> (32 - FIRST_BITS);
+    if (link_[p] != 0) [[unlikely]]
+      return second_[link_[p] - 1][(next >> (32 - width)) & (SPAN - 1)];
+    return first_[p];
+  }
+
+private:
+  std::array<Slot, (1u << FIRST_BITS)> first_{};
+  std::array<std::uint8_t, (1u << FIRST_BITS)> link_{};  // 0: first_ holds the slot
+  std::vector<std::array<Slot, SPAN>> second_;
+};
+
+// A lookup over the next `width` bits: each slot holds the symbol of the
+// code that prefixes it and the code's length (0: no code). Wide tables are
+// read through their split copy, made by finish() once every code is in.
 template <int width>
 struct lookup {
   struct slot {
     std::int16_t symbol = 0;
     std::uint8_t len = 0;
+    bool operator==(const slot&) const = default;
   };
   std::array<slot, (1u << width)> slots{};
+  struct no_split {};
+  [[no_unique_address]] std::conditional_t<(width > 8), split_lookup<slot, width>, no_split> hot;
 
   void add(std::uint32_t bits, int len, int symbol) {
     const std::uint32_t first = bits << (width - len);
@@ -38,8 +81,16 @@ struct lookup {
     for (; bits[len]; ++len) v = (v << 1) | static_cast<std::uint32_t>(bits[len] == '1');
     add(v, len, symbol);
   }
+  void finish() {
+    if constexpr (width > 8) hot.build(slots);
+  }
   int read(bit_reader& br) const {
-    const slot& s = slots[br.peek(width)];
+    slot s;
+    if constexpr (width > 8) {
+      s = hot.find(br.peek(32));
+    } else {
+      s = slots[br.peek(width)];
+    }
     if (s.len == 0) return VLC_INVALID;
     br.skip(s.len);
     return s.symbol;
@@ -96,11 +147,13 @@ struct event_slot {
   std::uint8_t last = 0;
   std::uint8_t run = 0;
   std::uint8_t level = 0;
+  bool operator==(const event_slot&) const = default;
 };
 constexpr int TCOEF_LOOKUP_BITS = 12;
 
 struct tcoef_table {
   std::array<event_slot, 1u << TCOEF_LOOKUP_BITS> slots{};
+  split_lookup<event_slot, TCOEF_LOOKUP_BITS> hot;
   const std::vector<int>* lmax;
 
   tcoef_table(const code* list, const std::vector<int>* lmax_by_last) : lmax(lmax_by_last) {
@@ -113,6 +166,7 @@ struct tcoef_table {
     }
     if (index != 102) std::abort();
     add(list[102], {});
+    hot.build(slots);
   }
   void add(const code& c, event_slot e) {
     e.bits = static_cast<std::uint8_t>(e.level ? c.len + 1 : c.len);
@@ -136,7 +190,7 @@ struct tcoef_table {
   template <typename Reader>
   bool read_event(Reader& br, tcoef& out) const {
     const std::uint32_t next = br.peek(32);
-    const event_slot slot = slots[next >> (32 - TCOEF_LOOKUP_BITS)];
+    const event_slot slot = hot.find(next);
     if (slot.bits == 0) return false;
     out = {slot.last, slot.run, slot.level ? signed_level(slot, next) : 0};
     br.skip(slot.bits);
@@ -214,6 +268,10 @@ struct tables {
       dc_luma.add(luma_dc[i], i);
       dc_chroma.add(chroma_dc[i], i);
     }
+    mcbpc_intra.finish();
+    mcbpc_inter.finish();
+    cbpy.finish();
+    for (auto* l : {&mv, &dc_luma, &dc_chroma}) l->finish();
   }
 };
 
@@ -243,7 +301,7 @@ bool read_block_events(bit_reader& br, bool intra, int first, block_events& out)
   bool ok = true;
   for (int i = first;;) {
     const std::uint32_t next = local.peek(32);
-    const event_slot slot = t.slots[next >> (32 - TCOEF_LOOKUP_BITS)];
+    const event_slot slot = t.hot.find(next);
     tcoef c{slot.last, slot.run, 0};
     if (slot.level != 0) [[likely]] {
       c.level = tcoef_table::signed_level(slot, next);
