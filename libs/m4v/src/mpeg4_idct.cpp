@@ -232,6 +232,14 @@ void idct(std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t pitch) {
 
 }  // namespace
 
+void clear_block(std::int16_t block[64]) {
+#if defined(__SSE2__)
+  for (int i = 0; i < 64; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(block + i), _mm_setzero_si128());
+#else
+  std::fill_n(block, 64, std::int16_t{0});
+#endif
+}
+
 void idct_put(std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t pitch) { idct<false>(block, dst, pitch); }
 void idct_add(std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t pitch) { idct<true>(block, dst, pitch); }
 

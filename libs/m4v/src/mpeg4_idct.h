@@ -14,6 +14,10 @@
 
 namespace m4v {
 
+// Zeroes a coefficient block (16-byte aligned) with plain vector stores:
+// the compiler's own clearing of a 128-byte array is a slow string store.
+void clear_block(std::int16_t block[64]);
+
 void idct_put(std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t pitch);
 void idct_add(std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t pitch);
 

@@ -23,6 +23,8 @@ enum mb_type { mb_inter = 0, mb_inter_q = 1, mb_inter4v = 2, mb_intra = 3, mb_in
 int median(int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 int sign_of(int v) { return (v > 0) - (v < 0); }
 int clip_coefficient(int v) { return std::clamp(v, -2048, 2047); }
+// level x scale, moved away from zero by offset.
+int scaled_level(int level, int scale, int offset) { return level * scale + (level < 0 ? -offset : offset); }
 
 int dc_scaler(int qp, bool luma) {
   if (qp < 5) return 8;
@@ -274,6 +276,26 @@ private:
     }
   }
 
+  // Asks the cache for the reference pixels that the macroblock four places
+  // to the right will probably read (with this one's vector): a quarter of
+  // its rows per macroblock, so that every row is on its way in time.
+  void prefetch_ahead(const std::int16_t* v) const {
+    constexpr int AHEAD = 4;
+    const int x = (h_.mb_x + AHEAD) * 16 + (v[0] >> 1), y = h_.mb_y * 16 + (v[1] >> 1);
+    const int quarter = h_.mb_x & 3;
+    auto fetch = [](const plane& p, int px, int py, int w, int h, int margin) {
+      px = std::clamp(px, -margin, w + margin - 1);
+      py = std::clamp(py, -margin, h + margin - 1);
+      __builtin_prefetch(p.origin + py * p.pitch + px);
+    };
+    const int w = st_.mb_cols * 16, hgt = st_.mb_rows * 16;
+    for (int r = 0; r < 4; ++r) fetch(ref_.y, x, y + quarter * 4 + r, w, hgt, LUMA_MARGIN);
+    for (int r = 0; r < 2; ++r) {
+      fetch(ref_.cb, x / 2, y / 2 + quarter * 2 + r, w / 2, hgt / 2, CHROMA_MARGIN);
+      fetch(ref_.cr, x / 2, y / 2 + quarter * 2 + r, w / 2, hgt / 2, CHROMA_MARGIN);
+    }
+  }
+
   void motion_compensate(bool four_vectors) {
     const int x = h_.mb_x * 16, y = h_.mb_y * 16;
     const int rounding = h_.vop_rounding_type;
@@ -281,6 +303,7 @@ private:
     // forever by edge replication.
     const int w = st_.mb_cols * 16, hgt = st_.mb_rows * 16;
     std::uint8_t* luma = cur_.y.origin + y * cur_.y.pitch + x;
+    prefetch_ahead(st_.mv[blk_index(0)]);
     int cvx, cvy;
     if (four_vectors) {
       int sx = 0, sy = 0;
@@ -423,7 +446,8 @@ private:
 
     // Inverse quantisation visits the first row and column and the coded
     // positions elsewhere; every other coefficient is zero.
-    std::int16_t block[64] = {};
+    alignas(16) std::int16_t block[64];
+    clear_block(block);
     block[0] = static_cast<std::int16_t>(dc_value);
     int sum = dc_value;
     auto dequantise = [&](int i) {
@@ -451,8 +475,8 @@ private:
 
   // Inverse quantisation of a non-zero intra AC level at raster position i.
   int intra_coefficient(int level, int i) const {
-    const int magnitude = std::abs(level);
-    const int f = h_.quant_type ? (2 * magnitude * t_.intra_matrix[i] * qp_) / 16 : 2 * qp_ * magnitude + odd_qp();
+    if (!h_.quant_type) return clip_coefficient(scaled_level(level, 2 * qp_, odd_qp()));
+    const int f = (2 * std::abs(level) * t_.intra_matrix[i] * qp_) / 16;
     return clip_coefficient(level < 0 ? -f : f);
   }
 
@@ -460,20 +484,25 @@ private:
   void inter_block(int n) {
     block_events ev;
     if (!read_events(false, 0, ev)) return;
-    std::int16_t block[64] = {};
-    int sum = 0;
-    const bool mpeg_quant = h_.quant_type != 0;
-    const int odd = odd_qp();
-    for (int k = 0; k < ev.count; ++k) {
-      const int pos = t_.zigzag[ev.position[k]];
-      const int level = ev.level[k];
-      const int magnitude = std::abs(level);
-      const int f = mpeg_quant ? ((2 * magnitude + 1) * t_.nonintra_matrix[pos] * qp_) / 16 : 2 * qp_ * magnitude + odd;
-      const int value = clip_coefficient(level < 0 ? -f : f);
-      block[pos] = static_cast<std::int16_t>(value);
-      sum += value;
+    alignas(16) std::int16_t block[64];
+    clear_block(block);
+    if (h_.quant_type) {
+      int sum = 0;
+      for (int k = 0; k < ev.count; ++k) {
+        const int pos = t_.zigzag[ev.position[k]];
+        const int level = ev.level[k];
+        const int f = ((2 * std::abs(level) + 1) * t_.nonintra_matrix[pos] * qp_) / 16;
+        const int value = clip_coefficient(level < 0 ? -f : f);
+        block[pos] = static_cast<std::int16_t>(value);
+        sum += value;
+      }
+      if ((sum & 1) == 0) block[63] ^= 1;  // mismatch control
+    } else {
+      const int scale = 2 * qp_, odd = odd_qp();
+      for (int k = 0; k < ev.count; ++k)
+        block[t_.zigzag[ev.position[k]]] =
+            static_cast<std::int16_t>(clip_coefficient(scaled_level(ev.level[k], scale, odd)));
     }
-    if (mpeg_quant && (sum & 1) == 0) block[63] ^= 1;
     int pitch;
     std::uint8_t* dst = block_origin(n, pitch);
     idct_add(block, dst, pitch);
