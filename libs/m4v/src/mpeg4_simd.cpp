@@ -1,7 +1,6 @@
 #include "mpeg4_simd.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace m4v {
 namespace {
@@ -12,17 +11,16 @@ constexpr simd_level BEST_LEVEL = simd_level::sse2;
 constexpr simd_level BEST_LEVEL = simd_level::scalar;
 #endif
 
-// Read by every kernel call; relaxed loads cost no more than plain ones.
-std::atomic<simd_level> g_level{BEST_LEVEL};
-
 }  // namespace
+
+namespace detail {
+std::atomic<simd_level> level_in_use{BEST_LEVEL};
+}
 
 simd_level best_simd_level() { return BEST_LEVEL; }
 
-simd_level simd_level_in_use() { return g_level.load(std::memory_order_relaxed); }
-
 simd_level use_simd_level(simd_level wanted) {
-  g_level.store(std::min(wanted, BEST_LEVEL), std::memory_order_relaxed);
+  detail::level_in_use.store(std::min(wanted, BEST_LEVEL), std::memory_order_relaxed);
   return simd_level_in_use();
 }
 

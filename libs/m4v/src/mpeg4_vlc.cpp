@@ -14,14 +14,14 @@ struct code {
   std::uint8_t len;
 };
 
-// The hot copy of a one-level lookup over `width` bits: the first 8 bits
-// pick a slot, and the few slots of longer codes link to small second
-// tables over the remaining bits. A few kilobytes instead of sixteen, so
-// that the lookups stay in the first-level cache.
-template <typename Slot, int width>
+// The hot copy of a one-level lookup over `width` bits: the first
+// `first_bits` bits pick a slot, and the few slots of longer codes link to
+// small second tables over the remaining bits. A few kilobytes instead of
+// sixteen, so that the lookups stay in the first-level cache.
+template <typename Slot, int width, int first_bits = 8>
 class split_lookup {
-  static_assert(width > 8);
-  static constexpr int FIRST_BITS = 8, SECOND_BITS = width - FIRST_BITS;
+  static_assert(width > first_bits);
+  static constexpr int FIRST_BITS = first_bits, SECOND_BITS = width - FIRST_BITS;
   static constexpr std::uint32_t SPAN = 1u << SECOND_BITS;
 
 public:
@@ -32,6 +32,7 @@ public:
         first_[p] = *begin;
         continue;
       }
+      if (second_.size() == 255) std::abort();  // more long-code prefixes than links: a table typo
       second_.emplace_back();
       std::copy(begin, end, second_.back().begin());
       link_[p] = static_cast<std::uint8_t>(second_.size());
@@ -150,10 +151,12 @@ struct event_slot {
   bool operator==(const event_slot&) const = default;
 };
 constexpr int TCOEF_LOOKUP_BITS = 12;
+// Codes up to 10 bits carry all but about 3 % of the events.
+constexpr int TCOEF_FIRST_BITS = 10;
 
 struct tcoef_table {
   std::array<event_slot, 1u << TCOEF_LOOKUP_BITS> slots{};
-  split_lookup<event_slot, TCOEF_LOOKUP_BITS> hot;
+  split_lookup<event_slot, TCOEF_LOOKUP_BITS, TCOEF_FIRST_BITS> hot;
   const std::vector<int>* lmax;
 
   tcoef_table(const code* list, const std::vector<int>* lmax_by_last) : lmax(lmax_by_last) {
