@@ -335,10 +335,11 @@ private:
   }
 
   // ---- coefficients -----------------------------------------------------
-  // One block's coefficient events; a bad code or a run past the block's
-  // end marks the VOP corrupt (the events before it are kept).
-  bool read_events(bool intra, int first, block_events& ev) {
-    if (read_block_events(br_, intra, first, ev)) return true;
+  // One block's coefficient events into sink; a bad code or a run past the
+  // block's end marks the VOP corrupt (the events before it were taken).
+  template <typename Sink>
+  bool read_events(bool intra, int first, Sink&& sink) {
+    if (read_block_events(br_, intra ? intra_tcoefs() : inter_tcoefs(), first, sink)) return true;
     error_ = true;
     return false;
   }
@@ -375,8 +376,8 @@ private:
     // AC predictors) and the coded positions are ever read.
     int qf[64];
     for (int i = 0; i < 8; ++i) qf[i] = qf[8 * i] = 0;
-    block_events ev;
-    ev.count = 0;
+    std::uint8_t coded_at[64];  // raster positions of the coded levels
+    int coded_count = 0;
     int dc_diff = 0;
     if (use_dc_vlc_) {
       const int size = read_dc_size(br_, luma);
@@ -422,8 +423,13 @@ private:
     const int predictor = from_above ? c : a;
     const bool ac_pred = h_.ac_pred_flag != 0;
     const std::int32_t* scan = ac_pred ? (from_above ? t_.alternate_horizontal : t_.alternate_vertical) : t_.zigzag;
-    if (coded) read_events(true, use_dc_vlc_ ? 1 : 0, ev);
-    for (int k = 0; k < ev.count; ++k) qf[scan[ev.position[k]]] = ev.level[k];
+    if (coded) {
+      read_events(true, use_dc_vlc_ ? 1 : 0, [&](int position, int level) {
+        const int i = scan[position];
+        qf[i] = level;
+        coded_at[coded_count++] = static_cast<std::uint8_t>(i);
+      });
+    }
     if (!use_dc_vlc_) dc_diff = qf[0];
     int dc_value = (dc_diff + (predictor + scaler / 2) / scaler) * scaler;
     dc_value = std::clamp(dc_value, 0, 2047);
@@ -464,8 +470,8 @@ private:
       dequantise(i);
       dequantise(8 * i);
     }
-    for (int k = 0; k < ev.count; ++k) {
-      const int i = scan[ev.position[k]];
+    for (int k = 0; k < coded_count; ++k) {
+      const int i = coded_at[k];
       if (i >= 8 && (i & 7) != 0) dequantise(i);
     }
     if (h_.quant_type && (sum & 1) == 0) block[63] ^= 1;
@@ -484,28 +490,29 @@ private:
     return clip_coefficient(level < 0 ? -f : f);
   }
 
-  // Inter coefficients: only the coded ones cost anything.
+  // Inter coefficients are dequantised as they are read: only the coded
+  // ones cost anything. A bad code leaves the prediction as it is.
   void inter_block(int n) {
-    block_events ev;
-    if (!read_events(false, 0, ev)) return;
     alignas(16) std::int16_t block[64];
     clear_block(block);
+    const std::int32_t* zigzag = t_.zigzag;
     if (h_.quant_type) {
       int sum = 0;
-      for (int k = 0; k < ev.count; ++k) {
-        const int pos = t_.zigzag[ev.position[k]];
-        const int level = ev.level[k];
+      const bool read = read_events(false, 0, [&](int position, int level) {
+        const int pos = zigzag[position];
         const int f = ((2 * std::abs(level) + 1) * t_.nonintra_matrix[pos] * qp_) / 16;
         const int value = clip_coefficient(level < 0 ? -f : f);
         block[pos] = static_cast<std::int16_t>(value);
         sum += value;
-      }
+      });
+      if (!read) return;
       if ((sum & 1) == 0) block[63] ^= 1;  // mismatch control
     } else {
       const int scale = 2 * qp_, odd = odd_qp();
-      for (int k = 0; k < ev.count; ++k)
-        block[t_.zigzag[ev.position[k]]] =
-            static_cast<std::int16_t>(clip_coefficient(scaled_level(ev.level[k], scale, odd)));
+      const bool read = read_events(false, 0, [&](int position, int level) {
+        block[zigzag[position]] = static_cast<std::int16_t>(clip_coefficient(scaled_level(level, scale, odd)));
+      });
+      if (!read) return;
     }
     int pitch;
     std::uint8_t* dst = block_origin(n, pitch);

@@ -9,49 +9,6 @@
 namespace m4v {
 namespace {
 
-struct code {
-  std::uint16_t bits;
-  std::uint8_t len;
-};
-
-// The hot copy of a one-level lookup over `width` bits: the first
-// `first_bits` bits pick a slot, and the few slots of longer codes link to
-// small second tables over the remaining bits. A few kilobytes instead of
-// sixteen, so that the lookups stay in the first-level cache.
-template <typename Slot, int width, int first_bits = 8>
-class split_lookup {
-  static_assert(width > first_bits);
-  static constexpr int FIRST_BITS = first_bits, SECOND_BITS = width - FIRST_BITS;
-  static constexpr std::uint32_t SPAN = 1u << SECOND_BITS;
-
-public:
-  void build(const std::array<Slot, (1u << width)>& full) {
-    for (std::uint32_t p = 0; p < first_.size(); ++p) {
-      const auto begin = full.begin() + p * SPAN, end = begin + SPAN;
-      if (std::all_of(begin, end, [&](const Slot& s) { return s == *begin; })) {
-        first_[p] = *begin;
-        continue;
-      }
-      if (second_.size() == 255) std::abort();  // more long-code prefixes than links: a table typo
-      second_.emplace_back();
-      std::copy(begin, end, second_.back().begin());
-      link_[p] = static_cast<std::uint8_t>(second_.size());
-    }
-  }
-  // The slot for the bits at the top of next.
-  Slot find(std::uint32_t next) const {
-    const std::uint32_t p = next >> (32 - FIRST_BITS);
-    if (link_[p] != 0) [[unlikely]]
-      return second_[link_[p] - 1][(next >> (32 - width)) & (SPAN - 1)];
-    return first_[p];
-  }
-
-private:
-  std::array<Slot, (1u << FIRST_BITS)> first_{};
-  std::array<std::uint8_t, (1u << FIRST_BITS)> link_{};  // 0: first_ holds the slot
-  std::vector<std::array<Slot, SPAN>> second_;
-};
-
 // A lookup over the next `width` bits: each slot holds the symbol of the
 // code that prefixes it and the code's length (0: no code). Wide tables are
 // read through their split copy, made by finish() once every code is in.
@@ -101,7 +58,7 @@ struct lookup {
 // Transform coefficient codes, in the order of their (last, run, level)
 // events: last 0 first, runs ascending, levels ascending within a run. The
 // escape code closes each list.
-constexpr code INTRA_CODES[103] = {
+constexpr vlc_code INTRA_CODES[103] = {
     {0x2, 2},   {0x6, 3},   {0xf, 4},   {0xd, 5},   {0xc, 5},   {0x15, 6},  {0x13, 6},  {0x12, 6},  {0x17, 7},
     {0x1f, 8},  {0x1e, 8},  {0x1d, 8},  {0x25, 9},  {0x24, 9},  {0x23, 9},  {0x21, 9},  {0x21, 10}, {0x20, 10},
     {0xf, 10},  {0xe, 10},  {0x7, 11},  {0x6, 11},  {0x20, 11}, {0x21, 11}, {0x50, 12}, {0x51, 12}, {0x52, 12},
@@ -115,7 +72,7 @@ constexpr code INTRA_CODES[103] = {
     {0x1a, 8},  {0x15, 9},  {0x14, 9},  {0x13, 9},  {0x12, 9},  {0x11, 9},  {0x26, 11}, {0x27, 11}, {0x5c, 12},
     {0x5d, 12}, {0x5e, 12}, {0x5f, 12}, {0x3, 7},
 };
-constexpr code INTER_CODES[103] = {
+constexpr vlc_code INTER_CODES[103] = {
     {0x2, 2},   {0xf, 4},   {0x15, 6},  {0x17, 7},  {0x1f, 8},  {0x25, 9},  {0x24, 9},  {0x21, 10}, {0x20, 10},
     {0x7, 11},  {0x6, 11},  {0x20, 11}, {0x6, 3},   {0x14, 6},  {0x1e, 8},  {0xf, 10},  {0x21, 11}, {0x50, 12},
     {0xe, 4},   {0x1d, 8},  {0xe, 10},  {0x51, 12}, {0xd, 5},   {0x23, 9},  {0xd, 10},  {0xc, 5},   {0x22, 9},
@@ -139,97 +96,74 @@ const std::vector<int> INTER_LMAX[2] = {
     {3, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
 
-// One slot of the coefficient lookup: the event of the code that prefixes
-// the slot's 12 bits. `bits` is the code's length with its sign bit; 0 marks
-// bits that start no code, and a level of 0 the escape code (whose `bits`
-// has no sign bit).
-struct event_slot {
-  std::uint8_t bits = 0;
-  std::uint8_t last = 0;
-  std::uint8_t run = 0;
-  std::uint8_t level = 0;
-  bool operator==(const event_slot&) const = default;
-};
-constexpr int TCOEF_LOOKUP_BITS = 12;
-// Codes up to 10 bits carry all but about 3 % of the events.
-constexpr int TCOEF_FIRST_BITS = 10;
+}  // namespace
 
-struct tcoef_table {
-  std::array<event_slot, 1u << TCOEF_LOOKUP_BITS> slots{};
-  split_lookup<event_slot, TCOEF_LOOKUP_BITS, TCOEF_FIRST_BITS> hot;
-  const std::vector<int>* lmax;
-
-  tcoef_table(const code* list, const std::vector<int>* lmax_by_last) : lmax(lmax_by_last) {
-    int index = 0;
-    for (int last = 0; last < 2; ++last) {
-      for (std::size_t run = 0; run < lmax[last].size(); ++run) {
-        for (int level = 1; level <= lmax[last][run]; ++level)
-          add(list[index++], {0, std::uint8_t(last), std::uint8_t(run), std::uint8_t(level)});
-      }
-    }
-    if (index != 102) std::abort();
-    add(list[102], {});
-    hot.build(slots);
-  }
-  void add(const code& c, event_slot e) {
+tcoef_table::tcoef_table(const vlc_code* list, const std::vector<int>* lmax_by_last) : lmax_(lmax_by_last) {
+  std::array<event_slot, (1u << TCOEF_LOOKUP_BITS)> slots{};
+  auto add = [&](const vlc_code& c, event_slot e) {
     e.bits = static_cast<std::uint8_t>(e.level ? c.len + 1 : c.len);
     const std::uint32_t first = std::uint32_t{c.bits} << (TCOEF_LOOKUP_BITS - c.len);
     for (std::uint32_t i = 0; i < (1u << (TCOEF_LOOKUP_BITS - c.len)); ++i) {
       if (slots[first + i].bits != 0) std::abort();  // two codes share a prefix: a table typo
       slots[first + i] = e;
     }
+  };
+  int index = 0;
+  for (int last = 0; last < 2; ++last) {
+    for (std::size_t run = 0; run < lmax_[last].size(); ++run) {
+      for (int level = 1; level <= lmax_[last][run]; ++level)
+        add(list[index++], {0, std::uint8_t(last), std::uint8_t(run), std::uint8_t(level)});
+    }
   }
-  int lmax_of(int last, int run) const { return run < static_cast<int>(lmax[last].size()) ? lmax[last][run] : 0; }
-  int rmax_of(int last, int level) const {
-    int best = -1;
-    for (std::size_t run = 0; run < lmax[last].size(); ++run)
-      if (lmax[last][run] >= level) best = static_cast<int>(run);
-    return best;
-  }
+  if (index != 102) std::abort();
+  add(list[102], {});
+  hot_.build(slots);
+}
 
-  // One table event with its sign bit, from a single look at the next 32
-  // bits; false when the code is not in the table. The escape code comes
-  // back as level 0 with only its own bits consumed.
-  template <typename Reader>
-  bool read_event(Reader& br, tcoef& out) const {
-    const std::uint32_t next = br.peek(32);
-    const event_slot slot = hot.find(next);
-    if (slot.bits == 0) return false;
-    out = {slot.last, slot.run, slot.level ? signed_level(slot, next) : 0};
-    br.skip(slot.bits);
+int tcoef_table::lmax_of(int last, int run) const {
+  return run < static_cast<int>(lmax_[last].size()) ? lmax_[last][run] : 0;
+}
+
+int tcoef_table::rmax_of(int last, int level) const {
+  int best = -1;
+  for (std::size_t run = 0; run < lmax_[last].size(); ++run)
+    if (lmax_[last][run] >= level) best = static_cast<int>(run);
+  return best;
+}
+
+bool tcoef_table::read_plain_event(bit_cache& br, tcoef& out) const {
+  const std::uint32_t next = br.peek(32);
+  const event_slot slot = find(next);
+  if (slot.level == 0) return false;  // no code, or a second escape
+  out = {slot.last, slot.run, signed_level(slot, next)};
+  br.skip(slot.bits);
+  return true;
+}
+
+bool tcoef_table::read_escaped(bit_cache& br, tcoef& out) const {
+  if (!br.get_bit()) {  // first escape mode: level offset
+    if (!read_plain_event(br, out)) return false;
+    const int extra = lmax_of(out.last, out.run);
+    out.level += out.level < 0 ? -extra : extra;
     return true;
   }
-  // The slot's level with the sign bit that ends its code at the top of next.
-  static int signed_level(event_slot slot, std::uint32_t next) {
-    const int negative = static_cast<std::int32_t>(next << (slot.bits - 1)) >> 31;  // 0 or -1
-    return (slot.level ^ negative) - negative;
+  if (!br.get_bit()) {  // second escape mode: run offset
+    if (!read_plain_event(br, out)) return false;
+    out.run += rmax_of(out.last, std::abs(out.level)) + 1;
+    return true;
   }
+  // Third escape mode: the event spelled out with fixed lengths.
+  out.last = static_cast<int>(br.get(1));
+  out.run = static_cast<int>(br.get(6));
+  br.skip(1);  // marker
+  int level = static_cast<int>(br.get(12));
+  if (level & 0x800) level -= 0x1000;
+  br.skip(1);  // marker
+  out.level = level;
+  return level != 0;
+}
 
-  // What follows the escape code.
-  template <typename Reader>
-  bool read_escaped(Reader& br, tcoef& out) const {
-    if (!br.get_bit()) {  // first escape mode: level offset
-      if (!read_event(br, out) || out.level == 0) return false;
-      const int extra = lmax_of(out.last, out.run);
-      out.level += out.level < 0 ? -extra : extra;
-      return true;
-    }
-    if (!br.get_bit()) {  // second escape mode: run offset
-      if (!read_event(br, out) || out.level == 0) return false;
-      out.run += rmax_of(out.last, std::abs(out.level)) + 1;
-      return true;
-    }
-    // Third escape mode: the event spelled out with fixed lengths.
-    out.last = static_cast<int>(br.get(1));
-    out.run = static_cast<int>(br.get(6));
-    br.skip(1);  // marker
-    int level = static_cast<int>(br.get(12));
-    if (level & 0x800) level -= 0x1000;
-    br.skip(1);  // marker
-    out.level = level;
-    return level != 0;
-  }
-};
+namespace {
 
 struct tables {
   lookup<9> mcbpc_intra;
@@ -252,14 +186,14 @@ struct tables {
     for (int i = 0; i < 20; ++i) mcbpc_inter.add(inter_mcbpc[i], (i / 4) | ((i & 3) << 4));
     mcbpc_inter.add("000000001", MCBPC_STUFFING);
 
-    const code cbpy_codes[16] = {{3, 4}, {5, 5}, {4, 5}, {9, 4},  {3, 5}, {7, 4}, {2, 6}, {11, 4},
-                                 {2, 5}, {3, 6}, {5, 4}, {10, 4}, {4, 4}, {8, 4}, {6, 4}, {3, 2}};
+    const vlc_code cbpy_codes[16] = {{3, 4}, {5, 5}, {4, 5}, {9, 4},  {3, 5}, {7, 4}, {2, 6}, {11, 4},
+                                     {2, 5}, {3, 6}, {5, 4}, {10, 4}, {4, 4}, {8, 4}, {6, 4}, {3, 2}};
     for (int i = 0; i < 16; ++i) cbpy.add(cbpy_codes[i].bits, cbpy_codes[i].len, i);
 
-    const code mv_codes[33] = {{1, 1},   {1, 2},  {1, 3},   {1, 4},   {3, 6},   {5, 7},   {4, 7},   {3, 7},   {11, 9},
-                               {10, 9},  {9, 9},  {17, 10}, {16, 10}, {15, 10}, {14, 10}, {13, 10}, {12, 10}, {11, 10},
-                               {10, 10}, {9, 10}, {8, 10},  {7, 10},  {6, 10},  {5, 10},  {4, 10},  {7, 11},  {6, 11},
-                               {5, 11},  {4, 11}, {3, 11},  {2, 11},  {3, 12},  {2, 12}};
+    const vlc_code mv_codes[33] = {
+        {1, 1},   {1, 2},   {1, 3},   {1, 4},   {3, 6},   {5, 7},   {4, 7},   {3, 7},   {11, 9}, {10, 9}, {9, 9},
+        {17, 10}, {16, 10}, {15, 10}, {14, 10}, {13, 10}, {12, 10}, {11, 10}, {10, 10}, {9, 10}, {8, 10}, {7, 10},
+        {6, 10},  {5, 10},  {4, 10},  {7, 11},  {6, 11},  {5, 11},  {4, 11},  {3, 11},  {2, 11}, {3, 12}, {2, 12}};
     for (int i = 0; i < 33; ++i) mv.add(mv_codes[i].bits, mv_codes[i].len, i);
 
     const char* luma_dc[13] = {"011",    "11",      "10",       "010",       "001",        "0001",       "00001",
@@ -296,36 +230,7 @@ bool read_mv_code(bit_reader& br, int& code) {
   return true;
 }
 
-bool read_block_events(bit_reader& br, bool intra, int first, block_events& out) {
-  const tcoef_table& t = intra ? vlc().intra : vlc().inter;
-  bit_cache local(br);
-  // A local count: the byte stores below could alias out.count.
-  int n = 0;
-  bool ok = true;
-  for (int i = first;;) {
-    const std::uint32_t next = local.peek(32);
-    const event_slot slot = t.hot.find(next);
-    tcoef c{slot.last, slot.run, 0};
-    if (slot.level != 0) [[likely]] {
-      c.level = tcoef_table::signed_level(slot, next);
-      local.skip(slot.bits);
-    } else if (slot.bits == 0 || (local.skip(slot.bits), !t.read_escaped(local, c))) {
-      ok = false;
-      break;
-    }
-    if ((i += c.run) > 63) {
-      ok = false;
-      break;
-    }
-    out.position[n] = static_cast<std::uint8_t>(i);
-    out.level[n] = static_cast<std::int16_t>(c.level);
-    ++n;
-    ++i;
-    if (c.last) break;
-  }
-  out.count = n;
-  local.store(br);
-  return ok;
-}
+const tcoef_table& intra_tcoefs() { return vlc().intra; }
+const tcoef_table& inter_tcoefs() { return vlc().inter; }
 
 }  // namespace m4v
