@@ -115,37 +115,37 @@ void idct_scalar(std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t pitch
   v[7] = _mm_unpackhi_epi64(u3, u7);
 }
 
-// Four transforms' outputs in 32 bits from their interleaved input pairs.
-template <int shift>
-[[gnu::always_inline]] inline void half_pass(__m128i p02, __m128i p46, __m128i p13, __m128i p57, __m128i rounding,
-                                             __m128i out[8]) {
-  const __m128i a0 = _mm_add_epi32(_mm_madd_epi16(p02, pair(W4, W2)), _mm_madd_epi16(p46, pair(W4, W6)));
-  const __m128i a1 = _mm_add_epi32(_mm_madd_epi16(p02, pair(W4, W6)), _mm_madd_epi16(p46, pair(-W4, -W2)));
-  const __m128i a2 = _mm_add_epi32(_mm_madd_epi16(p02, pair(W4, -W6)), _mm_madd_epi16(p46, pair(-W4, W2)));
-  const __m128i a3 = _mm_add_epi32(_mm_madd_epi16(p02, pair(W4, -W2)), _mm_madd_epi16(p46, pair(W4, -W6)));
-  const __m128i b0 = _mm_add_epi32(_mm_madd_epi16(p13, pair(W1, W3)), _mm_madd_epi16(p57, pair(W5, W7)));
-  const __m128i b1 = _mm_add_epi32(_mm_madd_epi16(p13, pair(W3, -W7)), _mm_madd_epi16(p57, pair(-W1, -W5)));
-  const __m128i b2 = _mm_add_epi32(_mm_madd_epi16(p13, pair(W5, -W1)), _mm_madd_epi16(p57, pair(W7, W3)));
-  const __m128i b3 = _mm_add_epi32(_mm_madd_epi16(p13, pair(W7, -W5)), _mm_madd_epi16(p57, pair(W3, -W1)));
-  const __m128i a[4] = {_mm_add_epi32(a0, rounding), _mm_add_epi32(a1, rounding), _mm_add_epi32(a2, rounding),
-                        _mm_add_epi32(a3, rounding)};
-  const __m128i b[4] = {b0, b1, b2, b3};
-  for (int i = 0; i < 4; ++i) {
-    out[i] = _mm_srai_epi32(_mm_add_epi32(a[i], b[i]), shift);
-    out[7 - i] = _mm_srai_epi32(_mm_sub_epi32(a[i], b[i]), shift);
-  }
+// The weights of each pair: a[i] sums (x0, x2) and (x4, x6), b[i] sums
+// (x1, x3) and (x5, x7); output i is a[i] + b[i], output 7 - i a[i] - b[i].
+constexpr int EVEN_WEIGHTS[4][4] = {{W4, W2, W4, W6}, {W4, W6, -W4, -W2}, {W4, -W6, -W4, W2}, {W4, -W2, W4, -W6}};
+constexpr int ODD_WEIGHTS[4][4] = {{W1, W3, W5, W7}, {W3, -W7, -W1, -W5}, {W5, -W1, W7, W3}, {W7, -W5, W3, -W1}};
+
+// The 32-bit sum of two interleaved pairs with their weights.
+[[gnu::always_inline]] inline __m128i weighted(__m128i p, __m128i q, const int w[4]) {
+  return _mm_add_epi32(_mm_madd_epi16(p, pair(w[0], w[1])), _mm_madd_epi16(q, pair(w[2], w[3])));
 }
 
-// One pass over v in place; results are saturated to 16 bits.
+// One pass over v in place; results are saturated to 16 bits. Each pair of
+// outputs is finished before the next starts, so that the work fits in the
+// sixteen vector registers.
 template <int shift>
 [[gnu::always_inline]] inline void vector_pass(__m128i v[8], int rounding_value) {
   const __m128i rounding = _mm_set1_epi32(rounding_value);
-  __m128i lo[8], hi[8];
-  half_pass<shift>(_mm_unpacklo_epi16(v[0], v[2]), _mm_unpacklo_epi16(v[4], v[6]), _mm_unpacklo_epi16(v[1], v[3]),
-                   _mm_unpacklo_epi16(v[5], v[7]), rounding, lo);
-  half_pass<shift>(_mm_unpackhi_epi16(v[0], v[2]), _mm_unpackhi_epi16(v[4], v[6]), _mm_unpackhi_epi16(v[1], v[3]),
-                   _mm_unpackhi_epi16(v[5], v[7]), rounding, hi);
-  for (int i = 0; i < 8; ++i) v[i] = _mm_packs_epi32(lo[i], hi[i]);
+  const __m128i p02[2] = {_mm_unpacklo_epi16(v[0], v[2]), _mm_unpackhi_epi16(v[0], v[2])};
+  const __m128i p46[2] = {_mm_unpacklo_epi16(v[4], v[6]), _mm_unpackhi_epi16(v[4], v[6])};
+  const __m128i p13[2] = {_mm_unpacklo_epi16(v[1], v[3]), _mm_unpackhi_epi16(v[1], v[3])};
+  const __m128i p57[2] = {_mm_unpacklo_epi16(v[5], v[7]), _mm_unpackhi_epi16(v[5], v[7])};
+  for (int i = 0; i < 4; ++i) {
+    __m128i sum[2], difference[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m128i a = _mm_add_epi32(weighted(p02[h], p46[h], EVEN_WEIGHTS[i]), rounding);
+      const __m128i b = weighted(p13[h], p57[h], ODD_WEIGHTS[i]);
+      sum[h] = _mm_srai_epi32(_mm_add_epi32(a, b), shift);
+      difference[h] = _mm_srai_epi32(_mm_sub_epi32(a, b), shift);
+    }
+    v[i] = _mm_packs_epi32(sum[0], sum[1]);
+    v[7 - i] = _mm_packs_epi32(difference[0], difference[1]);
+  }
 }
 
 // Bits set outside the fast range in any lane of v: x ^ (x >> 15) folds
@@ -200,16 +200,9 @@ template <int shift>
   return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src)), _mm_setzero_si128());
 }
 
+// Writes (or adds to) the eight pixel rows from the 16-bit rows v[r].
 template <bool add>
-bool idct_sse2(const std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t pitch) {
-  __m128i v[8];
-  for (int r = 0; r < 8; ++r) v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
-  if (dc_only(v)) {
-    // Flat blocks are common in intra pictures: one value throughout.
-    for (int r = 0; r < 8; ++r) v[r] = _mm_set1_epi16(dc_only_value(block[0]));
-  } else if (!idct_vector(v)) {
-    return false;
-  }
+[[gnu::always_inline]] inline void output_rows(const __m128i v[8], std::uint8_t* dst, std::ptrdiff_t pitch) {
   for (int r = 0; r < 8; r += 2, dst += 2 * pitch) {
     __m128i top = v[r], bottom = v[r + 1];
     if (add) {
@@ -218,6 +211,21 @@ bool idct_sse2(const std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t p
     }
     store_rows(dst, pitch, _mm_packus_epi16(top, bottom));
   }
+}
+
+template <bool add>
+bool idct_sse2(const std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t pitch) {
+  __m128i v[8];
+  for (int r = 0; r < 8; ++r) v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+  if (dc_only(v)) {
+    // Flat blocks are common in intra pictures: one value throughout.
+    const __m128i value = _mm_set1_epi16(dc_only_value(block[0]));
+    const __m128i flat[8] = {value, value, value, value, value, value, value, value};
+    output_rows<add>(flat, dst, pitch);
+    return true;
+  }
+  if (!idct_vector(v)) return false;
+  output_rows<add>(v, dst, pitch);
   return true;
 }
 #endif
