@@ -168,6 +168,9 @@ private:
     const int type = h_.derived_mb_type;
     const bool intra = type == mb_intra || type == mb_intra_q;
     st_.mb_mode[mb_store_index()] = static_cast<std::int8_t>(type);
+    std::uint8_t& same = same_in_both_pictures();
+    const bool was_same = same != 0;
+    same = 0;
     if (intra) h_.ac_pred_flag = static_cast<int>(br_.get(1));
     int cbpy = read_cbpy(br_);
     if (cbpy == VLC_INVALID) return fail();
@@ -192,6 +195,11 @@ private:
       read_vector(0, true);
     }
     if (error_) return false;
+    const std::int16_t* v = st_.mv[blk_index(0)];
+    if (type != mb_inter4v && v[0] == 0 && v[1] == 0 && h_.cbp == 0) {
+      copy_macroblock(was_same);
+      return true;
+    }
     motion_compensate(type == mb_inter4v);
     for (int n = 0; n < 6; ++n)
       if (h_.cbp & (32 >> n)) inter_block(n);
@@ -201,7 +209,21 @@ private:
   void skipped_mb() {
     st_.mb_mode[mb_store_index()] = -1;
     set_mb_vectors(0, 0);
-    motion_compensate(false);
+    copy_macroblock(same_in_both_pictures() != 0);
+  }
+
+  // Whether the macroblock holds the same pixels in the current and the
+  // reference picture: set where the last coded VOP copied it unchanged
+  // from its reference (which is the current picture now), cleared by any
+  // other reconstruction.
+  std::uint8_t& same_in_both_pictures() const { return st_.mb_same[h_.mb_y * MAX_MB_COLS + h_.mb_x]; }
+
+  // A macroblock predicted with a zero vector and no residual: a copy, or
+  // nothing at all when both pictures already agree there (static
+  // backgrounds).
+  void copy_macroblock(bool already_same) {
+    if (!already_same) motion_compensate(false);
+    same_in_both_pictures() = 1;
   }
 
   bool fail() {
