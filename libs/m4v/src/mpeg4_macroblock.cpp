@@ -298,30 +298,6 @@ private:
     }
   }
 
-  // Asks the cache for the pixels that the macroblock four places to the
-  // right will probably read (the reference, with this one's vector) and
-  // write (the current picture): a quarter of its rows per macroblock, so
-  // that every row is on its way in time.
-  void prefetch_ahead(const std::int16_t* v) const {
-    constexpr int AHEAD = 4;
-    const int x = (h_.mb_x + AHEAD) * 16, y = h_.mb_y * 16 + (h_.mb_x & 3) * 4;
-    const int w = st_.mb_cols * 16, hgt = st_.mb_rows * 16;
-    auto fetch = [](const plane& p, int px, int py, int w, int h, int margin) {
-      px = std::clamp(px, -margin, w + margin - 1);
-      py = std::clamp(py, -margin, h + margin - 1);
-      __builtin_prefetch(p.origin + py * p.pitch + px);
-    };
-    auto fetch_rows = [&](const picture& pic, int dx, int dy) {
-      for (int r = 0; r < 4; ++r) fetch(pic.y, x + dx, y + dy + r, w, hgt, LUMA_MARGIN);
-      for (int r = 0; r < 2; ++r) {
-        fetch(pic.cb, (x + dx) / 2, (y + dy) / 2 + r, w / 2, hgt / 2, CHROMA_MARGIN);
-        fetch(pic.cr, (x + dx) / 2, (y + dy) / 2 + r, w / 2, hgt / 2, CHROMA_MARGIN);
-      }
-    };
-    fetch_rows(ref_, v[0] >> 1, v[1] >> 1);
-    fetch_rows(cur_, 0, 0);
-  }
-
   void motion_compensate(bool four_vectors) {
     const int x = h_.mb_x * 16, y = h_.mb_y * 16;
     const int rounding = h_.vop_rounding_type;
@@ -329,7 +305,6 @@ private:
     // forever by edge replication.
     const int w = st_.mb_cols * 16, hgt = st_.mb_rows * 16;
     std::uint8_t* luma = cur_.y.origin + y * cur_.y.pitch + x;
-    prefetch_ahead(st_.mv[blk_index(0)]);
     int cvx, cvy;
     if (four_vectors) {
       int sx = 0, sy = 0;
