@@ -1,6 +1,7 @@
 #include "mpeg4_idct.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -230,10 +231,15 @@ bool idct_sse2(const std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t p
 }
 #endif
 
+std::atomic<std::uint64_t> g_fallbacks{0};
+
 template <bool add>
 void idct(std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t pitch) {
 #if defined(__SSE2__)
-  if (simd_level_in_use() >= simd_level::sse2 && idct_sse2<add>(block, dst, pitch)) return;
+  if (simd_level_in_use() >= simd_level::sse2) {
+    if (idct_sse2<add>(block, dst, pitch)) return;
+    g_fallbacks.fetch_add(1, std::memory_order_relaxed);
+  }
 #endif
   idct_scalar<add>(block, dst, pitch);
 }
@@ -251,7 +257,10 @@ void clear_block(std::int16_t block[64]) {
 void idct_put(std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t pitch) { idct<false>(block, dst, pitch); }
 void idct_add(std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t pitch) { idct<true>(block, dst, pitch); }
 
+std::uint64_t idct_fallback_count() { return g_fallbacks.load(std::memory_order_relaxed); }
+
 bool idct_block_fits_vector_path(const std::int16_t block[64]) {
+  if (std::all_of(block + 1, block + 64, [](std::int16_t v) { return v == 0; })) return true;  // the flat shortcut
   auto fits = [](std::int64_t v) { return v >= FAST_MIN && v <= FAST_MAX; };
   if (!std::all_of(block, block + 64, fits)) return false;
   for (int r = 0; r < 8; ++r) {

@@ -5,8 +5,9 @@
 //
 // The vector version computes in 16-bit lanes with 32-bit sums. It matches
 // the scalar transform bit for bit whenever every coefficient and every row
-// result lies in -16384..16383; other blocks (corrupt streams, extreme
-// quantisers) take the scalar transform.
+// result lies in -16384..16383, and for blocks with only a DC; other blocks
+// (corrupt streams, extreme quantisers and contrasts) take the scalar
+// transform.
 #pragma once
 
 #include <cstddef>
@@ -23,5 +24,8 @@ void idct_add(std::int16_t block[64], std::uint8_t* dst, std::ptrdiff_t pitch);
 
 // Whether the vector version takes this block (else the scalar one does).
 bool idct_block_fits_vector_path(const std::int16_t block[64]);
+// Blocks that the vector version handed to the scalar one, since the
+// process started.
+std::uint64_t idct_fallback_count();
 
 }  // namespace m4v
