@@ -9,6 +9,21 @@
 
 namespace m4v {
 
+// The sizeof(Word) bytes of data from `at` on as a big-endian number; bytes
+// at or past len read as zero.
+template <typename Word>
+Word load_big_endian(const std::uint8_t* data, std::size_t len, std::size_t at) {
+  static_assert(sizeof(Word) == 4 || sizeof(Word) == 8);
+  Word w = 0;
+  if (at + sizeof(Word) <= len) {
+    std::memcpy(&w, data + at, sizeof(Word));
+    if constexpr (sizeof(Word) == 8) return __builtin_bswap64(w);
+    return __builtin_bswap32(w);
+  }
+  for (std::size_t i = 0; i < sizeof(Word); ++i) w = static_cast<Word>((w << 8) | (at + i < len ? data[at + i] : 0u));
+  return w;
+}
+
 class bit_reader {
 public:
   bit_reader(const std::uint8_t* data, std::size_t len) : data_(data), len_(data ? len : 0) {}
@@ -36,17 +51,7 @@ private:
   friend class bit_cache;
 
   // Eight bytes from the current byte on, big-endian, zero past the end.
-  std::uint64_t window() const {
-    const std::size_t byte = pos_ >> 3;
-    std::uint64_t w = 0;
-    if (byte + 8 <= len_) {
-      std::memcpy(&w, data_ + byte, 8);
-      w = __builtin_bswap64(w);
-    } else {
-      for (std::size_t i = 0; i < 8; ++i) w = (w << 8) | (byte + i < len_ ? data_[byte + i] : 0u);
-    }
-    return w;
-  }
+  std::uint64_t window() const { return load_big_endian<std::uint64_t>(data_, len_, pos_ >> 3); }
 
   const std::uint8_t* data_;
   std::size_t len_;
@@ -84,13 +89,7 @@ private:
   // 32 more bits behind the avail_ (at most 32) that are there; zero past
   // the end of the frame.
   void refill() {
-    std::uint32_t w = 0;
-    if (next_ + 4 <= len_) {
-      std::memcpy(&w, data_ + next_, 4);
-      w = __builtin_bswap32(w);
-    } else {
-      for (std::size_t i = 0; i < 4; ++i) w = (w << 8) | (next_ + i < len_ ? data_[next_ + i] : 0u);
-    }
+    const std::uint32_t w = load_big_endian<std::uint32_t>(data_, len_, next_);
     cache_ |= std::uint64_t{w} << (32 - avail_);
     avail_ += 32;
     next_ += 4;
