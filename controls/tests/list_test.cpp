@@ -210,7 +210,9 @@ TEST_F(SkinList, HeldArrowOfTheScrollBarRepeats) {
   Sleep(150);
   ui_test::pump();
   // Nothing before the first delay (250 ms); a loaded machine may have slept past it.
-  if (GetTickCount() - pressed < 240) EXPECT_EQ(list().GetTopIndex(), 0);
+  if (GetTickCount() - pressed < 240) {
+    EXPECT_EQ(list().GetTopIndex(), 0);
+  }
   ASSERT_TRUE(pump_until([&] { return list().GetTopIndex() >= 3; }, 1500));
   const int held = list().GetTopIndex();
   bar.SendMessage(WM_LBUTTONUP, 0, on_down_arrow);
