@@ -268,6 +268,9 @@ int unit_paste(int clip_slot, int at, import_progress& progress) {
   unit_table_open_gap(place);
   g_unit_table[place] = copy;
   ++g_unit_count;
+  // The copy's windows show the unit's ranges.
+  video_view(n).select(copy.video_start, copy.video_end);
+  audio_view(n).select(copy.audio_start, copy.audio_end);
 
   source_window_data& audio = g_slot_windows[n].audio;
   if (copy.sound_kind == AUDIOSRC_SOURCE)

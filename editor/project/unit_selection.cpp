@@ -60,8 +60,8 @@ void slot_modify_enter(int s) {
     w->view.saved_start = w->view.sel_start;
     w->view.saved_end = w->view.sel_end;
     set_modify(*w, true);
-    w->add_tooltip = MODIFY_UNIT_TIP;
   }
+  g_slot_windows[s].video.add_tooltip = MODIFY_UNIT_TIP;
 }
 
 void slot_modify_leave(int s) {
