@@ -73,7 +73,7 @@ std::string number_text(long long v) { return std::to_string(v); }
 void insert_file_row(Cskinlist& list, const infile_rec& f) {
   const int row = list.insert_item(std::min(f.file_no, list.GetItemCount()), number_text(f.file_no).c_str());
   if (row < 0) return;
-  list.SetItemData(row, DWORD_PTR(f.file_no + 1));
+  list.set_item(row, 0, LVIF_PARAM, nullptr, 0, 0, 0, LPARAM(f.file_no + 1));  // the row record's user value
   char rate[32];
   std::snprintf(rate, sizeof rate, "%.2f", f.frame_rate);
   const std::string texts[] = {f.path,
@@ -241,9 +241,10 @@ void file_list_delete(Cmaindialog& d) {
     // Windows open on the file without a unit go with it.
     for (int s = 0; s < g_slot_count; ++s)
       if (slot_usable(s) && g_slot_table[s].file_index == f && unit_of_slot(s) < 0) slot_release(s);
-    // Only the probe's own index files are deleted, whatever paths the record names.
-    index_file_remove(g_infile_table[f].video_index_path);
-    index_file_remove(g_infile_table[f].audio_index_path);
+    // Only the probe's own index files are deleted, whatever paths the
+    // record names, and none that another record still reads.
+    for (const char* index : {g_infile_table[f].video_index_path, g_infile_table[f].audio_index_path})
+      if (!infile_index_shared(f, index)) index_file_remove(index);
     infile_table_remove(f);
     ::SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_FILE, FILELIST_SAVE);
   }

@@ -58,7 +58,7 @@ void Cmaindialog::refresh_unit_list(int select_slot) {
     const auto texts = unit_row_texts(g_unit_table[u]);
     const int row = list.insert_item(u, texts[0].c_str());
     if (row < 0) continue;
-    list.SetItemData(row, DWORD_PTR(row + 1));
+    list.set_item(row, 0, LVIF_PARAM, nullptr, 0, 0, 0, LPARAM(row + 1));  // the row record's user value
     for (int k = 1; k < UNIT_LIST_COLUMNS; ++k) list.SetItemText(row, k, texts[std::size_t(k)].c_str());
   }
   for (int row = 0; row < list.GetItemCount(); ++row) {

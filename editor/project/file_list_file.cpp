@@ -77,6 +77,15 @@ bool infile_is_video(const infile_rec& file) {
   return file.media_kind >= 10 && file.width >= 10 && file.height >= 10;
 }
 
+bool infile_index_shared(int f, const char* path) {
+  for (int i = 0; i < g_infile_count; ++i) {
+    if (i == f) continue;
+    const infile_rec& other = g_infile_table[i];
+    if (std::strcmp(other.video_index_path, path) == 0 || std::strcmp(other.audio_index_path, path) == 0) return true;
+  }
+  return false;
+}
+
 bool infile_used_by_units(const char* path) {
   for (int u = 0; u < g_unit_count; ++u) {
     const unit_rec& unit = g_unit_table[u];

@@ -47,5 +47,8 @@ void infile_table_remove(int k);
 // A file that edit windows, conversions and previews can take: a video
 // with a picture of at least 10 x 10.
 bool infile_is_video(const infile_rec& file);
+// Whether a file record other than `f` names `path` as one of its index
+// files (a damaged list may give two records one index file).
+bool infile_index_shared(int f, const char* path);
 // Whether some unit takes its picture or its sound from `path`.
 bool infile_used_by_units(const char* path);

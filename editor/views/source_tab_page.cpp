@@ -3,10 +3,12 @@
 #include "app/resource.h"
 #include "project/settings_file.h"
 
+#include "controls/picture_bitmap.h"
 #include "controls/resources.h"
 
-// The page handles no messages of its own.
+// The backdrop keeps covering the page, whatever room the tab control gives it.
 BEGIN_MESSAGE_MAP(Csourcetabpage, Cskindialog)
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 Csourcetabpage::Csourcetabpage(UINT template_id, COLORREF caption_colour, COLORREF frame_colour, CWnd* parent)
@@ -27,7 +29,7 @@ BOOL Csourcetabpage::OnInitDialog() {
   view->SetScrollSizes(MM_TEXT, SIZE{100, 100});
   view->first_font.CreateFont(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
   view->second_font.CreateFont(24, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "楷体_GB2312");
-  view->load_bitmap(IDB_SKIN_BACKGROUND);
+  view->set_bitmap(skin_load_background(IDB_SKIN_BACKGROUND));
   view->caption_colour = caption_colour_;
   view->side_colour = frame_colour_;
   view->background_colour = g_ui_color;
@@ -43,6 +45,10 @@ void Csourcetabpage::layout(int width, int height) {
   if (view == nullptr) return;
   view->MoveWindow(0, 0, width - 8, height - 40);
   view->ScrollToPosition(POINT{0, 0});
+}
+
+void Csourcetabpage::OnSize(UINT, int cx, int cy) {
+  if (view != nullptr && ::IsWindow(view->m_hWnd)) view->MoveWindow(0, 0, cx - 6, cy - 2);
 }
 
 void Csourcetabpage::reset_scroll() {

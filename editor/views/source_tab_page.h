@@ -25,6 +25,7 @@ public:
 
 protected:
   BOOL OnInitDialog() override;
+  void OnSize(UINT type, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
 private:

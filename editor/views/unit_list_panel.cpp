@@ -184,10 +184,13 @@ void Cunitlistpanel::OnSize(UINT, int cx, int cy) {
     ::MoveWindow(::GetDlgItem(m_hWnd, int(RIGHT_COLUMN[i])), r.left + dx, r.top, r.right - r.left, r.bottom - r.top,
                  TRUE);
   }
+  // The list fills the rest, its skinned bars beside it (right and below) as they were attached.
   const RECT& l = template_rects_.back();
   const int right = std::max(int(l.left) + 40, int(l.right) + dx);
-  const int bottom = std::max(int(l.top) + 40, cy - 2);
+  const int bottom = std::max(int(l.top) + 40, cy - 12);
   unit_list.MoveWindow(l.left, l.top, right - l.left, bottom - l.top);
+  if (::IsWindow(unit_list.vbar.m_hWnd)) unit_list.vbar.MoveWindow(right, l.top - 2, 12, bottom - l.top + 12);
+  if (::IsWindow(unit_list.hbar.m_hWnd)) unit_list.hbar.MoveWindow(l.left, bottom - 2, right - l.left + 1, 12);
 }
 
 void Cunitlistpanel::apply_ui_color() {

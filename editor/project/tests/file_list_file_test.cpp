@@ -121,6 +121,14 @@ TEST_F(FileList, RemovingARecordRenumbersTheUnitsAndSlotsAfterIt) {
   EXPECT_STREQ(g_infile_table[u.file_index].path, u.source_path);
 }
 
+TEST_F(FileList, AnIndexFileThatTwoRecordsNameIsShared) {
+  const int a = add_flv("a", 20, 30), b = add_flv("b", 20, 30);
+  EXPECT_FALSE(infile_index_shared(a, g_infile_table[a].video_index_path));
+  std::strcpy(g_infile_table[b].audio_index_path, g_infile_table[a].video_index_path);
+  EXPECT_TRUE(infile_index_shared(a, g_infile_table[a].video_index_path));
+  EXPECT_FALSE(infile_index_shared(a, g_infile_table[a].audio_index_path));
+}
+
 // Files the list names, inside and outside the dat folder.
 class IndexFileRemoval : public ::testing::Test {
 protected:
