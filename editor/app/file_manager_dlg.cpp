@@ -4,6 +4,7 @@
 #include "app/resource.h"
 #include "project/project_tables.h"
 #include "views/context_menu.h"
+#include "views/list_rows.h"
 #include "project/settings_file.h"
 #include "project/window_globals.h"
 
@@ -32,13 +33,9 @@ const dialog_template_registration FILE_MANAGER_TEMPLATE{
         rc::ltext("", IDC_FILES_LABEL, 0, 121, 340, 29),
     }};
 
-struct column {
-  const char* heading;
-  int width;
-};
-constexpr column COLUMNS[] = {{"序号", 36},   {"文件名称", 200}, {"大小", 60},   {"类型", 60},
-                              {"时间", 40},   {"宽度", 60},      {"高度", 40},   {"帧速率", 60},
-                              {"采样率", 60}, {"通道", 40},      {"其它", 40}};
+constexpr list_column COLUMNS[] = {{"序号", 36},   {"文件名称", 200}, {"大小", 60}, {"类型", 60},
+                                   {"时间", 40},   {"宽度", 60},      {"高度", 40}, {"帧速率", 60},
+                                   {"采样率", 60}, {"通道", 40},      {"其它", 40}};
 
 }  // namespace
 
@@ -125,22 +122,10 @@ BOOL Cfilemanagerdlg::OnInitDialog() {
   }
   play_button.set_menu(IDR_FILES_PLAY_MENU, m_hWnd, TRUE, 0, 16, 16, 0xFF00FF, TRUE);
 
-  file_list.ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
-  file_list.attach_skin_scrollbars();
   file_list.tall_rows = TRUE;
   file_list.fill_style = 21;
   file_list.fill_colour = colour_lighten(g_ui_color, 52);
-  for (int k = int(std::size(COLUMNS)) - 1; k >= 0; --k)
-    file_list.insert_column(0, COLUMNS[k].heading, LVCFMT_LEFT, COLUMNS[k].width, -1);
-  file_list.set_extended_style(LVS_EX_GRIDLINES);
-  file_list.SetExtendedStyle(file_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  file_list.set_grid_lines(TRUE);
-  file_list.set_editable(FALSE);
-  file_list.delete_items(SKINLIST_ITEM_ALL);
-  file_list.set_check_boxes(SKINLIST_CHECK_SINGLE);
-  file_list.SetBkColor(0xF6601E);
-  file_list.SetTextBkColor(0x14205C);
-  file_list.SetTextColor(0x00FFFF);
+  setup_report_list(file_list, COLUMNS);
   return TRUE;
 }
 
@@ -199,14 +184,7 @@ void Cfilemanagerdlg::on_delete() {
   ::SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_FILE, FILELIST_DELETE);
 }
 
-void Cfilemanagerdlg::check_selected_row() {
-  for (int row = file_list.GetItemCount() - 1; row >= 0; --row) {
-    if ((file_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) == 0) continue;
-    for (int before = 0; before < row; ++before) file_list.SetCheck(before, FALSE);
-    file_list.set_check(row, TRUE);
-    return;
-  }
-}
+void Cfilemanagerdlg::check_selected_row() { check_last_selected_row(file_list); }
 
 void Cfilemanagerdlg::on_list_click(NMHDR*, LRESULT* result) {
   *result = 0;

@@ -16,6 +16,7 @@
 #include "project/settings_file.h"
 #include "project/unit_list_ops.h"
 #include "project/window_globals.h"
+#include "views/list_rows.h"
 #include "views/source_windows.h"
 
 #include "controls/skin_colour.h"
@@ -227,7 +228,7 @@ void file_list_delete(Cmaindialog& d) {
   if (list == nullptr) return;
   for (int row = list->GetItemCount() - 1; row >= 0; --row) {
     if (!list->GetCheck(row)) continue;
-    const int number = std::atoi(list->GetItemText(row, 0).Left(255).c_str());
+    const int number = row_number(*list, row);
     const CString path = list->GetItemText(row, 1).Left(512);
     if (infile_used_by_units(path.c_str())) {
       message("MP3 或FLV在输出FLV单元中使用 不能删除，如要删除窗口先删除FLV输出单元记录", "删除FLV编辑窗口");
@@ -338,7 +339,8 @@ void Cmaindialog::on_show_thumb(int slot, int frame) {
   Crgbimage picture(192, 128, 0xFFFFFF);
   std::vector<unsigned char> pixels(picture.data.size() + 100);
   unsigned long produced = picture.data.size();
-  const int result = zirezo_binding.uncompress(pixels.data(), &produced, e.thumb, static_cast<unsigned long>(e.thumb_len));
+  const int result =
+      zirezo_binding.uncompress(pixels.data(), &produced, e.thumb, static_cast<unsigned long>(e.thumb_len));
   if (result < 0 || produced <= 3) return;
   std::memcpy(picture.data.data(), pixels.data(), std::min<std::size_t>(produced, picture.data.size()));
   HDC dc = ::GetDC(thumb_label.m_hWnd);

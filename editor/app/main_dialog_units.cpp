@@ -12,6 +12,7 @@
 #include "project/unit_list_ops.h"
 #include "project/unit_selection.h"
 #include "project/window_globals.h"
+#include "views/list_rows.h"
 #include "views/source_windows.h"
 
 #include "platform/msgbox.h"
@@ -29,11 +30,8 @@ bool modify_checked(Cunitlistpanel& panel) {
 
 // The unit number of the last checked row of the unit list, -1 when none.
 int checked_unit_number(Cunitlistpanel& panel) {
-  Cskinlist& list = panel.unit_list;
-  if (!::IsWindow(list.m_hWnd)) return -1;
-  for (int row = list.GetItemCount() - 1; row >= 0; --row)
-    if (list.GetCheck(row)) return std::atoi(list.GetItemText(row, 0).Left(255).c_str());
-  return -1;
+  const int row = last_checked_row(panel.unit_list);
+  return row < 0 ? -1 : row_number(panel.unit_list, row);
 }
 
 void send_self(UINT code, LPARAM argument) { ::SendMessageA(g_main_hwnd, WM_EDITCMD, code, argument); }
@@ -187,21 +185,21 @@ void finish_range_change(Cmaindialog& d, int slot) {
 
 }  // namespace
 
-void Cmaindialog::on_unit_update_range(int slot) {
-  if (!modify_checked(unit_list_panel)) return;
-  const int u = ::unit_update_range(slot, progress_window());
+namespace {
+
+// A range change sent by a window in modify mode: the unit takes it.
+void change_range(Cmaindialog& d, int slot, int (*change)(int, import_progress&)) {
+  if (!modify_checked(d.unit_list_panel)) return;
+  const int u = change(slot, progress_window());
   if (u < 0) return;
-  context_unit = u;
-  finish_range_change(*this, slot);
+  d.context_unit = u;
+  finish_range_change(d, slot);
 }
 
-void Cmaindialog::on_unit_update_audio_range(int slot) {
-  if (!modify_checked(unit_list_panel)) return;
-  const int u = ::unit_update_audio_range(slot, progress_window());
-  if (u < 0) return;
-  context_unit = u;
-  finish_range_change(*this, slot);
-}
+}  // namespace
+
+void Cmaindialog::on_unit_update_range(int slot) { change_range(*this, slot, ::unit_update_range); }
+void Cmaindialog::on_unit_update_audio_range(int slot) { change_range(*this, slot, ::unit_update_audio_range); }
 
 void Cmaindialog::on_unit_delete(int slot) {
   if (slot < 0 || slot >= g_slot_count || !slot_usable(slot) || unit_of_slot(slot) < 0) return;
@@ -354,7 +352,7 @@ bool select_slot(Cmaindialog& d, int slot) {
 void mark_unit_rows(Cunitlistpanel& panel, int slot) {
   Cskinlist& list = panel.unit_list;
   for (int row = 0; row < list.GetItemCount(); ++row) {
-    const bool mine = std::atoi(list.GetItemText(row, 0).Left(255).c_str()) == slot;
+    const bool mine = row_number(list, row) == slot;
     list.SetCheck(row, mine);
     list.SetItemState(row, mine ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
   }
@@ -374,7 +372,7 @@ void show_selection(Cmaindialog& d, int slot, bool timeline) {
 void Cmaindialog::on_unit_pick(int slot) {
   Cskinlist& list = unit_list_panel.unit_list;
   for (int row = 0; row < list.GetItemCount(); ++row)
-    if (list.GetCheck(row) && std::atoi(list.GetItemText(row, 0).Left(255).c_str()) == slot) return;
+    if (list.GetCheck(row) && row_number(list, row) == slot) return;
   if (select_slot(*this, slot)) show_selection(*this, slot, false);
 }
 

@@ -46,7 +46,6 @@ T* copy_block(const T* from, std::int32_t count) {
   return block;
 }
 
-
 }  // namespace
 
 void text_copy(char (&to)[ZARV_TEXT_LEN], const char* from) {
@@ -622,11 +621,18 @@ int unit_sound_update(int mode, int u, int f, int slot, import_progress& progres
     return 0;
   unit_rec& unit = g_unit_table[u];
   editslot_rec& s = g_slot_table[slot];
-  source_window_data& chooser = mode == SOUND_UPDATE_AUDIO_RANGE ? g_slot_windows[slot].audio : g_slot_windows[slot].video;
+  source_window_data& chooser =
+      mode == SOUND_UPDATE_AUDIO_RANGE ? g_slot_windows[slot].audio : g_slot_windows[slot].video;
   const range_view_data& video = video_view(slot);
   range_view_data& view = audio_view(slot);
-  const std::uint32_t vstart = std::uint32_t(video.video.empty() ? 0 : video.video[std::size_t(std::clamp(video.sel_start, 0, int(video.video.size()) - 1))].time_ms);
-  const std::uint32_t vend = std::uint32_t(video.video.empty() ? 0 : video.video[std::size_t(std::clamp(video.sel_end, 0, int(video.video.size()) - 1))].time_ms);
+  const std::uint32_t vstart = std::uint32_t(
+      video.video.empty()
+          ? 0
+          : video.video[std::size_t(std::clamp(video.sel_start, 0, int(video.video.size()) - 1))].time_ms);
+  const std::uint32_t vend =
+      std::uint32_t(video.video.empty()
+                        ? 0
+                        : video.video[std::size_t(std::clamp(video.sel_end, 0, int(video.video.size()) - 1))].time_ms);
   const std::uint32_t d = vend - vstart;
   const int a0 = unit.audio_start, b0 = unit.audio_end;
   auto silence = [&] {
@@ -654,8 +660,7 @@ int unit_sound_update(int mode, int u, int f, int slot, import_progress& progres
     unit.audio_end_ms = entry_time(view.audio, view.sel_end);
     fit_own_sound(unit, view, vstart, d);
     view.scroll_width = c * 40;
-    g_slot_windows[slot].audio.title =
-        text_printf("FLV编辑单元[%d] %s文件声音编辑窗口[FLV文件伴音]", slot, s.path);
+    g_slot_windows[slot].audio.title = text_printf("FLV编辑单元[%d] %s文件声音编辑窗口[FLV文件伴音]", slot, s.path);
   } else if (chooser.sound_kind == AUDIOSRC_MP3) {
     char mp3[ZARV_TEXT_LEN];
     text_copy(mp3, chooser.mp3_path);
@@ -710,16 +715,4 @@ int unit_sound_update(int mode, int u, int f, int slot, import_progress& progres
 int unit_sound_file(const unit_rec& unit) {
   if (unit.sound_kind == AUDIOSRC_SILENCE) return -99;
   return infile_find(unit.sound_kind == AUDIOSRC_MP3 ? unit.mp3_path : unit.source_path);
-}
-
-void slot_windows_file_removed(int removed) {
-  auto mend = [removed](int& index) {
-    if (index == removed) index = -1;
-    else if (index > removed) --index;
-  };
-  for (int i = 0; i < SLOT_CAPACITY; ++i) {
-    mend(g_slot_table[i].file_index);
-    mend(g_slot_windows[i].video.file_index);
-    mend(g_slot_windows[i].audio.file_index);
-  }
 }

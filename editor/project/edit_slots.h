@@ -63,16 +63,16 @@ struct source_window_data {
   char path[ZARV_TEXT_LEN] = {};        // the file the window shows
   char index_path[ZARV_TEXT_LEN] = {};  // its video (or audio) index file
   int file_index = -1;
-  int video_codec = 0;                  // the video window's FLV video codec id
-  int sound_kind = AUDIOSRC_SOURCE;     // AUDIOSRC of the unit's sound, as the user chose it
-  char mp3_path[ZARV_TEXT_LEN] = {};    // the MP3 file of AUDIOSRC_MP3
-  int sample_rate = 0, channels = 0;    // the audio window's MP3 sound
-  int range_mode = -1;                  // RANGEFX of the last confirmed change; -1 after an add
-  int copy_slot = -1;                   // the slot a copy of this window's file was opened in
-  bool selected = false;                // the selected pair (its caption in the inverted colour)
-  bool modify = false;                  // unit-modify mode
-  std::string add_tooltip;              // the add button's tool tip
-  int origin_x = 0, origin_y = 0;       // the window's place on its backdrop
+  int video_codec = 0;                // the video window's FLV video codec id
+  int sound_kind = AUDIOSRC_SOURCE;   // AUDIOSRC of the unit's sound, as the user chose it
+  char mp3_path[ZARV_TEXT_LEN] = {};  // the MP3 file of AUDIOSRC_MP3
+  int sample_rate = 0, channels = 0;  // the audio window's MP3 sound
+  int range_mode = -1;                // RANGEFX of the last confirmed change; -1 after an add
+  int copy_slot = -1;                 // the slot a copy of this window's file was opened in
+  bool selected = false;              // the selected pair (its caption in the inverted colour)
+  bool modify = false;                // unit-modify mode
+  std::string add_tooltip;            // the add button's tool tip
+  int origin_x = 0, origin_y = 0;     // the window's place on its backdrop
   range_view_data view;
 
   void reset();
@@ -158,7 +158,3 @@ int unit_sound_update(int mode, int u, int f, int slot, import_progress& progres
 // The file that supplies unit u's sound: its source (own sound), its MP3
 // file, or -99 for silence; -1 when the file is not in the file list.
 int unit_sound_file(const unit_rec& unit);
-
-// Mends the file indexes of the slots' windows after file record `removed`
-// left the file table (the records after it moved down one place).
-void slot_windows_file_removed(int removed);

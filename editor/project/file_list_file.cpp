@@ -73,9 +73,7 @@ bool file_list_keeps(const infile_rec& file) {
          (file_length(file.video_index_path) > 10 || file_length(file.audio_index_path) > 10);
 }
 
-bool infile_is_video(const infile_rec& file) {
-  return file.media_kind >= 10 && file.width >= 10 && file.height >= 10;
-}
+bool infile_is_video(const infile_rec& file) { return file.media_kind >= 10 && file.width >= 10 && file.height >= 10; }
 
 bool infile_index_shared(int f, const char* path) {
   for (int i = 0; i < g_infile_count; ++i) {
@@ -100,13 +98,19 @@ void infile_table_remove(int k) {
   for (int i = k; i + 1 < g_infile_count; ++i) g_infile_table[i] = g_infile_table[i + 1];
   --g_infile_count;
   g_infile_table[g_infile_count] = infile_rec{};
-  auto mend = [k](std::int32_t& index) {
-    if (index == k) index = -1;
-    else if (index > k) --index;
+  auto mend = [k](int& index) {
+    if (index == k)
+      index = -1;
+    else if (index > k)
+      --index;
   };
   for (int u = 0; u < g_unit_count; ++u) {
     mend(g_unit_table[u].file_index);
     mend(g_unit_table[u].sound_file_index);
   }
-  slot_windows_file_removed(k);
+  for (int s = 0; s < SLOT_CAPACITY; ++s) {
+    mend(g_slot_table[s].file_index);
+    mend(g_slot_windows[s].video.file_index);
+    mend(g_slot_windows[s].audio.file_index);
+  }
 }

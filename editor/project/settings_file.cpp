@@ -24,7 +24,6 @@ namespace {
 
 std::string settings_folder;
 
-
 const char* const KEY_UI_COLOR = "软件界面颜色";
 const char* const KEY_OUTPUT_FOLDER = "FLV编辑器输出文件保存路径";
 const char* const KEY_MPEG_VBR = "MPEG VBR编码[0：非VBR 1：VBR]";

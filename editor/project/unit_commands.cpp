@@ -8,7 +8,6 @@
 
 namespace {
 
-
 range_view_data& video_view(int s) { return g_slot_windows[s].video.view; }
 range_view_data& audio_view(int s) { return g_slot_windows[s].audio.view; }
 
@@ -115,6 +114,21 @@ bool mp3_sound(unit_rec& u, int s, int mp3, bool from_first_entry) {
   return true;
 }
 
+// Unit n's sound from the MP3 file `path` loaded into slot s's audio
+// window (titled by `title` with the slot and the path), or silence when
+// the file is not in the list, cannot be loaded or is too short.
+void take_mp3_sound(int n, int s, const char* path, bool from_first_entry, const char* title,
+                    import_progress& progress) {
+  const int mp3 = infile_find(path);
+  const bool loaded = mp3 >= 0 && slot_import_audio(mp3, s, progress) == 0;
+  unit_rec& u = g_unit_table[n];
+  if (!loaded || !mp3_sound(u, s, mp3, from_first_entry)) {
+    unit_sound_silence(n, s);
+    return;
+  }
+  g_slot_windows[s].audio.title = text_printf(title, s, u.mp3_path);
+}
+
 }  // namespace
 
 int unit_add_range(int s, import_progress& progress) {
@@ -127,13 +141,7 @@ int unit_add_range(int s, import_progress& progress) {
   if (video.sound_kind == AUDIOSRC_SOURCE) {
     own_sound(u, s);
   } else if (video.sound_kind == AUDIOSRC_MP3) {
-    const int mp3 = infile_find(video.mp3_path);
-    const bool loaded = mp3 >= 0 && slot_import_audio(mp3, s, progress) == 0;
-    if (!loaded || !mp3_sound(u, s, mp3, true)) {
-      unit_sound_silence(n, s);
-    } else {
-      g_slot_windows[s].audio.title = text_printf("FLV编辑单元[%d] %s作为声音[mp3]", s, u.mp3_path);
-    }
+    take_mp3_sound(n, s, video.mp3_path, true, "FLV编辑单元[%d] %s作为声音[mp3]", progress);
   } else {
     unit_sound_silence(n, s);
   }
@@ -167,13 +175,7 @@ int unit_add_range_copy(int s, import_progress& progress) {
     g_slot_windows[n].audio.title =
         text_printf("FLV编辑单元[%d] %s文件声音编辑窗口[FLV文件伴音]", n, g_slot_table[n].path);
   } else if (from.sound_kind == AUDIOSRC_MP3) {
-    const int mp3 = infile_find(from.mp3_path);
-    const bool loaded = mp3 >= 0 && slot_import_audio(mp3, n, progress) == 0;
-    if (!loaded || !mp3_sound(u, n, mp3, false)) {
-      unit_sound_silence(nu, n);
-    } else {
-      g_slot_windows[n].audio.title = text_printf("FLV编辑单元[%d] %s声音编辑窗口[mp3类型]", n, u.mp3_path);
-    }
+    take_mp3_sound(nu, n, from.mp3_path, false, "FLV编辑单元[%d] %s声音编辑窗口[mp3类型]", progress);
   } else {
     unit_sound_silence(nu, n);
   }

@@ -233,9 +233,12 @@ std::string seconds_text(std::int32_t ms) {
 
 std::array<std::string, UNIT_LIST_COLUMNS> unit_row_texts(const unit_rec& u) {
   auto number = [](long long v) { return std::to_string(v); };
-  const char* sound = u.sound_kind == AUDIOSRC_SILENCE ? "静音无声" : u.sound_kind == AUDIOSRC_MP3 ? "mp3声音" : "同步声音";
-  const char* sound_file =
-      u.sound_kind == AUDIOSRC_SILENCE ? "无声" : u.sound_kind == AUDIOSRC_MP3 ? u.mp3_path : u.source_path;
+  const char* sound = u.sound_kind == AUDIOSRC_SILENCE ? "静音无声"
+                      : u.sound_kind == AUDIOSRC_MP3   ? "mp3声音"
+                                                       : "同步声音";
+  const char* sound_file = u.sound_kind == AUDIOSRC_SILENCE ? "无声"
+                           : u.sound_kind == AUDIOSRC_MP3   ? u.mp3_path
+                                                            : u.source_path;
   char rate[32], other[48];
   std::snprintf(rate, sizeof rate, "%.2f", u.frame_rate);
   std::snprintf(other, sizeof other, "w%d f%d", u.slot, u.file_index);

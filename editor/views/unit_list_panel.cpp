@@ -4,6 +4,7 @@
 #include "app/resource.h"
 #include "project/project_tables.h"
 #include "views/context_menu.h"
+#include "views/list_rows.h"
 #include "project/settings_file.h"
 #include "project/window_globals.h"
 
@@ -25,8 +26,8 @@ namespace {
 const dialog_template_registration UNIT_LIST_PANEL_TEMPLATE{
     {IDD_UNIT_LIST_PANEL, "", WS_CHILD, 0, 0, 332, 86},
     {
-        rc::control("", IDC_UNIT_LIST_LIST, WC_LISTVIEW, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 3,
-                    1, 223, 74),
+        rc::control("", IDC_UNIT_LIST_LIST, WC_LISTVIEW, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 3, 1,
+                    223, 74),
         rc::pushbutton("播放", IDC_UNIT_LIST_PLAY, 239, 1, 46, 20),
         rc::pushbutton("停止", IDC_UNIT_LIST_STOP, 285, 1, 44, 20),
         rc::pushbutton("删除", IDC_UNIT_LIST_DELETE, 285, 32, 40, 20),
@@ -38,41 +39,32 @@ const dialog_template_registration UNIT_LIST_PANEL_TEMPLATE{
     }};
 
 // The controls that move with the right edge, in the order of template_rects_ (the list is last).
-constexpr UINT RIGHT_COLUMN[] = {IDC_UNIT_LIST_PLAY,   IDC_UNIT_LIST_STOP, IDC_UNIT_LIST_DELETE,
-                                 IDC_UNIT_LIST_UP,     IDC_UNIT_LIST_MODIFY, IDC_UNIT_LIST_DOWN,
+constexpr UINT RIGHT_COLUMN[] = {IDC_UNIT_LIST_PLAY,       IDC_UNIT_LIST_STOP,      IDC_UNIT_LIST_DELETE,
+                                 IDC_UNIT_LIST_UP,         IDC_UNIT_LIST_MODIFY,    IDC_UNIT_LIST_DOWN,
                                  IDC_UNIT_LIST_MOVE_GROUP, IDC_UNIT_LIST_PLAY_GROUP};
 
-struct column {
-  const char* heading;
-  int width;
-};
-constexpr column COLUMNS[] = {
-    {"单元号", 40},   {"音频来源", 60},     {"视频文件", 200},     {"视频开始", 60}, {"视频结束", 60},
+constexpr list_column COLUMNS[] = {
+    {"单元号", 40},    {"音频来源", 60},     {"视频文件", 200},    {"视频开始", 60}, {"视频结束", 60},
     {"音频文件", 200}, {"音频开始时间", 60}, {"音频结束时间", 60}, {"视频调整", 40}, {"音频调整", 40},
-    {"宽度", 60},     {"高度", 40},         {"帧速率", 60},        {"其它", 60},
+    {"宽度", 60},      {"高度", 40},         {"帧速率", 60},       {"其它", 60},
 };
 
 // The unit menu's commands and the codes they send.
 constexpr std::pair<UINT, LPARAM> UNIT_MENU_CODES[] = {
-    {ID_UNIT_PASTE_APPEND, UNITMENU_PASTE_APPEND}, {ID_UNIT_PASTE_INSERT, UNITMENU_PASTE_INSERT},
-    {ID_UNIT_DELETE, UNITMENU_DELETE},             {ID_UNIT_MODIFY, UNITMENU_MODIFY},
-    {ID_UNIT_MODIFY_AUDIO, UNITMENU_MODIFY_AUDIO}, {ID_UNIT_COPY, UNITMENU_COPY},
-    {ID_UNIT_PLAY, UNITMENU_PLAY},                 {ID_UNIT_MOVE_FIRST, UNITMENU_MOVE_FIRST},
-    {ID_UNIT_MOVE_LAST, UNITMENU_MOVE_LAST},       {ID_UNIT_MOVE_FORWARD, UNITMENU_MOVE_FORWARD},
-    {ID_UNIT_MOVE_BACK, UNITMENU_MOVE_BACK},       {ID_UNIT_EDIT_VIDEO, UNITMENU_EDIT_VIDEO},
+    {ID_UNIT_PASTE_APPEND, UNITMENU_PASTE_APPEND},
+    {ID_UNIT_PASTE_INSERT, UNITMENU_PASTE_INSERT},
+    {ID_UNIT_DELETE, UNITMENU_DELETE},
+    {ID_UNIT_MODIFY, UNITMENU_MODIFY},
+    {ID_UNIT_MODIFY_AUDIO, UNITMENU_MODIFY_AUDIO},
+    {ID_UNIT_COPY, UNITMENU_COPY},
+    {ID_UNIT_PLAY, UNITMENU_PLAY},
+    {ID_UNIT_MOVE_FIRST, UNITMENU_MOVE_FIRST},
+    {ID_UNIT_MOVE_LAST, UNITMENU_MOVE_LAST},
+    {ID_UNIT_MOVE_FORWARD, UNITMENU_MOVE_FORWARD},
+    {ID_UNIT_MOVE_BACK, UNITMENU_MOVE_BACK},
+    {ID_UNIT_EDIT_VIDEO, UNITMENU_EDIT_VIDEO},
     {ID_UNIT_EDIT_AUDIO, UNITMENU_EDIT_AUDIO},
 };
-
-RECT child_rect(HWND dialog, UINT id) {
-  RECT r{};
-  HWND c = GetDlgItem(dialog, int(id));
-  if (c == nullptr) return r;
-  GetWindowRect(c, &r);
-  POINT a{r.left, r.top}, b{r.right, r.bottom};
-  ScreenToClient(dialog, &a);
-  ScreenToClient(dialog, &b);
-  return RECT{a.x, a.y, b.x, b.y};
-}
 
 }  // namespace
 
@@ -148,23 +140,11 @@ BOOL Cunitlistpanel::OnInitDialog() {
     b.text_effect = SKINBTN_TEXT_LIGHT_OUTLINE;
   }
 
-  unit_list.ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
   unit_list.fill_style = 7;
   unit_list.fill_colour = colour_lighten(g_ui_color, 32);
   unit_list.tall_rows = TRUE;
-  unit_list.attach_skin_scrollbars();
   unit_list.header.bitmap_set = 1;
-  for (int k = int(std::size(COLUMNS)) - 1; k >= 0; --k)
-    unit_list.insert_column(0, COLUMNS[k].heading, LVCFMT_LEFT, COLUMNS[k].width, -1);
-  unit_list.set_extended_style(LVS_EX_GRIDLINES);
-  unit_list.SetExtendedStyle(unit_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  unit_list.set_grid_lines(TRUE);
-  unit_list.set_editable(FALSE);
-  unit_list.delete_items(SKINLIST_ITEM_ALL);
-  unit_list.set_check_boxes(SKINLIST_CHECK_SINGLE);
-  unit_list.SetBkColor(0xF6601E);
-  unit_list.SetTextBkColor(0x14205C);
-  unit_list.SetTextColor(0x00FFFF);
+  setup_report_list(unit_list, COLUMNS);
 
   for (std::size_t i = 0; i < std::size(RIGHT_COLUMN); ++i) template_rects_[i] = child_rect(m_hWnd, RIGHT_COLUMN[i]);
   template_rects_.back() = child_rect(m_hWnd, IDC_UNIT_LIST_LIST);
@@ -212,14 +192,9 @@ void Cunitlistpanel::enable_unit_buttons(BOOL on) {
     if (::IsWindow(b->m_hWnd)) b->EnableWindow(on);
 }
 
-int Cunitlistpanel::unit_number(int row) const { return std::atoi(unit_list.GetItemText(row, 0).Left(255).c_str()); }
+int Cunitlistpanel::unit_number(int row) const { return row_number(unit_list, row); }
 
-int Cunitlistpanel::checked_row() const {
-  if (!::IsWindow(unit_list.m_hWnd)) return -1;
-  for (int row = unit_list.GetItemCount() - 1; row >= 0; --row)
-    if (unit_list.GetCheck(row)) return row;
-  return -1;
-}
+int Cunitlistpanel::checked_row() const { return last_checked_row(unit_list); }
 
 int Cunitlistpanel::get_checked_unit() {
   if (g_playing == 1 || !::IsWindow(unit_list.m_hWnd) || unit_list.GetSelectedCount() < 1) return -1;
@@ -231,13 +206,8 @@ void Cunitlistpanel::send(UINT code, int argument) { ::SendMessageA(g_main_hwnd,
 
 int Cunitlistpanel::check_selected_row() {
   if (unit_list.GetSelectedCount() < 1) return -1;
-  for (int row = unit_list.GetItemCount() - 1; row >= 0; --row) {
-    if ((unit_list.GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED) == 0) continue;
-    for (int before = 0; before < row; ++before) unit_list.SetCheck(before, FALSE);
-    unit_list.set_check(row, TRUE);
-    return unit_number(row);
-  }
-  return -1;
+  const int row = check_last_selected_row(unit_list);
+  return row < 0 ? -1 : unit_number(row);
 }
 
 void Cunitlistpanel::on_play() {

@@ -30,8 +30,8 @@ public:
   // The unit bound by the main dialog (-1 = none).
   int cur_unit = -1, cur_file = -1, cur_slot = -1, cur_sound_file = -1;
 
-  Cskinlabel move_group;  // 1019
-  Cskinlabel play_group;  // 1020
+  Cskinlabel move_group;      // 1019
+  Cskinlabel play_group;      // 1020
   Cskinbutton modify_button;  // 1009, check-box mode: the modify mode is on
   Cskinbutton up_button;      // 1007
   Cskinbutton down_button;    // 1008

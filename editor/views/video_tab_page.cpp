@@ -7,7 +7,8 @@
 namespace {
 
 // The backdrop covers the whole page; its caption line is the page's text.
-const dialog_template_registration PAGE_TEMPLATE{{IDD_VIDEO_TAB_PAGE, "         FLV视频编辑窗口", WS_CHILD, 0, 0, 300, 160}, {}};
+const dialog_template_registration PAGE_TEMPLATE{
+    {IDD_VIDEO_TAB_PAGE, "         FLV视频编辑窗口", WS_CHILD, 0, 0, 300, 160}, {}};
 
 }  // namespace
 

@@ -312,7 +312,8 @@ TEST_F(UnitJourney, ARunningJobRefusesEveryChangeOfTheTables) {
     EXPECT_EQ(g_slot_count, 1);
     EXPECT_EQ(g_infile_count, 2);
     EXPECT_EQ(g_slot_table[0].state, 1);
-    EXPECT_EQ(platform_window_text(d.status_label.m_hWnd), "正在播放或输出，不能修改编辑单元、文件列表及编辑窗口，请先停止");
+    EXPECT_EQ(platform_window_text(d.status_label.m_hWnd),
+              "正在播放或输出，不能修改编辑单元、文件列表及编辑窗口，请先停止");
     // Stopping is allowed: the job is asked to end.
     ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_STOP);
     EXPECT_EQ(g_playing, 0);

@@ -236,16 +236,4 @@ TEST_F(Slots, AProjectResetFreesEveryWindowsData) {
   EXPECT_EQ(open(f), 0);
 }
 
-TEST_F(Slots, RemovingAFileRecordRenumbersTheWindowsFiles) {
-  add_flv("a", 20, 30);
-  const int b = add_flv("b", 20, 30);
-  ASSERT_EQ(open(b), 0);
-  slot_windows_file_removed(0);
-  EXPECT_EQ(g_slot_table[0].file_index, 0);
-  EXPECT_EQ(g_slot_windows[0].video.file_index, 0);
-  EXPECT_EQ(g_slot_windows[0].audio.file_index, 0);
-  slot_windows_file_removed(0);
-  EXPECT_EQ(g_slot_windows[0].video.file_index, -1);
-}
-
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(UnitCommands, AnMp3LongerThanTheRangeBecomesTheSoundFromItsStart) {
 
 TEST_F(UnitCommands, AnMp3NotLongerThanTheRangeGivesSilence) {
   const int short_song = add_mp3("短", 100);  // 2.574 s
-  select(slot, 0, 100);                      // 4 s
+  select(slot, 0, 100);                       // 4 s
   std::strcpy(g_slot_windows[slot].video.mp3_path, g_infile_table[short_song].path);
   g_slot_windows[slot].video.sound_kind = AUDIOSRC_MP3;
   ASSERT_EQ(unit_add_range(slot, progress), 0);
@@ -117,7 +117,8 @@ TEST_F(UnitCommands, AddOnACopyOpensAFurtherSlotWithThePendingSound) {
   EXPECT_EQ(u.sound_kind, AUDIOSRC_MP3);
   EXPECT_EQ(u.audio_start, 0);
   EXPECT_EQ(u.audio_end, 77);  // 2000 ms: 77 x 26 = 2002
-  EXPECT_EQ(g_slot_windows[1].audio.title, std::string("FLV编辑单元[1] ") + g_infile_table[song].path + "声音编辑窗口[mp3类型]");
+  EXPECT_EQ(g_slot_windows[1].audio.title,
+            std::string("FLV编辑单元[1] ") + g_infile_table[song].path + "声音编辑窗口[mp3类型]");
   // The first unit keeps its own sound and slot.
   EXPECT_EQ(g_unit_table[0].slot, 0);
   EXPECT_EQ(g_unit_table[0].sound_kind, AUDIOSRC_SOURCE);

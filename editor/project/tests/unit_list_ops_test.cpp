@@ -84,9 +84,7 @@ TEST_P(VideoEffectsFit, FollowTheNewRangeByTheChosenMode) {
   unit_rec u = unit_with_video_effects(c.before);
   veffects_fit_range(u, c.mode, c.a0, c.b0, c.a, c.b);
   EXPECT_EQ(video_ranges(u), c.after);
-  if (c.after.empty()) {
-    EXPECT_EQ(u.veffects, nullptr);
-  }
+  if (c.after.empty()) { EXPECT_EQ(u.veffects, nullptr); }
   for (int i = 0; i < u.veffect_count; ++i) EXPECT_NE(u.veffects[i].extra, nullptr);
   unit_release_effects(u);  // the kept blocks are still the unit's own (ASan sees any double free)
 }
@@ -131,7 +129,14 @@ TEST_P(AudioEffectsFit, FollowTheSoundRangeAndTakeTheirBytesFromTheEntries) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, AudioEffectsFit,
     ::testing::Values(
-        audio_fit_case{"cut", AFX_FIT_BY_MODE, RANGEFX_CUT, 0, 200, 20, 80, {{10, 12}, {30, 33}, {90, 99}, {10, 40}},
+        audio_fit_case{"cut",
+                       AFX_FIT_BY_MODE,
+                       RANGEFX_CUT,
+                       0,
+                       200,
+                       20,
+                       80,
+                       {{10, 12}, {30, 33}, {90, 99}, {10, 40}},
                        {{30, 33}, {20, 40}}},
         audio_fit_case{"scale", AFX_FIT_BY_MODE, RANGEFX_SCALE, 100, 200, 100, 150, {{150, 200}}, {{125, 150}}},
         audio_fit_case{"cancel", AFX_FIT_BY_MODE, RANGEFX_CANCEL, 0, 100, 0, 50, {{10, 20}}, {}},
@@ -266,8 +271,8 @@ TEST(UnitRowTexts, ShowTheUnitAsTheListColumnsDo) {
   u.sound_kind = AUDIOSRC_MP3;
   const auto t = unit_row_texts(u);
   const std::array<std::string, UNIT_LIST_COLUMNS> expected{
-      "3", "mp3声音", "/clips/片段.flv", "1.23", "5.68", "/music/歌.mp3", "0.04", "4.48", "2", "0", "320", "240",
-      "25.00", "w3 f1"};
+      "3",   "mp3声音", "/clips/片段.flv", "1.23", "5.68", "/music/歌.mp3", "0.04", "4.48", "2", "0",
+      "320", "240",     "25.00",           "w3 f1"};
   EXPECT_EQ(t, expected);
   u.sound_kind = AUDIOSRC_SILENCE;
   EXPECT_EQ(unit_row_texts(u)[1], "静音无声");

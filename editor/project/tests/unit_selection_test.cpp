@@ -33,8 +33,8 @@ std::vector<window_state> all_windows() {
   std::vector<window_state> all;
   for (int s = 0; s < g_slot_count; ++s)
     for (const source_window_data* w : {&g_slot_windows[s].video, &g_slot_windows[s].audio})
-      all.push_back({w->view.sel_start, w->view.sel_end, w->view.saved_start, w->view.saved_end, w->selected,
-                     w->modify, w->view.modify, w->add_tooltip});
+      all.push_back({w->view.sel_start, w->view.sel_end, w->view.saved_start, w->view.saved_end, w->selected, w->modify,
+                     w->view.modify, w->add_tooltip});
   return all;
 }
 
