@@ -53,7 +53,9 @@ void read_side_info(const frame_context& fc, const unsigned char* data, int byte
         g.table_select[1] = int(br.read(5));
         g.table_select[2] = 0;
         for (int w = 0; w < 3; ++w) g.subblock_gain[w] = int(br.read(3));
-        if (!mpeg1 && g.block_type == 2 && !g.mixed_block) {
+        // MPEG-2 short blocks, mixed or not, start their second region
+        // at long band 6 (36 lines at most rates), like MPEG-1's at band 8.
+        if (!mpeg1 && g.block_type == 2) {
           g.region0_count = 5;
           g.region1_count = 15;
         } else {
@@ -193,12 +195,15 @@ int decode_value(bit_reader& br, const huffman_lookup& h) {
   }
 }
 
-// Huffman-decoded integer values of one granule and channel; returns the
-// number of lines holding data (or -1 when the data overran its bits).
+// Huffman-decoded integer values of one granule and channel, in stream
+// order; returns the number of lines holding data (or -1 when the data
+// overran its bits). All 576 lines are read: in short blocks the stream
+// order runs window by window, so lines far up in the stream still lie
+// below the band limit once reordered.
 int decode_spectrum(bit_reader& br, int end, const granule_channel_info& g, const layer3_state& s, int* values) {
   const layer3_tables& t = l3_tables();
   const int* lb = s.long_bounds;
-  int big_end = std::min(2 * g.big_values, s.overall_limit);
+  int big_end = std::min(2 * g.big_values, GRANULE_LINES);
   int region1 = std::min(lb[std::min(g.region0_count + 1, 22)], big_end);
   int region2 = std::min(lb[std::min(g.region0_count + g.region1_count + 2, 22)], big_end);
   int i = 0;
@@ -223,7 +228,7 @@ int decode_spectrum(bit_reader& br, int end, const granule_channel_info& g, cons
   if (br.position() > end + OVERRUN_MARGIN_BITS) return -1;
 
   const huffman_lookup& q = t.huffman[32 + g.count1_table];
-  while (br.position() < end && i < s.overall_limit) {
+  while (br.position() < end && i < GRANULE_LINES) {
     int v = decode_value(br, q);
     int quad[4] = {(v >> 3) & 1, (v >> 2) & 1, (v >> 1) & 1, v & 1};
     for (int& x : quad)
@@ -267,41 +272,49 @@ int requantize(const granule_channel_info& g, const scale_factors& sf, const lay
   for (int sfb = first_short; sfb < 13; ++sfb) {
     const int start = 3 * s.short_bounds[sfb];
     if (start >= count) break;
-    reordered = std::min(3 * s.short_bounds[sfb + 1], s.short_limit);
+    reordered = std::min(3 * s.short_bounds[sfb + 1], s.line_limit);
     const int width = s.short_bounds[sfb + 1] - s.short_bounds[sfb];
     for (int w = 0; w < 3; ++w) {
       const float f = gain * t.subblock_gain[g.subblock_gain[w]] * sfg[std::min(sf.short_sf[sfb][w], 63)];
       for (int j = 0; j < width; ++j) {
         const int src = start + w * width + j;
-        if (src < count && start + 3 * j + w < s.short_limit) lines[start + 3 * j + w] = value(values[src]) * f;
+        if (src < count && start + 3 * j + w < s.line_limit) lines[start + 3 * j + w] = value(values[src]) * f;
       }
     }
   }
   return reordered;
 }
 
+// The long band holding the last nonzero line below `count`; -1 for none.
 int last_nonzero_long_band(const float* lines, int count, const int* lb) {
-  int last = -1;
-  for (int i = count - 1; i >= 0; --i)
-    if (lines[i] != 0.0f) {
-      last = i;
-      break;
-    }
+  int last = count - 1;
+  while (last >= 0 && lines[last] == 0.0f) --last;
   if (last < 0) return -1;
   int sfb = 0;
   while (sfb < 21 && lb[sfb + 1] <= last) ++sfb;
   return sfb;
 }
 
-void apply_ms(float* l, float* r, int from, int to) {
-  for (int i = from; i < to; ++i) {
-    float m = l[i], sd = r[i];
+// The short band (from `first`) whose window w holds the last nonzero
+// line; first - 1 for none.
+int last_nonzero_short_band(const float* lines, const int* sb, int first, int w) {
+  for (int sfb = 12; sfb >= first; --sfb)
+    for (int j = 0; j < sb[sfb + 1] - sb[sfb]; ++j)
+      if (lines[3 * (sb[sfb] + j) + w] != 0.0f) return sfb;
+  return first - 1;
+}
+
+// Mid/side to left/right over lines first, first + step, ... (count of
+// them); the 1/sqrt(2) is already in the global gains.
+void mid_side(float* l, float* r, int first, int step, int count) {
+  for (int k = 0, i = first; k < count; ++k, i += step) {
+    const float m = l[i], sd = r[i];
     l[i] = m + sd;
     r[i] = m - sd;
   }
 }
 
-// Intensity factors of one band: true when the band is intensity coded.
+// Intensity factors of one band for the first and second channel.
 void intensity_factors(const frame_context& fc, int position, int illegal, int scale, float& kl, float& kr) {
   const layer3_tables& t = l3_tables();
   const int ms = fc.ms ? 1 : 0;
@@ -319,62 +332,91 @@ void intensity_factors(const frame_context& fc, int position, int illegal, int s
   }
 }
 
-void joint_stereo(const frame_context& fc, layer3_state& s, int gr) {
+// The lines of one intensity-coded band (as for mid_side): the first
+// channel's values spread over both channels by the band's position.
+void apply_intensity(const frame_context& fc, float* l, float* r, int first, int step, int count, int position,
+                     int illegal, int scale) {
+  float kl, kr;
+  intensity_factors(fc, position, illegal, scale, kl, kr);
+  for (int k = 0, i = first; k < count; ++k, i += step) {
+    const float v = l[i];
+    l[i] = v * kl;
+    r[i] = v * kr;
+  }
+}
+
+// The lines of a band that is not intensity coded: mid/side when on.
+void plain_band(const frame_context& fc, float* l, float* r, int first, int step, int count) {
+  if (fc.ms) mid_side(l, r, first, step, count);
+}
+
+// Long bands below `end_band`: those above the second channel's last
+// data (among its first `count` lines) are intensity coded. The last long
+// band (21) has no position of its own and takes band 20's.
+void joint_stereo_long(const frame_context& fc, layer3_state& s, int scale, int count, int end_band) {
   float *l = s.lines[0], *r = s.lines[1];
-  const granule_channel_info& g = s.si.gr[gr][1];
-  const int both = std::max(s.line_count[0], s.line_count[1]);
-  if (!fc.intensity) {
-    if (fc.ms) apply_ms(l, r, 0, both);
-  } else if (!is_short(g)) {
-    const int* lb = s.long_bounds;
-    const int start = last_nonzero_long_band(r, s.line_count[1], lb) + 1;
-    if (fc.ms) apply_ms(l, r, 0, lb[start]);
-    const int scale = g.scalefac_compress & 1;
-    for (int sfb = start; sfb <= 20; ++sfb) {
-      float kl, kr;
-      intensity_factors(fc, s.sf[1].long_sf[sfb], s.sf[1].long_illegal[sfb], scale, kl, kr);
-      for (int i = lb[sfb]; i < lb[sfb + 1]; ++i) {
-        const float v = l[i];
-        l[i] = v * kl;
-        r[i] = v * kr;
-      }
-    }
-  } else {
-    const int* sb = s.short_bounds;
-    const int scale = g.scalefac_compress & 1;
-    int first_short = 0;
-    if (g.mixed_block)
-      while (first_short < 13 && 3 * sb[first_short] < 36) ++first_short;
-    if (fc.ms) apply_ms(l, r, 0, 3 * sb[first_short]);
-    for (int w = 0; w < 3; ++w) {
-      int last = first_short - 1;
-      for (int sfb = 12; sfb >= first_short && last < first_short; --sfb)
-        for (int j = 0; j < sb[sfb + 1] - sb[sfb]; ++j)
-          if (r[3 * sb[sfb] + 3 * j + w] != 0.0f) {
-            last = sfb;
-            break;
-          }
-      const int start = last + 1;
-      for (int sfb = first_short; sfb < 13; ++sfb) {
-        const int base = 3 * sb[sfb], width = sb[sfb + 1] - sb[sfb];
-        if (sfb < start) {
-          if (fc.ms)
-            for (int j = 0; j < width; ++j) apply_ms(l, r, base + 3 * j + w, base + 3 * j + w + 1);
-          continue;
-        }
-        if (sfb > 11) continue;
-        float kl, kr;
-        intensity_factors(fc, s.sf[1].short_sf[sfb][w], s.sf[1].short_illegal[sfb], scale, kl, kr);
-        for (int j = 0; j < width; ++j) {
-          const int i = base + 3 * j + w;
-          const float v = l[i];
-          l[i] = v * kl;
-          r[i] = v * kr;
-        }
-      }
+  const int* lb = s.long_bounds;
+  const scale_factors& sf = s.sf[1];
+  const int start = last_nonzero_long_band(r, count, lb) + 1;
+  plain_band(fc, l, r, 0, 1, lb[std::min(start, end_band)]);
+  for (int sfb = start; sfb < end_band; ++sfb) {
+    const int src = std::min(sfb, 20);
+    apply_intensity(fc, l, r, lb[sfb], 1, lb[sfb + 1] - lb[sfb], sf.long_sf[src], sf.long_illegal[src], scale);
+  }
+}
+
+// Short bands from `first_short`, window by window, as the long bands;
+// band 12 takes band 11's position. Returns whether the second channel
+// has no data in any of these bands.
+bool joint_stereo_short(const frame_context& fc, layer3_state& s, int scale, int first_short) {
+  float *l = s.lines[0], *r = s.lines[1];
+  const int* sb = s.short_bounds;
+  bool empty = true;
+  for (int w = 0; w < 3; ++w) {
+    const int start = last_nonzero_short_band(r, sb, first_short, w) + 1;
+    empty &= start == first_short;
+    for (int sfb = first_short; sfb < 13; ++sfb) {
+      const int base = 3 * sb[sfb] + w, width = sb[sfb + 1] - sb[sfb];
+      const int src = std::min(sfb, 11);
+      if (sfb < start)
+        plain_band(fc, l, r, base, 3, width);
+      else
+        apply_intensity(fc, l, r, base, 3, width, s.sf[1].short_sf[src][w], s.sf[1].short_illegal[src], scale);
     }
   }
+  return empty;
+}
+
+void joint_stereo(const frame_context& fc, layer3_state& s, int gr) {
+  const granule_channel_info& g = s.si.gr[gr][1];
+  const int right_count = s.line_count[1];
+  const int both = std::max(s.line_count[0], right_count);
   s.line_count[0] = s.line_count[1] = both;
+  if (!fc.intensity) {
+    if (fc.ms) mid_side(s.lines[0], s.lines[1], 0, 1, both);
+    return;
+  }
+  const int scale = g.scalefac_compress & 1;  // MPEG-2 intensity_scale
+  if (!is_short(g)) {
+    joint_stereo_long(fc, s, scale, right_count, 22);
+    return;
+  }
+  if (!g.mixed_block) {
+    joint_stereo_short(fc, s, scale, 0);
+    return;
+  }
+  // The long part of a mixed block is intensity coded only when the
+  // second channel has no data at all in the short part.
+  const int* sb = s.short_bounds;
+  int first_short = 0;
+  while (3 * sb[first_short] < 36) ++first_short;
+  const int long_lines = 3 * sb[first_short];
+  int long_bands = 0;
+  while (s.long_bounds[long_bands + 1] <= long_lines) ++long_bands;
+  if (joint_stereo_short(fc, s, scale, first_short))
+    joint_stereo_long(fc, s, scale, long_lines, long_bands);
+  else
+    plain_band(fc, s.lines[0], s.lines[1], 0, 1, long_lines);
 }
 
 void antialias(const granule_channel_info& g, float* lines, int& count) {
@@ -432,7 +474,7 @@ void imdct_short(const float* in, float* overlap, float* out) {
 // Hybrid transform and frequency inversion of one channel into 18 blocks.
 void hybrid(const granule_channel_info& g, layer3_state& s, int ch, float (*blocks)[SUBBANDS]) {
   const int count = s.line_count[ch];
-  const int transformed = std::min((count + 17) / 18, s.transform_subbands);
+  const int transformed = std::min((count + 17) / 18, s.subband_limit);
   const int with_output = std::max(transformed, s.prev_transformed[ch]);
   float* overlap = s.overlap[ch];
   for (int sb = 0; sb < SUBBANDS; ++sb) {
@@ -479,7 +521,8 @@ void decode_granule(mpa_decoder& dec, const frame_context& fc, int gr, int part_
       std::fill(s.lines[ch], s.lines[ch] + GRANULE_LINES, 0.0f);
       count = 0;
     } else {
-      count = std::min(count, is_short(g) ? s.short_limit : s.long_limit);
+      // Short-block lines are limited once reordered (in requantize).
+      if (!is_short(g)) count = std::min(count, s.line_limit);
       count = requantize(g, s.sf[ch], s, values, count, s.lines[ch]);
     }
     s.line_count[ch] = count;
@@ -502,15 +545,10 @@ void layer3_init(mpa_decoder& dec, const mpa_frame_facts& h) {
   std::memset(&s, 0, sizeof s);
   s.long_bounds = long_band_bounds(h.version, h.samplerate_index);
   s.short_bounds = short_band_bounds(h.version, h.samplerate_index);
+  // Every version codes its lines up to 576 (long band 22, short band
+  // 13); only the subbands below the limit are decoded.
   s.subband_limit = subband_limit(h.sample_rate);
-  const int line_limit = 18 * s.subband_limit;
-  const bool mpeg1 = h.version == 1;
-  int long_limit = mpeg1 ? s.long_bounds[22] : s.long_bounds[21];
-  int short_limit = 3 * (mpeg1 ? s.short_bounds[13] : s.short_bounds[12]);
-  s.overall_limit = std::min(long_limit + 8, line_limit);
-  s.long_limit = std::min(long_limit, s.overall_limit);
-  s.short_limit = std::min(short_limit, s.overall_limit);
-  s.transform_subbands = (s.overall_limit + 17) / 18;
+  s.line_limit = 18 * s.subband_limit;
 }
 
 void layer3_decode_frame(mpa_decoder& dec, const mpa_frame_facts& h, const unsigned char* frame, int size,

@@ -69,12 +69,10 @@ struct layer3_state {
   int prev_transformed[2];  // subbands with output in the previous granule
   float overlap[2][GRANULE_LINES];
   int granule_counter;
-  // Band limits of the stream.
+  // Band limits of the stream: subbands at or above subband_limit, and
+  // so lines at or above line_limit, stay silent.
   int subband_limit;
-  int long_limit;
-  int short_limit;
-  int overall_limit;
-  int transform_subbands;
+  int line_limit;
   const int* long_bounds;   // 23 boundaries
   const int* short_bounds;  // 14 boundaries
 };
