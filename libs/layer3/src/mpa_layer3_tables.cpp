@@ -136,7 +136,7 @@ layer3_tables* make_tables() {
   for (int k = 0; k < 18; ++k)
     for (int j = 0; j < 18; ++j) {
       const int i = j < 9 ? j : 9 + j;
-      t->long_cos[k][j] = float(std::cos(M_PI / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+      for (float& lane : t->long_cos_lanes[k][j]) lane = float(std::cos(M_PI / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
     }
   for (int i = 0; i < 12; ++i)
     for (int k = 0; k < 6; ++k)

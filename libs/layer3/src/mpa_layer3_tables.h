@@ -31,9 +31,9 @@ struct layer3_tables {
   float is1_left[2][8], is1_right[2][8];
   float is2_left[2][2][32], is2_right[2][2][32];  // [ms][intensity_scale][position]
   // The 36-point inverse transform has 18 distinct outputs (0-8 and
-  // 18-26; the others mirror them): their cosines [input][output],
-  // padded to 20 outputs for whole vector steps.
-  float long_cos[18][20];
+  // 18-26; the others mirror them): their cosines [input][output], each
+  // repeated for the eight subbands the transform takes at once.
+  alignas(32) float long_cos_lanes[18][18][8];
   float long_window[4][36];   // windows of the block types 0, 1 and 3
   float short_window[12][6];  // the same for the 12-point transform
 };

@@ -65,9 +65,9 @@ struct layer3_state {
   side_info si;
   scale_factors sf[2];
   float lines[2][GRANULE_LINES];
-  int line_count[2];        // lines holding data, this granule
-  int prev_transformed[2];  // subbands with output in the previous granule
-  float overlap[2][GRANULE_LINES];
+  int line_count[2];               // lines holding data, this granule
+  int prev_transformed[2];         // subbands with output in the previous granule
+  float overlap[2][18][SUBBANDS];  // second halves of the last transforms, [time][subband]
   int granule_counter;
   // Band limits of the stream: subbands at or above subband_limit, and
   // so lines at or above line_limit, stay silent.

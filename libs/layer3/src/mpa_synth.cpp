@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <immintrin.h>
+
 namespace mpa_detail {
 namespace {
 
@@ -58,37 +60,133 @@ const synth_tables& tables() {
   return t;
 }
 
-// out[m] = sum in[k] cos(pi m (2k + 1) / 2N), by halving (Lee's method).
-template <int N>
-[[gnu::always_inline]] inline void fast_dct(const float* in, float* out, const float* factors) {
-  if constexpr (N == 1) {
-    out[0] = in[0];
-  } else {
-    float a[N / 2], b[N / 2], ya[N / 2], yb[N / 2 + 1];
-    for (int k = 0; k < N / 2; ++k) {
-      a[k] = in[k] + in[N - 1 - k];
-      b[k] = (in[k] - in[N - 1 - k]) * factors[k];
-    }
-    fast_dct<N / 2>(a, ya, factors + N / 2);
-    fast_dct<N / 2>(b, yb, factors + N / 2);
-    yb[N / 2] = 0.0f;
-    for (int m = 0; m < N / 2; ++m) {
-      out[2 * m] = ya[m];
-      out[2 * m + 1] = yb[m] + yb[m + 1];
-    }
+inline __m128 reversed(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); }
+// [v1, v2, v3, 0]
+inline __m128 shifted_down(__m128 v) { return _mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(v), 4)); }
+// [a1, a2, a3, b0]
+inline __m128 shifted_down(__m128 a, __m128 b) {
+  const __m128 t = _mm_move_ss(a, b);  // [b0, a1, a2, a3]
+  return _mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 3, 2, 1));
+}
+
+// One halving step of the DCT on a block of the 4 M values in x[0 .. M-1]:
+// the sums of mirrored pairs go to the first half, their differences times
+// the step's factors to the second.
+template <int M>
+inline void split(__m128* x, const float* factors) {
+  __m128 sums[M / 2], diffs[M / 2];
+  for (int q = 0; q < M / 2; ++q) {
+    const __m128 a = x[q], b = reversed(x[M - 1 - q]);
+    sums[q] = _mm_add_ps(a, b);
+    diffs[q] = _mm_mul_ps(_mm_sub_ps(a, b), _mm_loadu_ps(factors + 4 * q));
+  }
+  for (int q = 0; q < M / 2; ++q) {
+    x[q] = sums[q];
+    x[M / 2 + q] = diffs[q];
   }
 }
 
-// The standard's 64-value matrixing vector V from the 32-point DCT Y:
-// V[i] = Y[16 + i] (i <= 16, Y[32] = 0), -Y[48 - i] (17 ... 48), -Y[i - 48] (49 ... 63).
-void expand(const float* y, float* v) {
-  for (int i = 0; i < 16; ++i) v[i] = y[16 + i];
+// The recombination of a block whose halves hold the DCTs of the sums (ya)
+// and of the differences (yb): ya[i] interleaved with yb[i] + yb[i + 1]
+// (0 past the end).
+template <int M>
+inline void join(__m128* x) {
+  __m128 ya[M / 2], yb[M / 2];
+  for (int q = 0; q < M / 2; ++q) {
+    const __m128 b = x[M / 2 + q];
+    ya[q] = x[q];
+    yb[q] = _mm_add_ps(b, q + 1 < M / 2 ? shifted_down(b, x[M / 2 + q + 1]) : shifted_down(b));
+  }
+  for (int q = 0; q < M / 2; ++q) {
+    x[2 * q] = _mm_unpacklo_ps(ya[q], yb[q]);
+    x[2 * q + 1] = _mm_unpackhi_ps(ya[q], yb[q]);
+  }
+}
+
+// The blocks of four and of two values that fit one vector: both halving
+// steps, and the recombination of the block of four (blocks of two need
+// none): [p0 .. p3] becomes [y0, y2 + y3, y1, y3].
+inline __m128 small_blocks(__m128 v, __m128 f4, __m128 f2) {
+  __m128 r = reversed(v);
+  v = _mm_movelh_ps(_mm_add_ps(v, r), _mm_mul_ps(_mm_sub_ps(v, r), f4));
+  r = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1));
+  const __m128 sums = _mm_add_ps(v, r), diffs = _mm_mul_ps(_mm_sub_ps(r, v), f2);
+  v = _mm_shuffle_ps(sums, diffs, _MM_SHUFFLE(3, 1, 2, 0));  // [s0, s2, d1, d3]
+  v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 2, 0));         // [s0, d1, s2, d3]
+  const __m128 hi = _mm_movehl_ps(_mm_setzero_ps(), v);
+  return _mm_unpacklo_ps(v, _mm_add_ps(hi, shifted_down(hi)));
+}
+
+// The standard's 64-value matrixing vector V from the 32-point DCT Y in
+// x: V[i] = Y[16 + i] (i < 16), 0 (16), -Y[48 - i] (17 ... 48), -Y[i - 48]
+// (49 ... 63).
+void expand(const __m128* y, float* v) {
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  for (int q = 0; q < 8; ++q) _mm_storeu_ps(v + 17 + 4 * q, _mm_xor_ps(reversed(y[7 - q]), sign));
+  for (int q = 0; q < 4; ++q) {
+    _mm_storeu_ps(v + 4 * q, y[4 + q]);
+    _mm_storeu_ps(v + 48 + 4 * q, _mm_xor_ps(y[q], sign));
+  }
   v[16] = 0.0f;
-  for (int i = 17; i <= 48; ++i) v[i] = -y[48 - i];
-  for (int i = 49; i < 64; ++i) v[i] = -y[i - 48];
+}
+
+// The DCT of one block into x (see synth_dct32).
+void dct32(const float* in, __m128* x) {
+  const float* f = tables().dct;
+  for (int i = 0; i < 8; ++i) x[i] = _mm_loadu_ps(in + 4 * i);
+  split<8>(x, f);
+  split<4>(x, f + 16);
+  split<4>(x + 4, f + 16);
+  for (int i = 0; i < 8; i += 2) split<2>(x + i, f + 24);
+  const __m128 f4 = _mm_setr_ps(f[28], f[29], 0.0f, 0.0f), f2 = _mm_set1_ps(f[30]);
+  for (int i = 0; i < 8; ++i) x[i] = small_blocks(x[i], f4, f2);
+  for (int i = 0; i < 8; i += 2) join<2>(x + i);
+  join<4>(x);
+  join<4>(x + 4);
+  join<8>(x);
+}
+
+// Saturated and truncated toward zero, four sums at a time: the sums are
+// clamped while still doubles, so that no conversion overflows.
+inline __m128i pcm4(__m128d a, __m128d b) {
+  const __m128d top = _mm_set1_pd(32767.0), bottom = _mm_set1_pd(-32768.0);
+  a = _mm_min_pd(_mm_max_pd(a, bottom), top);
+  b = _mm_min_pd(_mm_max_pd(b, bottom), top);
+  return _mm_unpacklo_epi64(_mm_cvttpd_epi32(a), _mm_cvttpd_epi32(b));
+}
+
+// Eight samples `stride` apart, taken straight from the register (reading
+// them back from memory right after a wide store would stall).
+inline void store_strided(__m128i v, int16_t* out, int stride) {
+  out[0] = int16_t(_mm_extract_epi16(v, 0));
+  out[stride] = int16_t(_mm_extract_epi16(v, 1));
+  out[2 * stride] = int16_t(_mm_extract_epi16(v, 2));
+  out[3 * stride] = int16_t(_mm_extract_epi16(v, 3));
+  out[4 * stride] = int16_t(_mm_extract_epi16(v, 4));
+  out[5 * stride] = int16_t(_mm_extract_epi16(v, 5));
+  out[6 * stride] = int16_t(_mm_extract_epi16(v, 6));
+  out[7 * stride] = int16_t(_mm_extract_epi16(v, 7));
+}
+
+void store_pcm(const double* sum, int16_t* out, int stride) {
+  for (int q = 0; q < 4; ++q) {
+    const __m128i lo = pcm4(_mm_loadu_pd(sum + 8 * q), _mm_loadu_pd(sum + 8 * q + 2));
+    const __m128i hi = pcm4(_mm_loadu_pd(sum + 8 * q + 4), _mm_loadu_pd(sum + 8 * q + 6));
+    const __m128i pcm = _mm_packs_epi32(lo, hi);
+    if (stride == 1)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * q), pcm);
+    else
+      store_strided(pcm, out + 8 * q * stride, stride);
+  }
 }
 
 }  // namespace
+
+void synth_dct32(const float* in, float* out) {
+  __m128 x[8];
+  dct32(in, x);
+  for (int i = 0; i < 8; ++i) _mm_storeu_ps(out + 4 * i, x[i]);
+}
 
 int16_t synth_to_pcm(double sum) {
   if (sum > 32767.0) return 32767;
@@ -103,59 +201,76 @@ void synth_reset(synth_channel& ch) {
 
 // The window sums of one block: out[j] sums, over the 16 stored blocks a
 // (newest first), the window times V[j] of the even blocks and V[32 + j]
-// of the odd ones; products in single precision, sums in double.
-using float4 = float __attribute__((vector_size(16)));
-using double2 = double __attribute__((vector_size(16)));
-
+// of the odd ones; products in single precision, sums in double, each
+// accumulator a register of its own.
 void window_sums_sse2(const synth_channel& ch, const float* window, double* out) {
   for (int half = 0; half < 32; half += 16) {
-    double2 sum[8] = {};
+    __m128d s0 = _mm_setzero_pd(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
     for (int a = 0; a < 16; ++a) {
       const float* v = ch.ring[(ch.offset + a) & 15] + 32 * (a & 1) + half;
       const float* w = window + 64 * (a >> 1) + 32 * (a & 1) + half;
-      for (int q = 0; q < 4; ++q) {
-        float4 vv, ww;
-        std::memcpy(&vv, v + 4 * q, sizeof vv);
-        std::memcpy(&ww, w + 4 * q, sizeof ww);
-        const float4 p = vv * ww;
-        sum[2 * q] += __builtin_convertvector(__builtin_shufflevector(p, p, 0, 1), double2);
-        sum[2 * q + 1] += __builtin_convertvector(__builtin_shufflevector(p, p, 2, 3), double2);
-      }
+      const __m128 p0 = _mm_mul_ps(_mm_loadu_ps(v), _mm_loadu_ps(w));
+      const __m128 p1 = _mm_mul_ps(_mm_loadu_ps(v + 4), _mm_loadu_ps(w + 4));
+      const __m128 p2 = _mm_mul_ps(_mm_loadu_ps(v + 8), _mm_loadu_ps(w + 8));
+      const __m128 p3 = _mm_mul_ps(_mm_loadu_ps(v + 12), _mm_loadu_ps(w + 12));
+      s0 = _mm_add_pd(s0, _mm_cvtps_pd(p0));
+      s1 = _mm_add_pd(s1, _mm_cvtps_pd(_mm_movehl_ps(p0, p0)));
+      s2 = _mm_add_pd(s2, _mm_cvtps_pd(p1));
+      s3 = _mm_add_pd(s3, _mm_cvtps_pd(_mm_movehl_ps(p1, p1)));
+      s4 = _mm_add_pd(s4, _mm_cvtps_pd(p2));
+      s5 = _mm_add_pd(s5, _mm_cvtps_pd(_mm_movehl_ps(p2, p2)));
+      s6 = _mm_add_pd(s6, _mm_cvtps_pd(p3));
+      s7 = _mm_add_pd(s7, _mm_cvtps_pd(_mm_movehl_ps(p3, p3)));
     }
-    std::memcpy(out + half, sum, sizeof sum);
+    double* o = out + half;
+    _mm_storeu_pd(o, s0);
+    _mm_storeu_pd(o + 2, s1);
+    _mm_storeu_pd(o + 4, s2);
+    _mm_storeu_pd(o + 6, s3);
+    _mm_storeu_pd(o + 8, s4);
+    _mm_storeu_pd(o + 10, s5);
+    _mm_storeu_pd(o + 12, s6);
+    _mm_storeu_pd(o + 14, s7);
   }
 }
 
-using float8 = float __attribute__((vector_size(32)));
-using double4 = double __attribute__((vector_size(32)));
-
 // The same sums eight products at a time, on processors with AVX2.
 __attribute__((target("avx2"))) void window_sums_avx2(const synth_channel& ch, const float* window, double* out) {
-  double4 sum[8] = {};
+  __m256d s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
   for (int a = 0; a < 16; ++a) {
     const float* v = ch.ring[(ch.offset + a) & 15] + 32 * (a & 1);
     const float* w = window + 64 * (a >> 1) + 32 * (a & 1);
-    for (int q = 0; q < 4; ++q) {
-      float8 vv, ww;
-      std::memcpy(&vv, v + 8 * q, sizeof vv);
-      std::memcpy(&ww, w + 8 * q, sizeof ww);
-      const float8 p = vv * ww;
-      sum[2 * q] += __builtin_convertvector(__builtin_shufflevector(p, p, 0, 1, 2, 3), double4);
-      sum[2 * q + 1] += __builtin_convertvector(__builtin_shufflevector(p, p, 4, 5, 6, 7), double4);
-    }
+    const __m256 p0 = _mm256_mul_ps(_mm256_loadu_ps(v), _mm256_loadu_ps(w));
+    const __m256 p1 = _mm256_mul_ps(_mm256_loadu_ps(v + 8), _mm256_loadu_ps(w + 8));
+    const __m256 p2 = _mm256_mul_ps(_mm256_loadu_ps(v + 16), _mm256_loadu_ps(w + 16));
+    const __m256 p3 = _mm256_mul_ps(_mm256_loadu_ps(v + 24), _mm256_loadu_ps(w + 24));
+    s0 = _mm256_add_pd(s0, _mm256_cvtps_pd(_mm256_castps256_ps128(p0)));
+    s1 = _mm256_add_pd(s1, _mm256_cvtps_pd(_mm256_extractf128_ps(p0, 1)));
+    s2 = _mm256_add_pd(s2, _mm256_cvtps_pd(_mm256_castps256_ps128(p1)));
+    s3 = _mm256_add_pd(s3, _mm256_cvtps_pd(_mm256_extractf128_ps(p1, 1)));
+    s4 = _mm256_add_pd(s4, _mm256_cvtps_pd(_mm256_castps256_ps128(p2)));
+    s5 = _mm256_add_pd(s5, _mm256_cvtps_pd(_mm256_extractf128_ps(p2, 1)));
+    s6 = _mm256_add_pd(s6, _mm256_cvtps_pd(_mm256_castps256_ps128(p3)));
+    s7 = _mm256_add_pd(s7, _mm256_cvtps_pd(_mm256_extractf128_ps(p3, 1)));
   }
-  std::memcpy(out, sum, sizeof sum);
+  _mm256_storeu_pd(out, s0);
+  _mm256_storeu_pd(out + 4, s1);
+  _mm256_storeu_pd(out + 8, s2);
+  _mm256_storeu_pd(out + 12, s3);
+  _mm256_storeu_pd(out + 16, s4);
+  _mm256_storeu_pd(out + 20, s5);
+  _mm256_storeu_pd(out + 24, s6);
+  _mm256_storeu_pd(out + 28, s7);
 }
 
 void synth_block(synth_channel& ch, const float* subbands, int16_t* out, int stride) {
   static const auto window_sums = __builtin_cpu_supports("avx2") ? window_sums_avx2 : window_sums_sse2;
-  const synth_tables& t = tables();
-  float y[32];
-  fast_dct<32>(subbands, y, t.dct);
+  __m128 y[8];
+  dct32(subbands, y);
   expand(y, ch.ring[ch.offset]);
   double sum[32];
-  window_sums(ch, t.window, sum);
-  for (int j = 0; j < 32; ++j) out[j * stride] = synth_to_pcm(sum[j]);
+  window_sums(ch, tables().window, sum);
+  store_pcm(sum, out, stride);
   ch.offset = (ch.offset - 1) & 15;
 }
 

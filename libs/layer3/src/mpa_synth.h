@@ -12,6 +12,8 @@ void synth_block(synth_channel& ch, const float* subbands, int16_t* out, int str
 // of the same sums (synth_block picks one by the processor).
 void window_sums_sse2(const synth_channel& ch, const float* window, double* out);
 void window_sums_avx2(const synth_channel& ch, const float* window, double* out);
+// The 32-point DCT of the synthesis: out[m] = sum in[k] cos(pi m (2k + 1) / 64).
+void synth_dct32(const float* in, float* out);
 // Truncates toward zero and saturates to the 16-bit range.
 int16_t synth_to_pcm(double sum);
 
