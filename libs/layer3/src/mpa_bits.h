@@ -1,6 +1,8 @@
 // MSB-first bit reader over a byte range; reads past the end give zeros.
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace mpa_detail {
 
@@ -50,8 +52,9 @@ public:
   void refill() {
     if (count_ > 56) return;
     if (next_ + 8 <= bytes_) {
-      uint64_t w = 0;
-      for (int k = 0; k < 8; ++k) w = w << 8 | data_[next_ + k];  // one big-endian load
+      uint64_t w;
+      std::memcpy(&w, data_ + next_, 8);  // the stream is big-endian
+      if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
       cache_ |= w >> count_;
       const int whole = (63 - count_) >> 3;  // bytes that fit; the bits of the next one are its own
       next_ += whole;

@@ -20,28 +20,77 @@ constexpr int LANES = 8;
 inline float8_at& at8(float* p) { return *reinterpret_cast<float8_at*>(p); }
 inline const float8_at& at8(const float* p) { return *reinterpret_cast<const float8_at*>(p); }
 
+// Lane l of out[k] = lane k of rows[l]: eight rows of eight.
+[[gnu::always_inline]] inline void transpose8(const float8* r, float8* out) {
+  float8 t[8], u[8];
+  for (int p = 0; p < 8; p += 2) {
+    t[p] = __builtin_shufflevector(r[p], r[p + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[p + 1] = __builtin_shufflevector(r[p], r[p + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+  }
+  for (int p = 0; p < 8; p += 4)
+    for (int h = 0; h < 2; ++h) {
+      u[p + 2 * h] = __builtin_shufflevector(t[p + h], t[p + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[p + 2 * h + 1] = __builtin_shufflevector(t[p + h], t[p + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+  for (int q = 0; q < 4; ++q) {
+    out[q] = __builtin_shufflevector(u[q], u[q + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    out[q + 4] = __builtin_shufflevector(u[q], u[q + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+}
+
+// The 18 lines of subbands first ... first + 7 as in[k], one subband in
+// each lane; lanes of subbands at or above `subbands` are silent.
+[[gnu::always_inline]] inline void gather_inputs(const float* lines, int first, int subbands, float8* in) {
+  const float* row = lines + 18 * first;
+  for (int k0 = 0; k0 < 16; k0 += 8) {
+    float8 r[8];
+    for (int l = 0; l < LANES; ++l) r[l] = at8(row + 18 * l + k0);
+    transpose8(r, in + k0);
+  }
+  for (int l = 0; l < LANES; ++l) {
+    in[16][l] = row[18 * l + 16];
+    in[17][l] = row[18 * l + 17];
+  }
+  const int8v lane = {0, 1, 2, 3, 4, 5, 6, 7};
+  const int8v present = lane < subbands - first;
+  for (int k = 0; k < 18; ++k) in[k] = (float8)((int8v)in[k] & present);
+}
+
+// Nine of the 18 distinct outputs of the transforms: u[j] = sum over the
+// inputs in order of in[k] x cos[k][first_output + j], every sum in a
+// register of its own.
+[[gnu::always_inline]] inline void nine_outputs(const float8* in, int first_output, float8* u) {
+  const auto& c = l3_tables().long_cos_lanes;
+  float8 u0 = {}, u1 = {}, u2 = {}, u3 = {}, u4 = {}, u5 = {}, u6 = {}, u7 = {}, u8 = {};
+  for (int k = 0; k < 18; ++k) {
+    const float8 x = in[k];
+    const float(*row)[8] = c[k] + first_output;
+    u0 += x * at8(row[0]);
+    u1 += x * at8(row[1]);
+    u2 += x * at8(row[2]);
+    u3 += x * at8(row[3]);
+    u4 += x * at8(row[4]);
+    u5 += x * at8(row[5]);
+    u6 += x * at8(row[6]);
+    u7 += x * at8(row[7]);
+    u8 += x * at8(row[8]);
+  }
+  const float8 all[9] = {u0, u1, u2, u3, u4, u5, u6, u7, u8};
+  for (int j = 0; j < 9; ++j) u[j] = all[j];
+}
+
 // The 36-point inverse MDCT of subbands first ... first + 7 with the window
 // of `block_type`, added to the overlap; the outputs of odd subbands change
 // sign at odd times (frequency inversion). Lanes of subbands at or above
-// `subbands` take no input. The 18 distinct outputs of each transform (the
-// others mirror them) are summed over the inputs in order, as
-// u[j] = sum in[k] x cos[k][j].
+// `subbands` take no input.
 [[gnu::always_inline]] inline void long_group(const float* lines, float (*overlap)[SUBBANDS], int first, int subbands,
                                               int block_type, float (*blocks)[SUBBANDS]) {
-  const layer3_tables& t = l3_tables();
-  float8 in[18];
-  for (int k = 0; k < 18; ++k)
-    for (int l = 0; l < LANES; ++l) in[k][l] = first + l < subbands ? lines[18 * (first + l) + k] : 0.0f;
-  float8 u[18];
-  // Nine outputs at a time, so that the sums stay in registers.
-  for (int half = 0; half < 18; half += 9) {
-    float8 acc[9] = {};
-    for (int k = 0; k < 18; ++k)
-      for (int j = 0; j < 9; ++j) acc[j] += in[k] * at8(t.long_cos_lanes[k][half + j]);
-    for (int j = 0; j < 9; ++j) u[half + j] = acc[j];
-  }
+  float8 in[18], u[18];
+  gather_inputs(lines, first, subbands, in);
+  nine_outputs(in, 0, u);
+  nine_outputs(in, 9, u + 9);
   // Outputs 9-17 mirror 0-8 with the opposite sign, 27-35 mirror 18-26.
-  const float* w = t.long_window[block_type];
+  const float* w = l3_tables().long_window[block_type];
   const float8 odd_subbands = {0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f};
   for (int i = 0; i < 18; ++i) {
     const float8 z = i < 9 ? u[i] : -u[17 - i];

@@ -8,6 +8,8 @@
 #include "mpa_state.h"
 #include "mpa_synth.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -17,6 +19,9 @@ namespace {
 
 // The reservoir is compacted once it holds this much.
 constexpr int RESERVOIR_COMPACT_AT = 6693;
+// Bits set in each count1 code value (the baseline processor has no
+// population count instruction).
+constexpr int BITS_SET[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 // Huffman reads may run this far past a channel's part2_3 data before the
 // channel's granule is given up as damaged.
 constexpr int OVERRUN_MARGIN_BITS = 39;
@@ -272,10 +277,18 @@ void decode_pairs(bit_cache& br, const layer3_tables& t, const huffman_lookup& h
     br.refill();
     const int v = decode_value(br, h);
     int x = v >> 4, y = v & 15;
-    if (LINBITS && x == 15) x += int(br.read(h.linbits));
-    dst[0] = signed_line(br, t, x, gain);
-    if (LINBITS && y == 15) y += int(br.read(h.linbits));
-    dst[step] = signed_line(br, t, y, gain);
+    if constexpr (LINBITS) {
+      if (x == 15) x += int(br.read(h.linbits));
+      dst[0] = signed_line(br, t, x, gain);
+      if (y == 15) y += int(br.read(h.linbits));
+      dst[step] = signed_line(br, t, y, gain);
+    } else {
+      // Both sign bits follow the code: one look at the cache.
+      const uint32_t nx = x != 0, ny = y != 0, signs = br.peek(2);
+      br.skip(int(nx + ny));
+      dst[0] = line_value(t, x, signs >> 1 & nx, gain);
+      dst[step] = line_value(t, y, signs >> (1 - nx) & ny, gain);
+    }
   }
 }
 
@@ -322,12 +335,16 @@ int decode_lines(bit_cache br, int end, const granule_channel_info& g, const sca
   while (br.position() < end && i < GRANULE_LINES) {
     br.refill();
     const int v = decode_value(br, q);
-    int quad[4];  // 0, 1 or -1
-    for (int k = 0; k < 4; ++k) quad[k] = v >> (3 - k) & 1 ? 1 - 2 * int(br.read(1)) : 0;
+    // The sign bits of the nonzero values follow the code, in order.
+    const uint32_t signs = br.peek(4);
+    br.skip(BITS_SET[v & 15]);
     if (br.position() > end) break;  // ran past the channel's bits: discarded
-    for (int k = 0; k < 4 && i < GRANULE_LINES; ++k, ++i) {
+    for (int k = 0, used = 0; k < 4 && i < GRANULE_LINES; ++k, ++i) {
+      const uint32_t nonzero = v >> (3 - k) & 1;
+      const uint32_t negative = signs >> (3 - used) & nonzero;
+      used += int(nonzero);
       if (i == run->end) run_start = (run++)->end;
-      lines[run->dest + (i - run_start) * run->step] = line_value(t, quad[k] != 0, quad[k] < 0, run->gain);
+      lines[run->dest + (i - run_start) * run->step] = line_value(t, int(nonzero), negative, run->gain);
     }
   }
   if (br.position() > end + OVERRUN_MARGIN_BITS) return -1;
@@ -473,19 +490,27 @@ void joint_stereo(const frame_context& fc, layer3_state& s, int gr) {
     plain_band(fc, s.lines[0], s.lines[1], 0, 1, long_part);
 }
 
+inline __m128 reversed4(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); }
+
+// The butterflies across each subband boundary below (data count + 7) / 18
+// (only the first in mixed blocks): the eight lines below the boundary,
+// read downwards, pair with the eight above.
 void antialias(const granule_channel_info& g, float* lines, int& count) {
   if (is_pure_short(g)) return;
   int boundaries = std::min((count + 7) / 18, 31);
   if (g.mixed_block && is_short(g)) boundaries = std::min(boundaries, 1);
   if (boundaries == 0) return;
   const layer3_tables& t = l3_tables();
+  const __m128 cs0 = _mm_loadu_ps(t.alias_cs), cs1 = _mm_loadu_ps(t.alias_cs + 4);
+  const __m128 ca0 = _mm_loadu_ps(t.alias_ca), ca1 = _mm_loadu_ps(t.alias_ca + 4);
   for (int k = 1; k <= boundaries; ++k) {
-    float *lo = lines + 18 * k - 1, *hi = lines + 18 * k;
-    for (int i = 0; i < 8; ++i) {
-      const float a = lo[-i], b = hi[i];
-      lo[-i] = a * t.alias_cs[i] - b * t.alias_ca[i];
-      hi[i] = b * t.alias_cs[i] + a * t.alias_ca[i];
-    }
+    float *lo = lines + 18 * k - 8, *hi = lines + 18 * k;
+    const __m128 a0 = reversed4(_mm_loadu_ps(lo + 4)), a1 = reversed4(_mm_loadu_ps(lo));
+    const __m128 b0 = _mm_loadu_ps(hi), b1 = _mm_loadu_ps(hi + 4);
+    _mm_storeu_ps(lo + 4, reversed4(_mm_sub_ps(_mm_mul_ps(a0, cs0), _mm_mul_ps(b0, ca0))));
+    _mm_storeu_ps(lo, reversed4(_mm_sub_ps(_mm_mul_ps(a1, cs1), _mm_mul_ps(b1, ca1))));
+    _mm_storeu_ps(hi, _mm_add_ps(_mm_mul_ps(b0, cs0), _mm_mul_ps(a0, ca0)));
+    _mm_storeu_ps(hi + 4, _mm_add_ps(_mm_mul_ps(b1, cs1), _mm_mul_ps(a1, ca1)));
   }
   count = std::max(count, 18 * boundaries + 8);
 }
@@ -519,13 +544,16 @@ void decode_granule(mpa_decoder& dec, const frame_context& fc, int gr, int part_
     pos = end;
   }
   if (fc.channels == 2 && (fc.ms || fc.intensity)) joint_stereo(fc, s, gr);
-  float blocks[18][SUBBANDS];
+  float blocks[2][18][SUBBANDS];
   for (int ch = 0; ch < fc.channels; ++ch) {
     const granule_channel_info& g = s.si.gr[gr][ch];
     antialias(g, s.lines[ch], s.line_count[ch]);
-    hybrid(g, s, ch, blocks);
-    synth_granule(dec.synth[ch], blocks, pcm + ch, fc.channels);
+    hybrid(g, s, ch, blocks[ch]);
   }
+  if (fc.channels == 1)
+    synth_mono(dec.synth[0], blocks[0], pcm, 18);
+  else
+    synth_stereo(dec.synth, blocks[0], blocks[1], pcm, 18);
 }
 
 }  // namespace

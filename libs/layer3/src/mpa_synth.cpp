@@ -69,44 +69,19 @@ inline __m128 shifted_down(__m128 a, __m128 b) {
   return _mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 3, 2, 1));
 }
 
-// One halving step of the DCT on a block of the 4 M values in x[0 .. M-1]:
-// the sums of mirrored pairs go to the first half, their differences times
-// the step's factors to the second.
-template <int M>
-inline void split(__m128* x, const float* factors) {
-  __m128 sums[M / 2], diffs[M / 2];
-  for (int q = 0; q < M / 2; ++q) {
-    const __m128 a = x[q], b = reversed(x[M - 1 - q]);
-    sums[q] = _mm_add_ps(a, b);
-    diffs[q] = _mm_mul_ps(_mm_sub_ps(a, b), _mm_loadu_ps(factors + 4 * q));
-  }
-  for (int q = 0; q < M / 2; ++q) {
-    x[q] = sums[q];
-    x[M / 2 + q] = diffs[q];
-  }
-}
-
-// The recombination of a block whose halves hold the DCTs of the sums (ya)
-// and of the differences (yb): ya[i] interleaved with yb[i] + yb[i + 1]
-// (0 past the end).
-template <int M>
-inline void join(__m128* x) {
-  __m128 ya[M / 2], yb[M / 2];
-  for (int q = 0; q < M / 2; ++q) {
-    const __m128 b = x[M / 2 + q];
-    ya[q] = x[q];
-    yb[q] = _mm_add_ps(b, q + 1 < M / 2 ? shifted_down(b, x[M / 2 + q + 1]) : shifted_down(b));
-  }
-  for (int q = 0; q < M / 2; ++q) {
-    x[2 * q] = _mm_unpacklo_ps(ya[q], yb[q]);
-    x[2 * q + 1] = _mm_unpackhi_ps(ya[q], yb[q]);
-  }
+// One mirrored pair of a halving step of the DCT: x gets the sums
+// x + reversed(y), y the differences times the step's factors.
+[[gnu::always_inline]] inline void halve(__m128& x, __m128& y, const float* factors) {
+  const __m128 r = reversed(y);
+  const __m128 sums = _mm_add_ps(x, r);
+  y = _mm_mul_ps(_mm_sub_ps(x, r), _mm_loadu_ps(factors));
+  x = sums;
 }
 
 // The blocks of four and of two values that fit one vector: both halving
 // steps, and the recombination of the block of four (blocks of two need
 // none): [p0 .. p3] becomes [y0, y2 + y3, y1, y3].
-inline __m128 small_blocks(__m128 v, __m128 f4, __m128 f2) {
+[[gnu::always_inline]] inline void small_blocks(__m128& v, __m128 f4, __m128 f2) {
   __m128 r = reversed(v);
   v = _mm_movelh_ps(_mm_add_ps(v, r), _mm_mul_ps(_mm_sub_ps(v, r), f4));
   r = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1));
@@ -114,13 +89,70 @@ inline __m128 small_blocks(__m128 v, __m128 f4, __m128 f2) {
   v = _mm_shuffle_ps(sums, diffs, _MM_SHUFFLE(3, 1, 2, 0));  // [s0, s2, d1, d3]
   v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 2, 0));         // [s0, d1, s2, d3]
   const __m128 hi = _mm_movehl_ps(_mm_setzero_ps(), v);
-  return _mm_unpacklo_ps(v, _mm_add_ps(hi, shifted_down(hi)));
+  v = _mm_unpacklo_ps(v, _mm_add_ps(hi, shifted_down(hi)));
+}
+
+// The recombinations: a block's halves hold the DCTs of the sums (ya) and
+// of the differences (yb); the block becomes ya[i] interleaved with
+// yb[i] + yb[i + 1] (0 past the end). `next` is the vector after yb's
+// (zero at the end of the block).
+[[gnu::always_inline]] inline void join_pair(__m128& a, __m128& b, __m128 ya, __m128 yb, __m128 next, bool last) {
+  const __m128 sums = _mm_add_ps(yb, last ? shifted_down(yb) : shifted_down(yb, next));
+  a = _mm_unpacklo_ps(ya, sums);
+  b = _mm_unpackhi_ps(ya, sums);
+}
+
+// out[m] = sum in[k] cos(pi m (2k + 1) / 64), by halving (Lee's method):
+// five halving steps down to single values, then four recombinations, on
+// the 32 values held in eight registers. The halving steps leave the
+// blocks' vectors in the order x0, x1, x3, x2, x7, x6, x4, x5.
+[[gnu::always_inline]] inline void dct32(const float* in, __m128* y) {
+  const float* f = tables().dct;
+  __m128 x0 = _mm_loadu_ps(in), x1 = _mm_loadu_ps(in + 4), x2 = _mm_loadu_ps(in + 8), x3 = _mm_loadu_ps(in + 12);
+  __m128 x4 = _mm_loadu_ps(in + 16), x5 = _mm_loadu_ps(in + 20), x6 = _mm_loadu_ps(in + 24), x7 = _mm_loadu_ps(in + 28);
+  halve(x0, x7, f);  // N = 32
+  halve(x1, x6, f + 4);
+  halve(x2, x5, f + 8);
+  halve(x3, x4, f + 12);
+  halve(x0, x3, f + 16);  // N = 16
+  halve(x1, x2, f + 20);
+  halve(x7, x4, f + 16);
+  halve(x6, x5, f + 20);
+  halve(x0, x1, f + 24);  // N = 8
+  halve(x3, x2, f + 24);
+  halve(x7, x6, f + 24);
+  halve(x4, x5, f + 24);
+  const __m128 f4 = _mm_setr_ps(f[28], f[29], 0.0f, 0.0f), f2 = _mm_set1_ps(f[30]);
+  small_blocks(x0, f4, f2);
+  small_blocks(x1, f4, f2);
+  small_blocks(x2, f4, f2);
+  small_blocks(x3, f4, f2);
+  small_blocks(x4, f4, f2);
+  small_blocks(x5, f4, f2);
+  small_blocks(x6, f4, f2);
+  small_blocks(x7, f4, f2);
+  const __m128 zero = _mm_setzero_ps();
+  join_pair(x0, x1, x0, x1, zero, true);  // blocks of 8
+  join_pair(x3, x2, x3, x2, zero, true);
+  join_pair(x7, x6, x7, x6, zero, true);
+  join_pair(x4, x5, x4, x5, zero, true);
+  __m128 a0, a1, a2, a3;  // blocks of 16
+  join_pair(a0, a1, x0, x3, x2, false);
+  join_pair(a2, a3, x1, x2, zero, true);
+  x0 = a0, x1 = a1, x3 = a2, x2 = a3;
+  join_pair(a0, a1, x7, x4, x5, false);
+  join_pair(a2, a3, x6, x5, zero, true);
+  x7 = a0, x6 = a1, x4 = a2, x5 = a3;
+  join_pair(y[0], y[1], x0, x7, x6, false);  // the whole block
+  join_pair(y[2], y[3], x1, x6, x4, false);
+  join_pair(y[4], y[5], x3, x4, x5, false);
+  join_pair(y[6], y[7], x2, x5, zero, true);
 }
 
 // The standard's 64-value matrixing vector V from the 32-point DCT Y in
-// x: V[i] = Y[16 + i] (i < 16), 0 (16), -Y[48 - i] (17 ... 48), -Y[i - 48]
+// y: V[i] = Y[16 + i] (i < 16), 0 (16), -Y[48 - i] (17 ... 48), -Y[i - 48]
 // (49 ... 63).
-void expand(const __m128* y, float* v) {
+[[gnu::always_inline]] inline void expand(const __m128* y, float* v) {
   const __m128 sign = _mm_set1_ps(-0.0f);
   for (int q = 0; q < 8; ++q) _mm_storeu_ps(v + 17 + 4 * q, _mm_xor_ps(reversed(y[7 - q]), sign));
   for (int q = 0; q < 4; ++q) {
@@ -128,22 +160,6 @@ void expand(const __m128* y, float* v) {
     _mm_storeu_ps(v + 48 + 4 * q, _mm_xor_ps(y[q], sign));
   }
   v[16] = 0.0f;
-}
-
-// The DCT of one block into x (see synth_dct32).
-void dct32(const float* in, __m128* x) {
-  const float* f = tables().dct;
-  for (int i = 0; i < 8; ++i) x[i] = _mm_loadu_ps(in + 4 * i);
-  split<8>(x, f);
-  split<4>(x, f + 16);
-  split<4>(x + 4, f + 16);
-  for (int i = 0; i < 8; i += 2) split<2>(x + i, f + 24);
-  const __m128 f4 = _mm_setr_ps(f[28], f[29], 0.0f, 0.0f), f2 = _mm_set1_ps(f[30]);
-  for (int i = 0; i < 8; ++i) x[i] = small_blocks(x[i], f4, f2);
-  for (int i = 0; i < 8; i += 2) join<2>(x + i);
-  join<4>(x);
-  join<4>(x + 4);
-  join<8>(x);
 }
 
 // Saturated and truncated toward zero, four sums at a time: the sums are
@@ -168,11 +184,25 @@ inline void store_strided(__m128i v, int16_t* out, int stride) {
   out[7 * stride] = int16_t(_mm_extract_epi16(v, 7));
 }
 
-void store_pcm(const double* sum, int16_t* out, int stride) {
+void store_pcm_sse2(const double* sum, int16_t* out, int stride) {
   for (int q = 0; q < 4; ++q) {
     const __m128i lo = pcm4(_mm_loadu_pd(sum + 8 * q), _mm_loadu_pd(sum + 8 * q + 2));
     const __m128i hi = pcm4(_mm_loadu_pd(sum + 8 * q + 4), _mm_loadu_pd(sum + 8 * q + 6));
     const __m128i pcm = _mm_packs_epi32(lo, hi);
+    if (stride == 1)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * q), pcm);
+    else
+      store_strided(pcm, out + 8 * q * stride, stride);
+  }
+}
+
+// The same with the sums read as they were stored, four at a time.
+__attribute__((target("avx2"))) inline void store_pcm_avx2(const double* sum, int16_t* out, int stride) {
+  const __m256d top = _mm256_set1_pd(32767.0), bottom = _mm256_set1_pd(-32768.0);
+  for (int q = 0; q < 4; ++q) {
+    const __m256d a = _mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(sum + 8 * q), bottom), top);
+    const __m256d b = _mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(sum + 8 * q + 4), bottom), top);
+    const __m128i pcm = _mm_packs_epi32(_mm256_cvttpd_epi32(a), _mm256_cvttpd_epi32(b));
     if (stride == 1)
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * q), pcm);
     else
@@ -263,31 +293,69 @@ __attribute__((target("avx2"))) void window_sums_avx2(const synth_channel& ch, c
   _mm256_storeu_pd(out + 28, s7);
 }
 
-void synth_block(synth_channel& ch, const float* subbands, int16_t* out, int stride) {
-  static const auto window_sums = __builtin_cpu_supports("avx2") ? window_sums_avx2 : window_sums_sse2;
-  __m128 y[8];
-  dct32(subbands, y);
-  expand(y, ch.ring[ch.offset]);
-  double sum[32];
-  window_sums(ch, tables().window, sum);
-  store_pcm(sum, out, stride);
-  ch.offset = (ch.offset - 1) & 15;
-}
+namespace {
 
-void synth_mono(synth_channel& ch, const float (*blocks)[SUBBANDS], int16_t* pcm, int n) {
-  for (int b = 0; b < n; ++b) synth_block(ch, blocks[b], pcm + 32 * b, 1);
-}
+using window_sums_fn = void (*)(const synth_channel&, const float*, double*);
+using store_pcm_fn = void (*)(const double*, int16_t*, int);
 
-void synth_stereo(synth_channel* ch, const float (*left)[SUBBANDS], const float (*right)[SUBBANDS], int16_t* pcm,
-                  int n) {
-  for (int b = 0; b < n; ++b) {
-    synth_block(ch[0], left[b], pcm + 64 * b, 2);
-    synth_block(ch[1], right[b], pcm + 64 * b + 1, 2);
+// n blocks of one channel, `block_step` floats apart, each giving 32
+// samples `stride` apart from pcm on, `pcm_step` samples after the last
+// block's.
+template <window_sums_fn SUMS, store_pcm_fn STORE>
+[[gnu::always_inline]] inline void synth_run(synth_channel& ch, const float* blocks, int n, int block_step,
+                                             int16_t* pcm, int pcm_step, int stride) {
+  const float* window = tables().window;
+  for (int b = 0; b < n; ++b, blocks += block_step, pcm += pcm_step) {
+    __m128 y[8];
+    dct32(blocks, y);
+    expand(y, ch.ring[ch.offset]);
+    double sum[32];
+    SUMS(ch, window, sum);
+    STORE(sum, pcm, stride);
+    ch.offset = (ch.offset - 1) & 15;
   }
 }
 
-void synth_granule(synth_channel& ch, const float (*blocks)[SUBBANDS], int16_t* pcm, int stride) {
-  for (int b = 0; b < 18; ++b) synth_block(ch, blocks[b], pcm + 32 * stride * b, stride);
+void synth_run_sse2(synth_channel& ch, const float* blocks, int n, int block_step, int16_t* pcm, int pcm_step,
+                    int stride) {
+  synth_run<window_sums_sse2, store_pcm_sse2>(ch, blocks, n, block_step, pcm, pcm_step, stride);
+}
+
+// The same operations, in the three-operand encoding and with the window
+// sums eight products at a time.
+__attribute__((target("avx2"))) void synth_run_avx2(synth_channel& ch, const float* blocks, int n, int block_step,
+                                                    int16_t* pcm, int pcm_step, int stride) {
+  synth_run<window_sums_avx2, store_pcm_avx2>(ch, blocks, n, block_step, pcm, pcm_step, stride);
+}
+
+void run(synth_channel& ch, const float* blocks, int n, int block_step, int16_t* pcm, int pcm_step, int stride) {
+  static const auto chosen = __builtin_cpu_supports("avx2") ? synth_run_avx2 : synth_run_sse2;
+  chosen(ch, blocks, n, block_step, pcm, pcm_step, stride);
+}
+
+}  // namespace
+
+void synth_block(synth_channel& ch, const float* subbands, int16_t* out, int stride) {
+  run(ch, subbands, 1, 0, out, 0, stride);
+}
+
+void synth_mono(synth_channel& ch, const float (*blocks)[SUBBANDS], int16_t* pcm, int n) {
+  run(ch, blocks[0], n, SUBBANDS, pcm, 32, 1);
+}
+
+// The channels are independent: each into a buffer of its own, then the
+// two interleaved.
+void synth_stereo(synth_channel* ch, const float (*left)[SUBBANDS], const float (*right)[SUBBANDS], int16_t* pcm,
+                  int n) {
+  alignas(16) int16_t mono[2][36 * 32];
+  run(ch[0], left[0], n, SUBBANDS, mono[0], 32, 1);
+  run(ch[1], right[0], n, SUBBANDS, mono[1], 32, 1);
+  for (int i = 0; i < 32 * n; i += 8) {
+    const __m128i l = _mm_load_si128(reinterpret_cast<const __m128i*>(mono[0] + i));
+    const __m128i r = _mm_load_si128(reinterpret_cast<const __m128i*>(mono[1] + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + 2 * i), _mm_unpacklo_epi16(l, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + 2 * i + 8), _mm_unpackhi_epi16(l, r));
+  }
 }
 
 }  // namespace mpa_detail

@@ -17,13 +17,11 @@ void synth_dct32(const float* in, float* out);
 // Truncates toward zero and saturates to the 16-bit range.
 int16_t synth_to_pcm(double sum);
 
-// Layer I/II: n blocks per channel, mono or interleaved two-channel output.
+// n blocks (at most 36) per channel, mono or interleaved two-channel output
+// (the first channel's samples first): 12 or 36 per Layer I or II frame,
+// 18 per Layer III granule.
 void synth_mono(synth_channel& ch, const float (*blocks)[SUBBANDS], int16_t* pcm, int n);
 void synth_stereo(synth_channel* ch, const float (*left)[SUBBANDS], const float (*right)[SUBBANDS], int16_t* pcm,
                   int n);
-// Layer III: one granule (18 blocks) of one channel; channel 0 writes the
-// even, channel 1 the odd positions of a two-channel output (stride 2), a
-// one-channel stream uses stride 1.
-void synth_granule(synth_channel& ch, const float (*blocks)[SUBBANDS], int16_t* pcm, int stride);
 
 }  // namespace mpa_detail
