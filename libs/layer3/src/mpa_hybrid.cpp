@@ -56,27 +56,51 @@ inline const float8_at& at8(const float* p) { return *reinterpret_cast<const flo
   for (int k = 0; k < 18; ++k) in[k] = (float8)((int8v)in[k] & present);
 }
 
-// Nine of the 18 distinct outputs of the transforms: u[j] = sum over the
-// inputs in order of in[k] x cos[k][first_output + j], every sum in a
-// register of its own.
-[[gnu::always_inline]] inline void nine_outputs(const float8* in, int first_output, float8* u) {
-  const auto& c = l3_tables().long_cos_lanes;
-  float8 u0 = {}, u1 = {}, u2 = {}, u3 = {}, u4 = {}, u5 = {}, u6 = {}, u7 = {}, u8 = {};
-  for (int k = 0; k < 18; ++k) {
-    const float8 x = in[k];
-    const float(*row)[8] = c[k] + first_output;
-    u0 += x * at8(row[0]);
-    u1 += x * at8(row[1]);
-    u2 += x * at8(row[2]);
-    u3 += x * at8(row[3]);
-    u4 += x * at8(row[4]);
-    u5 += x * at8(row[5]);
-    u6 += x * at8(row[6]);
-    u7 += x * at8(row[7]);
-    u8 += x * at8(row[8]);
+// The 9-point DCT x[r] = sum in[k] cos(pi r (2k + 1) / 18), by the symmetry
+// of k and 8 - k: the even outputs from the sums of those pairs (and the
+// middle input), the odd ones from their differences.
+[[gnu::always_inline]] inline void dct9(const float8* in, float8* x) {
+  const auto& c = l3_tables().dct9_lanes;
+  float8 sums[4], diffs[4];
+  for (int k = 0; k < 4; ++k) {
+    sums[k] = in[k] + in[8 - k];
+    diffs[k] = in[k] - in[8 - k];
   }
-  const float8 all[9] = {u0, u1, u2, u3, u4, u5, u6, u7, u8};
-  for (int j = 0; j < 9; ++j) u[j] = all[j];
+  for (int r = 0; r < 9; ++r) {
+    const float8* pairs = r & 1 ? diffs : sums;
+    float8 acc = pairs[0] * at8(c[r][0]) + pairs[1] * at8(c[r][1]) + pairs[2] * at8(c[r][2]) + pairs[3] * at8(c[r][3]);
+    if (!(r & 1)) acc += r % 4 == 0 ? in[4] : -in[4];  // cos(pi r / 2)
+    x[r] = acc;
+  }
+}
+
+// The 18 distinct outputs u of the 36-point inverse MDCT (the others mirror
+// them), a DCT-IV of the 18 inputs: scaled by 1 / (2 cos((2k + 1) pi / 72)),
+// the inputs' 18-point DCT-II (halved once into two 9-point ones) gives the
+// outputs as sums of neighbouring values.
+[[gnu::always_inline]] inline void long_outputs(const float8* in, float8* u) {
+  const layer3_tables& t = l3_tables();
+  float8 v[18], a[9], b[9], even[9], odd[10];
+  for (int k = 0; k < 18; ++k) v[k] = in[k] * at8(t.imdct_pre_lanes[k]);
+  for (int k = 0; k < 9; ++k) {
+    a[k] = v[k] + v[17 - k];
+    b[k] = (v[k] - v[17 - k]) * at8(t.imdct_split_lanes[k]);
+  }
+  dct9(a, even);
+  dct9(b, odd);
+  odd[9] = float8{};
+  // The 18-point DCT-II: dct[2r] = even[r], dct[2r + 1] = odd[r] + odd[r + 1].
+  float8 dct[19];
+  for (int r = 0; r < 9; ++r) {
+    dct[2 * r] = even[r];
+    dct[2 * r + 1] = odd[r] + odd[r + 1];
+  }
+  dct[18] = float8{};
+  // The DCT-IV y[n] = dct[n] + dct[n + 1]; u[j] = y[9 + j], u[9 + j] = -y[8 - j].
+  for (int j = 0; j < 9; ++j) {
+    u[j] = dct[9 + j] + dct[10 + j];
+    u[9 + j] = -(dct[8 - j] + dct[9 - j]);
+  }
 }
 
 // The 36-point inverse MDCT of subbands first ... first + 7 with the window
@@ -87,8 +111,7 @@ inline const float8_at& at8(const float* p) { return *reinterpret_cast<const flo
                                               int block_type, float (*blocks)[SUBBANDS]) {
   float8 in[18], u[18];
   gather_inputs(lines, first, subbands, in);
-  nine_outputs(in, 0, u);
-  nine_outputs(in, 9, u + 9);
+  long_outputs(in, u);
   // Outputs 9-17 mirror 0-8 with the opposite sign, 27-35 mirror 18-26.
   const float* w = l3_tables().long_window[block_type];
   const float8 odd_subbands = {0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f};

@@ -134,10 +134,12 @@ layer3_tables* make_tables() {
   for (int b = 0; b < 4; ++b)
     for (int i = 0; i < 36; ++i) t->long_window[b][i] = float(win[b][i]);
   for (int k = 0; k < 18; ++k)
-    for (int j = 0; j < 18; ++j) {
-      const int i = j < 9 ? j : 9 + j;
-      for (float& lane : t->long_cos_lanes[k][j]) lane = float(std::cos(M_PI / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
-    }
+    for (float& lane : t->imdct_pre_lanes[k]) lane = float(0.5 / std::cos((2 * k + 1) * M_PI / 72));
+  for (int k = 0; k < 9; ++k)
+    for (float& lane : t->imdct_split_lanes[k]) lane = float(0.5 / std::cos((2 * k + 1) * M_PI / 36));
+  for (int r = 0; r < 9; ++r)
+    for (int k = 0; k < 4; ++k)
+      for (float& lane : t->dct9_lanes[r][k]) lane = float(std::cos(M_PI * r * (2 * k + 1) / 18));
   for (int i = 0; i < 12; ++i)
     for (int k = 0; k < 6; ++k)
       t->short_window[i][k] =

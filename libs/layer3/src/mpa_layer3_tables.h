@@ -30,10 +30,13 @@ struct layer3_tables {
   // Intensity stereo factors [ms][position] for the first and second channel.
   float is1_left[2][8], is1_right[2][8];
   float is2_left[2][2][32], is2_right[2][2][32];  // [ms][intensity_scale][position]
-  // The 36-point inverse transform has 18 distinct outputs (0-8 and
-  // 18-26; the others mirror them): their cosines [input][output], each
-  // repeated for the eight subbands the transform takes at once.
-  alignas(32) float long_cos_lanes[18][18][8];
+  // Factors of the fast 36-point inverse transform, each repeated for the
+  // eight subbands it takes at once: 1 / (2 cos((2k + 1) pi / 72)) for the
+  // 18 inputs, 1 / (2 cos((2k + 1) pi / 36)) for the halving into two
+  // 9-point DCTs, and their cosines cos(pi r (2k + 1) / 18) [r][k], k < 4.
+  alignas(32) float imdct_pre_lanes[18][8];
+  alignas(32) float imdct_split_lanes[9][8];
+  alignas(32) float dct9_lanes[9][4][8];
   float long_window[4][36];   // windows of the block types 0, 1 and 3
   float short_window[12][6];  // the same for the 12-point transform
 };

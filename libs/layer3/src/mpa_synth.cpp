@@ -5,6 +5,11 @@
 
 #include <immintrin.h>
 
+// The DCT's helpers take and return eight-float vectors only where they
+// are inlined into the code built for AVX2, so the note that such values
+// would pass differently between functions built without it does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace mpa_detail {
 namespace {
 
@@ -60,56 +65,115 @@ const synth_tables& tables() {
   return t;
 }
 
-inline __m128 reversed(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); }
-// [v1, v2, v3, 0]
-inline __m128 shifted_down(__m128 v) { return _mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(v), 4)); }
-// [a1, a2, a3, b0]
-inline __m128 shifted_down(__m128 a, __m128 b) {
-  const __m128 t = _mm_move_ss(a, b);  // [b0, a1, a2, a3]
-  return _mm_shuffle_ps(t, t, _MM_SHUFFLE(0, 3, 2, 1));
+// The DCT works on vectors of four values (one block) or of eight (two
+// blocks side by side, a group of four from each): the same steps, each
+// shuffle within the groups of four.
+using float4 = float __attribute__((vector_size(16)));
+using float8 = float __attribute__((vector_size(32)));
+
+template <class V>
+constexpr bool TWO_BLOCKS = sizeof(V) == 32;
+
+template <class V>
+[[gnu::always_inline]] inline V reversed(V v) {
+  if constexpr (TWO_BLOCKS<V>)
+    return __builtin_shufflevector(v, v, 3, 2, 1, 0, 7, 6, 5, 4);
+  else
+    return __builtin_shufflevector(v, v, 3, 2, 1, 0);
+}
+
+// [a1, a2, a3, b0] in each group (b zero: [a1, a2, a3, 0]).
+template <class V>
+[[gnu::always_inline]] inline V shifted_down(V a, V b = V{}) {
+  if constexpr (TWO_BLOCKS<V>)
+    return __builtin_shufflevector(a, b, 1, 2, 3, 8, 5, 6, 7, 12);
+  else
+    return __builtin_shufflevector(a, b, 1, 2, 3, 4);
+}
+
+template <class V>
+[[gnu::always_inline]] inline V interleave_low(V a, V b) {
+  if constexpr (TWO_BLOCKS<V>)
+    return __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+  else
+    return __builtin_shufflevector(a, b, 0, 4, 1, 5);
+}
+
+template <class V>
+[[gnu::always_inline]] inline V interleave_high(V a, V b) {
+  if constexpr (TWO_BLOCKS<V>)
+    return __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+  else
+    return __builtin_shufflevector(a, b, 2, 6, 3, 7);
+}
+
+// Four factors, in every group.
+template <class V>
+[[gnu::always_inline]] inline V factors4(const float* f) {
+  float4 v;
+  std::memcpy(&v, f, sizeof v);
+  if constexpr (TWO_BLOCKS<V>)
+    return __builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3);
+  else
+    return v;
 }
 
 // One mirrored pair of a halving step of the DCT: x gets the sums
 // x + reversed(y), y the differences times the step's factors.
-[[gnu::always_inline]] inline void halve(__m128& x, __m128& y, const float* factors) {
-  const __m128 r = reversed(y);
-  const __m128 sums = _mm_add_ps(x, r);
-  y = _mm_mul_ps(_mm_sub_ps(x, r), _mm_loadu_ps(factors));
+template <class V>
+[[gnu::always_inline]] inline void halve(V& x, V& y, const float* factors) {
+  const V r = reversed(y);
+  const V sums = x + r;
+  y = (x - r) * factors4<V>(factors);
   x = sums;
 }
 
-// The blocks of four and of two values that fit one vector: both halving
+// The blocks of four and of two values that fit one group: both halving
 // steps, and the recombination of the block of four (blocks of two need
 // none): [p0 .. p3] becomes [y0, y2 + y3, y1, y3].
-[[gnu::always_inline]] inline void small_blocks(__m128& v, __m128 f4, __m128 f2) {
-  __m128 r = reversed(v);
-  v = _mm_movelh_ps(_mm_add_ps(v, r), _mm_mul_ps(_mm_sub_ps(v, r), f4));
-  r = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1));
-  const __m128 sums = _mm_add_ps(v, r), diffs = _mm_mul_ps(_mm_sub_ps(r, v), f2);
-  v = _mm_shuffle_ps(sums, diffs, _MM_SHUFFLE(3, 1, 2, 0));  // [s0, s2, d1, d3]
-  v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 2, 0));         // [s0, d1, s2, d3]
-  const __m128 hi = _mm_movehl_ps(_mm_setzero_ps(), v);
-  v = _mm_unpacklo_ps(v, _mm_add_ps(hi, shifted_down(hi)));
+template <class V>
+[[gnu::always_inline]] inline void small_blocks(V& v, V f4, V f2) {
+  V r = reversed(v);
+  const V s4 = v + r, d4 = (v - r) * f4;  // [p0 + p3, p1 + p2, ..], [(p0 - p3) c0, (p1 - p2) c1, ..]
+  if constexpr (TWO_BLOCKS<V>)
+    v = __builtin_shufflevector(s4, d4, 0, 1, 8, 9, 4, 5, 12, 13);
+  else
+    v = __builtin_shufflevector(s4, d4, 0, 1, 4, 5);
+  if constexpr (TWO_BLOCKS<V>)
+    r = __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+  else
+    r = __builtin_shufflevector(v, v, 1, 0, 3, 2);
+  const V sums = v + r, diffs = (r - v) * f2;
+  V hi;  // [s0, d1, s2, d3] and its upper half moved down
+  if constexpr (TWO_BLOCKS<V>) {
+    v = __builtin_shufflevector(sums, diffs, 0, 9, 2, 11, 4, 13, 6, 15);
+    hi = __builtin_shufflevector(v, V{}, 2, 3, 8, 8, 6, 7, 8, 8);
+  } else {
+    v = __builtin_shufflevector(sums, diffs, 0, 5, 2, 7);
+    hi = __builtin_shufflevector(v, V{}, 2, 3, 4, 4);
+  }
+  v = interleave_low(v, hi + shifted_down(hi));
 }
 
 // The recombinations: a block's halves hold the DCTs of the sums (ya) and
 // of the differences (yb); the block becomes ya[i] interleaved with
 // yb[i] + yb[i + 1] (0 past the end). `next` is the vector after yb's
 // (zero at the end of the block).
-[[gnu::always_inline]] inline void join_pair(__m128& a, __m128& b, __m128 ya, __m128 yb, __m128 next, bool last) {
-  const __m128 sums = _mm_add_ps(yb, last ? shifted_down(yb) : shifted_down(yb, next));
-  a = _mm_unpacklo_ps(ya, sums);
-  b = _mm_unpackhi_ps(ya, sums);
+template <class V>
+[[gnu::always_inline]] inline void join_pair(V& a, V& b, V ya, V yb, V next) {
+  const V sums = yb + shifted_down(yb, next);
+  a = interleave_low(ya, sums);
+  b = interleave_high(ya, sums);
 }
 
 // out[m] = sum in[k] cos(pi m (2k + 1) / 64), by halving (Lee's method):
 // five halving steps down to single values, then four recombinations, on
 // the 32 values held in eight registers. The halving steps leave the
 // blocks' vectors in the order x0, x1, x3, x2, x7, x6, x4, x5.
-[[gnu::always_inline]] inline void dct32(const float* in, __m128* y) {
+template <class V>
+[[gnu::always_inline]] inline void dct32(const V* in, V* y) {
   const float* f = tables().dct;
-  __m128 x0 = _mm_loadu_ps(in), x1 = _mm_loadu_ps(in + 4), x2 = _mm_loadu_ps(in + 8), x3 = _mm_loadu_ps(in + 12);
-  __m128 x4 = _mm_loadu_ps(in + 16), x5 = _mm_loadu_ps(in + 20), x6 = _mm_loadu_ps(in + 24), x7 = _mm_loadu_ps(in + 28);
+  V x0 = in[0], x1 = in[1], x2 = in[2], x3 = in[3], x4 = in[4], x5 = in[5], x6 = in[6], x7 = in[7];
   halve(x0, x7, f);  // N = 32
   halve(x1, x6, f + 4);
   halve(x2, x5, f + 8);
@@ -122,7 +186,8 @@ inline __m128 shifted_down(__m128 a, __m128 b) {
   halve(x3, x2, f + 24);
   halve(x7, x6, f + 24);
   halve(x4, x5, f + 24);
-  const __m128 f4 = _mm_setr_ps(f[28], f[29], 0.0f, 0.0f), f2 = _mm_set1_ps(f[30]);
+  const float f4s[4] = {f[28], f[29], 0.0f, 0.0f}, f2s[4] = {f[30], f[30], f[30], f[30]};
+  const V f4 = factors4<V>(f4s), f2 = factors4<V>(f2s), zero = V{};
   small_blocks(x0, f4, f2);
   small_blocks(x1, f4, f2);
   small_blocks(x2, f4, f2);
@@ -131,33 +196,52 @@ inline __m128 shifted_down(__m128 a, __m128 b) {
   small_blocks(x5, f4, f2);
   small_blocks(x6, f4, f2);
   small_blocks(x7, f4, f2);
-  const __m128 zero = _mm_setzero_ps();
-  join_pair(x0, x1, x0, x1, zero, true);  // blocks of 8
-  join_pair(x3, x2, x3, x2, zero, true);
-  join_pair(x7, x6, x7, x6, zero, true);
-  join_pair(x4, x5, x4, x5, zero, true);
-  __m128 a0, a1, a2, a3;  // blocks of 16
-  join_pair(a0, a1, x0, x3, x2, false);
-  join_pair(a2, a3, x1, x2, zero, true);
+  join_pair(x0, x1, x0, x1, zero);  // blocks of 8
+  join_pair(x3, x2, x3, x2, zero);
+  join_pair(x7, x6, x7, x6, zero);
+  join_pair(x4, x5, x4, x5, zero);
+  V a0, a1, a2, a3;  // blocks of 16
+  join_pair(a0, a1, x0, x3, x2);
+  join_pair(a2, a3, x1, x2, zero);
   x0 = a0, x1 = a1, x3 = a2, x2 = a3;
-  join_pair(a0, a1, x7, x4, x5, false);
-  join_pair(a2, a3, x6, x5, zero, true);
+  join_pair(a0, a1, x7, x4, x5);
+  join_pair(a2, a3, x6, x5, zero);
   x7 = a0, x6 = a1, x4 = a2, x5 = a3;
-  join_pair(y[0], y[1], x0, x7, x6, false);  // the whole block
-  join_pair(y[2], y[3], x1, x6, x4, false);
-  join_pair(y[4], y[5], x3, x4, x5, false);
-  join_pair(y[6], y[7], x2, x5, zero, true);
+  join_pair(y[0], y[1], x0, x7, x6);  // the whole block
+  join_pair(y[2], y[3], x1, x6, x4);
+  join_pair(y[4], y[5], x3, x4, x5);
+  join_pair(y[6], y[7], x2, x5, zero);
+}
+
+[[gnu::always_inline]] inline void load_block(const float* in, float4* x) { std::memcpy(x, in, 8 * sizeof(float4)); }
+
+// Two blocks side by side: group q of each in vector q.
+[[gnu::always_inline]] inline void load_blocks(const float* a, const float* b, float8* x) {
+  float4 lo[8], hi[8];
+  load_block(a, lo);
+  load_block(b, hi);
+  for (int q = 0; q < 8; ++q) x[q] = __builtin_shufflevector(lo[q], hi[q], 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+[[gnu::always_inline]] inline void split_blocks(const float8* y, float4* a, float4* b) {
+  for (int q = 0; q < 8; ++q) {
+    a[q] = __builtin_shufflevector(y[q], y[q], 0, 1, 2, 3);
+    b[q] = __builtin_shufflevector(y[q], y[q], 4, 5, 6, 7);
+  }
 }
 
 // The standard's 64-value matrixing vector V from the 32-point DCT Y in
 // y: V[i] = Y[16 + i] (i < 16), 0 (16), -Y[48 - i] (17 ... 48), -Y[i - 48]
 // (49 ... 63).
-[[gnu::always_inline]] inline void expand(const __m128* y, float* v) {
-  const __m128 sign = _mm_set1_ps(-0.0f);
-  for (int q = 0; q < 8; ++q) _mm_storeu_ps(v + 17 + 4 * q, _mm_xor_ps(reversed(y[7 - q]), sign));
+[[gnu::always_inline]] inline void expand(const float4* y, float* v) {
+  for (int q = 0; q < 8; ++q) {
+    const float4 r = -reversed(y[7 - q]);
+    std::memcpy(v + 17 + 4 * q, &r, sizeof r);
+  }
   for (int q = 0; q < 4; ++q) {
-    _mm_storeu_ps(v + 4 * q, y[4 + q]);
-    _mm_storeu_ps(v + 48 + 4 * q, _mm_xor_ps(y[q], sign));
+    const float4 n = -y[q];
+    std::memcpy(v + 4 * q, &y[4 + q], sizeof n);
+    std::memcpy(v + 48 + 4 * q, &n, sizeof n);
   }
   v[16] = 0.0f;
 }
@@ -213,9 +297,10 @@ __attribute__((target("avx2"))) inline void store_pcm_avx2(const double* sum, in
 }  // namespace
 
 void synth_dct32(const float* in, float* out) {
-  __m128 x[8];
-  dct32(in, x);
-  for (int i = 0; i < 8; ++i) _mm_storeu_ps(out + 4 * i, x[i]);
+  float4 x[8], y[8];
+  load_block(in, x);
+  dct32(x, y);
+  std::memcpy(out, y, sizeof y);
 }
 
 int16_t synth_to_pcm(double sum) {
@@ -298,34 +383,53 @@ namespace {
 using window_sums_fn = void (*)(const synth_channel&, const float*, double*);
 using store_pcm_fn = void (*)(const double*, int16_t*, int);
 
+// One block's DCT output y into the ring, then its window sums into 32
+// samples `stride` apart.
+template <window_sums_fn SUMS, store_pcm_fn STORE>
+[[gnu::always_inline]] inline void finish_block(synth_channel& ch, const float4* y, int16_t* pcm, int stride) {
+  expand(y, ch.ring[ch.offset]);
+  double sum[32];
+  SUMS(ch, tables().window, sum);
+  STORE(sum, pcm, stride);
+  ch.offset = (ch.offset - 1) & 15;
+}
+
 // n blocks of one channel, `block_step` floats apart, each giving 32
 // samples `stride` apart from pcm on, `pcm_step` samples after the last
-// block's.
-template <window_sums_fn SUMS, store_pcm_fn STORE>
+// block's. With PAIRS the DCTs run two blocks at a time.
+template <window_sums_fn SUMS, store_pcm_fn STORE, bool PAIRS>
 [[gnu::always_inline]] inline void synth_run(synth_channel& ch, const float* blocks, int n, int block_step,
                                              int16_t* pcm, int pcm_step, int stride) {
-  const float* window = tables().window;
-  for (int b = 0; b < n; ++b, blocks += block_step, pcm += pcm_step) {
-    __m128 y[8];
-    dct32(blocks, y);
-    expand(y, ch.ring[ch.offset]);
-    double sum[32];
-    SUMS(ch, window, sum);
-    STORE(sum, pcm, stride);
-    ch.offset = (ch.offset - 1) & 15;
+  int b = 0;
+  if constexpr (PAIRS) {
+    for (; b + 2 <= n; b += 2, blocks += 2 * block_step, pcm += 2 * pcm_step) {
+      float8 x[8], y[8];
+      load_blocks(blocks, blocks + block_step, x);
+      dct32(x, y);
+      float4 first[8], second[8];
+      split_blocks(y, first, second);
+      finish_block<SUMS, STORE>(ch, first, pcm, stride);
+      finish_block<SUMS, STORE>(ch, second, pcm + pcm_step, stride);
+    }
+  }
+  for (; b < n; ++b, blocks += block_step, pcm += pcm_step) {
+    float4 x[8], y[8];
+    load_block(blocks, x);
+    dct32(x, y);
+    finish_block<SUMS, STORE>(ch, y, pcm, stride);
   }
 }
 
 void synth_run_sse2(synth_channel& ch, const float* blocks, int n, int block_step, int16_t* pcm, int pcm_step,
                     int stride) {
-  synth_run<window_sums_sse2, store_pcm_sse2>(ch, blocks, n, block_step, pcm, pcm_step, stride);
+  synth_run<window_sums_sse2, store_pcm_sse2, false>(ch, blocks, n, block_step, pcm, pcm_step, stride);
 }
 
-// The same operations, in the three-operand encoding and with the window
-// sums eight products at a time.
+// The same operations, in the three-operand encoding, the DCTs of two
+// blocks at a time and the window sums eight products at a time.
 __attribute__((target("avx2"))) void synth_run_avx2(synth_channel& ch, const float* blocks, int n, int block_step,
                                                     int16_t* pcm, int pcm_step, int stride) {
-  synth_run<window_sums_avx2, store_pcm_avx2>(ch, blocks, n, block_step, pcm, pcm_step, stride);
+  synth_run<window_sums_avx2, store_pcm_avx2, true>(ch, blocks, n, block_step, pcm, pcm_step, stride);
 }
 
 void run(synth_channel& ch, const float* blocks, int n, int block_step, int16_t* pcm, int pcm_step, int stride) {
