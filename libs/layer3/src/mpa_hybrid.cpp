@@ -125,18 +125,6 @@ inline const float8_at& at8(const float* p) { return *reinterpret_cast<const flo
   }
 }
 
-void long_groups_sse2(const float* lines, float (*overlap)[SUBBANDS], int groups, int subbands, int block_type,
-                      float (*blocks)[SUBBANDS]) {
-  for (int g = 0; g < groups; ++g) long_group(lines, overlap, LANES * g, subbands, block_type, blocks);
-}
-
-// The same on processors with AVX2: the same operations in the same order,
-// so the same results.
-__attribute__((target("avx2"))) void long_groups_avx2(const float* lines, float (*overlap)[SUBBANDS], int groups,
-                                                      int subbands, int block_type, float (*blocks)[SUBBANDS]) {
-  for (int g = 0; g < groups; ++g) long_group(lines, overlap, LANES * g, subbands, block_type, blocks);
-}
-
 // The three 12-point transforms of one short-block subband, added to its
 // overlap, with frequency inversion.
 void short_subband(const float* in, float (*overlap)[SUBBANDS], int sb, float (*blocks)[SUBBANDS]) {
@@ -156,6 +144,18 @@ void short_subband(const float* in, float (*overlap)[SUBBANDS], int sb, float (*
 }
 
 }  // namespace
+
+void long_groups_sse2(const float* lines, float (*overlap)[SUBBANDS], int groups, int subbands, int block_type,
+                      float (*blocks)[SUBBANDS]) {
+  for (int g = 0; g < groups; ++g) long_group(lines, overlap, LANES * g, subbands, block_type, blocks);
+}
+
+// The same on processors with AVX2: the same operations in the same order,
+// so the same results.
+__attribute__((target("avx2"))) void long_groups_avx2(const float* lines, float (*overlap)[SUBBANDS], int groups,
+                                                      int subbands, int block_type, float (*blocks)[SUBBANDS]) {
+  for (int g = 0; g < groups; ++g) long_group(lines, overlap, LANES * g, subbands, block_type, blocks);
+}
 
 void hybrid_transform(const granule_channel_info& g, const float* lines, float (*overlap)[SUBBANDS], int subbands,
                       float (*blocks)[SUBBANDS]) {

@@ -12,4 +12,12 @@ namespace mpa_detail {
 void hybrid_transform(const granule_channel_info& g, const float* lines, float (*overlap)[SUBBANDS], int subbands,
                       float (*blocks)[SUBBANDS]);
 
+// The long-block transforms of `groups` groups of eight subbands with the
+// window of block type 0, 1 or 3: the portable and the AVX2 build
+// (hybrid_transform picks one by the processor; both give the same values).
+void long_groups_sse2(const float* lines, float (*overlap)[SUBBANDS], int groups, int subbands, int block_type,
+                      float (*blocks)[SUBBANDS]);
+void long_groups_avx2(const float* lines, float (*overlap)[SUBBANDS], int groups, int subbands, int block_type,
+                      float (*blocks)[SUBBANDS]);
+
 }  // namespace mpa_detail

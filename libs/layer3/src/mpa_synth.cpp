@@ -420,6 +420,8 @@ template <window_sums_fn SUMS, store_pcm_fn STORE, bool PAIRS>
   }
 }
 
+}  // namespace
+
 void synth_run_sse2(synth_channel& ch, const float* blocks, int n, int block_step, int16_t* pcm, int pcm_step,
                     int stride) {
   synth_run<window_sums_sse2, store_pcm_sse2, false>(ch, blocks, n, block_step, pcm, pcm_step, stride);
@@ -431,6 +433,8 @@ __attribute__((target("avx2"))) void synth_run_avx2(synth_channel& ch, const flo
                                                     int16_t* pcm, int pcm_step, int stride) {
   synth_run<window_sums_avx2, store_pcm_avx2, true>(ch, blocks, n, block_step, pcm, pcm_step, stride);
 }
+
+namespace {
 
 void run(synth_channel& ch, const float* blocks, int n, int block_step, int16_t* pcm, int pcm_step, int stride) {
   static const auto chosen = __builtin_cpu_supports("avx2") ? synth_run_avx2 : synth_run_sse2;

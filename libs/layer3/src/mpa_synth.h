@@ -14,6 +14,14 @@ void window_sums_sse2(const synth_channel& ch, const float* window, double* out)
 void window_sums_avx2(const synth_channel& ch, const float* window, double* out);
 // The 32-point DCT of the synthesis: out[m] = sum in[k] cos(pi m (2k + 1) / 64).
 void synth_dct32(const float* in, float* out);
+// The synthesis of n blocks of one channel, `block_step` floats apart, each
+// giving 32 samples `stride` apart, `pcm_step` samples after the last
+// block's: the portable and the AVX2 build (the entry points below pick one
+// by the processor; both give the same samples).
+void synth_run_sse2(synth_channel& ch, const float* blocks, int n, int block_step, int16_t* pcm, int pcm_step,
+                    int stride);
+void synth_run_avx2(synth_channel& ch, const float* blocks, int n, int block_step, int16_t* pcm, int pcm_step,
+                    int stride);
 // Truncates toward zero and saturates to the 16-bit range.
 int16_t synth_to_pcm(double sum);
 
