@@ -74,6 +74,8 @@ public:
     skip(n);
     return v;
   }
+  // The cached bits after the next n (n < 64), at the top.
+  uint64_t after(int n) const { return cache_ << n; }
   int position() const { return 8 * next_ - count_; }
 
 private:

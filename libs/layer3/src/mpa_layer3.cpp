@@ -19,9 +19,6 @@ namespace {
 
 // The reservoir is compacted once it holds this much.
 constexpr int RESERVOIR_COMPACT_AT = 6693;
-// Bits set in each count1 code value (the baseline processor has no
-// population count instruction).
-constexpr int BITS_SET[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 // Huffman reads may run this far past a channel's part2_3 data before the
 // channel's granule is given up as damaged.
 constexpr int OVERRUN_MARGIN_BITS = 39;
@@ -202,16 +199,14 @@ void read_scale_factors_mpeg2(bit_reader& br, granule_channel_info& g, bool inte
   sf.short_illegal[12] = -1;
 }
 
-// One code word; the cache holds enough bits (refilled by the caller).
-inline int decode_value(bit_cache& br, const huffman_lookup& h) {
+// The leaf of the code word at the front of the cache (refilled by the
+// caller): the links on the way are consumed, the leaf's own bits not.
+inline const huffman_entry& leaf(bit_cache& br, const huffman_lookup& h) {
   const huffman_entry* tab = h.entries.data();
   int width = h.first_bits;
   for (;;) {
     const huffman_entry& e = tab[br.peek(width)];
-    if (e.sub_bits == 0) {
-      br.skip(e.bits);
-      return e.value;
-    }
+    if (e.sub_bits == 0) return e;
     br.skip(width);
     tab = h.entries.data() + e.value;
     width = e.sub_bits;
@@ -275,19 +270,20 @@ void decode_pairs(bit_cache& br, const layer3_tables& t, const huffman_lookup& h
                   float gain) {
   for (; i < stop; i += 2, dst += 2 * step) {
     br.refill();
-    const int v = decode_value(br, h);
-    int x = v >> 4, y = v & 15;
+    const huffman_entry& e = leaf(br, h);
     if constexpr (LINBITS) {
+      int x = e.value >> 4 & 15, y = e.value & 15;
+      br.skip(e.bits);
       if (x == 15) x += int(br.read(h.linbits));
       dst[0] = signed_line(br, t, x, gain);
       if (y == 15) y += int(br.read(h.linbits));
       dst[step] = signed_line(br, t, y, gain);
     } else {
-      // Both sign bits follow the code: one look at the cache.
-      const uint32_t nx = x != 0, ny = y != 0, signs = br.peek(2);
-      br.skip(int(nx + ny));
-      dst[0] = line_value(t, x, signs >> 1 & nx, gain);
-      dst[step] = line_value(t, y, signs >> (1 - nx) & ny, gain);
+      // The code and the sign bits after it go in one step.
+      const float* pair = t.pair_values[e.value & 255][br.after(e.bits) >> 62];
+      br.skip(e.bits + (e.value >> 8));
+      dst[0] = pair[0] * gain;
+      dst[step] = pair[1] * gain;
     }
   }
 }
@@ -334,17 +330,23 @@ int decode_lines(bit_cache br, int end, const granule_channel_info& g, const sca
   const huffman_lookup& q = t.huffman[32 + g.count1_table];
   while (br.position() < end && i < GRANULE_LINES) {
     br.refill();
-    const int v = decode_value(br, q);
+    const huffman_entry& e = leaf(br, q);
+    const int v = e.value & 15;
     // The sign bits of the nonzero values follow the code, in order.
-    const uint32_t signs = br.peek(4);
-    br.skip(BITS_SET[v & 15]);
+    const uint32_t signs = uint32_t(br.after(e.bits) >> 60);
+    br.skip(e.bits + (e.value >> 8));
     if (br.position() > end) break;  // ran past the channel's bits: discarded
-    for (int k = 0, used = 0; k < 4 && i < GRANULE_LINES; ++k, ++i) {
-      const uint32_t nonzero = v >> (3 - k) & 1;
-      const uint32_t negative = signs >> (3 - used) & nonzero;
-      used += int(nonzero);
+    const float* ones = t.count1_values[v][signs];
+    if (run->step == 1 && i + 4 <= run->end) {  // four lines of one long band
+      float* dst = lines + run->dest + (i - run_start);
+      for (int k = 0; k < 4; ++k) dst[k] = ones[k] * run->gain;
+      i += 4;
       if (i == run->end) run_start = (run++)->end;
-      lines[run->dest + (i - run_start) * run->step] = line_value(t, int(nonzero), negative, run->gain);
+      continue;
+    }
+    for (int k = 0; k < 4 && i < GRANULE_LINES; ++k, ++i) {
+      if (i == run->end) run_start = (run++)->end;
+      lines[run->dest + (i - run_start) * run->step] = ones[k] * run->gain;
     }
   }
   if (br.position() > end + OVERRUN_MARGIN_BITS) return -1;

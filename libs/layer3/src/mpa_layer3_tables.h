@@ -6,8 +6,10 @@
 namespace mpa_detail {
 
 // One entry of a multi-level Huffman lookup: a leaf (sub_bits 0) holds the
-// value and the bits its code takes; a link consumes the table's width and
-// continues in the subtable at `value` with sub_bits of width.
+// value (the pair x x 16 + y or the count1 bits, and above bit 8 how many
+// sign bits follow the code) and the bits its code takes; a link consumes
+// the table's width and continues in the subtable at `value` with sub_bits
+// of width.
 struct huffman_entry {
   uint16_t value;
   uint8_t bits;
@@ -26,6 +28,12 @@ struct layer3_tables {
   float scalefac_gain[2][64];  // 2^(-0.5 x (1 + scalefac_scale) x v)
   float subblock_gain[8];      // 2^(-2 x s)
   float pow43[8207];           // |x|^(4/3)
+  // The signed values of a pair x x 16 + y (both below 15) raised to 4/3,
+  // and the four values (0, 1 or -1) of a count1 code, by the code's value
+  // and the two or four bits after it, whose first ones are the signs of
+  // the nonzero values.
+  float pair_values[256][4][2];
+  float count1_values[16][16][4];
   float alias_cs[8], alias_ca[8];
   // Intensity stereo factors [ms][position] for the first and second channel.
   float is1_left[2][8], is1_right[2][8];

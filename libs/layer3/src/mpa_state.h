@@ -15,7 +15,7 @@ constexpr int RESERVOIR_SLACK = 8;
 // Polyphase synthesis of one channel: the matrixing vectors of the last
 // 16 blocks, newest at `offset`.
 struct synth_channel {
-  float ring[16][64];
+  alignas(64) float ring[16][64];  // whole cache lines for the window sums' vector loads
   int offset;
 };
 

@@ -48,7 +48,7 @@ struct synth_tables {
   // N = 32, 16, 8, 4, 2 one after another (16 + 8 + 4 + 2 + 1 values).
   float dct[31];
   // The standard's synthesis window D, in the order the output step reads it.
-  float window[512];
+  alignas(64) float window[512];
 };
 
 synth_tables make_tables() {
