@@ -74,37 +74,30 @@ using float8 = float __attribute__((vector_size(32)));
 template <class V>
 constexpr bool TWO_BLOCKS = sizeof(V) == 32;
 
+// Lane i of a group's shuffle pattern (0-3 from the first vector, 4-7 from
+// the second) for group g of two-block vectors.
+template <int I, int G>
+constexpr int LANE = I < 4 ? 4 * G + I : 8 + 4 * G + (I - 4);
+
+// The same shuffle in every group of four.
+template <int I0, int I1, int I2, int I3, class V>
+[[gnu::always_inline]] inline V shuffle4(V a, V b) {
+  if constexpr (TWO_BLOCKS<V>)
+    return __builtin_shufflevector(a, b, LANE<I0, 0>, LANE<I1, 0>, LANE<I2, 0>, LANE<I3, 0>, LANE<I0, 1>, LANE<I1, 1>,
+                                   LANE<I2, 1>, LANE<I3, 1>);
+  else
+    return __builtin_shufflevector(a, b, I0, I1, I2, I3);
+}
+
 template <class V>
 [[gnu::always_inline]] inline V reversed(V v) {
-  if constexpr (TWO_BLOCKS<V>)
-    return __builtin_shufflevector(v, v, 3, 2, 1, 0, 7, 6, 5, 4);
-  else
-    return __builtin_shufflevector(v, v, 3, 2, 1, 0);
+  return shuffle4<3, 2, 1, 0>(v, v);
 }
 
 // [a1, a2, a3, b0] in each group (b zero: [a1, a2, a3, 0]).
 template <class V>
 [[gnu::always_inline]] inline V shifted_down(V a, V b = V{}) {
-  if constexpr (TWO_BLOCKS<V>)
-    return __builtin_shufflevector(a, b, 1, 2, 3, 8, 5, 6, 7, 12);
-  else
-    return __builtin_shufflevector(a, b, 1, 2, 3, 4);
-}
-
-template <class V>
-[[gnu::always_inline]] inline V interleave_low(V a, V b) {
-  if constexpr (TWO_BLOCKS<V>)
-    return __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
-  else
-    return __builtin_shufflevector(a, b, 0, 4, 1, 5);
-}
-
-template <class V>
-[[gnu::always_inline]] inline V interleave_high(V a, V b) {
-  if constexpr (TWO_BLOCKS<V>)
-    return __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
-  else
-    return __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  return shuffle4<1, 2, 3, 4>(a, b);
 }
 
 // Four factors, in every group.
@@ -135,24 +128,12 @@ template <class V>
 [[gnu::always_inline]] inline void small_blocks(V& v, V f4, V f2) {
   V r = reversed(v);
   const V s4 = v + r, d4 = (v - r) * f4;  // [p0 + p3, p1 + p2, ..], [(p0 - p3) c0, (p1 - p2) c1, ..]
-  if constexpr (TWO_BLOCKS<V>)
-    v = __builtin_shufflevector(s4, d4, 0, 1, 8, 9, 4, 5, 12, 13);
-  else
-    v = __builtin_shufflevector(s4, d4, 0, 1, 4, 5);
-  if constexpr (TWO_BLOCKS<V>)
-    r = __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
-  else
-    r = __builtin_shufflevector(v, v, 1, 0, 3, 2);
+  v = shuffle4<0, 1, 4, 5>(s4, d4);
+  r = shuffle4<1, 0, 3, 2>(v, v);
   const V sums = v + r, diffs = (r - v) * f2;
-  V hi;  // [s0, d1, s2, d3] and its upper half moved down
-  if constexpr (TWO_BLOCKS<V>) {
-    v = __builtin_shufflevector(sums, diffs, 0, 9, 2, 11, 4, 13, 6, 15);
-    hi = __builtin_shufflevector(v, V{}, 2, 3, 8, 8, 6, 7, 8, 8);
-  } else {
-    v = __builtin_shufflevector(sums, diffs, 0, 5, 2, 7);
-    hi = __builtin_shufflevector(v, V{}, 2, 3, 4, 4);
-  }
-  v = interleave_low(v, hi + shifted_down(hi));
+  v = shuffle4<0, 5, 2, 7>(sums, diffs);               // [s0, d1, s2, d3]
+  const V hi = shuffle4<2, 3, 4, 4>(v, V{});           // its upper half moved down
+  v = shuffle4<0, 4, 1, 5>(v, hi + shifted_down(hi));  // [y0, y2 + y3, y1, y3]
 }
 
 // The recombinations: a block's halves hold the DCTs of the sums (ya) and
@@ -162,8 +143,8 @@ template <class V>
 template <class V>
 [[gnu::always_inline]] inline void join_pair(V& a, V& b, V ya, V yb, V next) {
   const V sums = yb + shifted_down(yb, next);
-  a = interleave_low(ya, sums);
-  b = interleave_high(ya, sums);
+  a = shuffle4<0, 4, 1, 5>(ya, sums);
+  b = shuffle4<2, 6, 3, 7>(ya, sums);
 }
 
 // out[m] = sum in[k] cos(pi m (2k + 1) / 64), by halving (Lee's method):
@@ -337,6 +318,8 @@ void window_sums_sse2(const synth_channel& ch, const float* window, double* out)
       s6 = _mm_add_pd(s6, _mm_cvtps_pd(p3));
       s7 = _mm_add_pd(s7, _mm_cvtps_pd(_mm_movehl_ps(p3, p3)));
     }
+    // Stored one by one: gathering them in an array first would move the
+    // sums out of registers for the whole loop.
     double* o = out + half;
     _mm_storeu_pd(o, s0);
     _mm_storeu_pd(o + 2, s1);
