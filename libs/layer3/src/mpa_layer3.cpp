@@ -289,12 +289,12 @@ void decode_pairs(bit_cache& br, const layer3_tables& t, const huffman_lookup& h
 }
 
 // Huffman decoding and requantisation of one granule and channel straight
-// into its lines (zeroed first); returns the number of lines holding data
-// (for short blocks: up to the end of the last band touched), or -1 when
-// the data overran its bits. All 576 stream positions are read: short
-// blocks run window by window in the stream, so positions far up still
-// land below the band limit.
-// The cache is the function's own copy, so that it stays in registers.
+// into its 576 lines; returns the number of lines holding data (for short
+// blocks: up to the end of the last band touched), or -1 when the data
+// overran its bits. All 576 stream positions are read: short blocks run
+// window by window in the stream, so positions far up still land below
+// the band limit. The cache is the function's own copy, so that it stays
+// in registers.
 int decode_lines(bit_cache br, int end, const granule_channel_info& g, const scale_factors& sf, const layer3_state& s,
                  float* lines) {
   const layer3_tables& t = l3_tables();
