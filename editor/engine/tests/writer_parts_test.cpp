@@ -11,6 +11,7 @@
 #include "engine/output_globals.h"
 #include "engine/screen_video.h"
 #include "engine/yuv_convert.h"
+#include "flv_reading.h"
 #include "project/codec_binding.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
@@ -287,41 +288,7 @@ TEST(AudioSink, FullSwfQueueDropsTheBlock) {
 
 // ---- metadata injector on hand-made files ---------------------------------------------------
 
-struct flv_builder {
-  std::vector<unsigned char> d;
-  explicit flv_builder(int flags = 5, std::uint32_t data_offset = 9) {
-    d = {'F', 'L', 'V', 1, static_cast<unsigned char>(flags), 0, 0, 0, static_cast<unsigned char>(data_offset)};
-    d.resize(data_offset, 0);
-    d.insert(d.end(), 4, 0);
-  }
-  void tag(int type, int ms, std::vector<unsigned char> data) {
-    const auto n = static_cast<std::uint32_t>(data.size());
-    const unsigned char h[11] = {static_cast<unsigned char>(type),
-                                 static_cast<unsigned char>(n >> 16),
-                                 static_cast<unsigned char>(n >> 8),
-                                 static_cast<unsigned char>(n),
-                                 static_cast<unsigned char>(ms >> 16),
-                                 static_cast<unsigned char>(ms >> 8),
-                                 static_cast<unsigned char>(ms),
-                                 static_cast<unsigned char>(ms >> 24),
-                                 0,
-                                 0,
-                                 0};
-    d.insert(d.end(), h, h + 11);
-    d.insert(d.end(), data.begin(), data.end());
-    const std::uint32_t t = n + 11;
-    const unsigned char s[4] = {static_cast<unsigned char>(t >> 24), static_cast<unsigned char>(t >> 16),
-                                static_cast<unsigned char>(t >> 8), static_cast<unsigned char>(t)};
-    d.insert(d.end(), s, s + 4);
-  }
-  // A Sorenson H.263 picture header with a size code.
-  void video(int ms, bool key, int size_code) {
-    std::vector<unsigned char> p = {static_cast<unsigned char>(key ? 0x12 : 0x22), 0, 0, 0x84, 0, 0, 0, 0, 0, 0, 0};
-    p[4] = static_cast<unsigned char>(size_code >> 1);
-    p[5] = static_cast<unsigned char>((size_code & 1) << 7);  // size code in payload bytes 3 and 4
-    tag(9, ms, p);
-  }
-};
+using flvtest::flv_builder;
 
 TEST_F(TempFolder, InjectorRefusesWhatIsNotFlv) {
   const std::string src = folder + "/x.flv", dst = folder + "/y.flv";
