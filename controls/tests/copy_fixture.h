@@ -8,6 +8,7 @@
 #include "controls/skin_dialog.h"
 #include "controls/skin_list.h"
 #include "controls/skin_slider.h"
+#include "memory_surface.h"
 
 #include "zarvtest/ui_test.h"
 
@@ -78,18 +79,4 @@ protected:
   COLORREF pixel(const CWnd& child, int x, int y) { return child_pixel(dlg.m_hWnd, child.m_hWnd, x, y); }
   COLORREF list_pixel(int x, int y) { return pixel(dlg.list, x, y); }
   Ccopytestdialog dlg;
-};
-
-// A memory DC with a bitmap of its own, filled with one colour.
-class Cmemorysurface {
-public:
-  Cmemorysurface(int w, int h, COLORREF fill);
-  ~Cmemorysurface();
-  HDC dc() const { return dc_; }
-  COLORREF at(int x, int y) const { return GetPixel(dc_, x, y); }
-
-private:
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
 };
