@@ -8,7 +8,7 @@
 #include "controls/skin_dialog.h"
 #include "controls/skin_list.h"
 #include "controls/skin_slider.h"
-#include "memory_surface.h"
+#include "stage_drawing.h"
 
 #include "zarvtest/ui_test.h"
 
@@ -22,12 +22,6 @@ enum : UINT {
   IDC_COPY_SLIDER,
   IDC_COPY_MARKED_SLIDER,
   IDC_COPY_TOOL,
-};
-
-// A slider whose drawing stages a test can call on a DC of its own.
-class Cprobeslider : public Cskinslider {
-public:
-  using Cskinslider::on_custom_draw;
 };
 
 class Ccopytestdialog : public Cskindialog {
@@ -45,9 +39,6 @@ protected:
 };
 
 void register_copy_dialog();
-
-// The slider's channel stage drawn on `dc` for the channel rectangle rc.
-void draw_channel_stage(Cprobeslider& slider, HDC dc, RECT rc);
 
 using ui_test::child_pixel;
 using ui_test::pump_until;

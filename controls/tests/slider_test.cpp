@@ -3,7 +3,7 @@
 // shades in both orientations, the grip only while enabled).
 #include "controls/skin_colour.h"
 #include "controls/skin_slider.h"
-#include "memory_surface.h"
+#include "stage_drawing.h"
 
 #include "zarvtest/ui_test.h"
 
@@ -13,23 +13,6 @@
 #include <string>
 
 namespace {
-
-// A slider whose drawing stages a test can call on a DC of its own.
-class Cstageslider : public Cskinslider {
-public:
-  LRESULT stage(HDC dc, DWORD_PTR part, RECT rc) {
-    NMCUSTOMDRAW cd{};
-    cd.hdr.hwndFrom = m_hWnd;
-    cd.hdr.code = NM_CUSTOMDRAW;
-    cd.dwDrawStage = CDDS_ITEMPREPAINT;
-    cd.dwItemSpec = part;
-    cd.hdc = dc;
-    cd.rc = rc;
-    LRESULT result = 0;
-    on_custom_draw(&cd.hdr, &result);
-    return result;
-  }
-};
 
 constexpr COLORREF THUMB = 0xC08040;
 constexpr COLORREF CHANNEL = 0x30A0C0;
@@ -53,8 +36,8 @@ protected:
     DestroyWindow(host_);
   }
   // A fresh slider of `style` (horizontal unless TBS_VERT), range 0 .. 100.
-  Cstageslider& make(DWORD style) {
-    slider_ = std::make_unique<Cstageslider>();
+  Cprobeslider& make(DWORD style) {
+    slider_ = std::make_unique<Cprobeslider>();
     const bool vertical = (style & TBS_VERT) != 0;
     const RECT at = vertical ? RECT{20, 20, 48, 220} : RECT{20, 20, 220, 48};
     EXPECT_TRUE(slider_->Create(style | WS_CHILD | WS_VISIBLE, at, CWnd::FromHandle(host_), 3001));
@@ -67,12 +50,12 @@ protected:
 
 private:
   HWND host_ = nullptr;
-  std::unique_ptr<Cstageslider> slider_;
+  std::unique_ptr<Cprobeslider> slider_;
 };
 
 TEST_F(SliderDrawing, DisabledChannelTakesTheFaceColour) {
   for (const bool enabled : {true, false}) {
-    Cstageslider& s = make(TBS_NOTICKS);
+    Cprobeslider& s = make(TBS_NOTICKS);
     s.notch_style = 1;  // no lines across this narrow channel
     s.EnableWindow(enabled);
     Cmemorysurface surface(200, 160, 0xFFFFFF);
@@ -85,7 +68,7 @@ TEST_F(SliderDrawing, DisabledChannelTakesTheFaceColour) {
 // rectangle: the channel rectangle 40 .. 140 of a ranged slider loses 2 at
 // top and bottom and grows 1 at the top, so 41 .. 138 and a step of 13.
 TEST_F(SliderDrawing, SixNotchLinesAcrossTheChannel) {
-  Cstageslider& s = make(TBS_NOTICKS);
+  Cprobeslider& s = make(TBS_NOTICKS);
   Cmemorysurface surface(200, 160, 0xFFFFFF);
   s.stage(surface.dc(), TBCD_CHANNEL, RECT{10, 40, 40, 140});
   const COLORREF h = GetSysColor(COLOR_BTNHIGHLIGHT);
@@ -130,7 +113,7 @@ TEST_P(BoxThumb, CornersAndGripOnlyWhileEnabled) {
   const thumb_shades sh = shades_of(THUMB);
   for (const bool enabled : {true, false}) {
     SCOPED_TRACE(enabled ? "enabled" : "disabled");
-    Cstageslider& s = make(c.style);
+    Cprobeslider& s = make(c.style);
     s.EnableWindow(enabled);
     Cmemorysurface surface(200, 160, 0xFFFFFF);
     EXPECT_EQ(s.stage(surface.dc(), TBCD_THUMB, c.rc), CDRF_SKIPDEFAULT);
@@ -165,7 +148,7 @@ TEST_P(PointedThumb, LitAndShadedWhereThereIsRoom) {
   const bool standing = c.rc.right - c.rc.left < c.rc.bottom - c.rc.top;
   for (const int across : {11, 5}) {
     SCOPED_TRACE(across);
-    Cstageslider& s = make(c.style);
+    Cprobeslider& s = make(c.style);
     s.EnableWindow(FALSE);
     RECT r = c.rc;
     (standing ? r.right : r.bottom) = (standing ? r.left : r.top) + across;

@@ -188,20 +188,25 @@ TEST_F(TempFolder, AviIndexGrowsAndTheSizeLimitRefuses) {
 std::vector<int> g_ring_chunks;
 void record_chunk(const unsigned char*, int bytes) { g_ring_chunks.push_back(bytes); }
 
-TEST(AudioSink, PreviewChunksReachTheRing) {
-  std::vector<unsigned char> block(20000, 1);
+// The chunks in which a preview's block of `bytes` reaches the ring at `speed`.
+std::vector<int> ring_chunks_of(int bytes, double speed) {
+  std::vector<unsigned char> block(static_cast<std::size_t>(bytes), 1);
   g_pcm_block = block.data();
-  g_pcm_block_len = 20000;
+  g_pcm_block_len = bytes;
   g_audio_to_waveout = 1;
   g_audio_to_encoder = 0;
   g_wave_out_write = record_chunk;
   g_ring_chunks.clear();
-  audio_sink_write(nullptr, 1.0);
-  EXPECT_EQ(g_ring_chunks, (std::vector<int>{8192, 8192, 3616}));
+  audio_sink_write(nullptr, speed);
   g_wave_out_write = nullptr;
   g_audio_to_waveout = 0;
   g_pcm_block = nullptr;
   g_pcm_block_len = 0;
+  return g_ring_chunks;
+}
+
+TEST(AudioSink, PreviewChunksReachTheRing) {
+  EXPECT_EQ(ring_chunks_of(20000, 1.0), (std::vector<int>{8192, 8192, 3616}));
 }
 
 // The chunk size by the speed factor: 2000 bytes above 2, 3072 below 0.5,
@@ -211,25 +216,13 @@ TEST(AudioSink, ChunkSizeFollowsTheSpeed) {
     double speed;
     int chunk;
   };
-  std::vector<unsigned char> block(20000, 1);
-  g_pcm_block = block.data();
-  g_pcm_block_len = 20000;
-  g_audio_to_waveout = 1;
-  g_audio_to_encoder = 0;
-  g_wave_out_write = record_chunk;
   for (const speed_case c :
        {speed_case{3.0, 2000}, speed_case{2.01, 2000}, speed_case{2.0, 8192}, speed_case{1.0, 8192},
         speed_case{0.99, 5120}, speed_case{0.5, 5120}, speed_case{0.49, 3072}}) {
-    g_ring_chunks.clear();
-    audio_sink_write(nullptr, c.speed);
     std::vector<int> expected(20000 / c.chunk, c.chunk);
     if (20000 % c.chunk) expected.push_back(20000 % c.chunk);
-    EXPECT_EQ(g_ring_chunks, expected) << "speed " << c.speed;
+    EXPECT_EQ(ring_chunks_of(20000, c.speed), expected) << "speed " << c.speed;
   }
-  g_wave_out_write = nullptr;
-  g_audio_to_waveout = 0;
-  g_pcm_block = nullptr;
-  g_pcm_block_len = 0;
 }
 
 // Encoders that count their calls, in place of the codec stand-ins' (the

@@ -14,22 +14,25 @@ namespace {
 
 constexpr double TWO_PI = 6.2831854;
 
-TEST(RcFilter, ConstantThroughHighPassDecays) {
+// n samples of the constant 10000 through one of the RC routines, mono,
+// after set_filter(stages, low_hz, high_hz, 44100, scale).
+using rc_routine = int (Czarvpcmchange::*)(unsigned char*, int, int, int);
+std::vector<int> constant_through(rc_routine filter, int stages, int low_hz, int high_hz, int scale, int n) {
   Czarvpcmchange s;
-  s.set_filter(1, 1000, 5000, 44100, 3);
-  auto buf = to_bytes16(std::vector<int>(200, 10000));
-  s.highpass_data(buf.data(), static_cast<int>(buf.size()), 1, 16);
-  const auto out = from_bytes16(buf);
+  s.set_filter(stages, low_hz, high_hz, 44100, scale);
+  auto buf = to_bytes16(std::vector<int>(n, 10000));
+  (s.*filter)(buf.data(), static_cast<int>(buf.size()), 1, 16);
+  return from_bytes16(buf);
+}
+
+TEST(RcFilter, ConstantThroughHighPassDecays) {
+  const auto out = constant_through(&Czarvpcmchange::highpass_data, 1, 1000, 5000, 3, 200);
   const double a = 1.0 - TWO_PI * 1000 / 44100;
   for (int i = 0; i < 200; i += 37) EXPECT_NEAR(out[i], 10000 * std::pow(a, i), 1.0) << "sample " << i;
 }
 
 TEST(RcFilter, ConstantThroughLowPassConverges) {
-  Czarvpcmchange s;
-  s.set_filter(2, 1000, 5000, 44100, 1);
-  auto buf = to_bytes16(std::vector<int>(3000, 10000));
-  s.lowpass_data(buf.data(), static_cast<int>(buf.size()), 1, 16);
-  const auto out = from_bytes16(buf);
+  const auto out = constant_through(&Czarvpcmchange::lowpass_data, 2, 1000, 5000, 1, 3000);
   EXPECT_LT(out[0], 1000);
   EXPECT_NEAR(out.back(), 10000, 1);
 }
@@ -37,11 +40,7 @@ TEST(RcFilter, ConstantThroughLowPassConverges) {
 // The low-pass runs through the section of the lower edge (low_hz), as the
 // high-pass does: a constant rises as 1 - (1 - 2 pi f / rate)^n for f = low_hz.
 TEST(RcFilter, LowPassRunsThroughTheLowerEdgeSection) {
-  Czarvpcmchange s;
-  s.set_filter(1, 500, 5000, 44100, 1);
-  auto buf = to_bytes16(std::vector<int>(100, 10000));
-  s.lowpass_data(buf.data(), static_cast<int>(buf.size()), 1, 16);
-  const auto out = from_bytes16(buf);
+  const auto out = constant_through(&Czarvpcmchange::lowpass_data, 1, 500, 5000, 1, 100);
   const double a = 1.0 - TWO_PI * 500 / 44100;
   for (int i = 0; i < 100; i += 7) EXPECT_NEAR(out[i], 10000 * (1 - std::pow(a, i)), 1.5) << "sample " << i;
 }

@@ -1,4 +1,4 @@
-#include "memory_surface.h"
+#include "stage_drawing.h"
 
 #include "platform/winuser.h"
 
@@ -18,4 +18,17 @@ Cmemorysurface::~Cmemorysurface() {
   SelectObject(dc_, old_);
   DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap_));
   DeleteDC(dc_);
+}
+
+LRESULT Cprobeslider::stage(HDC dc, DWORD_PTR part, RECT rc) {
+  NMCUSTOMDRAW cd{};
+  cd.hdr.hwndFrom = m_hWnd;
+  cd.hdr.code = NM_CUSTOMDRAW;
+  cd.dwDrawStage = CDDS_ITEMPREPAINT;
+  cd.dwItemSpec = part;
+  cd.hdc = dc;
+  cd.rc = rc;
+  LRESULT result = 0;
+  on_custom_draw(&cd.hdr, &result);
+  return result;
 }
