@@ -234,7 +234,7 @@ void file_list_delete(Cmaindialog& d) {
       message("MP3 或FLV在输出FLV单元中使用 不能删除，如要删除窗口先删除FLV输出单元记录", "删除FLV编辑窗口");
       break;
     }
-    list->DeleteItem(row);
+    list->delete_item(row, FALSE);
     int f = -1;
     for (int i = 0; i < g_infile_count && f < 0; ++i)
       if (g_infile_table[i].file_no == number) f = i;
