@@ -5,6 +5,7 @@
 #include "controls/resources.h"
 
 #include "platform/resources.h"
+#include "platform/winuser.h"
 
 #include <array>
 #include <cstdint>
@@ -70,6 +71,10 @@ void editor_register_resources() {
     skin_register_pictures();
     platform_register_icon(IDI_MAINFRAME, editor_make_program_icon);
     editor_register_menus();
+    editor_register_button_icons();
+    // The hand over the web and mail buttons: a copy of the system's, the button's own.
+    platform_register_icon(IDC_HAND_LINK, [] { return CopyIcon(LoadCursorA(nullptr, IDC_HAND)); });
+    platform_register_string(IDS_ABOUTBOX, "关于QuvelFLV编辑器(&A)...");
     return true;
   }();
   (void)registered;

@@ -24,6 +24,7 @@
 #include "platform/dialog_template.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -32,32 +33,45 @@ namespace {
 // The main window, in dialog units of 宋体 9: the unit tabs, the output
 // area and the thumbnail across the top with the project's buttons below
 // them, the source tabs filling the rest.
+// The main window, in dialog units of 宋体 9: across the top the unit tabs,
+// the output area over the hint line and the output settings, and the
+// thumbnail over the project's buttons at the right; the source tabs fill
+// the rest. (A control listed earlier lies above those listed later.)
 const dialog_template_registration MAIN_TEMPLATE{
     {IDD_MAIN_DIALOG, "QuvelFLV编辑器  2.20",
-     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER, 0, 0, 680, 452},
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER, 0, 0, 572, 390},
     {
-        rc::ltext("", IDC_MAIN_PANEL_BACK2, 550, 2, 128, 154),
-        rc::ltext("", IDC_MAIN_PANEL_BACK, 306, 108, 242, 48),
-        rc::control("", IDC_MAIN_UNIT_TABS, WC_TABCONTROL, WS_TABSTOP, 4, 4, 298, 152),
-        rc::ltext("", IDC_MAIN_OUTPUT_AREA, 306, 4, 242, 86, SS_NOTIFY),
-        rc::ltext("", IDC_MAIN_HINT, 306, 92, 242, 14),
-        rc::ltext("", IDC_MAIN_THUMBNAIL, 552, 4, 124, 86),
-        rc::pushbutton("", IDC_MAIN_OUTPUT_SETTINGS, 552, 112, 124, 42, BS_MULTILINE),
-        rc::pushbutton("新建", IDC_MAIN_NEW, 308, 111, 33, 20),
-        rc::pushbutton("打开", IDC_MAIN_OPEN, 342, 111, 33, 20),
-        rc::pushbutton("保存", IDC_MAIN_SAVE, 376, 111, 33, 20),
-        rc::pushbutton("文件管理", IDC_MAIN_FILE_MANAGER, 410, 111, 48, 20),
-        rc::pushbutton("前移", IDC_MAIN_MOVE_FORWARD, 459, 111, 29, 20),
-        rc::pushbutton("后移", IDC_MAIN_MOVE_BACK, 489, 111, 29, 20),
-        rc::pushbutton("退出", IDC_MAIN_EXIT, 519, 111, 28, 20),
-        rc::pushbutton("复制", IDC_MAIN_COPY, 308, 133, 33, 20),
-        rc::pushbutton("粘贴", IDC_MAIN_PASTE, 342, 133, 33, 20),
-        rc::pushbutton("帮助", IDC_MAIN_HELP, 376, 133, 33, 20),
-        rc::pushbutton("关于", IDC_MAIN_ABOUT, 410, 133, 33, 20),
-        rc::pushbutton("网站", IDC_MAIN_WEB_SITE, 444, 133, 33, 20),
-        rc::pushbutton("邮件", IDC_MAIN_MAIL, 478, 133, 33, 20),
-        rc::control("", IDC_MAIN_SOURCE_TABS, WC_TABCONTROL, WS_TABSTOP, 4, 160, 672, 288),
+        rc::control("", IDC_MAIN_UNIT_TABS, WC_TABCONTROL, WS_TABSTOP, 2, 2, 239, 168),
+        rc::ltext("", IDC_MAIN_OUTPUT_AREA, 245, 2, 214, 94),
+        rc::ltext("", IDC_MAIN_HINT, 245, 100, 214, 12),
+        rc::pushbutton("", IDC_MAIN_OUTPUT_SETTINGS, 245, 116, 214, 40, BS_MULTILINE),
+        rc::ltext("", IDC_MAIN_THUMBNAIL, 462, 3, 110, 73),
+        rc::pushbutton("新建", IDC_MAIN_NEW, 463, 79, 52, 14),
+        rc::pushbutton("打开", IDC_MAIN_OPEN, 517, 79, 52, 14),
+        rc::pushbutton("保存", IDC_MAIN_SAVE, 463, 94, 52, 14),
+        rc::pushbutton("文件管理", IDC_MAIN_FILE_MANAGER, 517, 94, 52, 14),
+        rc::pushbutton("前移", IDC_MAIN_MOVE_FORWARD, 463, 109, 52, 14),
+        rc::pushbutton("后移", IDC_MAIN_MOVE_BACK, 517, 109, 52, 14),
+        rc::pushbutton("复制", IDC_MAIN_COPY, 463, 124, 52, 14),
+        rc::pushbutton("粘贴", IDC_MAIN_PASTE, 517, 124, 52, 14),
+        rc::pushbutton("帮助", IDC_MAIN_HELP, 463, 139, 52, 14),
+        rc::pushbutton("关于", IDC_MAIN_ABOUT, 517, 139, 52, 14),
+        rc::pushbutton("网站", IDC_MAIN_WEB_SITE, 463, 154, 52, 14),
+        rc::pushbutton("邮件", IDC_MAIN_MAIL, 517, 154, 52, 14),
+        rc::pushbutton("退出", IDC_MAIN_EXIT, 245, 158, 214, 12),
+        rc::ltext("", IDC_MAIN_PANEL_BACK, 243, 98, 218, 74),
+        rc::ltext("", IDC_MAIN_PANEL_BACK2, 461, 0, 111, 172),
+        rc::control("", IDC_MAIN_SOURCE_TABS, WC_TABCONTROL, WS_TABSTOP, 2, 174, 568, 214),
     }};
+
+// The controls at the right that keep their distance from the right edge
+// in the large layout.
+constexpr UINT RIGHT_HAND_CONTROLS[] = {
+    IDC_MAIN_THUMBNAIL,    IDC_MAIN_NEW,       IDC_MAIN_OPEN, IDC_MAIN_SAVE,       IDC_MAIN_FILE_MANAGER,
+    IDC_MAIN_MOVE_FORWARD, IDC_MAIN_MOVE_BACK, IDC_MAIN_COPY, IDC_MAIN_PASTE,      IDC_MAIN_HELP,
+    IDC_MAIN_ABOUT,        IDC_MAIN_WEB_SITE,  IDC_MAIN_MAIL, IDC_MAIN_PANEL_BACK2};
+// The controls of the middle that grow with the window in the large layout.
+constexpr UINT MIDDLE_CONTROLS[] = {IDC_MAIN_HINT, IDC_MAIN_OUTPUT_SETTINGS, IDC_MAIN_EXIT, IDC_MAIN_PANEL_BACK};
 
 const dialog_template_registration PLACEHOLDER_TEMPLATE{{IDD_PLACEHOLDER_PAGE, "", WS_CHILD, 0, 0, 200, 80},
                                                         {rc::ltext("", IDC_PLACEHOLDER_TEXT, 8, 8, 280, 24)}};
@@ -235,10 +249,14 @@ BOOL Cmaindialog::OnInitDialog() {
 
   source_tabs_origin = control_rect(m_hWnd, IDC_MAIN_SOURCE_TABS);
   output_area_origin = control_rect(m_hWnd, IDC_MAIN_OUTPUT_AREA);
-  thumb_origin = control_rect(m_hWnd, IDC_MAIN_THUMBNAIL);
-  settings_origin = control_rect(m_hWnd, IDC_MAIN_OUTPUT_SETTINGS);
-  back2_origin = control_rect(m_hWnd, IDC_MAIN_PANEL_BACK2);
-  thumb_label.MoveWindow(thumb_origin.left, thumb_origin.top, 192, 128);
+  for (UINT id : RIGHT_HAND_CONTROLS) template_rects[id] = control_rect(m_hWnd, id);
+  for (UINT id : MIDDLE_CONTROLS) template_rects[id] = control_rect(m_hWnd, id);
+  RECT client;
+  GetClientRect(&client);
+  template_client = SIZE{client.right, client.bottom};
+  // The output area is the output panel's place; the panel shows instead.
+  ::ShowWindow(::GetDlgItem(m_hWnd, int(IDC_MAIN_OUTPUT_AREA)), SW_HIDE);
+  thumb_label.MoveWindow(template_rects[IDC_MAIN_THUMBNAIL].left, template_rects[IDC_MAIN_THUMBNAIL].top, 192, 128);
 
   project_tables_init();
   create_child_windows();
@@ -377,28 +395,35 @@ void Cmaindialog::set_output_caption() {
 // ---- layout ------------------------------------------------------------------------------------
 
 void Cmaindialog::layout(bool scroll_home, bool large) {
-  RECT tabs = source_tabs_origin, area = output_area_origin, thumb = thumb_origin;
-  const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
-  int shift = 0;  // how far the right-hand controls move
-  if (large) {
-    RECT client;
-    GetClientRect(&client);
-    const int width = screen_w - 12;
-    shift = width - (thumb_origin.left + 208) > 0 ? screen_w - 208 - thumb_origin.left : 0;
-    thumb = RECT{screen_w - 208, thumb_origin.top, screen_w - 16, thumb_origin.top + 128};
-    area.right += shift;
-    tabs.right = width;
-    tabs.bottom = screen_h - 32;
+  // Large: the window fills the screen; the right-hand controls keep their
+  // distance from the right edge, the middle ones and the output area grow,
+  // the source tabs fill the width and the height.
+  RECT client;
+  GetClientRect(&client);
+  const int grow_x = large ? std::max(0, int(client.right - template_client.cx)) : 0;
+  const int grow_y = large ? std::max(0, int(client.bottom - template_client.cy)) : 0;
+  auto place = [&](UINT id, RECT r) {
+    if (HWND c = ::GetDlgItem(m_hWnd, int(id)); c != nullptr)
+      ::MoveWindow(c, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  };
+  for (UINT id : RIGHT_HAND_CONTROLS) {
+    RECT r = template_rects[id];
+    OffsetRect(&r, grow_x, 0);
+    place(id, r);
   }
-  thumb_label.MoveWindow(thumb.left, thumb.top, 192, 128);
+  for (UINT id : MIDDLE_CONTROLS) {
+    RECT r = template_rects[id];
+    r.right += grow_x;
+    place(id, r);
+  }
+  thumb_label.MoveWindow(template_rects[IDC_MAIN_THUMBNAIL].left + grow_x, template_rects[IDC_MAIN_THUMBNAIL].top, 192,
+                         128);
+  RECT area = output_area_origin;
+  area.right += grow_x;
   if (output_panel != nullptr) output_panel->MoveWindow(&area);
-  // The right-hand controls keep their distance from the right edge.
-  for (const auto& [id, origin] :
-       {std::pair{IDC_MAIN_OUTPUT_SETTINGS, settings_origin}, std::pair{IDC_MAIN_PANEL_BACK2, back2_origin}}) {
-    RECT r = origin;
-    OffsetRect(&r, shift, 0);
-    ::MoveWindow(::GetDlgItem(m_hWnd, int(id)), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-  }
+  RECT tabs = source_tabs_origin;
+  tabs.right += grow_x;
+  tabs.bottom += grow_y;
   source_tabs.MoveWindow(&tabs);
   RECT display;
   source_tabs.GetClientRect(&display);
@@ -407,7 +432,7 @@ void Cmaindialog::layout(bool scroll_home, bool large) {
   audio_page.layout(source_area.cx, source_area.cy);
   source_tabs.fit_page(0);
   source_tabs.fit_page(1);
-  if (::IsWindow(source_tabs.m_hWnd)) source_tabs.set_active_page(source_tabs.active_page());
+  source_tabs.set_active_page(source_tabs.active_page());
 
   for (int i = 0; i < g_slot_count; ++i)
     if (g_slot_table[i].state == 1 && g_slot_table[i].video_wnd != nullptr)

@@ -26,6 +26,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 
 class Cfilemanagerdlg;
@@ -181,7 +182,9 @@ public:
   int source_tab_selection = 0;  // the remembered selection of tab 1000
   SIZE source_area{0, 0};        // the source tab's display area (area_width x height)
   // The template positions of the controls that move between the layouts.
-  RECT source_tabs_origin{}, output_area_origin{}, thumb_origin{}, settings_origin{}, back2_origin{};
+  RECT source_tabs_origin{}, output_area_origin{};
+  std::map<UINT, RECT> template_rects;  // the other moving controls
+  SIZE template_client{0, 0};           // the client area of the normal layout
 
   // ---- the dispatcher's state -------------------------------------------------------------
   int context_unit = -1;  // the unit the unit menu acts on

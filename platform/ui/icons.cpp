@@ -178,8 +178,60 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD cx, DWORD cy, int sx, int sy, 
   return StretchDIBits(dc, x, y, int(cx), int(cy), sx, sy, int(cx), int(cy), bits, info, usage, SRCCOPY);
 }
 
+namespace {
+
+// A caption button: a raised face with the glyph of its kind in black.
+void draw_caption_button(HDC dc, RECT r, UINT state) {
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &r, (state & DFCS_PUSHED) != 0 ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int l = r.left + w / 4, t = r.top + h / 4, rr = r.right - w / 4 - 1, b = r.bottom - h / 4 - 1;
+  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(pen));
+  auto line = [&](int x0, int y0, int x1, int y1) {
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+  };
+  switch (state & 0x000F) {
+    case DFCS_CAPTIONCLOSE:
+      for (int d : {0, 1}) {
+        line(l + d, t, rr + d, b + 1);
+        line(rr + d, t, l + d, b + 1);
+      }
+      break;
+    case DFCS_CAPTIONMIN:
+      line(l, b, rr + 1, b);
+      line(l, b - 1, rr + 1, b - 1);
+      break;
+    case DFCS_CAPTIONMAX:
+      line(l, t, rr + 1, t);
+      line(l, t + 1, rr + 1, t + 1);
+      line(l, t, l, b + 1);
+      line(rr, t, rr, b + 1);
+      line(l, b, rr + 1, b);
+      break;
+    default:  // restore: two overlapping windows
+      line(l + 2, t, rr + 1, t);
+      line(rr, t, rr, b - 1);
+      line(l, t + 3, rr - 1, t + 3);
+      line(l, t + 3, l, b + 1);
+      line(rr - 2, t + 3, rr - 2, b + 1);
+      line(l, b, rr - 1, b);
+      break;
+  }
+  SelectObject(dc, old);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(pen));
+}
+
+}  // namespace
+
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
-  if (rect == nullptr || type != DFC_BUTTON) return FALSE;
+  if (rect == nullptr) return FALSE;
+  if (type == DFC_CAPTION) {
+    draw_caption_button(dc, *rect, state);
+    return TRUE;
+  }
+  if (type != DFC_BUTTON) return FALSE;
   RECT r = *rect;
   if ((state & DFCS_BUTTONPUSH) != 0) {
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));

@@ -28,6 +28,7 @@ TEST_F(MainDialog, StartsIntoItsWindowAndEndsWithTheExitButton) {
   const INT_PTR result = ui_test::run_modal(dialog, [&] {
     HWND h = dialog.m_hWnd;
     EXPECT_EQ(platform_window_text(h), MAIN_TITLE_EMPTY);
+    EXPECT_TRUE(ui_test::render_to_png(h, "main_dialog.png"));
     ui_test::click_control(h, IDC_MAIN_EXIT);
   });
   EXPECT_EQ(result, IDOK);

@@ -346,6 +346,40 @@ TEST_F(Controls, TabsSwitchOnClickAndLetTheOwnerRefuse) {
   ImageList_Destroy(images);
 }
 
+TEST_F(Controls, TabsAreTallEnoughForTheirImageList) {
+  HWND tab = child(WC_TABCONTROL, "", 0, 81, 10, 10, 300, 120);
+  HIMAGELIST images = ImageList_Create(32, 32, ILC_COLOR24 | ILC_MASK, 1, 1);
+  HBITMAP picture = CreateCompatibleBitmap(nullptr, 32, 32);
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, reinterpret_cast<HGDIOBJ>(picture));
+  RECT all{0, 0, 32, 32};
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
+  FillRect(dc, &all, blue);
+  DeleteDC(dc);
+  ImageList_AddMasked(images, picture, RGB(255, 0, 255));
+  SendMessageA(tab, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  TCITEMA item;
+  item.mask = TCIF_TEXT | TCIF_IMAGE;
+  item.pszText = const_cast<char*>("视频编辑");
+  item.iImage = 0;
+  SendMessageA(tab, TCM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+  RECT r;
+  ASSERT_TRUE(SendMessageA(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r)));
+  EXPECT_GE(r.bottom - r.top, 32 + 6);
+  // The whole picture shows inside the tab, and the display area starts below it.
+  ui_test::picture shown = ui_test::capture(parent);
+  int blue_px = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) blue_px += shown.at(10 + x, 10 + y) == RGB(0, 0, 200);
+  EXPECT_EQ(blue_px, 32 * 32);
+  RECT display{0, 0, 300, 120};
+  SendMessageA(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+  EXPECT_GE(display.top, r.bottom);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(blue));
+  DeleteObject(reinterpret_cast<HGDIOBJ>(picture));
+  ImageList_Destroy(images);
+}
+
 namespace {
 std::vector<std::pair<DWORD, int>> lv_stages;  // stage, sub-item
 struct lv_event {
