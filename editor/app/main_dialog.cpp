@@ -150,8 +150,6 @@ ON_NOTIFY(TCN_SELCHANGE, IDC_MAIN_UNIT_TABS, on_unit_tab_change)
 ON_BN_CLICKED(IDC_MAIN_MOVE_FORWARD, on_move_forward_button)
 ON_BN_CLICKED(IDC_MAIN_MOVE_BACK, on_move_back_button)
 ON_BN_CLICKED(IDC_MAIN_HELP, on_help_button)
-ON_BN_CLICKED(IDC_MAIN_WEB_SITE, on_web_button)
-ON_BN_CLICKED(IDC_MAIN_MAIL, on_mail_button)
 ON_NOTIFY(NM_CLICK, IDC_MAIN_SOURCE_TABS, on_source_tab_click)
 ON_MESSAGE(WM_EDITCMD, on_edit_command)
 END_MESSAGE_MAP()
@@ -268,6 +266,7 @@ BOOL Cmaindialog::OnInitDialog() {
 
   unit_tabs.back_colour = g_ui_color;
   unit_tabs.text_colour = colour_invert(g_ui_color);
+  unit_tabs.compact_tabs = 1;  // text tabs: no room kept for a picture
   unit_tabs.set_background_bitmap(IDB_SKIN_BACKGROUND);
   unit_tabs.add_page("  FLV单元编辑  ", &unit_list_panel, IDD_UNIT_LIST_PANEL, -1, 0, 0);
   unit_tabs.add_page("  单元视频效果编辑  ", &unit_video_panel, IDD_PLACEHOLDER_PAGE, -1, 0, 0);
@@ -294,6 +293,11 @@ void Cmaindialog::create_child_windows() {
   output_panel->SetScrollSizes(MM_TEXT, SIZE{100, 10});
   output_panel->background_colour = g_ui_color;
   output_panel->first_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+  // Until the output control bar is built, the area says so.
+  RECT inside{8, 8, a.right - a.left - 8, a.bottom - a.top - 8};
+  output_bar_placeholder.Create("输出控制条及输出时间线尚未实现（Coutputbar）", WS_CHILD | WS_VISIBLE | SS_CENTER,
+                                inside, output_panel);
+  output_bar_placeholder.set_text_colour(0xFFFFFF).set_font_size(12).set_transparent(TRUE);
 
   source_images.Create(32, 32, ILC_MASK | ILC_COLOR32, 6, 6);
   source_images.Add(LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_VIDEO_TAB)));
@@ -359,6 +363,8 @@ void Cmaindialog::style_controls() {
     f.button->set_colour(SKINBTN_COLOUR_HOT_BACK, 0x40FFFF, FALSE);
     f.button->text_effect = SKINBTN_TEXT_LIGHT_OUTLINE;
   }
+  web_button.set_url(MAKER_WEB_URL);
+  mail_button.set_url(MAKER_MAIL_URL);
   for (Cskinbutton* link : {&web_button, &mail_button}) {
     link->set_cursor(IDC_HAND_LINK, FALSE);
     link->set_colour(SKINBTN_COLOUR_NORMAL_TEXT, 0x0000FF, FALSE);
@@ -367,7 +373,7 @@ void Cmaindialog::style_controls() {
   for (Cskinbutton* plain : {&web_button, &mail_button, &help_button, &about_button}) plain->draw_transparent(TRUE);
   save_button.set_menu(IDR_MAIN_SAVE_MENU, m_hWnd, TRUE, 0, 16, 16, 0, TRUE);
 
-  status_label.set_back_colour(g_ui_color).set_font_size(12).set_font_3d(TRUE, 0);
+  status_label.set_back_colour(g_ui_color).set_text_colour(0x101010).set_font_size(12).set_font_3d(TRUE, 0);
   status_label.set_background_bitmap(IDB_SKIN_BACKGROUND);
   status_label.set_text("请先在文件管理窗口添加需编辑的FLV文件后选择FLV编辑");
   thumb_label.set_back_colour(g_ui_color).set_font_size(16).set_font_3d(TRUE, 0);
@@ -401,7 +407,6 @@ void Cmaindialog::layout(bool scroll_home, bool large) {
   RECT client;
   GetClientRect(&client);
   const int grow_x = large ? std::max(0, int(client.right - template_client.cx)) : 0;
-  const int grow_y = large ? std::max(0, int(client.bottom - template_client.cy)) : 0;
   auto place = [&](UINT id, RECT r) {
     if (HWND c = ::GetDlgItem(m_hWnd, int(id)); c != nullptr)
       ::MoveWindow(c, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
@@ -422,8 +427,12 @@ void Cmaindialog::layout(bool scroll_home, bool large) {
   area.right += grow_x;
   if (output_panel != nullptr) output_panel->MoveWindow(&area);
   RECT tabs = source_tabs_origin;
-  tabs.right += grow_x;
-  tabs.bottom += grow_y;
+  if (large) {
+    // The source tabs fill the width and the height, whatever the screen.
+    const int margin = template_client.cx - source_tabs_origin.right;
+    tabs.right = client.right - margin;
+    tabs.bottom = client.bottom - margin;
+  }
   source_tabs.MoveWindow(&tabs);
   RECT display;
   source_tabs.GetClientRect(&display);
@@ -507,11 +516,6 @@ void Cmaindialog::timeline_rebuild() {
 
 // ---- the frame and the window's own messages -------------------------------------------------
 
-LRESULT Cmaindialog::DefWindowProc(UINT msg, WPARAM w, LPARAM l) {
-  caption_buttons_.maximised = large_layout != 0;
-  return Cskindialog::DefWindowProc(msg, w, l);
-}
-
 void Cmaindialog::OnSysCommand(UINT id, LPARAM l) {
   if ((id & 0xFFF0) == IDM_ABOUTBOX) {
     Caboutdlg about(this);
@@ -590,8 +594,6 @@ void Cmaindialog::move_checked_unit(UINT code) {
 void Cmaindialog::on_move_forward_button() { move_checked_unit(CMD_MAIN_UNIT_MOVE_FORWARD); }
 void Cmaindialog::on_move_back_button() { move_checked_unit(CMD_MAIN_UNIT_MOVE_BACK); }
 void Cmaindialog::on_help_button() { open_help(); }
-void Cmaindialog::on_web_button() { shell_open_url(MAKER_WEB_URL); }
-void Cmaindialog::on_mail_button() { shell_open_url(MAKER_MAIL_URL); }
 
 void Cmaindialog::on_unit_tab_change(NMHDR*, LRESULT* result) {
   close_unit_editors();
@@ -646,7 +648,7 @@ void Cmaindialog::on_open() {
     return;
   }
   if (!may_discard_changes("打开FLV编辑工程")) return;
-  CFileDialog dialog(TRUE, "*.ZRJ", "*.ZRJ", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+  CFileDialog dialog(TRUE, "ZRJ", "*.ZRJ", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                      "QuvelFLV编辑器工程文件 (*.ZRJ)|*.ZRJ|", this);
   if (dialog.DoModal() != IDOK) return;
   const std::string path = dialog.GetPathName().c_str();
@@ -660,7 +662,7 @@ void Cmaindialog::on_open() {
 }
 
 std::string Cmaindialog::ask_save_path(const char* default_name) {
-  CFileDialog dialog(FALSE, "*.ZRJ", default_name, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+  CFileDialog dialog(FALSE, "ZRJ", default_name, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
                      "QuvelFLV编辑器工程文件 (*.ZRJ)|*.ZRJ|", this);
   if (dialog.DoModal() != IDOK) return {};
   return dialog.GetPathName().c_str();

@@ -174,7 +174,8 @@ public:
   HICON program_icon = nullptr;
 
   myscrollview* output_panel = nullptr;  // over static 1001 (a view: it deletes itself)
-  Coutputbar* output_bar = nullptr;      // built with the timeline's issue
+  Coutputbar* output_bar = nullptr;      // built with the output control bar
+  Cskinlabel output_bar_placeholder;     // says so in the output area until then
   Cfilemanagerdlg* file_manager = nullptr;
   Ccolordlg* colour_dlg = nullptr;
 
@@ -216,7 +217,6 @@ protected:
   // The skinned frame: the caption buttons run exit, minimise, the layout
   // toggle and the colour dialog.
   skin_button_set* skin_buttons() override { return &caption_buttons_; }
-  LRESULT DefWindowProc(UINT msg, WPARAM w, LPARAM l) override;
   void OnOK() override;
   void OnCancel() override;
 
@@ -232,8 +232,6 @@ protected:
   void on_move_forward_button();
   void on_move_back_button();
   void on_help_button();
-  void on_web_button();
-  void on_mail_button();
   void on_unit_tab_change(NMHDR* header, LRESULT* result);
   void on_source_tab_click(NMHDR* header, LRESULT* result);
   LRESULT on_edit_command(WPARAM code, LPARAM argument);

@@ -1,35 +1,406 @@
-// The main window as a user meets it: started, read, closed.
+// The main window as a user meets it: started into its skinned window (both
+// layouts), closed in every way there is (each asking about unsaved work),
+// and the project's New, Save, Save as and Open through its buttons with
+// the file dialogs answered. Screenshots: main_dialog.png (normal layout),
+// main_dialog_large.png (maximised).
 #include "app/main_dialog.h"
 
+#include "app/command_codes.h"
 #include "app/editor_resources.h"
 #include "app/resource.h"
+#include "effects/audio_effects.h"
+#include "engine/progress_dlg.h"
+#include "project/codec_binding.h"
+#include "project/project_file.h"
 #include "project/settings_file.h"
+#include "project/window_globals.h"
+#include "views/color_dlg.h"
 
+#include "controls/skin_colour.h"
+#include "controls/window_skin.h"
+
+#include "platform/gbk.h"
+#include "platform/msgbox.h"
 #include "zarvtest/files.h"
 #include "zarvtest/ui_test.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
+
+using zarvtest::bytes;
+
+// A screen as large as a desktop's, so that the maximised layout has room
+// (Qt's offscreen screen is smaller than the main window).
+const bool LARGE_SCREEN = [] {
+  static const std::string config = zarvtest::temp_path("screen.json");
+  zarvtest::write_file(config, [] {
+    const std::string json = R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1600, "height": 1000,)"
+                             R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    return bytes(json.begin(), json.end());
+  }());
+  ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+  return true;
+}();
+
+// The desktop's folders of a user of its own, so that the shortcuts of every
+// start land in the test's folder.
+class scoped_home {
+public:
+  explicit scoped_home(const std::string& home) {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+      const char* old = std::getenv(name);
+      saved_.push_back({name, old == nullptr ? std::string() : std::string(old), old != nullptr});
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+  }
+  ~scoped_home() {
+    for (const auto& s : saved_)
+      if (s.had)
+        ::setenv(s.name, s.value.c_str(), 1);
+      else
+        ::unsetenv(s.name);
+  }
+
+private:
+  struct saved {
+    const char* name;
+    std::string value;
+    bool had;
+  };
+  std::vector<saved> saved_;
+};
+
+// A point of a caption button in the window's client coordinates.
+POINT caption_button_point(HWND window, int button) {
+  RECT r;
+  skin_caption_button_rect(&r, window, button);
+  RECT w;
+  GetWindowRect(window, &w);
+  POINT p{w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
+  ScreenToClient(window, &p);
+  return p;
+}
+
+std::string text_of(HWND dialog, UINT id) { return platform_window_text(GetDlgItem(dialog, int(id))); }
 
 class MainDialog : public testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_FALSE(folder.path().empty());
     editor_register_resources();
     settings_set_folder(folder.path().c_str());
+    msgbox_record::clear();
+    g_dirty = 0;
+    g_playing = 0;
   }
+  void TearDown() override {
+    project_reset();
+    g_infile_count = 0;
+    g_dirty = 0;
+    g_playing = 0;
+  }
+
+  // The settings file's text (GBK on disk).
+  std::string settings_text() const {
+    const bytes b = zarvtest::read_file(folder.file(SETTINGS_FILE_NAME));
+    return gbk::to_utf8(std::string(b.begin(), b.end())).value_or("<not GBK>");
+  }
+  int questions(const char* text) const {
+    int n = 0;
+    for (const auto& box : msgbox_record::shown()) n += box.text == text;
+    return n;
+  }
+
   zarvtest::temp_dir folder;
+  scoped_home home{folder.path()};
 };
 
 }  // namespace
 
-TEST_F(MainDialog, StartsIntoItsWindowAndEndsWithTheExitButton) {
+TEST_F(MainDialog, StartsIntoItsSkinnedWindowWithItsBindingsAndBothLayouts) {
   Cmaindialog dialog;
   const INT_PTR result = ui_test::run_modal(dialog, [&] {
     HWND h = dialog.m_hWnd;
+    EXPECT_EQ(g_main_hwnd, h);
+    EXPECT_EQ(g_thumb_hwnd, dialog.thumb_label.m_hWnd);
     EXPECT_EQ(platform_window_text(h), MAIN_TITLE_EMPTY);
+    // The libraries the editor cannot start without, and the hooks they fill.
+    EXPECT_NE(zirezo_binding.module, nullptr);
+    EXPECT_NE(zarvaudiofx_binding.module, nullptr);
+    EXPECT_NE(zarvx264decode_binding.module, nullptr);
+    EXPECT_NE(g_project_slot_opener, &project_open_slot_data);
+    EXPECT_EQ(skin_ui_colour(), g_ui_color);
+    EXPECT_EQ(skin().skin_enabled, 1);
+
+    const std::pair<UINT, const char*> captions[] = {
+        {IDC_MAIN_NEW, "新建"},
+        {IDC_MAIN_OPEN, "打开"},
+        {IDC_MAIN_SAVE, "保存"},
+        {IDC_MAIN_EXIT, "退出"},
+        {IDC_MAIN_FILE_MANAGER, "文件管理"},
+        {IDC_MAIN_HELP, "帮助"},
+        {IDC_MAIN_ABOUT, "关于"},
+        {IDC_MAIN_MOVE_FORWARD, "前移"},
+        {IDC_MAIN_PASTE, "粘贴"},
+    };
+    for (auto [id, text] : captions) EXPECT_EQ(text_of(h, id), text) << id;
+    EXPECT_EQ(text_of(h, IDC_MAIN_OUTPUT_SETTINGS).rfind("输出FLV文件 H263编码 原始尺寸大小\nMP3 ", 0), 0u);
+    EXPECT_EQ(text_of(h, IDC_MAIN_HINT), "请先在文件管理窗口添加需编辑的FLV文件后选择FLV编辑");
+    // The thumbnail label is 192 x 128 and the modeless windows exist.
+    RECT thumb;
+    dialog.thumb_label.GetWindowRect(&thumb);
+    EXPECT_EQ(thumb.right - thumb.left, 192);
+    EXPECT_EQ(thumb.bottom - thumb.top, 128);
+    ASSERT_NE(g_progress_dlg, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(g_progress_dlg->m_hWnd));
+    ASSERT_NE(dialog.colour_dlg, nullptr);
+    EXPECT_FALSE(dialog.colour_dlg->IsWindowVisible());
+    EXPECT_EQ(dialog.source_tabs.page_count(), 2);
+    EXPECT_EQ(dialog.unit_tabs.page_count(), 3);
     EXPECT_TRUE(ui_test::render_to_png(h, "main_dialog.png"));
+
+    // The maximise button switches to the large layout and back.
+    RECT normal_tabs;
+    dialog.source_tabs.GetWindowRect(&normal_tabs);
+    POINT maximise = caption_button_point(h, SKIN_BUTTON_MAXIMISE);
+    ui_test::click(h, maximise.x, maximise.y);
+    ui_test::pump();
+    EXPECT_EQ(dialog.large_layout, 1);
+    // The source tabs fill the client area's width and height (as far as
+    // the screen lets the window grow), with the margin they had.
+    RECT large_tabs, client;
+    dialog.source_tabs.GetWindowRect(&large_tabs);
+    dialog.GetClientRect(&client);
+    POINT corner{client.right, client.bottom};
+    dialog.ClientToScreen(&corner);
+    EXPECT_EQ(corner.x - large_tabs.right, corner.y - large_tabs.bottom);
+    EXPECT_LE(corner.x - large_tabs.right, 8);
+    // The thumbnail keeps its distance from the right edge (or its place
+    // when the screen is narrower than the window).
+    RECT thumb_large;
+    dialog.thumb_label.GetWindowRect(&thumb_large);
+    EXPECT_GE(thumb_large.left, thumb.left);
+    EXPECT_TRUE(ui_test::render_to_png(h, "main_dialog_large.png"));
+    POINT restore = caption_button_point(h, SKIN_BUTTON_RESTORE);
+    ui_test::click(h, restore.x, restore.y);
+    ui_test::pump();
+    EXPECT_EQ(dialog.large_layout, 0);
+    RECT back;
+    dialog.source_tabs.GetWindowRect(&back);
+    EXPECT_EQ(back.right - back.left, normal_tabs.right - normal_tabs.left);
+
     ui_test::click_control(h, IDC_MAIN_EXIT);
   });
   EXPECT_EQ(result, IDOK);
+  // The exit released the libraries and the hooks, and wrote the colour.
+  EXPECT_EQ(zirezo_binding.module, nullptr);
+  EXPECT_EQ(g_project_slot_opener, &project_open_slot_data);
+  EXPECT_EQ(g_main_hwnd, nullptr);
+  EXPECT_NE(settings_text().find("界面颜色"), std::string::npos) << settings_text();
+}
+
+// Every way of closing the main window goes through its exit: the question
+// about unsaved work first ("No" keeps it running), then the settings.
+struct close_path {
+  const char* name;
+  std::function<void(Cmaindialog&)> close;
+};
+
+class MainDialogClose : public MainDialog, public testing::WithParamInterface<close_path> {
+protected:
+  // The file keeps the colour in RGB order: 0x746010 for the COLORREF 0x106074.
+  static std::string stored_colour() { return "软件界面颜色=" + std::to_string(0x746010); }
+};
+
+TEST_P(MainDialogClose, AsksAboutUnsavedWorkAndEndsOnlyOnYes) {
+  const char* question = "原来已有修改编辑内容，是否放弃修改(Y/N)";
+  Cmaindialog dialog;
+  const INT_PTR result = ui_test::run_modal(dialog, [&] {
+    g_dirty = 1;
+    g_ui_color = 0x106074;
+    msgbox_record::queue_answer(IDNO);
+    GetParam().close(dialog);
+    ui_test::pump();
+    EXPECT_EQ(questions(question), 1);
+    EXPECT_TRUE(::IsWindow(dialog.m_hWnd));
+    EXPECT_EQ(settings_text().find(stored_colour()), std::string::npos);  // nothing written yet
+    msgbox_record::queue_answer(IDYES);
+    GetParam().close(dialog);
+    ui_test::pump();
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(questions(question), 2);
+  EXPECT_NE(settings_text().find(stored_colour()), std::string::npos) << settings_text();
+  g_ui_color = DEFAULT_UI_COLOR;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPath, MainDialogClose,
+    testing::Values(close_path{"ExitButton", [](Cmaindialog& d) { ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT); }},
+                    close_path{"CaptionClose",
+                               [](Cmaindialog& d) {
+                                 POINT p = caption_button_point(d.m_hWnd, SKIN_BUTTON_CLOSE);
+                                 ui_test::click(d.m_hWnd, p.x, p.y);
+                               }},
+                    close_path{"SystemMenuClose", [](Cmaindialog& d) { d.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }},
+                    close_path{"AltF4",
+                               [](Cmaindialog& d) {
+                                 ASSERT_TRUE(ui_test_hooks::press_desktop_key(d.m_hWnd, 0x01000033, true));
+                               }},
+                    close_path{"WindowManagerClose",
+                               [](Cmaindialog& d) { ASSERT_TRUE(ui_test_hooks::request_desktop_close(d.m_hWnd)); }},
+                    close_path{"Escape", [](Cmaindialog& d) { ui_test::press_key(d.m_hWnd, VK_ESCAPE); }},
+                    close_path{"WmClose", [](Cmaindialog& d) { d.SendMessage(WM_CLOSE, 0, 0); }}),
+    [](const testing::TestParamInfo<close_path>& info) { return std::string(info.param.name); });
+
+// ---- the project through the window's buttons --------------------------------------------------
+
+namespace {
+
+void put_i32(bytes& b, std::int32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(std::uint32_t(v) >> (8 * i)));
+}
+
+class MainDialogProject : public MainDialog {
+protected:
+  void SetUp() override {
+    MainDialog::SetUp();
+    // One clip of the file list with index files of 100 frames and 200 chunks.
+    infile_rec f{};
+    std::snprintf(f.path, sizeof f.path, "%s", folder.file("片段.flv").c_str());
+    std::snprintf(f.video_index_path, sizeof f.video_index_path, "%s", folder.file("v.dat").c_str());
+    std::snprintf(f.audio_index_path, sizeof f.audio_index_path, "%s", folder.file("a.dat").c_str());
+    bytes v;
+    for (int field : {320, 240, 0, 0, 100}) put_i32(v, field);
+    zarvtest::write_file(f.video_index_path, v);
+    bytes a;
+    for (int field : {2, 44100, 2, 16, 200}) put_i32(a, field);
+    zarvtest::write_file(f.audio_index_path, a);
+    f.frame_rate = 25.0;
+    f.listed = 1;  // the exit keeps the index files of a listed file
+    g_infile_count = 0;
+    ASSERT_GE(infile_table_add(f), 0);
+  }
+
+  // Two units of the clip, the first with effects, as the editing left them.
+  void make_units() {
+    for (int k = 0; k < 2; ++k) {
+      unit_rec& u = g_unit_table[g_unit_count++];
+      u = unit_rec{};
+      u.width = 320;
+      u.height = 240;
+      u.frame_rate = 25.0;
+      std::snprintf(u.source_path, sizeof u.source_path, "%s", g_infile_table[0].path);
+      u.slot = k;
+      u.video_start = 10 + 20 * k;
+      u.video_end = 30 + 20 * k;
+      u.video_start_ms = 400 + 800 * k;
+      u.video_end_ms = 1200 + 800 * k;
+      u.audio_start = 3;
+      u.audio_end = 50 + k;
+      u.unit_valid = 1;
+    }
+    unit_rec& first = g_unit_table[0];
+    first.veffect_count = 1;
+    first.veffects = static_cast<veffect_rec*>(std::calloc(1, sizeof(veffect_rec)));
+    first.veffects[0].kind = VEFFECT_MOSAIC;
+    first.veffects[0].start_frame = 10;
+    first.veffects[0].end_frame = 20;
+    first.aeffect_count = 1;
+    first.aeffects = static_cast<aeffect_rec*>(std::calloc(1, sizeof(aeffect_rec)));
+    first.aeffects[0].kind = AEFFECT_FADE_IN;
+    first.aeffects[0].extra_len = 16;
+    first.aeffects[0].extra = std::calloc(1, 16);
+    std::memset(first.aeffects[0].extra, 0x5A, 16);
+    g_dirty = 1;
+  }
+
+  // The save button's menu, its entry `row` chosen.
+  static void save_through_menu(HWND dialog, int row) {
+    ui_test::act_in_menu({[row] { ui_test::click_menu_item(row); }});
+    ui_test::click_control(dialog, IDC_MAIN_SAVE);
+    ui_test::pump();
+  }
+};
+
+}  // namespace
+
+TEST_F(MainDialogProject, NewSaveSaveAsAndOpenThroughTheButtons) {
+  const std::string first = folder.file("一.ZRJ"), second = folder.file("二.ZRJ");
+  bytes saved;
+  Cmaindialog dialog;
+  ui_test::run_modal(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    make_units();
+
+    // Save without a file asks for one and adopts it.
+    const std::size_t dialogs = ui_test::file_dialogs_shown().size();
+    ui_test::queue_file_answer(first);
+    save_through_menu(h, 0);
+    EXPECT_EQ(ui_test::file_dialogs_shown().size(), dialogs + 1);
+    saved = zarvtest::read_file(first);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(g_dirty, 0);
+    EXPECT_STREQ(g_project_path, first.c_str());
+    EXPECT_EQ(platform_window_text(h), "QuvelFLV编辑器 2.20  [" + first + "]工程");
+
+    // A second save writes the same file again, without asking.
+    g_dirty = 1;
+    save_through_menu(h, 0);
+    EXPECT_EQ(ui_test::file_dialogs_shown().size(), dialogs + 1);
+    EXPECT_EQ(zarvtest::read_file(first), saved);
+    EXPECT_EQ(g_dirty, 0);
+
+    // Save as always asks, and the project lives in the new file then.
+    ui_test::queue_file_answer(second);
+    save_through_menu(h, 1);
+    EXPECT_EQ(ui_test::file_dialogs_shown().size(), dialogs + 2);
+    EXPECT_EQ(zarvtest::read_file(second), saved);
+    EXPECT_STREQ(g_project_path, second.c_str());
+
+    // A save that fails keeps the project marked changed.
+    g_dirty = 1;
+    ui_test::queue_file_answer(folder.file("no/such/folder/三.ZRJ"));
+    save_through_menu(h, 1);
+    EXPECT_EQ(g_dirty, 1);
+    EXPECT_STREQ(g_project_path, second.c_str());
+    ASSERT_FALSE(msgbox_record::shown().empty());
+    EXPECT_EQ(msgbox_record::shown().back().text, "保存FLV编辑工程文件失败");
+
+    // New asks about the changed project ("No" keeps it), then empties it
+    // and forgets its file.
+    msgbox_record::queue_answer(IDNO);
+    ui_test::click_control(h, IDC_MAIN_NEW);
+    EXPECT_EQ(g_unit_count, 2);
+    msgbox_record::queue_answer(IDYES);
+    ui_test::click_control(h, IDC_MAIN_NEW);
+    EXPECT_EQ(g_unit_count, 0);
+    EXPECT_STREQ(g_project_path, "");
+    EXPECT_EQ(platform_window_text(h), MAIN_TITLE_EMPTY);
+
+    // Open reads back what was saved.
+    ui_test::queue_file_answer(first);
+    ui_test::click_control(h, IDC_MAIN_OPEN);
+    ASSERT_EQ(g_unit_count, 2);
+    EXPECT_STREQ(g_project_path, first.c_str());
+    EXPECT_EQ(g_dirty, 0);
+    EXPECT_EQ(g_unit_table[1].video_start, 30);
+    EXPECT_EQ(g_unit_table[1].audio_end, 51);
+    ASSERT_EQ(g_unit_table[0].aeffect_count, 1);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(g_unit_table[0].aeffects[0].extra)[15], 0x5A);
+    // Saved again, the tables give the same bytes.
+    g_dirty = 1;
+    save_through_menu(h, 0);
+    EXPECT_EQ(zarvtest::read_file(first), saved);
+    ui_test::click_control(h, IDC_MAIN_EXIT);
+  });
 }
