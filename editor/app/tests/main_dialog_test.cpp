@@ -7,6 +7,7 @@
 
 #include "app/command_codes.h"
 #include "app/editor_resources.h"
+#include "app/job_threads.h"
 #include "app/resource.h"
 #include "effects/audio_effects.h"
 #include "engine/progress_dlg.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -403,4 +405,169 @@ TEST_F(MainDialogProject, NewSaveSaveAsAndOpenThroughTheButtons) {
     EXPECT_EQ(zarvtest::read_file(first), saved);
     ui_test::click_control(h, IDC_MAIN_EXIT);
   });
+}
+
+// ---- the dispatcher ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* REFUSED = "正在播放或输出，不能修改编辑单元、文件列表及编辑窗口，请先停止";
+
+struct code_case {
+  UINT code;
+  LPARAM argument;
+  bool refused_while_running;
+};
+
+// Every code of the table with the arguments that matter, and whether a
+// running job refuses it (the codes that change the file, unit or slot
+// tables or start a job on them).
+const code_case CODES[] = {
+    {CMD_MAIN_COLOR_CHANGED, 1, false},
+    {CMD_MAIN_HIDE_POPUP, 0, false},
+    {CMD_MAIN_SET_CONTEXT_UNIT, 0, false},
+    {CMD_MAIN_TIMELINE_REFRESH, 0, false},
+    {CMD_MAIN_PLAY_EFFECT, EFFECTPLAY_AUDIO, true},
+    {CMD_MAIN_PLAY_EFFECT, EFFECTPLAY_VIDEO, true},
+    {CMD_MAIN_UNIT_MENU, UNITMENU_PASTE_APPEND, true},
+    {CMD_MAIN_UNIT_MENU, UNITMENU_PLAY, true},
+    {CMD_MAIN_RENDER, 1, true},
+    {CMD_MAIN_PREVIEW_OUTPUT, 1, true},
+    {CMD_MAIN_BIND_CURRENT_UNIT, 1, false},
+    {CMD_MAIN_UNIT_PICK, 0, false},
+    {CMD_MAIN_SLOT_SELECT, 0, false},
+    {CMD_MAIN_UNIT_SELECT, 0, false},
+    {CMD_MAIN_UNIT_PLAY, 0, true},
+    {CMD_MAIN_UNIT_DELETE, 0, true},
+    {CMD_MAIN_UNIT_MOVE_FORWARD, 0, true},
+    {CMD_MAIN_UNIT_MOVE_BACK, 0, true},
+    {CMD_MAIN_SLOT_CANCEL, 0, false},
+    {CMD_MAIN_UNIT_MODIFY, 0, false},
+    {CMD_MAIN_UNIT_UPDATE_AUDIO_RANGE, 0, true},
+    {CMD_MAIN_UNIT_UPDATE_RANGE, 0, true},
+    {CMD_MAIN_UNIT_ADD_RANGE, 0, true},
+    {CMD_MAIN_UNIT_ADD_RANGE_COPY, 0, true},
+    {CMD_MAIN_HIDE_POPUP_ALT, 0, false},
+    {CMD_MAIN_SHOW_THUMB, 5, false},
+    {CMD_MAIN_SHOW_THUMB_LAST, 5, false},
+    {CMD_MAIN_FILE_ANALYSE, 0, true},
+    {CMD_MAIN_SLOT_CLOSE, 0, true},
+    {CMD_MAIN_UNIT_CLIPBOARD, CLIPBOARD_COPY, true},
+    {CMD_MAIN_UNIT_CLIPBOARD, CLIPBOARD_PASTE, true},
+    {CMD_MAIN_FILE_ACTION, FILEACT_OPEN, true},
+    {CMD_MAIN_FILE_ACTION, FILEACT_CONVERT, true},
+    {CMD_MAIN_FILE_ACTION, FILEACT_PLAY, false},
+    {CMD_MAIN_FILE_ACTION, FILEACT_PAUSE, false},
+    {CMD_MAIN_FILE_ACTION, FILEACT_STOP, false},
+    {CMD_MAIN_FILE, FILELIST_ADD, true},
+    {CMD_MAIN_FILE, FILELIST_DELETE, true},
+    {CMD_MAIN_FILE, FILELIST_SAVE, false},
+    {CMD_MAIN_FILE, FILELIST_LOAD, true},
+    {CMD_MAIN_PLAY_POSITION, 12, false},  // no row: changes nothing
+    {CMD_MAIN_SHOW_THUMB + 12, 5, false},
+};
+
+}  // namespace
+
+TEST_F(MainDialog, WhileAJobRunsTheCodesThatChangeTheTablesAreRefused) {
+  Cmaindialog dialog;
+  ui_test::run_modal(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    for (const code_case& c : CODES) {
+      SCOPED_TRACE(testing::Message() << c.code << " / " << c.argument);
+      dialog.status_label.SetWindowText("");
+      msgbox_record::clear();
+      g_playing = 1;
+      SendMessageA(h, WM_EDITCMD, c.code, c.argument);
+      EXPECT_EQ(text_of(h, IDC_MAIN_HINT) == REFUSED, c.refused_while_running);
+      // A refused code does nothing else: no window, no message.
+      if (c.refused_while_running) EXPECT_TRUE(msgbox_record::shown().empty());
+      // Only the stop ends the job.
+      EXPECT_EQ(g_playing, c.code == CMD_MAIN_FILE_ACTION && c.argument == FILEACT_STOP ? 0 : 1);
+    }
+    g_playing = 0;
+    ui_test::click_control(h, IDC_MAIN_EXIT);
+  });
+}
+
+TEST_F(MainDialog, ACodeWhoseWorkIsNotBuiltYetSaysSo) {
+  Cmaindialog dialog;
+  ui_test::run_modal(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    const std::pair<UINT, const char*> pending[] = {
+        {CMD_MAIN_UNIT_DELETE, "该功能尚未实现：CMD_MAIN_UNIT_DELETE（删除FLV单元）"},
+        {CMD_MAIN_PREVIEW_OUTPUT, "该功能尚未实现：preview_output_thread（整个工程预览）"},
+        {CMD_MAIN_RENDER, "该功能尚未实现：render_project_thread（工程输出）"},
+    };
+    for (auto [code, text] : pending) {
+      msgbox_record::clear();
+      SendMessageA(h, WM_EDITCMD, code, 1);
+      ASSERT_EQ(msgbox_record::shown().size(), 1u) << code;
+      EXPECT_EQ(msgbox_record::shown()[0].text, text);
+    }
+    // The render whose worker is missing made no output file.
+    WIN32_FIND_DATAA found;
+    HANDLE any = FindFirstFileA((std::string(g_output_folder) + "*年*").c_str(), &found);
+    EXPECT_EQ(any, INVALID_HANDLE_VALUE);
+    if (any != INVALID_HANDLE_VALUE) FindClose(any);
+    ui_test::click_control(h, IDC_MAIN_EXIT);
+  });
+}
+
+// ---- the job rule --------------------------------------------------------------------------------
+
+namespace {
+
+// A preview worker as the engine will write one: it marks the job running,
+// reports to the main dialog by SendMessage on every step until it is
+// asked to stop, and ends. It notes whether the dialog was ever gone while
+// it still ran.
+struct fake_worker {
+  static inline std::atomic<int> steps{0};
+  static inline std::atomic<bool> saw_no_dialog{false};
+  static inline std::atomic<bool> ended{false};
+  static DWORD run(void* owner) {
+    auto* d = static_cast<Cmaindialog*>(owner);
+    d->busy = 1;
+    g_playing = 1;
+    while (g_playing) {
+      if (g_main_hwnd == nullptr) saw_no_dialog = true;
+      SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_PLAY_POSITION, steps++);
+      Sleep(5);
+    }
+    d->busy = 0;
+    ended = true;
+    return 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(MainDialog, AJobIsStoppedByRequestAndJoinedBeforeAnythingItReadsIsFreed) {
+  g_job_threads.preview_output_thread = fake_worker::run;
+  fake_worker::ended = false;
+  fake_worker::saw_no_dialog = false;
+  Cmaindialog dialog;
+  ui_test::run_modal(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    SendMessageA(h, WM_EDITCMD, CMD_MAIN_PREVIEW_OUTPUT, 1);
+    ASSERT_TRUE(ui_test::pump_until([] { return fake_worker::steps > 3; }, 5000));
+    // While it runs, the tables stay as they are.
+    SendMessageA(h, WM_EDITCMD, CMD_MAIN_SLOT_CLOSE, 0);
+    EXPECT_EQ(text_of(h, IDC_MAIN_HINT), REFUSED);
+    // The stop is a request: the worker ends by itself.
+    SendMessageA(h, WM_EDITCMD, CMD_MAIN_FILE_ACTION, FILEACT_STOP);
+    ASSERT_TRUE(ui_test::pump_until([] { return fake_worker::ended.load(); }, 5000));
+    EXPECT_FALSE(dialog.job.running());
+
+    // A second job, then the exit: it waits for the worker, serving its
+    // messages meanwhile, before it frees anything.
+    fake_worker::ended = false;
+    SendMessageA(h, WM_EDITCMD, CMD_MAIN_PREVIEW_OUTPUT, 1);
+    ASSERT_TRUE(ui_test::pump_until([&] { return dialog.job.running() && g_playing == 1; }, 5000));
+    ui_test::click_control(h, IDC_MAIN_EXIT);
+  });
+  EXPECT_TRUE(fake_worker::ended);
+  EXPECT_FALSE(fake_worker::saw_no_dialog);
+  g_job_threads.preview_output_thread = nullptr;
 }
