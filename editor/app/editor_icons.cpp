@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -74,27 +75,10 @@ public:
   // The icon: every key-coloured pixel see-through.
   HICON make() const {
     const auto* px = static_cast<const std::uint32_t*>(bits_);
-    const int row_bytes = ((size_ + 31) / 32) * 4;
-    std::vector<std::uint32_t> colour(std::size_t(size_) * size_);
-    std::vector<BYTE> mask(std::size_t(row_bytes) * size_, 0);
     const std::uint32_t key = (GetRValue(KEY) << 16) | (GetGValue(KEY) << 8) | GetBValue(KEY);
-    for (int y = 0; y < size_; ++y)
-      for (int x = 0; x < size_; ++x) {
-        const std::uint32_t p = px[y * size_ + x] & 0xFFFFFF;
-        if (p == key)
-          mask[std::size_t(y * row_bytes + x / 8)] |= BYTE(0x80 >> (x % 8));
-        else
-          colour[std::size_t(y * size_ + x)] = p;
-      }
-    ICONINFO info;
-    info.fIcon = TRUE;
-    info.xHotspot = info.yHotspot = DWORD(size_ / 2);
-    info.hbmColor = CreateBitmap(size_, size_, 1, 32, colour.data());
-    info.hbmMask = CreateBitmap(size_, size_, 1, 1, mask.data());
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmColor));
-    DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmMask));
-    return icon;
+    std::unique_ptr<bool[]> see_through(new bool[std::size_t(size_) * size_]);
+    for (int i = 0; i < size_ * size_; ++i) see_through[std::size_t(i)] = (px[i] & 0xFFFFFF) == key;
+    return platform_make_icon(size_, px, see_through.get());
   }
 
 private:

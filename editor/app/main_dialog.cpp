@@ -511,7 +511,11 @@ void Cmaindialog::show_colour_dialog() {
 }
 
 void Cmaindialog::timeline_rebuild() {
-  // The output timeline lives in the output control bar, built with its own issue.
+  // The slots' index entries live in their source windows, and the view
+  // that shows the items in the output control bar: both come with their
+  // own issue. Until then the items carry the units' ranges only.
+  timeline_build(timeline, std::span<const unit_rec>(g_unit_table, std::size_t(std::max(g_unit_count, 0))),
+                 [](int) { return timeline_slot_entries{}; });
 }
 
 // ---- the frame and the window's own messages -------------------------------------------------
@@ -640,6 +644,7 @@ void Cmaindialog::on_new() {
   g_project_path[0] = 0;
   set_title_for_path();
   refresh_unit_list(0);
+  timeline_rebuild();
 }
 
 void Cmaindialog::on_open() {

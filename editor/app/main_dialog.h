@@ -15,6 +15,7 @@
 #include "app/job_thread.h"
 #include "engine/output_writer.h"
 #include "views/audio_tab_page.h"
+#include "views/timeline_model.h"
 #include "views/unit_list_panel.h"
 #include "views/video_tab_page.h"
 
@@ -210,6 +211,7 @@ public:
   void* audio_work_buf = nullptr;
   void* video_work_buf = nullptr;
   Cjobthread job;
+  timeline_model timeline;  // the output timeline's items (timeline_rebuild)
 
 protected:
   void DoDataExchange(CDataExchange* dx) override;

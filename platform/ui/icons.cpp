@@ -2,8 +2,11 @@
 // that were left: flood fill, transparent and DIB blits, frame controls.
 #include "gdi.h"
 
+#include "platform/resources.h"
+
 #include <cstring>
 #include <deque>
+#include <vector>
 
 using namespace ui_detail;
 
@@ -35,6 +38,28 @@ HBITMAP bitmap_from(const QImage& image, bool mono) {
 }
 
 }  // namespace
+
+HICON platform_make_icon(int size, const std::uint32_t* colours, const bool* see_through) {
+  if (size <= 0 || colours == nullptr || see_through == nullptr) return nullptr;
+  const int row_bytes = ((size + 31) / 32) * 4;
+  std::vector<std::uint32_t> shown(std::size_t(size) * size, 0);
+  std::vector<BYTE> mask(std::size_t(row_bytes) * size, 0);
+  for (int i = 0; i < size * size; ++i) {
+    if (see_through[i])
+      mask[std::size_t((i / size) * row_bytes + (i % size) / 8)] |= BYTE(0x80 >> (i % size % 8));
+    else
+      shown[std::size_t(i)] = colours[i] & 0xFFFFFF;
+  }
+  ICONINFO info;
+  info.fIcon = TRUE;
+  info.xHotspot = info.yHotspot = DWORD(size / 2);
+  info.hbmColor = CreateBitmap(size, size, 1, 32, shown.data());
+  info.hbmMask = CreateBitmap(size, size, 1, 1, mask.data());
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmColor));
+  DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmMask));
+  return icon;
+}
 
 HICON CreateIconIndirect(const ICONINFO* info) {
   if (info == nullptr || info->hbmMask == nullptr) return nullptr;

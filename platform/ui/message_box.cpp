@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ui_detail {
@@ -80,26 +81,15 @@ std::atomic<bool> real_boxes_offscreen{false};
 HICON icon_of_image(const QImage& picture) {
   const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
   const int size = argb.width();
-  std::vector<std::uint32_t> colour(std::size_t(size) * size, 0);
-  const int row_bytes = ((size + 31) / 32) * 4;
-  std::vector<BYTE> mask(std::size_t(row_bytes) * size, 0);
+  std::vector<std::uint32_t> colours(std::size_t(size) * size);
+  std::unique_ptr<bool[]> see_through(new bool[std::size_t(size) * size]);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       const QRgb p = argb.pixel(x, y);
-      if (qAlpha(p) < 128)
-        mask[std::size_t(y * row_bytes + x / 8)] |= BYTE(0x80 >> (x % 8));
-      else
-        colour[std::size_t(y * size + x)] = p & 0xFFFFFF;
+      colours[std::size_t(y * size + x)] = p & 0xFFFFFF;
+      see_through[std::size_t(y * size + x)] = qAlpha(p) < 128;
     }
-  ICONINFO info;
-  info.fIcon = TRUE;
-  info.xHotspot = info.yHotspot = DWORD(size / 2);
-  info.hbmColor = CreateBitmap(size, size, 1, 32, colour.data());
-  info.hbmMask = CreateBitmap(size, size, 1, 1, mask.data());
-  HICON icon = CreateIconIndirect(&info);
-  DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmColor));
-  DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmMask));
-  return icon;
+  return platform_make_icon(size, colours.data(), see_through.get());
 }
 
 // A round badge with a white mark, or the warning triangle.

@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,8 @@ struct close_path {
   const char* name;
   std::function<void(Cmaindialog&)> close;
 };
+
+void PrintTo(const close_path& path, std::ostream* out) { *out << path.name; }
 
 class MainDialogClose : public MainDialog, public testing::WithParamInterface<close_path> {
 protected:
@@ -570,4 +573,25 @@ TEST_F(MainDialog, AJobIsStoppedByRequestAndJoinedBeforeAnythingItReadsIsFreed) 
   EXPECT_TRUE(fake_worker::ended);
   EXPECT_FALSE(fake_worker::saw_no_dialog);
   g_job_threads.preview_output_thread = nullptr;
+}
+
+TEST_F(MainDialog, TheExitDeletesTheIndexFilesOfFilesNeverListed) {
+  // One file written to the file list, one analysed in this run only.
+  g_infile_count = 0;
+  std::string paths[2][2];
+  for (int k = 0; k < 2; ++k) {
+    infile_rec f{};
+    std::snprintf(f.path, sizeof f.path, "%s", folder.file("clip" + std::to_string(k) + ".flv").c_str());
+    paths[k][0] = folder.file("flv" + std::to_string(k) + ".dat");
+    paths[k][1] = folder.file("fau" + std::to_string(k) + ".dat");
+    std::snprintf(f.video_index_path, sizeof f.video_index_path, "%s", paths[k][0].c_str());
+    std::snprintf(f.audio_index_path, sizeof f.audio_index_path, "%s", paths[k][1].c_str());
+    for (const std::string& p : paths[k]) zarvtest::write_file(p, {1, 2, 3});
+    f.listed = k == 0 ? 1 : 0;
+    ASSERT_GE(infile_table_add(f), 0);
+  }
+  Cmaindialog dialog;
+  ui_test::run_modal(dialog, [&] { ui_test::click_control(dialog.m_hWnd, IDC_MAIN_EXIT); });
+  for (const std::string& p : paths[0]) EXPECT_FALSE(zarvtest::read_file(p).empty()) << p;
+  for (const std::string& p : paths[1]) EXPECT_TRUE(zarvtest::read_file(p).empty()) << p;
 }

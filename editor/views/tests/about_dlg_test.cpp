@@ -75,6 +75,14 @@ TEST_F(AboutDialog, ShowsTheProductOpensItsLinksAndClosesWithTheCaptionButton) {
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(ui_test::child_pixel(h, icon, 16, 16), RGB(255, 204, 36));
 
+    // The caption's icon frame shows the program icon, which the box does not set itself.
+    const ui_test::picture shot = ui_test::capture(h);
+    const int left = skin().skin_left_width + 6;
+    int play_mark = 0;
+    for (int y = 3; y < 3 + GetSystemMetrics(SM_CYSMICON) + 2; ++y)
+      for (int x = left; x < left + GetSystemMetrics(SM_CXSMICON); ++x) play_mark += shot.at(x, y) == RGB(255, 204, 36);
+    EXPECT_GT(play_mark, 0);
+
     EXPECT_TRUE(ui_test::render_to_png(h, "about_dlg.png"));
 
     ui_test::click_control(h, IDC_ABOUT_FEEDBACK);

@@ -7,6 +7,7 @@
 #include "platform/wingdi.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // Resource types by number.
@@ -40,6 +41,10 @@
 #define IDI_WARNING IDI_EXCLAMATION
 #define IDI_ASTERISK MAKEINTRESOURCEA(32516)
 #define IDI_INFORMATION IDI_ASTERISK
+
+// An icon of size x size pixels from its colours (0x00RRGGBB, rows top
+// down); a pixel whose see_through flag is set shows what lies behind it.
+HICON platform_make_icon(int size, const std::uint32_t* colours, const bool* see_through);
 
 using platform_bitmap_builder = HBITMAP (*)();
 using platform_icon_builder = HICON (*)();

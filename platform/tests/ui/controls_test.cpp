@@ -194,6 +194,12 @@ TEST_F(Controls, ProgressBarsKeepTheirPositionInRange) {
   EXPECT_EQ(ui_test::pixel_at(parent, 100, 15), GetSysColor(COLOR_BTNFACE));
   SendMessageA(bar, PBM_SETRANGE32, 0, 0);  // an empty range draws no bar and divides by nothing
   EXPECT_EQ(ui_test::pixel_at(parent, 12, 15), GetSysColor(COLOR_BTNFACE));
+  // The control has its sunken edge, with or without WS_BORDER: the bar lies inside it.
+  EXPECT_NE(GetWindowLongA(bar, GWL_EXSTYLE) & WS_EX_STATICEDGE, 0);
+  RECT client;
+  GetClientRect(bar, &client);
+  EXPECT_EQ(client.right, 100 - 2);
+  EXPECT_EQ(ui_test::pixel_at(parent, 10, 15), GetSysColor(COLOR_BTNSHADOW));
 }
 
 namespace {
