@@ -45,6 +45,10 @@ trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
 unset QT_QPA_PLATFORM
 export SDL_AUDIODRIVER=dummy
+# In a sanitizer build: what the desktop's own libraries keep at exit
+# (fontconfig's caches, D-Bus's connection) is not the program's leak.
+printf 'leak:libfontconfig.so\nleak:libdbus-1.so\n' > "$home/lsan.supp"
+export LSAN_OPTIONS="suppressions=$home/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 "$program" &
 pid=$!

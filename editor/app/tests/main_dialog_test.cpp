@@ -595,3 +595,32 @@ TEST_F(MainDialog, TheExitDeletesTheIndexFilesOfFilesNeverListed) {
   for (const std::string& p : paths[0]) EXPECT_FALSE(zarvtest::read_file(p).empty()) << p;
   for (const std::string& p : paths[1]) EXPECT_TRUE(zarvtest::read_file(p).empty()) << p;
 }
+
+TEST_F(MainDialog, TheCaptionsColourButtonShowsTheColourDialogWhoseColourRecoloursAndIsKept) {
+  Cmaindialog dialog;
+  const COLORREF before = g_ui_color;
+  ui_test::run_modal(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    ASSERT_NE(dialog.colour_dlg, nullptr);
+    POINT colour = caption_button_point(h, SKIN_BUTTON_COLOUR);
+    ui_test::click(h, colour.x, colour.y);
+    EXPECT_TRUE(dialog.colour_dlg->IsWindowVisible());
+    EXPECT_EQ(dialog.colour_dlg->shown, 1);
+    // A preset recolours the main window's panels and the skin.
+    ui_test::click_control(dialog.colour_dlg->m_hWnd, IDC_COLOR_PRESET_4);
+    EXPECT_EQ(g_ui_color, 0x484848u);
+    EXPECT_EQ(skin_ui_colour(), 0x484848u);
+    EXPECT_EQ(dialog.unit_tabs.back_colour, 0x484848u);
+    EXPECT_EQ(dialog.file_manager_button.normal_fill_colour, 0x484848u);
+    // The file actions leave the colour window as it is; the other codes hide it.
+    SendMessageA(h, WM_EDITCMD, CMD_MAIN_FILE_ACTION, FILEACT_PAUSE);
+    EXPECT_TRUE(dialog.colour_dlg->IsWindowVisible());
+    SendMessageA(h, WM_EDITCMD, CMD_MAIN_SLOT_CANCEL, 0);
+    EXPECT_FALSE(dialog.colour_dlg->IsWindowVisible());
+    EXPECT_EQ(dialog.colour_dlg->shown, 0);
+    ui_test::click_control(h, IDC_MAIN_EXIT);
+  });
+  // The exit writes the colour (RGB order in the file: 0x484848 either way).
+  EXPECT_NE(settings_text().find("软件界面颜色=" + std::to_string(0x484848)), std::string::npos) << settings_text();
+  g_ui_color = before;
+}
