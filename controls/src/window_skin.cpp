@@ -295,6 +295,16 @@ RECT* skin_caption_button_rect(RECT* out, HWND window, int button) {
   return out;
 }
 
+POINT skin_caption_button_point(HWND window, int button) {
+  RECT r;
+  skin_caption_button_rect(&r, window, button);
+  RECT w;
+  GetWindowRect(window, &w);
+  POINT p{w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
+  ScreenToClient(window, &p);
+  return p;
+}
+
 int skin_draw_caption_button(HWND window, CDC* dc, int button, int cell) {
   if (!valid_button(button)) return 1;
   const skin_state& s = skin();

@@ -82,17 +82,6 @@ private:
   std::vector<saved> saved_;
 };
 
-// A point of a caption button in the window's client coordinates.
-POINT caption_button_point(HWND window, int button) {
-  RECT r;
-  skin_caption_button_rect(&r, window, button);
-  RECT w;
-  GetWindowRect(window, &w);
-  POINT p{w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
-  ScreenToClient(window, &p);
-  return p;
-}
-
 std::string text_of(HWND dialog, UINT id) { return platform_window_text(GetDlgItem(dialog, int(id))); }
 
 class MainDialog : public testing::Test {
@@ -174,7 +163,7 @@ TEST_F(MainDialog, StartsIntoItsSkinnedWindowWithItsBindingsAndBothLayouts) {
     // The maximise button switches to the large layout and back.
     RECT normal_tabs;
     dialog.source_tabs.GetWindowRect(&normal_tabs);
-    POINT maximise = caption_button_point(h, SKIN_BUTTON_MAXIMISE);
+    POINT maximise = skin_caption_button_point(h, SKIN_BUTTON_MAXIMISE);
     ui_test::click(h, maximise.x, maximise.y);
     ui_test::pump();
     EXPECT_EQ(dialog.large_layout, 1);
@@ -193,7 +182,7 @@ TEST_F(MainDialog, StartsIntoItsSkinnedWindowWithItsBindingsAndBothLayouts) {
     dialog.thumb_label.GetWindowRect(&thumb_large);
     EXPECT_GE(thumb_large.left, thumb.left);
     EXPECT_TRUE(ui_test::render_to_png(h, "main_dialog_large.png"));
-    POINT restore = caption_button_point(h, SKIN_BUTTON_RESTORE);
+    POINT restore = skin_caption_button_point(h, SKIN_BUTTON_RESTORE);
     ui_test::click(h, restore.x, restore.y);
     ui_test::pump();
     EXPECT_EQ(dialog.large_layout, 0);
@@ -253,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(close_path{"ExitButton", [](Cmaindialog& d) { ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT); }},
                     close_path{"CaptionClose",
                                [](Cmaindialog& d) {
-                                 POINT p = caption_button_point(d.m_hWnd, SKIN_BUTTON_CLOSE);
+                                 POINT p = skin_caption_button_point(d.m_hWnd, SKIN_BUTTON_CLOSE);
                                  ui_test::click(d.m_hWnd, p.x, p.y);
                                }},
                     close_path{"SystemMenuClose", [](Cmaindialog& d) { d.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }},
@@ -602,7 +591,7 @@ TEST_F(MainDialog, TheCaptionsColourButtonShowsTheColourDialogWhoseColourRecolou
   ui_test::run_modal(dialog, [&] {
     HWND h = dialog.m_hWnd;
     ASSERT_NE(dialog.colour_dlg, nullptr);
-    POINT colour = caption_button_point(h, SKIN_BUTTON_COLOUR);
+    POINT colour = skin_caption_button_point(h, SKIN_BUTTON_COLOUR);
     ui_test::click(h, colour.x, colour.y);
     EXPECT_TRUE(dialog.colour_dlg->IsWindowVisible());
     EXPECT_EQ(dialog.colour_dlg->shown, 1);

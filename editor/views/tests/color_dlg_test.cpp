@@ -140,13 +140,8 @@ TEST_F(ColourDialog, PresetsSlidersAndTheCustomButtonSetTheUiColour) {
   EXPECT_EQ(text(IDC_COLOR_BLUE_VALUE), "32");
 
   // The caption's close hides it.
-  RECT r;
-  skin_caption_button_rect(&r, dialog.m_hWnd, SKIN_BUTTON_CLOSE);
-  RECT w;
-  dialog.GetWindowRect(&w);
-  POINT p{w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
-  dialog.ScreenToClient(&p);
-  ui_test::click(dialog.m_hWnd, p.x, p.y);
+  const POINT close = skin_caption_button_point(dialog.m_hWnd, SKIN_BUTTON_CLOSE);
+  ui_test::click(dialog.m_hWnd, close.x, close.y);
   EXPECT_FALSE(dialog.IsWindowVisible());
   EXPECT_EQ(dialog.shown, 0);
   EXPECT_TRUE(::IsWindow(dialog.m_hWnd));

@@ -355,13 +355,7 @@ TEST_F(Controls, TabsSwitchOnClickAndLetTheOwnerRefuse) {
 TEST_F(Controls, TabsAreTallEnoughForTheirImageList) {
   HWND tab = child(WC_TABCONTROL, "", 0, 81, 10, 10, 300, 120);
   HIMAGELIST images = ImageList_Create(32, 32, ILC_COLOR24 | ILC_MASK, 1, 1);
-  HBITMAP picture = CreateCompatibleBitmap(nullptr, 32, 32);
-  HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, reinterpret_cast<HGDIOBJ>(picture));
-  RECT all{0, 0, 32, 32};
-  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
-  FillRect(dc, &all, blue);
-  DeleteDC(dc);
+  HBITMAP picture = ui_test::make_bitmap(32, 32, RGB(0, 0, 200), {});
   ImageList_AddMasked(images, picture, RGB(255, 0, 255));
   SendMessageA(tab, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
   TCITEMA item;
@@ -381,7 +375,6 @@ TEST_F(Controls, TabsAreTallEnoughForTheirImageList) {
   RECT display{0, 0, 300, 120};
   SendMessageA(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
   EXPECT_GE(display.top, r.bottom);
-  DeleteObject(reinterpret_cast<HGDIOBJ>(blue));
   DeleteObject(reinterpret_cast<HGDIOBJ>(picture));
   ImageList_Destroy(images);
 }
