@@ -1,5 +1,6 @@
-// The pictures of the main window's buttons and source tabs, drawn with GDI
-// on a key-coloured ground that becomes the icon's see-through mask.
+// The pictures of the buttons and source tabs of the main window, its unit
+// list and its file manager, drawn with GDI on a key-coloured ground that
+// becomes the icon's see-through mask.
 #include "app/editor_resources.h"
 
 #include "app/resource.h"
@@ -179,6 +180,33 @@ HICON draw(UINT id) {
       c.line(12, 4, 4, 12, RGB(255, 255, 255), 2);
       break;
     case IDI_STOP: c.box(2, 2, 14, 14, RGB(210, 40, 40), INK); break;
+    case IDI_PLAY: c.polygon({{3, 1}, {14, 8}, {3, 15}}, RGB(40, 180, 70), INK); break;
+    case IDI_DELETE:
+      c.box(3, 4, 13, 16, RGB(200, 200, 208), INK);
+      c.box(1, 2, 15, 4, RGB(200, 200, 208), INK);
+      c.box(6, 0, 10, 2, RGB(200, 200, 208), INK);
+      for (int x : {6, 8, 10}) c.line(x, 6, x, 14, INK);
+      break;
+    case IDI_MOVE_UP: arrow_up(c, RGB(40, 140, 220)); break;
+    case IDI_MOVE_DOWN: arrow_down(c, RGB(40, 140, 220)); break;
+    case IDI_MODIFY:
+      // A pencil across a page.
+      page(c, 1, 1, 12, 16);
+      c.polygon({{6, 13}, {7, 10}, {14, 3}, {16, 5}, {9, 12}}, RGB(236, 184, 48), INK);
+      break;
+    case IDI_EDIT:
+      c.box(1, 3, 15, 13, RGB(52, 60, 84), INK);
+      c.box(3, 5, 13, 11, RGB(120, 200, 255), RGB(120, 200, 255));
+      c.line(3, 14, 13, 14, RGB(236, 184, 48), 2);
+      break;
+    case IDI_ADD_FILE:
+      page(c, 1, 1, 12, 16);
+      c.glyph("+", 6, 6, 16, 16, RGB(20, 150, 40), 12);
+      break;
+    case IDI_RENDER:
+      c.box(1, 3, 9, 13, PAPER, INK);
+      c.polygon({{9, 4}, {15, 8}, {9, 12}}, RGB(255, 140, 30), INK);
+      break;
     case IDI_OUTPUT_SETTINGS:
       c.box(1, 2, 15, 14, RGB(40, 40, 48), INK);
       for (int x = 2; x < 15; x += 3) {
@@ -226,6 +254,14 @@ void editor_register_button_icons() {
   platform_register_icon(IDI_MAIN_ABOUT, build<IDI_MAIN_ABOUT>);
   platform_register_icon(IDI_CANCEL, build<IDI_CANCEL>);
   platform_register_icon(IDI_STOP, build<IDI_STOP>);
+  platform_register_icon(IDI_PLAY, build<IDI_PLAY>);
+  platform_register_icon(IDI_DELETE, build<IDI_DELETE>);
+  platform_register_icon(IDI_MOVE_UP, build<IDI_MOVE_UP>);
+  platform_register_icon(IDI_MOVE_DOWN, build<IDI_MOVE_DOWN>);
+  platform_register_icon(IDI_MODIFY, build<IDI_MODIFY>);
+  platform_register_icon(IDI_EDIT, build<IDI_EDIT>);
+  platform_register_icon(IDI_ADD_FILE, build<IDI_ADD_FILE>);
+  platform_register_icon(IDI_RENDER, build<IDI_RENDER>);
   platform_register_icon(IDI_OUTPUT_SETTINGS, build<IDI_OUTPUT_SETTINGS>);
   platform_register_icon(IDI_VIDEO_TAB, build<IDI_VIDEO_TAB>);
   platform_register_icon(IDI_AUDIO, build<IDI_AUDIO>);

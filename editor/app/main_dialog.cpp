@@ -2,6 +2,7 @@
 
 #include "app/command_codes.h"
 #include "app/file_manager_dlg.h"
+#include "app/main_dialog_slots.h"
 #include "app/resource.h"
 #include "app/shell_integration.h"
 #include "effects/audio_effects.h"
@@ -23,8 +24,9 @@
 #include "platform/commdlg.h"
 #include "platform/dialog_template.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -82,6 +84,21 @@ Cmaindialog* g_main_dialog = nullptr;
 bool modify_mode_on(Cunitlistpanel& panel) {
   return ::IsWindow(panel.modify_button.m_hWnd) && panel.modify_button.get_check();
 }
+
+// The number in the first column of the unit list's last checked row (the
+// row's slot), or NO_CHECKED_UNIT when no row is checked.
+constexpr int NO_CHECKED_UNIT = -1000;
+int checked_unit_number(Cunitlistpanel& panel) {
+  Cskinlist& list = panel.unit_list;
+  if (!::IsWindow(list.m_hWnd)) return NO_CHECKED_UNIT;
+  for (int row = list.GetItemCount() - 1; row >= 0; --row)
+    if (list.GetCheck(row)) return std::atoi(list.GetItemText(row, 0).Left(255).c_str());
+  return NO_CHECKED_UNIT;
+}
+
+// The tab the user chose last (the control's selection, not the page it
+// showed last), or -1.
+int chosen_tab(CBaseTabCtrl& tabs) { return int(tabs.SendMessage(TCM_GETCURSEL)); }
 
 // The screen rectangle of a control, in the dialog's client coordinates.
 RECT control_rect(HWND dialog, UINT id) {
@@ -441,39 +458,77 @@ void Cmaindialog::layout(bool scroll_home, bool large) {
   audio_page.layout(source_area.cx, source_area.cy);
   source_tabs.fit_page(0);
   source_tabs.fit_page(1);
-  source_tabs.set_active_page(source_tabs.active_page());
+  // The page of the tab the user chose (the control shows it when it paints).
+  source_tabs.set_active_page(std::max(0, chosen_tab(source_tabs)));
 
-  for (int i = 0; i < g_slot_count; ++i)
-    if (g_slot_table[i].state == 1 && g_slot_table[i].video_wnd != nullptr)
-      feature_pending("Cflvvideownd::layout（源视频窗口）");
-  if (!scroll_home) return;
-  if (video_page.view != nullptr) video_page.view->ScrollToPosition(POINT{0, 0});
-  if (audio_page.view != nullptr) audio_page.view->ScrollToPosition(POINT{0, 0});
-  Invalidate();
+  layout_slot_windows(scroll_home);
 }
 
+// Every open slot's windows in their band at the new width, none of them
+// the selected pair; with scroll_home the checked unit's pair is selected
+// again and brought into view.
+void Cmaindialog::layout_slot_windows(bool scroll_home) {
+  if (scroll_home) scroll_sources_home(*this);
+  for (int i = 0; i < g_slot_count; ++i) {
+    if (g_slot_table[i].state != 1) continue;
+    g_slot_windows[i].video.selected = g_slot_windows[i].audio.selected = false;
+    slot_windows_layout(*this, i);
+  }
+  if (!scroll_home) return;
+  Invalidate();
+  const int slot = unit_list_panel.get_checked_unit();
+  if (slot < 0 || slot >= g_slot_count || g_unit_count >= UNIT_CAPACITY - 1 || g_slot_table[slot].state != 1) return;
+  g_slot_windows[slot].video.selected = g_slot_windows[slot].audio.selected = true;
+  const editslot_rec& s = g_slot_table[slot];
+  const myscrollview* view = video_page.view;
+  const bool in_view = view != nullptr && s.y + 1 >= view->scroll_y &&
+                       s.y + 1 + SLOT_BAND_HEIGHT <= view->scroll_y + view->client_height;
+  if (in_view)
+    slot_windows_refresh(slot);
+  else
+    scroll_sources_to(*this, s.x, s.y - 9);
+}
+
+// Closing and reopening slots can leave their windows out of their bands:
+// every open slot with windows goes back to its row (in slot order), the
+// backdrops take the rows' height and show the checked unit's pair.
 void Cmaindialog::layout_slots() {
-  if (video_page.view != nullptr) video_page.view->ScrollToPosition(POINT{0, 0});
-  if (audio_page.view != nullptr) audio_page.view->ScrollToPosition(POINT{0, 0});
-  for (int i = 0; i < g_slot_count; ++i)
-    if (g_slot_table[i].state == 1 && g_slot_table[i].video_wnd != nullptr) {
-      feature_pending("Cflvvideownd::layout（源视频窗口）");
-      return;
+  scroll_sources_home(*this);
+  int rows = 0;
+  bool moved = false;
+  for (int i = 0; i < g_slot_count; ++i) {
+    const editslot_rec& s = g_slot_table[i];
+    if (s.state != 1 || s.video_wnd == nullptr) continue;
+    const int row_y = 1 + SLOT_BAND_HEIGHT * rows;
+    const slot_windows_rec& w = g_slot_windows[i];
+    if (s.y != row_y || s.x != 2 || w.video.origin_y != s.y || w.audio.origin_y != s.y || w.video.origin_x != s.x ||
+        w.audio.origin_x != s.x) {
+      slot_place(i, rows);
+      slot_windows_layout(*this, i);
+      moved = true;
     }
+    ++rows;
+  }
+  if (!moved) return;
+  for (myscrollview* view : {video_page.view, audio_page.view})
+    if (view != nullptr) view->SetScrollSizes(MM_TEXT, SIZE{source_area.cx - 20, rows * SLOT_BAND_HEIGHT + 1});
+  const int checked = checked_unit_number(unit_list_panel);
+  if (checked >= 0 && checked < g_slot_count)
+    scroll_sources_to(*this, g_slot_table[checked].x, g_slot_table[checked].y - 10);
 }
 
 // ---- colours -----------------------------------------------------------------------------------
 
 void Cmaindialog::apply_ui_color() {
   skin_set_ui_colour(g_ui_color);
+  // The modeless file manager, with its rows, and every slot's windows.
   if (file_manager != nullptr) file_manager->apply_ui_color();
-  for (CBaseTabCtrl* tabs : {&source_tabs, &unit_tabs}) {
-    tabs->text_colour = colour_invert(g_ui_color);
-    tabs->back_colour = g_ui_color;
-    tabs->Invalidate();
-  }
-  for (Cskinlabel* label : {&panel_back_label, &status_label, &thumb_label, &panel_back2_label})
+  file_rows_take_ui_colour(*this);
+  slot_windows_apply_ui_colour();
+  for (Cskinlabel* label : {&panel_back_label, &status_label, &thumb_label, &panel_back2_label}) {
     label->set_back_colour(g_ui_color);
+    label->Invalidate();
+  }
   for (Cskinbutton* b : {&output_settings_button, &file_manager_button, &exit_button, &save_button, &open_button,
                          &new_button, &move_forward_button, &move_back_button, &copy_button, &paste_button, &web_button,
                          &mail_button, &help_button, &about_button}) {
@@ -481,6 +536,7 @@ void Cmaindialog::apply_ui_color() {
     b->Invalidate();
   }
   for (Cskinbutton* b : {&about_button, &help_button}) b->set_colour(SKINBTN_COLOUR_NORMAL_TEXT, g_ui_color, FALSE);
+  // The transparent buttons capture the background behind them anew.
   for (Cskinbutton* b : {&about_button, &help_button, &web_button, &mail_button}) b->draw_transparent(TRUE);
   video_page.apply_ui_color();
   audio_page.apply_ui_color();
@@ -488,6 +544,12 @@ void Cmaindialog::apply_ui_color() {
   if (output_panel != nullptr) {
     output_panel->background_colour = g_ui_color;
     output_panel->Invalidate();
+  }
+  // The tabs last, over what the pages repainted.
+  for (CBaseTabCtrl* tabs : {&source_tabs, &unit_tabs}) {
+    tabs->text_colour = colour_invert(g_ui_color);
+    tabs->back_colour = g_ui_color;
+    tabs->Invalidate();
   }
   Invalidate();
   // The frame's caption text is drawn in the UI colour too.
@@ -585,14 +647,8 @@ void Cmaindialog::on_output_settings_button() {
 
 void Cmaindialog::move_checked_unit(UINT code) {
   if (modify_mode_on(unit_list_panel) || g_playing) return;
-  Cskinlist& list = unit_list_panel.unit_list;
-  if (!::IsWindow(list.m_hWnd)) return;
-  for (int row = list.GetItemCount() - 1; row >= 0; --row) {
-    if (!list.GetCheck(row)) continue;
-    const CString text = list.GetItemText(row, 0);
-    ::SendMessageA(g_main_hwnd, WM_EDITCMD, code, std::atoi(text.Left(255).c_str()));
-    return;
-  }
+  const int unit = checked_unit_number(unit_list_panel);
+  if (unit != NO_CHECKED_UNIT) ::SendMessageA(g_main_hwnd, WM_EDITCMD, code, unit);
 }
 
 void Cmaindialog::on_move_forward_button() { move_checked_unit(CMD_MAIN_UNIT_MOVE_FORWARD); }
@@ -605,7 +661,7 @@ void Cmaindialog::on_unit_tab_change(NMHDR*, LRESULT* result) {
 }
 
 void Cmaindialog::on_source_tab_click(NMHDR*, LRESULT* result) {
-  const int now = source_tabs.active_page();
+  const int now = chosen_tab(source_tabs);
   if (now != source_tab_selection) {
     layout_slots();
     source_tab_selection = now;
@@ -632,14 +688,14 @@ void Cmaindialog::set_title_for_path() {
 }
 
 void Cmaindialog::on_new() {
-  if (g_playing || job.running()) {
+  if (job_running()) {
     refuse_while_running();
     return;
   }
   if (g_unit_count == 0 && g_project_path[0] == 0) return;
   if (!may_discard_changes("新建FLV编辑工程")) return;
   project_reset();
-  context_unit = clip_slot = -1;
+  views_after_reset();
   // A new project has no file yet: the next save asks for a name.
   g_project_path[0] = 0;
   set_title_for_path();
@@ -647,8 +703,21 @@ void Cmaindialog::on_new() {
   timeline_rebuild();
 }
 
+// After the project was emptied: no unit is the context or on the
+// clipboard, the output area and both source backdrops are back to their
+// empty scroll areas, scrolled home.
+void Cmaindialog::views_after_reset() {
+  context_unit = clip_slot = -1;
+  if (output_panel != nullptr) {
+    output_panel->SetScrollSizes(MM_TEXT, SIZE{100, 10});
+    output_panel->Invalidate();
+  }
+  video_page.reset_scroll();
+  audio_page.reset_scroll();
+}
+
 void Cmaindialog::on_open() {
-  if (g_playing || job.running()) {
+  if (job_running()) {
     refuse_while_running();
     return;
   }
@@ -657,10 +726,11 @@ void Cmaindialog::on_open() {
                      "QuvelFLV编辑器工程文件 (*.ZRJ)|*.ZRJ|", this);
   if (dialog.DoModal() != IDOK) return;
   const std::string path = dialog.GetPathName().c_str();
+  // A file that cannot be read leaves the current project as it was.
   if (project_read(path.c_str()) < 0) return;
+  views_after_reset();
   std::snprintf(g_project_path, sizeof g_project_path, "%s", path.c_str());
   g_dirty = 0;
-  context_unit = clip_slot = -1;
   set_title_for_path();
   refresh_unit_list(0);
   timeline_rebuild();
@@ -732,8 +802,9 @@ void Cmaindialog::release_at_exit() {
     delete colour_dlg;
     colour_dlg = nullptr;
   }
-  g_slot_count = 0;
-  for (int i = 0; i < g_unit_count; ++i) unit_release_effects(g_unit_table[i]);
+  // The slots' windows and their cached index data, then the units' effects
+  // (the job has been joined: nothing reads them any more).
+  project_reset();
   for (int i = 0; i < g_infile_count; ++i) {
     const infile_rec& f = g_infile_table[i];
     if (f.listed != 0) continue;

@@ -77,6 +77,9 @@ public:
 
   // ---- the dispatcher (main_commands.cpp) ------------------------------------------------
   LRESULT on_command(WPARAM code, LPARAM argument);
+  // A preview, render or conversion (g_playing or the job) or an analysis
+  // runs: the codes that change the tables are refused.
+  bool job_running() const;
   // The dispatcher's answer to a code refused while a job runs.
   void refuse_while_running();
   // Hides the colour settings window when it is shown (first step of most codes).
@@ -252,6 +255,8 @@ private:
   // The path a save dialog returns, or "" when it was cancelled.
   std::string ask_save_path(const char* default_name);
   void save_to(const std::string& path);
+  void views_after_reset();
+  void layout_slot_windows(bool scroll_home);
 
   skin_button_set caption_buttons_;
   bool ending_ = false;  // exit is running: the dialog's own end follows

@@ -145,6 +145,31 @@ TEST_F(MainDialog, StartsIntoItsSkinnedWindowWithItsBindingsAndBothLayouts) {
         {IDC_MAIN_PASTE, "粘贴"},
     };
     for (auto [id, text] : captions) EXPECT_EQ(text_of(h, id), text) << id;
+    // Every button of the main window, its unit list and its file manager has its picture.
+    for (UINT icon : {IDI_OUTPUT_SETTINGS,
+                      IDI_MAIN_FILE_MANAGER,
+                      IDI_CANCEL,
+                      IDI_MAIN_SAVE,
+                      IDI_MAIN_OPEN,
+                      IDI_MAIN_NEW,
+                      IDI_MAIN_MOVE_FORWARD,
+                      IDI_MAIN_MOVE_BACK,
+                      IDI_MAIN_COPY,
+                      IDI_MAIN_PASTE,
+                      IDI_MAIN_WEB_SITE,
+                      IDI_MAIN_MAIL,
+                      IDI_MAIN_HELP,
+                      IDI_MAIN_ABOUT,
+                      IDI_PLAY,
+                      IDI_STOP,
+                      IDI_DELETE,
+                      IDI_MOVE_UP,
+                      IDI_MOVE_DOWN,
+                      IDI_MODIFY,
+                      IDI_EDIT,
+                      IDI_ADD_FILE,
+                      IDI_RENDER})
+      EXPECT_NE(LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(icon)), nullptr) << icon;
     EXPECT_EQ(text_of(h, IDC_MAIN_OUTPUT_SETTINGS).rfind("输出FLV文件 H263编码 原始尺寸大小\nMP3 ", 0), 0u);
     EXPECT_EQ(text_of(h, IDC_MAIN_HINT), "请先在文件管理窗口添加需编辑的FLV文件后选择FLV编辑");
     // The thumbnail label is 192 x 128 and the modeless windows exist.
@@ -281,12 +306,15 @@ protected:
     zarvtest::write_file(f.audio_index_path, a);
     f.frame_rate = 25.0;
     f.listed = 1;  // the exit keeps the index files of a listed file
-    g_infile_count = 0;
-    ASSERT_GE(infile_table_add(f), 0);
+    clip = f;
   }
 
-  // Two units of the clip, the first with effects, as the editing left them.
+  // The clip in the file table (after the start-up, which reads the file
+  // list anew), and two units of it, the first with effects, as the editing
+  // left them.
   void make_units() {
+    g_infile_count = 0;
+    ASSERT_GE(infile_table_add(clip), 0);
     for (int k = 0; k < 2; ++k) {
       unit_rec& u = g_unit_table[g_unit_count++];
       u = unit_rec{};
@@ -317,6 +345,8 @@ protected:
     std::memset(first.aeffects[0].extra, 0x5A, 16);
     g_dirty = 1;
   }
+
+  infile_rec clip{};
 
   // The save button's menu, its entry `row` chosen.
   static void save_through_menu(HWND dialog, int row) {
@@ -482,12 +512,42 @@ TEST_F(MainDialog, WhileAJobRunsTheCodesThatChangeTheTablesAreRefused) {
   });
 }
 
+// The analysis thread reads the file table as the jobs do: while it runs,
+// the same codes are refused, and so are New and Open.
+TEST_F(MainDialog, WhileAnAnalysisRunsTheCodesThatChangeTheTablesAreRefused) {
+  const char* REFUSED_ANALYSING = "正在分析多媒体文件，不能修改编辑单元、文件列表及编辑窗口，请等待分析结束";
+  Cmaindialog dialog;
+  ui_test::run_modal(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    g_analysis_busy = 1;
+    for (const code_case& c : CODES) {
+      if (!c.refused_while_running) continue;
+      SCOPED_TRACE(testing::Message() << c.code << " / " << c.argument);
+      dialog.status_label.SetWindowText("");
+      msgbox_record::clear();
+      SendMessageA(h, WM_EDITCMD, c.code, c.argument);
+      EXPECT_EQ(text_of(h, IDC_MAIN_HINT), REFUSED_ANALYSING);
+      EXPECT_TRUE(msgbox_record::shown().empty());
+    }
+    for (UINT button : {IDC_MAIN_NEW, IDC_MAIN_OPEN}) {
+      dialog.status_label.SetWindowText("");
+      ui_test::click_control(h, button);
+      EXPECT_EQ(text_of(h, IDC_MAIN_HINT), REFUSED_ANALYSING) << button;
+    }
+    g_analysis_busy = 0;
+    // Once it has ended the same code runs again.
+    dialog.status_label.SetWindowText("");
+    SendMessageA(h, WM_EDITCMD, CMD_MAIN_UNIT_DELETE, 0);
+    EXPECT_NE(text_of(h, IDC_MAIN_HINT), REFUSED_ANALYSING);
+    ui_test::click_control(h, IDC_MAIN_EXIT);
+  });
+}
+
 TEST_F(MainDialog, ACodeWhoseWorkIsNotBuiltYetSaysSo) {
   Cmaindialog dialog;
   ui_test::run_modal(dialog, [&] {
     HWND h = dialog.m_hWnd;
     const std::pair<UINT, const char*> pending[] = {
-        {CMD_MAIN_UNIT_DELETE, "该功能尚未实现：CMD_MAIN_UNIT_DELETE（删除FLV单元）"},
         {CMD_MAIN_PREVIEW_OUTPUT, "该功能尚未实现：preview_output_thread（整个工程预览）"},
         {CMD_MAIN_RENDER, "该功能尚未实现：render_project_thread（工程输出）"},
     };
@@ -497,6 +557,11 @@ TEST_F(MainDialog, ACodeWhoseWorkIsNotBuiltYetSaysSo) {
       ASSERT_EQ(msgbox_record::shown().size(), 1u) << code;
       EXPECT_EQ(msgbox_record::shown()[0].text, text);
     }
+    // So does the output settings button, whose dialog comes with the output settings.
+    msgbox_record::clear();
+    ui_test::click_control(h, IDC_MAIN_OUTPUT_SETTINGS);
+    ASSERT_EQ(msgbox_record::shown().size(), 1u);
+    EXPECT_EQ(msgbox_record::shown()[0].text, "该功能尚未实现：Coutputparamdialog（输出文件的编码属性设置）");
     // The render whose worker is missing made no output file.
     WIN32_FIND_DATAA found;
     HANDLE any = FindFirstFileA((std::string(g_output_folder) + "*年*").c_str(), &found);
@@ -565,22 +630,27 @@ TEST_F(MainDialog, AJobIsStoppedByRequestAndJoinedBeforeAnythingItReadsIsFreed) 
 }
 
 TEST_F(MainDialog, TheExitDeletesTheIndexFilesOfFilesNeverListed) {
-  // One file written to the file list, one analysed in this run only.
-  g_infile_count = 0;
+  // One file written to the file list, one analysed in this run only (both
+  // added after the start-up, which reads the file list anew).
   std::string paths[2][2];
-  for (int k = 0; k < 2; ++k) {
-    infile_rec f{};
-    std::snprintf(f.path, sizeof f.path, "%s", folder.file("clip" + std::to_string(k) + ".flv").c_str());
-    paths[k][0] = folder.file("flv" + std::to_string(k) + ".dat");
-    paths[k][1] = folder.file("fau" + std::to_string(k) + ".dat");
-    std::snprintf(f.video_index_path, sizeof f.video_index_path, "%s", paths[k][0].c_str());
-    std::snprintf(f.audio_index_path, sizeof f.audio_index_path, "%s", paths[k][1].c_str());
-    for (const std::string& p : paths[k]) zarvtest::write_file(p, {1, 2, 3});
-    f.listed = k == 0 ? 1 : 0;
-    ASSERT_GE(infile_table_add(f), 0);
-  }
+  auto add_files = [&] {
+    for (int k = 0; k < 2; ++k) {
+      infile_rec f{};
+      std::snprintf(f.path, sizeof f.path, "%s", folder.file("clip" + std::to_string(k) + ".flv").c_str());
+      paths[k][0] = folder.file("flv" + std::to_string(k) + ".dat");
+      paths[k][1] = folder.file("fau" + std::to_string(k) + ".dat");
+      std::snprintf(f.video_index_path, sizeof f.video_index_path, "%s", paths[k][0].c_str());
+      std::snprintf(f.audio_index_path, sizeof f.audio_index_path, "%s", paths[k][1].c_str());
+      for (const std::string& p : paths[k]) zarvtest::write_file(p, {1, 2, 3});
+      f.listed = k == 0 ? 1 : 0;
+      ASSERT_GE(infile_table_add(f), 0);
+    }
+  };
   Cmaindialog dialog;
-  ui_test::run_modal(dialog, [&] { ui_test::click_control(dialog.m_hWnd, IDC_MAIN_EXIT); });
+  ui_test::run_modal(dialog, [&] {
+    add_files();
+    ui_test::click_control(dialog.m_hWnd, IDC_MAIN_EXIT);
+  });
   for (const std::string& p : paths[0]) EXPECT_FALSE(zarvtest::read_file(p).empty()) << p;
   for (const std::string& p : paths[1]) EXPECT_TRUE(zarvtest::read_file(p).empty()) << p;
 }
