@@ -573,11 +573,16 @@ void Cmaindialog::show_colour_dialog() {
 }
 
 void Cmaindialog::timeline_rebuild() {
-  // The slots' index entries live in their source windows, and the view
-  // that shows the items in the output control bar: both come with their
-  // own issue. Until then the items carry the units' ranges only.
+  // The items copy the entries the slots' windows hold (their data lives
+  // beside the slot table); the view that shows them in the output control
+  // bar comes with that bar.
   timeline_build(timeline, std::span<const unit_rec>(g_unit_table, std::size_t(std::max(g_unit_count, 0))),
-                 [](int) { return timeline_slot_entries{}; });
+                 [](int slot) {
+                   if (slot < 0 || slot >= SLOT_CAPACITY) return timeline_slot_entries{};
+                   const range_view_data& video = g_slot_windows[slot].video.view;
+                   const range_view_data& audio = g_slot_windows[slot].audio.view;
+                   return timeline_slot_entries{video.video, audio.audio};
+                 });
 }
 
 // ---- the frame and the window's own messages -------------------------------------------------

@@ -212,6 +212,15 @@ TEST_F(UnitJourney, BuildsAProjectThroughTheFileManagerAndTheUnitList) {
     EXPECT_GT(g_unit_table[2].audio_end_ms, 1100);
     expect_list_shows_units(d);
     EXPECT_EQ(std::string(d.unit_list_panel.unit_list.GetItemText(2, 1).c_str()), "mp3声音");
+    // The output timeline holds the units' frames one after the other, each
+    // from its slot's entry, in output time.
+    ASSERT_EQ(d.timeline.frames.size(), 25u + 30u + 30u);
+    EXPECT_EQ(d.timeline.frames[0].source_ms, frames[5].time_ms);
+    EXPECT_EQ(d.timeline.frames[25].slot, 1);
+    EXPECT_EQ(d.timeline.frames[25].source_ms, frames[40].time_ms);
+    EXPECT_EQ(d.timeline.frames[25].output_ms, 1000);
+    EXPECT_EQ(d.timeline.frames[26].output_ms - d.timeline.frames[25].output_ms,
+              frames[41].time_ms - frames[40].time_ms);
     EXPECT_EQ(g_dirty, 1);
 
     // The third unit moves up with the list's button; in modify mode the button does nothing.
