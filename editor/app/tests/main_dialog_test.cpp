@@ -503,7 +503,9 @@ TEST_F(MainDialog, WhileAJobRunsTheCodesThatChangeTheTablesAreRefused) {
       SendMessageA(h, WM_EDITCMD, c.code, c.argument);
       EXPECT_EQ(text_of(h, IDC_MAIN_HINT) == REFUSED, c.refused_while_running);
       // A refused code does nothing else: no window, no message.
-      if (c.refused_while_running) EXPECT_TRUE(msgbox_record::shown().empty());
+      if (c.refused_while_running) {
+        EXPECT_TRUE(msgbox_record::shown().empty());
+      }
       // Only the stop ends the job.
       EXPECT_EQ(g_playing, c.code == CMD_MAIN_FILE_ACTION && c.argument == FILEACT_STOP ? 0 : 1);
     }
