@@ -784,7 +784,9 @@ void Cmaindialog::exit() {
     return;
   ending_ = true;
   // A stop is a request: nothing the worker reads goes before it has ended.
+  // An analysis cannot be stopped: it reads the file table to its end.
   job.stop_and_join();
+  wait_pumping_messages_while(g_analysis_busy);
   release_at_exit();
   settings_write_ui_color();
   EndDialog(IDOK);

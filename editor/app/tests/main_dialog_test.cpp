@@ -503,9 +503,7 @@ TEST_F(MainDialog, WhileAJobRunsTheCodesThatChangeTheTablesAreRefused) {
       SendMessageA(h, WM_EDITCMD, c.code, c.argument);
       EXPECT_EQ(text_of(h, IDC_MAIN_HINT) == REFUSED, c.refused_while_running);
       // A refused code does nothing else: no window, no message.
-      if (c.refused_while_running) {
-        EXPECT_TRUE(msgbox_record::shown().empty());
-      }
+      if (c.refused_while_running) { EXPECT_TRUE(msgbox_record::shown().empty()); }
       // Only the stop ends the job.
       EXPECT_EQ(g_playing, c.code == CMD_MAIN_FILE_ACTION && c.argument == FILEACT_STOP ? 0 : 1);
     }
@@ -629,6 +627,45 @@ TEST_F(MainDialog, AJobIsStoppedByRequestAndJoinedBeforeAnythingItReadsIsFreed) 
   EXPECT_TRUE(fake_worker::ended);
   EXPECT_FALSE(fake_worker::saw_no_dialog);
   g_job_threads.preview_output_thread = nullptr;
+}
+
+// An analysis as its window will run one: it cannot be asked to stop, and
+// reports to the main dialog until it has decoded its file, then clears its
+// flag. The exit serves its reports and waits for its end.
+TEST_F(MainDialog, TheExitWaitsForARunningAnalysisBeforeItFreesAnything) {
+  std::atomic<bool> saw_no_dialog{false};
+  std::atomic<int> reports{0};
+  Cmaindialog dialog;
+  HANDLE analysis = nullptr;
+  ui_test::run_modal(dialog, [&] {
+    g_analysis_busy = 1;
+    struct context {
+      std::atomic<bool>* saw_no_dialog;
+      std::atomic<int>* reports;
+    };
+    static context c;
+    c = {&saw_no_dialog, &reports};
+    analysis = CreateThread(
+        nullptr, 0,
+        [](void*) -> DWORD {
+          for (int k = 0; k < 40; ++k) {
+            if (g_main_hwnd == nullptr) *c.saw_no_dialog = true;
+            SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_PLAY_POSITION, (*c.reports)++);
+            Sleep(5);
+          }
+          g_analysis_busy = 0;
+          return 0;
+        },
+        nullptr, 0, nullptr);
+    ASSERT_NE(analysis, nullptr);
+    ASSERT_TRUE(ui_test::pump_until([&] { return reports > 2; }, 5000));
+    ui_test::click_control(dialog.m_hWnd, IDC_MAIN_EXIT);
+  });
+  ASSERT_NE(analysis, nullptr);
+  WaitForSingleObject(analysis, INFINITE);
+  CloseHandle(analysis);
+  EXPECT_EQ(reports, 40);
+  EXPECT_FALSE(saw_no_dialog);
 }
 
 TEST_F(MainDialog, TheExitDeletesTheIndexFilesOfFilesNeverListed) {
