@@ -9,6 +9,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,16 +72,31 @@ int audio_kind(const AVCodecParameters* par) {
   }
 }
 
-track index_track(int stream, int kind) {
+std::int64_t file_bytes(std::FILE* f) {
+  if (fseeko(f, 0, SEEK_END) != 0) return 0;
+  const off_t end = ftello(f);
+  return end > 0 ? end : 0;
+}
+
+// A sample table may list samples anywhere, as many as it likes: only those
+// that lie inside the file are kept, and no more than the file has bytes
+// (every sample takes at least one), so the table and the sample buffers
+// the callers size by the largest sample stay within the file's size.
+bool sample_in_file(const AVIndexEntry* e, std::int64_t file_size) {
+  return e && e->size > 0 && e->pos >= 0 && e->pos <= file_size - e->size;
+}
+
+track index_track(int stream, int kind, std::int64_t file_size) {
   track t;
   t.stream = stream;
   t.kind = kind;
   AVStream* st = g_mp4.fmt->streams[stream];
   const double unit = av_q2d(st->time_base) * 1000.0;
   const int count = avformat_index_get_entries_count(st);
-  for (int i = 0; i < count; ++i) {
+  const std::int64_t most = std::min<std::int64_t>(file_size, INT_MAX);
+  for (int i = 0; i < count && static_cast<std::int64_t>(t.samples.size()) < most; ++i) {
     const AVIndexEntry* e = avformat_index_get_entry(st, i);
-    if (!e || e->size <= 0 || e->pos < 0) continue;
+    if (!sample_in_file(e, file_size)) continue;
     t.samples.push_back({e->pos, e->size, double(e->timestamp) * unit, 0.0, (e->flags & AVINDEX_KEYFRAME) != 0});
     if (e->size > t.largest) t.largest = e->size;
   }
@@ -91,6 +108,79 @@ track index_track(int stream, int kind) {
     t.samples[i].duration_ms = next > t.samples[i].time_ms ? next - t.samples[i].time_ms : 0.0;
   }
   return t;
+}
+
+// ---- sample counts claimed by the file -------------------------------------
+//
+// libavformat builds its index from what the sample tables (stsz, stz2)
+// and track fragment runs (trun) claim, without asking whether the file
+// holds that many samples: a few bytes can claim millions. Every sample
+// takes at least one byte of the file, so a file claiming more samples than
+// it has bytes is refused before libavformat reads it.
+
+std::uint32_t be32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+bool read_at(std::FILE* f, std::int64_t at, std::uint8_t* out, std::size_t n) {
+  return fseeko(f, at, SEEK_SET) == 0 && std::fread(out, 1, n, f) == n;
+}
+
+// Boxes whose payload is a list of boxes, as libavformat walks them ("meta"
+// has a version and flags first).
+bool is_container(const std::uint8_t* type) {
+  static const char* const CONTAINERS[] = {"moov", "trak", "mdia", "minf", "stbl", "moof", "traf",
+                                           "mvex", "edts", "dinf", "tref", "udta", "meta"};
+  for (const char* c : CONTAINERS)
+    if (std::memcmp(type, c, 4) == 0) return true;
+  return false;
+}
+
+// The sample count a box claims: stsz and stz2 after 8 bytes of their
+// payload, trun after 4.
+std::uint64_t samples_of_box(std::FILE* f, const std::uint8_t* type, std::int64_t payload, std::int64_t end) {
+  std::int64_t at = -1;
+  if (std::memcmp(type, "stsz", 4) == 0 || std::memcmp(type, "stz2", 4) == 0) at = payload + 8;
+  if (std::memcmp(type, "trun", 4) == 0) at = payload + 4;
+  std::uint8_t count[4];
+  if (at < 0 || at + 4 > end || !read_at(f, at, count, 4)) return 0;
+  return be32(count);
+}
+
+std::uint64_t claimed_samples(std::FILE* f, std::int64_t at, std::int64_t end, int depth) {
+  std::uint64_t total = 0;
+  while (depth < 16 && at + 8 <= end) {
+    std::uint8_t head[16];
+    if (!read_at(f, at, head, 8)) break;
+    std::int64_t size = be32(head), payload = at + 8;
+    if (size == 1) {
+      if (!read_at(f, at + 8, head + 8, 8)) break;
+      size = static_cast<std::int64_t>(std::min<std::uint64_t>(std::uint64_t(be32(head + 8)) << 32 | be32(head + 12),
+                                                               static_cast<std::uint64_t>(end - at)));
+      payload = at + 16;
+    } else if (size == 0) {
+      size = end - at;
+    }
+    if (size < payload - at) break;
+    const std::int64_t box_end = std::min(at + size, end);
+    if (is_container(head + 4)) {
+      const std::int64_t skip = std::memcmp(head + 4, "meta", 4) == 0 ? 4 : 0;
+      total += claimed_samples(f, payload + skip, box_end, depth + 1);
+    } else {
+      total += samples_of_box(f, head + 4, payload, box_end);
+    }
+    at += size;
+  }
+  return total;
+}
+
+bool sample_counts_fit(const char* path) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  const std::int64_t size = file_bytes(f);
+  const bool fit = claimed_samples(f, 0, size, 0) <= static_cast<std::uint64_t>(size);
+  std::fclose(f);
+  return fit;
 }
 
 void close_reader() {
@@ -121,6 +211,7 @@ ZARV_EXPORT int mp4de_init(const char* path) {
   close_reader();
   if (!path) return -1;
   av_log_set_level(AV_LOG_FATAL);  // a broken file is a result, not a log line
+  if (!sample_counts_fit(path)) return -1;
   if (avformat_open_input(&g_mp4.fmt, path, nullptr, nullptr) < 0) return -1;
   const char* name = g_mp4.fmt->iformat->name;
   if (!std::strstr(name, "mp4") && !std::strstr(name, "mov") && !std::strstr(name, "3gp")) {
@@ -136,12 +227,13 @@ ZARV_EXPORT int mp4de_init(const char* path) {
     close_reader();
     return -1;
   }
+  const std::int64_t size = file_bytes(g_mp4.file);
   for (unsigned i = 0; i < g_mp4.fmt->nb_streams; ++i) {
     const AVCodecParameters* par = g_mp4.fmt->streams[i]->codecpar;
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && g_mp4.video.stream < 0 && video_kind(par))
-      g_mp4.video = index_track(static_cast<int>(i), video_kind(par));
+      g_mp4.video = index_track(static_cast<int>(i), video_kind(par), size);
     if (par->codec_type == AVMEDIA_TYPE_AUDIO && g_mp4.audio.stream < 0 && audio_kind(par))
-      g_mp4.audio = index_track(static_cast<int>(i), audio_kind(par));
+      g_mp4.audio = index_track(static_cast<int>(i), audio_kind(par), size);
   }
   return 0;
 }

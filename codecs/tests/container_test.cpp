@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <cstring>
+
+#include "zarvtest/bad_input.h"
 
 using namespace codec_test;
 using namespace zarvtest;
@@ -418,6 +422,59 @@ TEST(Mp4Container, TruncatedAndCorruptedFilesAreRefusedOrReadSafely) {
     }
     reader.close();
   }
+}
+
+// A file cut short keeps its sample tables: the samples past its end are
+// not listed, and every listed one reads whole.
+TEST(Mp4Container, SamplesPastTheEndOfACutFileAreNotListed) {
+  if (!have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+  temp_dir dir;
+  const std::string good = dir.file("good.3gp");
+  ASSERT_TRUE(
+      run("ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=10 -f lavfi -i sine=sample_rate=44100 -t 2 "
+          "-c:v h263 -c:a aac -movflags +faststart '" +
+          good + "'"));
+  mp4_reader reader;
+  ASSERT_EQ(reader.init(good.c_str()), 0);
+  int whole_video = 0, whole_audio = 0, largest = 0;
+  reader.videonum(&whole_video, &largest);
+  reader.audionum(&whole_audio, &largest);
+  reader.close();
+  const auto bytes = read_file(good);
+  const std::string cut = dir.file("cut.3gp");
+  write_file(cut, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2)));
+  ASSERT_EQ(reader.init(cut.c_str()), 0);
+  for (const bool video : {true, false}) {
+    SCOPED_TRACE(video ? "video" : "audio");
+    int count = 0;
+    (video ? reader.videonum : reader.audionum)(&count, &largest);
+    EXPECT_GT(count, 0);
+    EXPECT_LT(count, video ? whole_video : whole_audio);
+    EXPECT_LE(largest, static_cast<int>(bytes.size() / 2));
+    std::vector<std::uint8_t> sample(std::max(largest, 1));
+    for (int s = 0; s < count; ++s) {
+      int ts = 0, dur = 0, key = 0;
+      const int n =
+          video ? reader.readvideo(sample.data(), s, &ts, &dur, &key) : reader.readaudio(sample.data(), s, &ts, &dur);
+      EXPECT_GT(n, 0) << s;
+    }
+  }
+  reader.close();
+}
+
+// A file of 880 bytes whose track fragment claims 16.7 million samples is
+// refused before anything is sized from the claim.
+TEST(Mp4Container, AFileClaimingMoreSamplesThanBytesIsRefused) {
+  mp4_reader reader;
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  EXPECT_LT(reader.init(bad_input_path("mp4-huge-sample-table.mp4").c_str()), 0);
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);  // KiB
+  int count = -1, largest = -1;
+  reader.audionum(&count, &largest);
+  EXPECT_EQ(count, 0);
+  reader.close();
 }
 
 TEST(Mp4Container, Mp4OutputWithH263PicturesIsReadable) {
