@@ -110,13 +110,15 @@ track index_track(int stream, int kind, std::int64_t file_size) {
   return t;
 }
 
-// ---- sample counts claimed by the file -------------------------------------
+// ---- what the file's tables claim -------------------------------------------
 //
-// libavformat builds its index from what the sample tables (stsz, stz2)
-// and track fragment runs (trun) claim, without asking whether the file
-// holds that many samples: a few bytes can claim millions. Every sample
-// takes at least one byte of the file, so a file claiming more samples than
-// it has bytes is refused before libavformat reads it.
+// libavformat sizes its tables from the entry counts their boxes claim before
+// it reads the entries, and builds its index from the sample counts of the
+// sample tables (stsz, stz2) and track fragment runs (trun), without asking
+// whether the file holds that much: a few bytes can claim gigabytes. A file
+// is refused before libavformat reads it when a table claims more entries
+// than its box holds, or its tables more samples than the file has bytes
+// (every sample takes at least one).
 
 std::uint32_t be32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
@@ -126,29 +128,81 @@ bool read_at(std::FILE* f, std::int64_t at, std::uint8_t* out, std::size_t n) {
   return fseeko(f, at, SEEK_SET) == 0 && std::fread(out, 1, n, f) == n;
 }
 
+bool type_is(const std::uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
 // Boxes whose payload is a list of boxes, as libavformat walks them ("meta"
 // has a version and flags first).
 bool is_container(const std::uint8_t* type) {
   static const char* const CONTAINERS[] = {"moov", "trak", "mdia", "minf", "stbl", "moof", "traf",
                                            "mvex", "edts", "dinf", "tref", "udta", "meta"};
-  for (const char* c : CONTAINERS)
-    if (std::memcmp(type, c, 4) == 0) return true;
-  return false;
+  return std::any_of(std::begin(CONTAINERS), std::end(CONTAINERS), [&](const char* c) { return type_is(type, c); });
 }
 
-// The sample count a box claims: stsz and stz2 after 8 bytes of their
-// payload, trun after 4.
-std::uint64_t samples_of_box(std::FILE* f, const std::uint8_t* type, std::int64_t payload, std::int64_t end) {
-  std::int64_t at = -1;
-  if (std::memcmp(type, "stsz", 4) == 0 || std::memcmp(type, "stz2", 4) == 0) at = payload + 8;
-  if (std::memcmp(type, "trun", 4) == 0) at = payload + 4;
-  std::uint8_t count[4];
-  if (at < 0 || at + 4 > end || !read_at(f, at, count, 4)) return 0;
-  return be32(count);
+// A table box: its entry count, where its entries start in the payload and
+// how many bits each takes there (0: entries with no bytes of their own).
+struct table_claim {
+  std::uint64_t entries = 0;
+  std::int64_t entries_at = 0;
+  std::uint64_t entry_bits = 0;
+  bool samples = false;  // the entries are samples of the file
+};
+
+// The bytes a track fragment run's flags add before and to each entry.
+table_claim run_claim(const std::uint8_t* p) {
+  const std::uint32_t flags = be32(p) & 0xFFFFFF;
+  table_claim c{be32(p + 4), 8, 0, true};
+  if (flags & 0x1) c.entries_at += 4;  // data offset
+  if (flags & 0x4) c.entries_at += 4;  // first sample's flags
+  for (std::uint32_t field : {0x100u, 0x200u, 0x400u, 0x800u})
+    if (flags & field) c.entry_bits += 32;
+  return c;
 }
 
-std::uint64_t claimed_samples(std::FILE* f, std::int64_t at, std::int64_t end, int depth) {
-  std::uint64_t total = 0;
+// The claim of a box from the first 16 bytes of its payload; false for a
+// box that is no table.
+bool table_of(const std::uint8_t* type, const std::uint8_t* p, table_claim& c) {
+  struct fixed_table {
+    const char* type;
+    int entry_bytes;
+  };
+  static const fixed_table FIXED[] = {{"stco", 4}, {"co64", 8}, {"stsc", 12}, {"stts", 8},
+                                      {"ctts", 8}, {"stss", 4}, {"stps", 4}};
+  for (const fixed_table& t : FIXED)
+    if (type_is(type, t.type)) {
+      c = table_claim{be32(p + 4), 8, 8u * t.entry_bytes, false};
+      return true;
+    }
+  if (type_is(type, "elst")) {
+    c = table_claim{be32(p + 4), 8, p[0] == 1 ? 160u : 96u, false};
+  } else if (type_is(type, "sbgp")) {
+    c = p[0] == 1 ? table_claim{be32(p + 12), 16, 64, false} : table_claim{be32(p + 8), 12, 64, false};
+  } else if (type_is(type, "stsz")) {
+    c = table_claim{be32(p + 8), 12, be32(p + 4) == 0 ? 32u : 0u, true};
+  } else if (type_is(type, "stz2")) {
+    c = table_claim{be32(p + 8), 12, p[7], true};
+  } else if (type_is(type, "trun")) {
+    c = run_claim(p);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+struct claims {
+  std::uint64_t samples = 0;
+  bool tables_fit = true;
+};
+
+void add_box_claim(std::FILE* f, const std::uint8_t* type, std::int64_t payload, std::int64_t end, claims& out) {
+  std::uint8_t p[16] = {};
+  table_claim c;
+  if (end - payload < 16 || !read_at(f, payload, p, 16) || !table_of(type, p, c)) return;
+  const std::uint64_t room = static_cast<std::uint64_t>(std::max<std::int64_t>(0, end - payload - c.entries_at));
+  if (c.entries * c.entry_bits > 8 * room) out.tables_fit = false;
+  if (c.samples) out.samples += c.entries;
+}
+
+void scan_boxes(std::FILE* f, std::int64_t at, std::int64_t end, int depth, claims& out) {
   while (depth < 16 && at + 8 <= end) {
     std::uint8_t head[16];
     if (!read_at(f, at, head, 8)) break;
@@ -163,24 +217,22 @@ std::uint64_t claimed_samples(std::FILE* f, std::int64_t at, std::int64_t end, i
     }
     if (size < payload - at) break;
     const std::int64_t box_end = std::min(at + size, end);
-    if (is_container(head + 4)) {
-      const std::int64_t skip = std::memcmp(head + 4, "meta", 4) == 0 ? 4 : 0;
-      total += claimed_samples(f, payload + skip, box_end, depth + 1);
-    } else {
-      total += samples_of_box(f, head + 4, payload, box_end);
-    }
+    if (is_container(head + 4))
+      scan_boxes(f, payload + (type_is(head + 4, "meta") ? 4 : 0), box_end, depth + 1, out);
+    else
+      add_box_claim(f, head + 4, payload, box_end, out);
     at += size;
   }
-  return total;
 }
 
-bool sample_counts_fit(const char* path) {
+bool claims_fit(const char* path) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return false;
   const std::int64_t size = file_bytes(f);
-  const bool fit = claimed_samples(f, 0, size, 0) <= static_cast<std::uint64_t>(size);
+  claims c;
+  scan_boxes(f, 0, size, 0, c);
   std::fclose(f);
-  return fit;
+  return c.tables_fit && c.samples <= static_cast<std::uint64_t>(size);
 }
 
 void close_reader() {
@@ -211,7 +263,7 @@ ZARV_EXPORT int mp4de_init(const char* path) {
   close_reader();
   if (!path) return -1;
   av_log_set_level(AV_LOG_FATAL);  // a broken file is a result, not a log line
-  if (!sample_counts_fit(path)) return -1;
+  if (!claims_fit(path)) return -1;
   if (avformat_open_input(&g_mp4.fmt, path, nullptr, nullptr) < 0) return -1;
   const char* name = g_mp4.fmt->iformat->name;
   if (!std::strstr(name, "mp4") && !std::strstr(name, "mov") && !std::strstr(name, "3gp")) {

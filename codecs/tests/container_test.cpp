@@ -383,14 +383,22 @@ TEST(MpegProgramStreamInputs, MissingOrBrokenStreamsAreRefused) {
   EXPECT_LT(change(dir.file("a.mp3").c_str(), dir.file("v.mpv").c_str(), dir.file("o.mpg").c_str(), 0), 0);
 }
 
+namespace {
+
+// A 3GP file of H.263 and AAC with its sample tables in front, made by
+// ffmpeg; false when ffmpeg failed.
+bool make_3gp(const std::string& path, int seconds) {
+  return run("ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=10 -f lavfi -i sine=sample_rate=44100 -t " +
+             std::to_string(seconds) + " -c:v h263 -c:a aac -movflags +faststart '" + path + "'");
+}
+
+}  // namespace
+
 TEST(Mp4Container, TruncatedAndCorruptedFilesAreRefusedOrReadSafely) {
   if (!have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
   temp_dir dir;
   const std::string good = dir.file("good.3gp");
-  ASSERT_TRUE(
-      run("ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=10 -f lavfi -i sine=sample_rate=44100 -t 1 "
-          "-c:v h263 -c:a aac -movflags +faststart '" +
-          good + "'"));
+  ASSERT_TRUE(make_3gp(good, 1));
   const auto bytes = read_file(good);
   ASSERT_GT(bytes.size(), 2000u);
   std::vector<std::vector<std::uint8_t>> broken;
@@ -430,10 +438,7 @@ TEST(Mp4Container, SamplesPastTheEndOfACutFileAreNotListed) {
   if (!have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
   temp_dir dir;
   const std::string good = dir.file("good.3gp");
-  ASSERT_TRUE(
-      run("ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=10 -f lavfi -i sine=sample_rate=44100 -t 2 "
-          "-c:v h263 -c:a aac -movflags +faststart '" +
-          good + "'"));
+  ASSERT_TRUE(make_3gp(good, 2));
   mp4_reader reader;
   ASSERT_EQ(reader.init(good.c_str()), 0);
   int whole_video = 0, whole_audio = 0, largest = 0;
@@ -462,19 +467,24 @@ TEST(Mp4Container, SamplesPastTheEndOfACutFileAreNotListed) {
   reader.close();
 }
 
-// A file of 880 bytes whose track fragment claims 16.7 million samples is
-// refused before anything is sized from the claim.
-TEST(Mp4Container, AFileClaimingMoreSamplesThanBytesIsRefused) {
+// Files whose tables claim more than they hold are refused before anything
+// is sized from the claims: 880 bytes whose track fragment claims 16.7
+// million samples, and a chunk offset table of 202 million entries in a box
+// of 36 bytes.
+TEST(Mp4Container, FilesClaimingMoreThanTheyHoldAreRefused) {
   mp4_reader reader;
-  rusage before{}, after{};
-  getrusage(RUSAGE_SELF, &before);
-  EXPECT_LT(reader.init(bad_input_path("mp4-huge-sample-table.mp4").c_str()), 0);
-  getrusage(RUSAGE_SELF, &after);
-  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);  // KiB
-  int count = -1, largest = -1;
-  reader.audionum(&count, &largest);
-  EXPECT_EQ(count, 0);
-  reader.close();
+  for (const char* file : {"mp4-huge-sample-table.mp4", "mp4-huge-chunk-offset-table.mp4"}) {
+    SCOPED_TRACE(file);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_LT(reader.init(bad_input_path(file).c_str()), 0);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);  // KiB
+    int count = -1, largest = -1;
+    reader.audionum(&count, &largest);
+    EXPECT_EQ(count, 0);
+    reader.close();
+  }
 }
 
 TEST(Mp4Container, Mp4OutputWithH263PicturesIsReadable) {
