@@ -193,10 +193,14 @@ struct claims {
   bool tables_fit = true;
 };
 
+// The first 16 bytes of the payload are read also where the box is shorter
+// (libavformat reads its counts from there all the same); past the end of
+// the file they are zero.
 void add_box_claim(std::FILE* f, const std::uint8_t* type, std::int64_t payload, std::int64_t end, claims& out) {
   std::uint8_t p[16] = {};
   table_claim c;
-  if (end - payload < 16 || !read_at(f, payload, p, 16) || !table_of(type, p, c)) return;
+  if (fseeko(f, payload, SEEK_SET) != 0) return;
+  if (std::fread(p, 1, sizeof p, f) == 0 || !table_of(type, p, c)) return;
   const std::uint64_t room = static_cast<std::uint64_t>(std::max<std::int64_t>(0, end - payload - c.entries_at));
   if (c.entries * c.entry_bits > 8 * room) out.tables_fit = false;
   if (c.samples) out.samples += c.entries;

@@ -469,11 +469,12 @@ TEST(Mp4Container, SamplesPastTheEndOfACutFileAreNotListed) {
 
 // Files whose tables claim more than they hold are refused before anything
 // is sized from the claims: 880 bytes whose track fragment claims 16.7
-// million samples, and a chunk offset table of 202 million entries in a box
-// of 36 bytes.
+// million samples, a chunk offset table of 202 million entries in a box of
+// 36 bytes, and a sync sample table too short for its own count.
 TEST(Mp4Container, FilesClaimingMoreThanTheyHoldAreRefused) {
   mp4_reader reader;
-  for (const char* file : {"mp4-huge-sample-table.mp4", "mp4-huge-chunk-offset-table.mp4"}) {
+  for (const char* file :
+       {"mp4-huge-sample-table.mp4", "mp4-huge-chunk-offset-table.mp4", "mp4-short-sync-sample-table.mp4"}) {
     SCOPED_TRACE(file);
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
