@@ -12,8 +12,13 @@
 # the log (its file stays in build/fuzz/fuzz-work/<target>/findings).
 # ZARV_FUZZ_OPTIONS adds libFuzzer options, e.g. "-max_len=65536".
 #
-# A new target is one call of zarv_add_fuzzer (cmake/zarv.cmake) beside the
-# tests of the code it feeds: it joins this run by its "fuzz" label.
+# A new target is a source file defining LLVMFuzzerTestOneInput and one call
+# of zarv_add_fuzzer (cmake/zarv.cmake) beside the tests of the reader it
+# feeds, with its seeds (made by a fixture when they are made at test time):
+# it joins this run, and CI's, by its "fuzz" label. The readers that come
+# with the windows (the file list, the equaliser settings, the MPEG file
+# information, MIDI files, skins) get theirs so. An input a run finds goes
+# into testing/bad-input with a test that reads it once it is mended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
