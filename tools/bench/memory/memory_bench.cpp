@@ -1,4 +1,4 @@
-// memory_bench [rounds]: memory under load. Makes one short fixture of each
+// memory_bench [rounds [name]]: memory under load. Makes one short fixture of each
 // format with ffmpeg (and the MTV layout of the MTV/AMV readers' seed
 // script), then, format by format, opens, probes and plays it `rounds`
 // times (default 300) in this one process through the libraries' entry
@@ -11,7 +11,8 @@
 // For each format it reports the heap in use and the resident memory,
 // averaged over the first and over the last hundred rounds: a leak or a
 // cache without bound shows as growth between the two. At the end, the
-// process's peak resident memory.
+// process's peak resident memory. A name (part of a format's line, e.g.
+// "psvideo") measures only the formats it names.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -227,13 +228,14 @@ struct format_case {
 };
 
 void measure(const format_case& c, int rounds) {
-  std::vector<double> heap, resident;
+  // Made to size first: their own growth would count as the heap's.
+  std::vector<double> heap(static_cast<std::size_t>(rounds)), resident(static_cast<std::size_t>(rounds));
   const auto start = std::chrono::steady_clock::now();
   for (int r = 0; r < rounds; ++r) {
     waveout_test::use_recording_sink(true, 1000.0);  // also forgets what the last round played
     c.round();
-    heap.push_back(heap_mib());
-    resident.push_back(resident_mib());
+    heap[static_cast<std::size_t>(r)] = heap_mib();
+    resident[static_cast<std::size_t>(r)] = resident_mib();
   }
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
@@ -280,7 +282,9 @@ int main(int argc, char** argv) {
       {"MPEG-2 VOB + AC-3 (psvideo)", [&] { play_mpeg(vob, PSVIDEO_PROGRAM_AC3, 4096); }},
   };
   std::printf("%d rounds of each format; first and last %d rounds averaged\n", rounds, std::min(100, rounds / 2));
-  for (const format_case& c : cases) measure(c, rounds);
+  const char* only = argc > 2 ? argv[2] : "";
+  for (const format_case& c : cases)
+    if (std::strstr(c.name, only)) measure(c, rounds);
   waveout_test::use_recording_sink(false);
   std::printf("peak resident memory %.1f MiB\n", peak_mib());
   return 0;
