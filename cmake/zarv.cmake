@@ -8,20 +8,26 @@ set(ZARV_ARTEFACT_DIR ${CMAKE_BINARY_DIR}/artefacts)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/test_environment.cmake.in ${CMAKE_BINARY_DIR}/test_environment.cmake @ONLY)
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/test_environment.cmake)
 
-# zarv_add_test(NAME SOURCES src... [LIBS lib...])
+# zarv_add_test(NAME SOURCES src... [LIBS lib...] [RESOURCE_LOCK name])
 # A GoogleTest program in the common output folder, registered with CTest.
 # Its main (unless it has its own) runs headless: Qt's offscreen platform and
-# SDL's dummy audio driver. ZARV_SOURCE_DIR names the source tree.
+# SDL's dummy audio driver. ZARV_SOURCE_DIR names the source tree. Tests of
+# programs that share a RESOURCE_LOCK (a file beside the libraries) never run
+# at the same time.
 add_library(zarv_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
 target_link_libraries(zarv_test_main PUBLIC GTest::gtest)
 function(zarv_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} zarv_test_main GTest::gtest GTest::gmock)
+  set(lock)
+  if(T_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "ZARV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "ZARV_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${lock})
 endfunction()
 
 # zarv_add_runtime_library(NAME SOURCES src...)
