@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 using namespace audiofx;
@@ -55,6 +56,7 @@ void post_levels(const level_strip&) {
 
 BEGIN_MESSAGE_MAP(Cfxmaindlg, Cskindialog)
 ON_MESSAGE(WM_FX_LEVELS, on_levels)
+ON_MESSAGE(WM_FX_RUN, on_run)
 END_MESSAGE_MAP()
 
 Cfxmaindlg::Cfxmaindlg(CWnd* parent) : Cskindialog(IDD_FX_MAIN, parent) {
@@ -127,7 +129,26 @@ LRESULT Cfxmaindlg::on_levels(WPARAM, LPARAM) {
   return 0;
 }
 
+LRESULT Cfxmaindlg::on_run(WPARAM, LPARAM l) {
+  (*reinterpret_cast<const std::function<void()>*>(l))();
+  return 0;
+}
+
 // ---- the window as the exports and the pages reach it ------------------------------------
+
+namespace {
+// The hosts call the library from their playback and render threads too:
+// what such a call does to the window is handed to the window's thread,
+// which does it between its other messages while the caller waits.
+void on_window_thread(const std::function<void()>& work) {
+  HWND h = fx_window_hwnd.load();
+  if (h == nullptr || GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId()) {
+    work();
+    return;
+  }
+  SendMessageA(h, WM_FX_RUN, 0, reinterpret_cast<LPARAM>(&work));
+}
+}  // namespace
 
 void fx_window_begin() {
   fx_register_resources();
@@ -153,42 +174,51 @@ void fx_window_close() {
 bool fx_window_exists() { return fx_window != nullptr; }
 
 void fx_window_after_init(int show) {
-  if (!fx_window) return;
-  fx_window->tabs.set_active_page(0);
-  if (show == 1) {
-    fx_window->lay_out(fx_display_mode());
-    fx_window->ShowWindow(SW_SHOW);
-  }
-  const SIZE strip = fx_window->strip_size();
-  with_engine([strip](engine_state& e) {
-    e.strip.width = strip.cx;
-    e.strip.height = strip.cy;
+  on_window_thread([show] {
+    if (fx_window) fx_window->after_init(show);
   });
-  fx_window->reset_pages();
+}
+
+void Cfxmaindlg::after_init(int show) {
+  tabs.set_active_page(0);
+  if (show == 1) {
+    lay_out(fx_display_mode());
+    ShowWindow(SW_SHOW);
+  }
+  const SIZE size = strip_size();
+  with_engine([size](engine_state& e) {
+    e.strip.width = size.cx;
+    e.strip.height = size.cy;
+  });
+  reset_pages();
   const int rate = with_engine([](engine_state& e) { return e.rate; });
-  fx_window->control_page.checks[ZARVMIX_EQUALISER - 1].EnableWindow(equaliser_rate(rate));
+  control_page.checks[ZARVMIX_EQUALISER - 1].EnableWindow(equaliser_rate(rate));
 }
 
 void fx_window_after_set() {
-  if (fx_window) fx_window->follow_engine();
+  on_window_thread([] {
+    if (fx_window) fx_window->follow_engine();
+  });
 }
 
 void fx_window_show(char show) {
-  if (!fx_window) return;
-  if (show == 1) {
-    fx_window->lay_out(fx_display_mode());
-    fx_window->ShowWindow(SW_SHOW);
-  } else {
-    fx_window->ShowWindow(SW_HIDE);
-  }
+  on_window_thread([show] {
+    if (!fx_window) return;
+    if (show == 1) fx_window->lay_out(fx_display_mode());
+    fx_window->ShowWindow(show == 1 ? SW_SHOW : SW_HIDE);
+  });
 }
 
 void fx_window_lay_out(int mode) {
-  if (fx_window) fx_window->lay_out(mode);
+  on_window_thread([mode] {
+    if (fx_window) fx_window->lay_out(mode);
+  });
 }
 
 void fx_window_set_check(int effect, BOOL on) {
-  if (fx_window) fx_window->control_page.set_check(effect, on);
+  on_window_thread([effect, on] {
+    if (fx_window) fx_window->control_page.set_check(effect, on);
+  });
 }
 
 void fx_window_hide() {

@@ -16,6 +16,9 @@
 
 // Posted by the chain's thread when a block left new levels for the strip.
 inline constexpr UINT WM_FX_LEVELS = WM_USER + 40;
+// Sent by another thread of the host with work for the window (lParam: a
+// std::function<void()>*), which runs on the window's own thread.
+inline constexpr UINT WM_FX_RUN = WM_USER + 41;
 
 class Cfxmaindlg : public Cskindialog {
 public:
@@ -28,6 +31,9 @@ public:
   // After a configuration was loaded: every page shows it.
   void follow_engine();
   void lay_out(int mode);
+  // A new stream: the first tab, the pages reset, the strip measured, and
+  // the window shown when `show` is 1.
+  void after_init(int show);
   // The strip's size, for the engine's level averages.
   SIZE strip_size() const { return strip.drawing_size(); }
 
@@ -46,6 +52,7 @@ protected:
   BOOL OnInitDialog() override;
   skin_button_set* skin_buttons() override { return &buttons_; }
   LRESULT on_levels(WPARAM w, LPARAM l);
+  LRESULT on_run(WPARAM w, LPARAM l);
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace fx_test;
@@ -157,6 +160,37 @@ TEST_F(EffectsWindow, ANewStreamSelectsTheFirstPageWithoutShowingTheWindow) {
   fx.setdisp(1);
   ui_test::pump();
   EXPECT_EQ(shown_page_index(window), 0);
+}
+
+// The editor's render thread starts a stream, loads a unit's configuration
+// and processes its sound while the window's own thread goes on with its
+// messages: the window follows on its own thread.
+TEST_F(EffectsWindow, AHostsWorkerThreadConfiguresTheWindowThroughItsThread) {
+  fx.init(44100, 2, 1);
+  zarvmix_param_rec rec = fx.record();
+  std::fill(rec.bytes + 493, rec.bytes + 509, BYTE(0));
+  rec.bytes[493] = 15;  // invert alone
+  rec.bytes[492] = 1;
+  std::atomic<bool> done{false};
+  std::vector<short> out;
+  std::thread render([&] {
+    fx.init(44100, 2, 0);
+    fx.set(rec);
+    fx.setdisp(0);
+    out = fx.process(sine(1024, 44100, 1000));
+    done = true;
+  });
+  EXPECT_TRUE(ui_test::pump_until([&] { return done.load(); }, 10000));
+  render.join();
+  EXPECT_FALSE(IsWindowVisible(window));
+  const std::vector<short> in = sine(1024, 44100, 1000);
+  EXPECT_EQ(out[1], short(-in[1]));
+  fx.setdisp(1);
+  HWND page = control_page();
+  ASSERT_NE(page, nullptr);
+  HWND list = GetDlgItem(page, IDC_FX_CONTROL_LIST);
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendDlgItemMessageA(page, IDC_FX_CHECK_INVERT, BM_GETCHECK, 0, 0), BST_CHECKED);
 }
 
 TEST_F(EffectsWindow, TheDisplayModeOutlivesTheWindow) {
