@@ -114,10 +114,6 @@ void Cskinslider::draw_background(CDC* dc) {
   GetClientRect(&c);
   const int w = c.right, h = c.bottom;
   if (w <= 0 || h <= 0) return;
-  // The parent's pixels exist only once it is on the screen and painted: a
-  // slider drawn while its dialog is still hidden (during the dialog's
-  // initialisation) keeps its own image and takes the cache at the first
-  // drawing after the dialog shows, which repaints its children.
   HWND owner = ::GetParent(m_hWnd);
   RECT mine;
   GetWindowRect(&mine);
@@ -128,6 +124,10 @@ void Cskinslider::draw_background(CDC* dc) {
   if (cache_dc_ != nullptr &&
       (cache_at_.x != at.x || cache_at_.y != at.y || cache_size_.cx != w || cache_size_.cy != h))
     drop_cache();
+  // The parent's pixels exist only once it is on the screen and painted: a
+  // slider drawn while its dialog is still hidden (during the dialog's
+  // initialisation) keeps its own image and takes the cache at the first
+  // drawing after the dialog shows, which repaints its children.
   if (cache_dc_ == nullptr && !IsWindowVisible()) return;
   if (cache_dc_ == nullptr) {
     // The parent's pixels under the slider, taken once for its place.

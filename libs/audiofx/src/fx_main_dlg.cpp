@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace audiofx;
 
@@ -40,7 +41,7 @@ constexpr tab_row TABS[] = {
 };
 
 // The one window of the process, reached only through these.
-std::unique_ptr<Cfxmaindlg> fx_window;
+Cfxmaindlg* fx_window = nullptr;
 std::atomic<HWND> fx_window_hwnd{nullptr};
 // Set while a level message waits in the window's queue, so that a busy
 // audio thread posts one at a time.
@@ -64,7 +65,12 @@ Cfxmaindlg::Cfxmaindlg(CWnd* parent) : Cskindialog(IDD_FX_MAIN, parent) {
   buttons_.on_close = [] { fx_window_hide(); };
 }
 
-Cfxmaindlg::~Cfxmaindlg() = default;
+// The window goes before its pages: each control then still has its object
+// when it is told it is destroyed (the effect list frees its rows then), also
+// when a host ends or unloads the library without closing it.
+Cfxmaindlg::~Cfxmaindlg() {
+  if (::IsWindow(m_hWnd)) DestroyWindow();
+}
 
 void Cfxmaindlg::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, IDC_FX_MAIN_TABS, tabs);
@@ -155,7 +161,14 @@ void fx_window_begin() {
   if (fx_window) return;
   auto window = std::make_unique<Cfxmaindlg>();
   if (!window->Create(IDD_FX_MAIN, nullptr)) return;
-  fx_window = std::move(window);
+  fx_window = window.release();
+  // A host that ends (or unloads the library) without closing it: the window
+  // goes at the end, before the platform's tables of windows, which were
+  // made before this.
+  struct closer {
+    ~closer() { fx_window_close(); }
+  };
+  static closer at_the_end;
   fx_window->SetForegroundWindow();
   fx_window->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   fx_window->ShowWindow(SW_HIDE);
@@ -167,7 +180,7 @@ void fx_window_close() {
   with_engine([](engine_state& e) { e.strip.painter = nullptr; });
   fx_window_hwnd = nullptr;
   fx_window->DestroyWindow();
-  fx_window.reset();
+  delete std::exchange(fx_window, nullptr);
   levels_waiting = false;
 }
 
