@@ -194,4 +194,36 @@ TEST_F(ControlPage, TheEqualiserBoxIsUsableOnlyAtTheEqualisersRates) {
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_FX_CHECK_EQUALISER)));
 }
 
+// The check boxes draw transparently over the gradient frame behind them:
+// the frame shows through them, never the page's own background, also when
+// the page was left before it first painted and whenever it shows again.
+TEST_F(ControlPage, TheCheckBoxesShowTheFrameBehindThem) {
+  HWND frame = GetDlgItem(page, IDC_FX_CONTROL_LABEL);
+  auto shows_frame = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (int effect : {1, 7, 13, 16}) {
+      HWND box = GetDlgItem(page, int(CHECK_OF[effect]));
+      RECT b;
+      GetWindowRect(box, &b);
+      // The far right of the box holds no text; the frame beside the box,
+      // on the same row, has the same colour (its gradient runs downwards).
+      const int y = (b.bottom - b.top) / 2;
+      POINT beside{b.left - 2, b.top + y};
+      ScreenToClient(frame, &beside);
+      const COLORREF under = ui_test::child_pixel(window, box, (b.right - b.left) - 2, y);
+      const COLORREF frame_colour = ui_test::child_pixel(window, frame, beside.x, beside.y);
+      EXPECT_EQ(under, frame_colour) << effect;
+    }
+  };
+  click_tab(window, 5);  // before the control page ever painted
+  click_tab(window, 0);
+  shows_frame("first shown");
+  for (int mode : {0, 1, 2}) {
+    fx.set_dispmode(mode);
+    click_tab(window, 5);
+    click_tab(window, 0);
+    shows_frame("shown again");
+  }
+}
+
 }  // namespace

@@ -358,6 +358,46 @@ TEST(Gdi, WindowsPaintOnRequestAndRenderWithTheirChildren) {
   DestroyWindow(top);
 }
 
+// What lies under a child: the parent's pixels and the siblings below the
+// child, painted on the spot if they wait for it; never the child itself
+// nor the siblings above it.
+TEST(Gdi, PaintUnderAChildShowsTheParentAndTheSiblingsBelowIt) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "zfill_red";
+  wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 0));
+  RegisterClassA(&wc);
+  wc.lpszClassName = "zfill_blue";
+  wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 255));
+  RegisterClassA(&wc);
+  wc.lpfnWndProc = painted_proc;
+  wc.lpszClassName = "zpainted";
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  RegisterClassA(&wc);
+  HWND top = CreateWindowExA(0, "zpainted", "窗口", WS_POPUP | WS_VISIBLE, 10, 10, 100, 60, nullptr, nullptr, nullptr,
+                             nullptr);
+  // Made first, so above the others.
+  HWND over =
+      CreateWindowExA(0, "zfill_blue", "", WS_CHILD | WS_VISIBLE, 30, 30, 10, 10, top, nullptr, nullptr, nullptr);
+  HWND child =
+      CreateWindowExA(0, "zfill_blue", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 40, top, nullptr, nullptr, nullptr);
+  HWND beneath =
+      CreateWindowExA(0, "zfill_red", "", WS_CHILD | WS_VISIBLE, 20, 0, 10, 10, top, nullptr, nullptr, nullptr);
+  ASSERT_NE(over, nullptr);
+  ASSERT_NE(beneath, nullptr);
+  canvas c(40, 40, RGB(255, 255, 255));
+  // No message pumped yet: nothing has painted.
+  ASSERT_TRUE(platform_paint_under(child, c.dc));
+  EXPECT_EQ(GetPixel(c.dc, 1, 1), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(GetPixel(c.dc, 7, 7), RGB(0, 128, 0));  // the parent's own square
+  EXPECT_EQ(GetPixel(c.dc, 25, 5), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(c.dc, 35, 35), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(c.count(RGB(0, 0, 255)), 0);
+  EXPECT_EQ(c.count(RGB(255, 0, 0)), 100);
+  EXPECT_FALSE(platform_paint_under(top, c.dc));  // a window without a parent has nothing under it here
+  DestroyWindow(top);
+}
+
 TEST(Gdi, FloodFillStopsAtTheBorderColour) {
   canvas c(20, 20, RGB(255, 255, 255));
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
