@@ -330,14 +330,18 @@ LRESULT CALLBACK painted_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   }
   return DefWindowProcA(h, m, w, l);
 }
+
+void register_test_class(const char* name, WNDPROC proc, HBRUSH background) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = name;
+  wc.hbrBackground = background;
+  RegisterClassA(&wc);
+}
 }  // namespace
 
 TEST(Gdi, WindowsPaintOnRequestAndRenderWithTheirChildren) {
-  WNDCLASSA wc;
-  wc.lpfnWndProc = painted_proc;
-  wc.lpszClassName = "zpainted";
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  RegisterClassA(&wc);
+  register_test_class("zpainted", painted_proc, GetSysColorBrush(COLOR_BTNFACE));
   HWND top = CreateWindowExA(0, "zpainted", "窗口", WS_POPUP | WS_VISIBLE, 10, 10, 100, 60, nullptr, nullptr, nullptr,
                              nullptr);
   HWND child =
@@ -362,18 +366,9 @@ TEST(Gdi, WindowsPaintOnRequestAndRenderWithTheirChildren) {
 // child, painted on the spot if they wait for it; never the child itself
 // nor the siblings above it.
 TEST(Gdi, PaintUnderAChildShowsTheParentAndTheSiblingsBelowIt) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "zfill_red";
-  wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 0));
-  RegisterClassA(&wc);
-  wc.lpszClassName = "zfill_blue";
-  wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 255));
-  RegisterClassA(&wc);
-  wc.lpfnWndProc = painted_proc;
-  wc.lpszClassName = "zpainted";
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  RegisterClassA(&wc);
+  register_test_class("zfill_red", DefWindowProcA, CreateSolidBrush(RGB(255, 0, 0)));
+  register_test_class("zfill_blue", DefWindowProcA, CreateSolidBrush(RGB(0, 0, 255)));
+  register_test_class("zpainted", painted_proc, GetSysColorBrush(COLOR_BTNFACE));
   HWND top = CreateWindowExA(0, "zpainted", "窗口", WS_POPUP | WS_VISIBLE, 10, 10, 100, 60, nullptr, nullptr, nullptr,
                              nullptr);
   // Made first, so above the others.
