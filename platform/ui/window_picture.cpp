@@ -17,16 +17,19 @@ namespace {
 
 using namespace ui_detail;
 
-void paint_pending(HWND hwnd) {
-  UpdateWindow(hwnd);
+// Sends WM_PAINT to the window and its children that wait for it; hidden
+// windows too unless `shown_only` (the picture of a hidden top-level window
+// is taken as if it were shown).
+void paint_pending(HWND hwnd, bool shown_only) {
   auto w = find_window(hwnd);
-  if (w == nullptr) return;
+  if (w == nullptr || (shown_only && (w->style & WS_VISIBLE) == 0)) return;
+  UpdateWindow(hwnd);
   std::vector<HWND> children;
   {
     std::lock_guard lock(w->mutex);
     children = w->children;
   }
-  for (HWND c : children) paint_pending(c);
+  for (HWND c : children) paint_pending(c, shown_only);
 }
 
 void compose_into(HWND hwnd, QPainter& p, QPoint at) {
@@ -58,7 +61,7 @@ void compose_into(HWND hwnd, QPainter& p, QPoint at) {
 }
 
 QImage composed(HWND hwnd) {
-  paint_pending(hwnd);
+  paint_pending(hwnd, false);
   auto w = find_window(hwnd);
   if (w == nullptr) return {};
   RECT r = window_rect_local(*w);
@@ -89,7 +92,7 @@ BOOL platform_paint_under(HWND child, HDC dc) {
   // now if it waits for a paint: what they show is what lies under it.
   std::vector<HWND> below(siblings.rbegin(), std::make_reverse_iterator(me + 1));
   UpdateWindow(pw->handle);
-  for (HWND s : below) paint_pending(s);
+  for (HWND s : below) paint_pending(s, true);
   RECT child_rect, child_client = client_area(*cw);
   {
     std::lock_guard lock(cw->mutex);
