@@ -127,6 +127,7 @@ void view_scroll_to_entry(const playback_view& view, int index) {
 
 int media_video_codec(std::int32_t media_kind) { return (media_kind - MEDIAKIND_FLV) / 256; }
 int media_sound_format(std::int32_t media_kind) { return (media_kind - MEDIAKIND_FLV) % 256 - 1; }
+bool sound_format_playable(int format) { return format == 0 || format == 1 || format == 2 || format == 10; }
 
 void avc_lengths_to_start_codes(unsigned char* nal, int size) {
   for (long long at = 0; at + 4 <= size;) {

@@ -86,6 +86,9 @@ void view_scroll_to_entry(const playback_view& view, int index);
 // codec v / 256, sound format v % 256 - 1.
 int media_video_codec(std::int32_t media_kind);
 int media_sound_format(std::int32_t media_kind);
+// The FLV sound formats the threads play: linear PCM (0), ADPCM (1), MP3
+// (2) and AAC (10).
+bool sound_format_playable(int format);
 
 // Rewrites the 4-byte big-endian NAL lengths of an AVC packet into start
 // codes 00 00 00 01, walking from length to length; the walk stops at the

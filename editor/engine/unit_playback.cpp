@@ -140,7 +140,11 @@ bool unit_play::start() {
   }
   bound_video_ = true;
   if (!zarvx264decode_binding.module) codec_load_zarvx264decode();
-  has_sound_ = static_cast<long long>(channels_) * rate_ > 10;
+  // Own sound of a format the threads cannot play is no sound: the frames
+  // are then paced by their times.
+  const int format = media_sound_format(file.media_kind);
+  has_sound_ = static_cast<long long>(channels_) * rate_ > 10 &&
+               (unit_.sound_kind != AUDIOSRC_SOURCE || sound_format_playable(format));
   if (has_sound_) {
     WAVEFORMATEX f{};
     f.wFormatTag = WAVE_FORMAT_PCM;
@@ -172,7 +176,7 @@ bool unit_play::start() {
   mpa_open(c_.mpa, 0, 0, 0, 1);
   bound_aac_ = codec_load_zarvaac_decode() >= 0;
   sound_.kind = unit_.sound_kind;
-  sound_.format = media_sound_format(file.media_kind);
+  sound_.format = format;
   sound_.channels = channels_;
   sound_.mpa = *c_.mpa;
   sound_.packed_pcm = c_.packed_pcm;

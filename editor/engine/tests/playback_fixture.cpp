@@ -41,7 +41,9 @@ bool probe_into_table(const std::string& path, source_file& out) {
   if (rec.video_index_path[0] &&
       vidx_read(rec.video_index_path, media_video_codec(rec.media_kind) == FLVCODEC_H264, out.video) != INDEX_READ_OK)
     return false;
-  if (rec.audio_index_path[0] && std::filesystem::exists(rec.audio_index_path) &&
+  // An MP3 file's audio index is only named (an empty file) until analysed.
+  std::error_code ec;
+  if (rec.audio_index_path[0] && std::filesystem::file_size(rec.audio_index_path, ec) > 0 &&
       aidx_read(rec.audio_index_path, out.audio) != INDEX_READ_OK)
     return false;
   return true;
@@ -196,6 +198,13 @@ int position_window::playback_events(int which) const {
 
 std::string expected_pcm(const unit_rec& unit, const source_file& sound, const playback_view& audio, int first,
                          int end) {
+  std::string pcm;
+  for (const std::string& p : packet_pcm(unit, sound, audio, first, end)) pcm += p;
+  return pcm;
+}
+
+std::vector<std::string> packet_pcm(const unit_rec& unit, const source_file& sound, const playback_view& audio,
+                                    int first, int end) {
   std::FILE* f = std::fopen(sound.path.c_str(), "rb");
   if (!f) return {};
   mpa_handle* mpa = nullptr;
@@ -208,13 +217,13 @@ std::string expected_pcm(const unit_rec& unit, const source_file& sound, const p
   pcm_block_allocate(PCM_BLOCK_BYTES);
   const std::uint8_t playing = g_playing;
   g_playing = 1;
-  std::string pcm;
+  std::vector<std::string> pcm;
   std::vector<unsigned char> packet;
   for (int i = first; i < end; ++i) {
     const aidx_entry_rec& e = audio.audio[i];
     if (!read_packet(f, e.offset, e.length, packet, PACKET_LIMIT)) break;
     d.decode(packet.data(), e.length, e);
-    pcm.append(reinterpret_cast<const char*>(g_pcm_block), g_pcm_block_len);
+    pcm.emplace_back(reinterpret_cast<const char*>(g_pcm_block), g_pcm_block_len);
   }
   g_playing = playing;
   pcm_block_free();

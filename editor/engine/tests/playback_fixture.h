@@ -65,6 +65,9 @@ private:
 // packet by packet as a playback feeds them.
 std::string expected_pcm(const unit_rec& unit, const source_file& sound, const playback_view& audio, int first,
                          int end);
+// The same, one string per packet.
+std::vector<std::string> packet_pcm(const unit_rec& unit, const source_file& sound, const playback_view& audio,
+                                    int first, int end);
 // The end of the sound packets that a playback of frames up to `last`
 // (exclusive) of the unit feeds: those before the last frame's time.
 int sound_end(const unit_rec& unit, const playback_view& video, const playback_view& audio, int last);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 using namespace playback_test;
@@ -91,6 +92,40 @@ TEST_F(UnitPlayback, EverySoundByteInOrderAndThePicturesOfTheRange) {
   EXPECT_FALSE(IsWindowVisible(g_preview_wnd->m_hWnd)) << "hidden at the end";
   EXPECT_FALSE(wave_out_is_open());
   EXPECT_EQ(g_pcm_block, nullptr);
+}
+
+TEST_F(UnitPlayback, OverlappingAudioEffectsEachKeepTheirOwnKind) {
+  // Inverted over packets 25 to 45, channels swapped over 35 to 55: where
+  // they overlap both act, each as itself.
+  const int u = prepare(0, 60);
+  unit_rec& unit = g_unit_table[u];
+  unit.aeffects = static_cast<aeffect_rec*>(std::calloc(2, sizeof(aeffect_rec)));
+  unit.aeffects[0] = aeffect_rec{};
+  unit.aeffects[0].kind = AEFFECT_INVERT;
+  unit.aeffects[0].start_entry = 25;
+  unit.aeffects[0].end_entry = 45;
+  unit.aeffects[1] = aeffect_rec{};
+  unit.aeffects[1].kind = AEFFECT_SWAP;
+  unit.aeffects[1].start_entry = 35;
+  unit.aeffects[1].end_entry = 55;
+  unit.aeffect_count = 2;
+  ASSERT_TRUE(play_to_end());
+  const int end = sound_end(unit, player.video_view, player.audio_view, 60);
+  ASSERT_GT(end, 56);
+  // The plain sound, changed packet by packet as the effects say.
+  std::string want;
+  std::vector<std::string> packets = packet_pcm(unit, clip, player.audio_view, unit.audio_start, end);
+  for (int i = unit.audio_start; i < end; ++i) {
+    std::string& packet = packets[i - unit.audio_start];
+    auto* s = reinterpret_cast<std::int16_t*>(packet.data());
+    const std::size_t n = packet.size() / 2;
+    if (i >= 25 && i < 45)
+      for (std::size_t k = 0; k < n; ++k) s[k] = s[k] == -32768 ? s[k] : static_cast<std::int16_t>(-s[k]);
+    if (i >= 35 && i < 55)
+      for (std::size_t k = 0; k + 1 < n; k += 2) std::swap(s[k], s[k + 1]);
+    want += packet;
+  }
+  EXPECT_TRUE(waveout_test::played() == want);
 }
 
 TEST_F(UnitPlayback, PauseHoldsThePlaybackAndLosesNothing) {
