@@ -27,12 +27,6 @@ namespace {
 constexpr int TAG_HEADER_BYTES = 15;  // previous tag size, type, size, time, stream id
 constexpr int CONVERT_DECODE_BYTES = 1920000;
 
-struct file_closer {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-
 // One preview of an FLV file's tags.
 struct tag_play_config {
   int file = -1;
@@ -64,7 +58,7 @@ private:
 
   const tag_play_config& c_;
   const infile_rec& rec_;
-  std::unique_ptr<std::FILE, file_closer> file_;
+  file_ptr file_;
   bool bound_ = false, bound_aac_ = false, ring_ = false, has_sound_ = false, failed_ = false;
   int codec_ = 0;
   video_decoder video_;
@@ -127,14 +121,7 @@ bool tag_play::start() {
   // their times.
   has_sound_ = static_cast<double>(rec_.channels) * rec_.sample_rate > 10 && sound_format_playable(format);
   if (has_sound_) {
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = static_cast<WORD>(rec_.channels);
-    f.nSamplesPerSec = static_cast<DWORD>(rec_.sample_rate);
-    f.nAvgBytesPerSec = static_cast<DWORD>(2 * rec_.channels * rec_.sample_rate);
-    f.nBlockAlign = static_cast<WORD>(2 * rec_.channels);
-    f.wBitsPerSample = 16;
-    const int opened = wave_out_open(f);
+    const int opened = wave_out_open(pcm_wave_format(static_cast<int>(rec_.sample_rate), rec_.channels));
     ring_ = opened == 0;
     failed_ = opened == WAVE_OUT_NO_MEMORY;
   }

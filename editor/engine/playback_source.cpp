@@ -228,6 +228,44 @@ int picture_to_yuy2(const Crgbimage& picture, unsigned char* out, std::vector<un
   return rgb24_to_yuy2(w, h, scratch.data(), out, 1);
 }
 
+// ---- a unit's streams ----------------------------------------------------------------------------
+
+bool unit_streams_open(const unit_rec& unit, const infile_rec& source, unit_streams& out) {
+  out = unit_streams{};
+  out.source.reset(std::fopen(unit.source_path, "rb"));
+  if (!out.source) return false;
+  if (unit.sound_kind == AUDIOSRC_SOURCE) {
+    out.sound = out.source.get();
+    out.rate = static_cast<int>(source.sample_rate);
+    out.channels = source.channels;
+  } else if (unit.sound_kind == AUDIOSRC_MP3) {
+    out.mp3.reset(std::fopen(unit.mp3_path, "rb"));
+    if (!out.mp3) {
+      out.source.reset();
+      return false;
+    }
+    out.sound = out.mp3.get();
+    for (int i = g_infile_count - 1; i >= 0; --i)
+      if (std::strcmp(g_infile_table[i].path, unit.mp3_path) == 0) {
+        out.rate = static_cast<int>(g_infile_table[i].sample_rate);
+        out.channels = g_infile_table[i].channels;
+        break;
+      }
+  }
+  return true;
+}
+
+WAVEFORMATEX pcm_wave_format(int rate, int channels) {
+  WAVEFORMATEX f{};
+  f.wFormatTag = WAVE_FORMAT_PCM;
+  f.nChannels = static_cast<WORD>(channels);
+  f.nSamplesPerSec = static_cast<DWORD>(rate);
+  f.nAvgBytesPerSec = static_cast<DWORD>(rate * channels * 2);
+  f.nBlockAlign = static_cast<WORD>(channels * 2);
+  f.wBitsPerSample = 16;
+  return f;
+}
+
 // ---- sound ---------------------------------------------------------------------------------------
 
 int mpa_decode_to_pcm(mpa_handle* handle, const unsigned char* data, int bytes) {

@@ -14,6 +14,8 @@
 
 #include "picture/rgbimage.h"
 
+#include "platform/mmsystem.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -123,6 +125,29 @@ bool picture_from_rows(Crgbimage& picture, const unsigned char* rows, int bytes)
 // The picture as YUY2 of its even size (an odd last column or row is left
 // out): rows of 2 x (width & ~1) bytes. 0; -2 when memory runs out.
 int picture_to_yuy2(const Crgbimage& picture, unsigned char* out, std::vector<unsigned char>& scratch);
+
+// ---- a unit's streams ------------------------------------------------------------------------
+struct file_closer {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+
+// A unit's source opened for reading and its sound: the source itself
+// (own sound), its MP3 file, or none (silence), with the sound's rate and
+// channels from the file table (an MP3 file's last record counts).
+struct unit_streams {
+  file_ptr source, mp3;
+  std::FILE* sound = nullptr;
+  int rate = 0, channels = 0;
+};
+// False when the source or the MP3 file cannot be opened.
+bool unit_streams_open(const unit_rec& unit, const infile_rec& source, unit_streams& out);
+
+// The format record of 16-bit PCM of that rate and channel count, as the
+// threads open the wave output ring with it.
+WAVEFORMATEX pcm_wave_format(int rate, int channels);
 
 // ---- the sound of a packet ----------------------------------------------------------------
 // The MPEG audio decoding loop of the decoder kit: g_pcm_block_len = 0, then

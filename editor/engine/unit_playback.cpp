@@ -36,13 +36,6 @@ constexpr int EFFECTS_NONE = -2;
 // The decode buffer until the picture's size is known.
 constexpr int FIRST_DECODE_BYTES = 1440000;
 
-struct file_closer {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using file_ptr = std::unique_ptr<std::FILE, file_closer>;
-
 // What one playback of a unit is: the unit, where its entries come from,
 // which of its effects run, and whom it reports to.
 struct unit_play_config {
@@ -87,8 +80,7 @@ private:
 
   const unit_play_config& c_;
   unit_rec& unit_;
-  file_ptr source_, mp3_;
-  std::FILE* sound_file_ = nullptr;
+  unit_streams streams_;
   int channels_ = 0, rate_ = 0;
   bool has_sound_ = false;  // channels x rate above 10
   bool ring_ = false;
@@ -115,24 +107,9 @@ int unit_play::run() {
 
 bool unit_play::start() {
   const infile_rec& file = g_infile_table[c_.file];
-  source_.reset(std::fopen(unit_.source_path, "rb"));
-  if (!source_) return false;
-  if (unit_.sound_kind == AUDIOSRC_SOURCE) {
-    sound_file_ = source_.get();
-    channels_ = file.channels;
-    rate_ = static_cast<int>(file.sample_rate);
-  } else if (unit_.sound_kind == AUDIOSRC_MP3) {
-    mp3_.reset(std::fopen(unit_.mp3_path, "rb"));
-    if (!mp3_) return false;
-    sound_file_ = mp3_.get();
-    // The last record of the MP3 file counts.
-    for (int i = g_infile_count - 1; i >= 0; --i)
-      if (std::strcmp(g_infile_table[i].path, unit_.mp3_path) == 0) {
-        channels_ = g_infile_table[i].channels;
-        rate_ = static_cast<int>(g_infile_table[i].sample_rate);
-        break;
-      }
-  }
+  if (!unit_streams_open(unit_, file, streams_)) return false;
+  channels_ = streams_.channels;
+  rate_ = streams_.rate;
   if (codec_load_sh263dec() < 0) return false;
   if (codec_load_zarvvpdecode() < 0) {
     codec_free_sh263dec();
@@ -146,14 +123,7 @@ bool unit_play::start() {
   has_sound_ = static_cast<long long>(channels_) * rate_ > 10 &&
                (unit_.sound_kind != AUDIOSRC_SOURCE || sound_format_playable(format));
   if (has_sound_) {
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = static_cast<WORD>(channels_);
-    f.nSamplesPerSec = static_cast<DWORD>(rate_);
-    f.nAvgBytesPerSec = static_cast<DWORD>(rate_ * channels_ * 2);
-    f.nBlockAlign = static_cast<WORD>(channels_ * 2);
-    f.wBitsPerSample = 16;
-    const int opened = wave_out_open(f);
+    const int opened = wave_out_open(pcm_wave_format(rate_, channels_));
     ring_ = opened == 0;
     if (opened == WAVE_OUT_NO_MEMORY) failed_ = true;
   }
@@ -251,7 +221,7 @@ void unit_play::feed_sound(int t) {
   while (audio_index_ >= 0 && audio_index_ < c_.audio.audio_count && running()) {
     const aidx_entry_rec& e = c_.audio.audio[audio_index_];
     if (static_cast<long long>(e.time_ms) - unit_.audio_start_ms >= t) break;
-    if (!read_packet(sound_file_, e.offset, e.length, packet_, PACKET_LIMIT)) break;
+    if (!read_packet(streams_.sound, e.offset, e.length, packet_, PACKET_LIMIT)) break;
     sound_.decode(packet_.data(), e.length, e);
     if (g_pcm_block_len > 0) {
       if (c_.audio_effects != EFFECTS_NONE) audio_fx_.apply(unit_, audio_index_, rate_, channels_, c_.audio_effects);
@@ -275,12 +245,12 @@ void unit_play::frames() {
       continue;
     }
     const vidx_entry_rec& entry = v.video[f];
-    const bool seek_ok = entry.offset >= 0 && std::fseek(source_.get(), entry.offset, SEEK_SET) == 0;
+    const bool seek_ok = entry.offset >= 0 && std::fseek(streams_.source.get(), entry.offset, SEEK_SET) == 0;
     if (!has_sound_) tick = GetTickCount();
     if (seek_ok) {
       report_second(f, entry.time_ms);
       if (f >= v.sel_start) send(v.hwnd, CMD_EDIT_POSITION, f);
-      if (!read_packet(source_.get(), entry.offset, entry.length, packet_, PACKET_LIMIT)) break;
+      if (!read_packet(streams_.source.get(), entry.offset, entry.length, packet_, PACKET_LIMIT)) break;
       const bool yuy2 = c_.h264_yuy2 && video_.codec() == FLVCODEC_H264;
       const int n = video_.decode(packet_.data(), entry.length, decode_.data(), capacity_, yuy2);
       if (n > 0 && !picture(f, n)) break;
@@ -301,8 +271,7 @@ void unit_play::frames() {
 
 void unit_play::end() {
   send(c_.window, CMD_EDIT_PLAYBACK, 2);
-  mp3_.reset();
-  source_.reset();
+  streams_ = unit_streams{};
   picture_.reset();
   if (!failed_) playback_set_text(c_.status_label, TEXT_PLAY_END);
   mpa_close(*c_.mpa);

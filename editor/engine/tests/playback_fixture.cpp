@@ -154,6 +154,7 @@ namespace {
 struct window_log {
   std::vector<int> positions;
   std::map<int, int> playback;
+  std::vector<std::pair<UINT, LPARAM>> commands;
 };
 std::mutex g_logs_mutex;
 std::map<HWND, window_log> g_logs;
@@ -163,6 +164,7 @@ LRESULT CALLBACK position_proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     std::lock_guard lock(g_logs_mutex);
     if (w == CMD_EDIT_POSITION) g_logs[hwnd].positions.push_back(static_cast<int>(l));
     if (w == CMD_EDIT_PLAYBACK) ++g_logs[hwnd].playback[static_cast<int>(l)];
+    g_logs[hwnd].commands.emplace_back(static_cast<UINT>(w), l);
     return 0;
   }
   return DefWindowProcA(hwnd, msg, w, l);
@@ -186,6 +188,12 @@ std::vector<int> position_window::positions() const {
   std::lock_guard lock(g_logs_mutex);
   auto it = g_logs.find(hwnd_);
   return it == g_logs.end() ? std::vector<int>{} : it->second.positions;
+}
+
+std::vector<std::pair<UINT, LPARAM>> position_window::commands() const {
+  std::lock_guard lock(g_logs_mutex);
+  auto it = g_logs.find(hwnd_);
+  return it == g_logs.end() ? std::vector<std::pair<UINT, LPARAM>>{} : it->second.commands;
 }
 
 int position_window::playback_events(int which) const {

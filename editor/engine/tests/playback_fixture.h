@@ -56,6 +56,8 @@ public:
   HWND hwnd() const { return hwnd_; }
   std::vector<int> positions() const;
   int playback_events(int which) const;  // CMD_EDIT_PLAYBACK with 1 or 2
+  // Every WM_EDITCMD it was sent, as (code, argument).
+  std::vector<std::pair<UINT, LPARAM>> commands() const;
 
 private:
   HWND hwnd_ = nullptr;
