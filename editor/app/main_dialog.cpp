@@ -7,6 +7,7 @@
 #include "effects/audio_effects.h"
 #include "effects/picture_overlay.h"
 #include "engine/output_globals.h"
+#include "engine/preview_popup.h"
 #include "engine/progress_dlg.h"
 #include "project/codec_binding.h"
 #include "project/feature_pending.h"
@@ -159,6 +160,7 @@ Cmaindialog::Cmaindialog(CWnd* parent)
 Cmaindialog::~Cmaindialog() {
   // A dialog that ended without exit (its window failed) still joins its job.
   job.stop_and_join();
+  preview_popup_destroy();
   if (g_main_dialog == this) g_main_dialog = nullptr;
   if (program_icon != nullptr) DestroyIcon(program_icon);
 }
@@ -263,6 +265,7 @@ BOOL Cmaindialog::OnInitDialog() {
 
   zarvaudiofx_binding.zarvmix_begin();
   SetWindowText(MAIN_TITLE_EMPTY);
+  preview_popup_create();
   create_shortcuts();
   return TRUE;
 }
@@ -700,6 +703,7 @@ void Cmaindialog::release_at_exit() {
     delete colour_dlg;
     colour_dlg = nullptr;
   }
+  preview_popup_destroy();
   g_slot_count = 0;
   for (int i = 0; i < g_unit_count; ++i) unit_release_effects(g_unit_table[i]);
   for (int i = 0; i < g_infile_count; ++i) {
