@@ -228,9 +228,7 @@ bool tag_play::video_tag(unsigned char* data, int size) {
           sets.insert(sets.end(), p + 8, p + 8 + sps);
           sets.insert(sets.end(), start, start + 4);
           sets.insert(sets.end(), p + 8 + sps + 3, p + 8 + sps + 3 + pps);
-          const int len = static_cast<int>(sets.size());
-          sets.resize(sets.size() + 8, 0);
-          zarvx264decode_binding.zarv264decode_decode(sets.data(), len, nullptr);
+          video_.parameter_sets(sets.data(), static_cast<int>(sets.size()));
         }
       }
     }
