@@ -43,6 +43,12 @@ DWORD WINAPI preview_infile_thread(LPVOID dialog) {
   return static_cast<DWORD>(preview_infile_run(job));
 }
 
+DWORD WINAPI preview_slot_unit_thread(LPVOID dialog) {
+  preview_job job = job_of(dialog);
+  job.slot = static_cast<Cmaindialog*>(dialog)->play_slot;
+  return static_cast<DWORD>(preview_slot_unit_run(job));
+}
+
 }  // namespace
 
 job_thread_procs engine_job_threads() {
@@ -51,5 +57,6 @@ job_thread_procs engine_job_threads() {
   procs.preview_veffect_thread = preview_veffect_thread;
   procs.preview_output_thread = preview_output_thread;
   procs.preview_infile_thread = preview_infile_thread;
+  procs.preview_slot_unit_thread = preview_slot_unit_thread;
   return procs;
 }

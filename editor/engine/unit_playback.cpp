@@ -349,6 +349,33 @@ void unit_playback_stop(unit_player& p) {
   unit_playback_join(p);
 }
 
+int preview_slot_unit_run(preview_job& job) {
+  const int u = unit_of_slot(job.slot);
+  slot_views views;
+  unit_index_store store;
+  if (u < 0 || !unit_views(u, views, store)) return 0;
+  const unit_rec& unit = g_unit_table[u];
+  unit_play_config c;
+  c.unit = u;
+  c.file = unit.file_index >= 0 && unit.file_index < g_infile_count ? unit.file_index : infile_find(unit.source_path);
+  if (c.file < 0) return 0;
+  c.video = views.video;
+  c.audio = views.audio;
+  // The unit's range, as the window would put it back before playing.
+  c.video.sel_start = unit.video_start;
+  c.video.sel_end = unit.video_end;
+  c.audio.sel_start = unit.audio_start;
+  c.audio.sel_end = unit.audio_end;
+  c.busy = job.busy;
+  c.paused = job.paused;
+  mpa_handle* mpa = nullptr;
+  c.mpa = &mpa;
+  c.status_label = job.status_label;
+  c.per_second = true;
+  unit_play(c).run();
+  return 0;
+}
+
 // ---- the effect previews -------------------------------------------------------------------------------
 
 namespace {

@@ -64,6 +64,12 @@ struct preview_job {
   int play_file = -1;
 };
 
+// The unit of the job's slot played with all its effects from the slot's
+// views (its windows' data), from its own range whatever the views select:
+// the per-second texts go to the job's status line. The main dialog plays
+// a unit so while the slot has no source window to play it. 0.
+int preview_slot_unit_run(preview_job& job);
+
 // The effect previews: the current unit with only its audio effect (no
 // video effects), or only its video effect (no audio effects). 0, -1 for
 // a unit or effect index outside the tables.

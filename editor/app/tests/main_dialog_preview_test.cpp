@@ -327,3 +327,35 @@ TEST_F(MainDialogPreview, TheFilePreviewStopsOnRequestAndThenPlaysTheWholeFile) 
     EXPECT_EQ(platform_window_text(d.status_label.m_hWnd), path + "播放结束");
   });
 }
+
+TEST_F(MainDialogPreview, AUnitPlayedFromTheUnitListStopsOnRequestAndThenPlaysEverySoundByte) {
+  Cmaindialog dialog;
+  Cmaindialog& d = dialog;
+  in_main_window(d, [&] {
+    make_the_unit(d);
+    if (HasFatalFailure()) return;
+    std::string sound;
+    for (const std::string& packet : unit_packets(0, 30)) sound += packet;
+    ASSERT_GT(sound.size(), 22050u);
+    // Another selection in the slot's video window: the unit plays its own range.
+    g_slot_windows[0].video.view.sel_start = 60;
+
+    ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_PLAY);
+    ASSERT_TRUE(showing(3));
+    EXPECT_EQ(platform_window_text(d.status_label.m_hWnd).rfind("正在播放[0/4]秒", 0), 0u);
+    ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_STOP);
+    ASSERT_TRUE(job_ended(d));
+    EXPECT_LT(pvw_frames_presented(), 25) << "the stop ended the playback early";
+    EXPECT_FALSE(IsWindowVisible(g_preview_wnd->m_hWnd));
+    EXPECT_FALSE(wave_out_is_open());
+
+    waveout_test::use_recording_sink(true, 4.0);
+    ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_PLAY);
+    ASSERT_TRUE(showing(1));
+    ASSERT_TRUE(job_ended(d));
+    EXPECT_EQ(pvw_frames_presented(), 25) << "frames 5 to 29";
+    EXPECT_TRUE(waveout_test::played() == sound) << "every sound byte of the unit, in order";
+    EXPECT_EQ(platform_window_text(d.status_label.m_hWnd), "播放结束");
+    EXPECT_EQ(g_slot_windows[0].video.view.sel_start, 60) << "the window's selection is the user's";
+  });
+}
