@@ -20,43 +20,26 @@ preview_job job_of(LPVOID dialog) {
   job.aeffect = d.cur_aeffect;
   job.veffect = d.cur_veffect;
   job.play_file = d.play_file;
+  job.play_slot = d.play_slot;
   return job;
 }
 
-DWORD WINAPI preview_aeffect_thread(LPVOID dialog) {
+// A thread that runs one of the engine's previews on what the dispatcher
+// prepared.
+template <int (*run)(preview_job&)>
+DWORD WINAPI preview_thread(LPVOID dialog) {
   preview_job job = job_of(dialog);
-  return static_cast<DWORD>(preview_aeffect_run(job));
-}
-
-DWORD WINAPI preview_veffect_thread(LPVOID dialog) {
-  preview_job job = job_of(dialog);
-  return static_cast<DWORD>(preview_veffect_run(job));
-}
-
-DWORD WINAPI preview_output_thread(LPVOID dialog) {
-  preview_job job = job_of(dialog);
-  return static_cast<DWORD>(preview_output_run(job));
-}
-
-DWORD WINAPI preview_infile_thread(LPVOID dialog) {
-  preview_job job = job_of(dialog);
-  return static_cast<DWORD>(preview_infile_run(job));
-}
-
-DWORD WINAPI preview_slot_unit_thread(LPVOID dialog) {
-  preview_job job = job_of(dialog);
-  job.slot = static_cast<Cmaindialog*>(dialog)->play_slot;
-  return static_cast<DWORD>(preview_slot_unit_run(job));
+  return static_cast<DWORD>(run(job));
 }
 
 }  // namespace
 
 job_thread_procs engine_job_threads() {
   job_thread_procs procs;
-  procs.preview_aeffect_thread = preview_aeffect_thread;
-  procs.preview_veffect_thread = preview_veffect_thread;
-  procs.preview_output_thread = preview_output_thread;
-  procs.preview_infile_thread = preview_infile_thread;
-  procs.preview_slot_unit_thread = preview_slot_unit_thread;
+  procs.preview_aeffect_thread = preview_thread<preview_aeffect_run>;
+  procs.preview_veffect_thread = preview_thread<preview_veffect_run>;
+  procs.preview_output_thread = preview_thread<preview_output_run>;
+  procs.preview_infile_thread = preview_thread<preview_infile_run>;
+  procs.preview_slot_unit_thread = preview_thread<preview_slot_unit_run>;
   return procs;
 }

@@ -350,7 +350,7 @@ void unit_playback_stop(unit_player& p) {
 }
 
 int preview_slot_unit_run(preview_job& job) {
-  const int u = unit_of_slot(job.slot);
+  const int u = unit_of_slot(job.play_slot);
   slot_views views;
   unit_index_store store;
   if (u < 0 || !unit_views(u, views, store)) return 0;
