@@ -13,6 +13,7 @@ preview_job job_of(LPVOID dialog) {
   preview_job job;
   job.busy = &d.busy;
   job.paused = &d.paused;
+  job.stop = &d.job.stop_flag();
   job.status_label = d.status_label.m_hWnd;
   job.unit = d.cur_unit;
   job.file = d.cur_file;

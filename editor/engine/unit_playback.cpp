@@ -44,6 +44,7 @@ struct unit_play_config {
   playback_view video, audio;
   std::atomic<std::uint8_t>* busy = nullptr;
   std::atomic<std::uint8_t>* paused = nullptr;
+  const std::atomic<std::uint8_t>* stop = nullptr;
   mpa_handle** mpa = nullptr;
   HWND window = nullptr;  // CMD_EDIT_PLAYBACK
   HWND status_label = nullptr;
@@ -64,7 +65,7 @@ private:
   bool start();
   void frames();
   void end();
-  bool running() const { return g_playing != 0 && c_.busy->load() != 0; }
+  bool running() const { return g_playing != 0 && c_.busy->load() != 0 && !stop_asked(c_.stop); }
   void report_second(int f, int time_ms);
   void send(HWND to, UINT code, LPARAM argument) {
     if (to) SendMessageA(to, WM_EDITCMD, code, argument);
@@ -368,6 +369,7 @@ int preview_slot_unit_run(preview_job& job) {
   c.audio.sel_end = unit.audio_end;
   c.busy = job.busy;
   c.paused = job.paused;
+  c.stop = job.stop;
   mpa_handle* mpa = nullptr;
   c.mpa = &mpa;
   c.status_label = job.status_label;
@@ -395,6 +397,7 @@ bool effect_preview_config(preview_job& job, int effect, int count_of_unit, unit
   c.audio = views.audio;
   c.busy = job.busy;
   c.paused = job.paused;
+  c.stop = job.stop;
   c.status_label = job.status_label;
   return true;
 }

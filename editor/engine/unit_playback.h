@@ -63,7 +63,11 @@ struct preview_job {
   int aeffect = -1, veffect = -1;
   int play_file = -1;
   int play_slot = -1;
+  // Set when a stop was asked for since the job started (null: none is
+  // kept); the threads end on it as on a cleared g_playing.
+  const std::atomic<std::uint8_t>* stop = nullptr;
 };
+inline bool stop_asked(const std::atomic<std::uint8_t>* stop) { return stop != nullptr && stop->load() != 0; }
 
 // The unit of the job's play_slot played with all its effects from the slot's
 // views (its windows' data), from its own range whatever the views select:

@@ -359,3 +359,26 @@ TEST_F(MainDialogPreview, AUnitPlayedFromTheUnitListStopsOnRequestAndThenPlaysEv
     EXPECT_EQ(g_slot_windows[0].video.view.sel_start, 60) << "the window's selection is the user's";
   });
 }
+
+TEST_F(MainDialogPreview, AStopRightAfterTheStartEndsThePreviewBeforeItPlays) {
+  Cmaindialog dialog;
+  Cmaindialog& d = dialog;
+  in_main_window(d, [&] {
+    make_the_unit(d);
+    if (HasFatalFailure()) return;
+    g_out_rate = 22050;
+    g_out_channels = 1;
+    for (const LPARAM which : {LPARAM(0), LPARAM(FILEACT_PLAY)}) {
+      waveout_test::use_recording_sink(true, 2.0);
+      // The stop comes before the thread has begun to play.
+      if (which == 0)
+        send(d, CMD_MAIN_PREVIEW_OUTPUT, 0);
+      else
+        send(d, CMD_MAIN_FILE_ACTION, FILEACT_PLAY);
+      send(d, CMD_MAIN_FILE_ACTION, FILEACT_STOP);
+      ASSERT_TRUE(job_ended(d));
+      EXPECT_LT(waveout_test::played().size(), 22050u) << "the stop was not lost (" << which << ")";
+      EXPECT_FALSE(wave_out_is_open());
+    }
+  });
+}
