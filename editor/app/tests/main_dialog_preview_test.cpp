@@ -161,6 +161,17 @@ protected:
     return pcm;
   }
 
+  // The preview window's picture while the running preview is paused at
+  // frame `at` or a little after, then resumed.
+  static ui_test::picture paused_picture(Cmaindialog& d, int at) {
+    EXPECT_TRUE(showing(at));
+    file_menu(d, FILES_MENU_PAUSE);
+    ui_test::pump_until([] { return false; }, 50);  // the frame under way is presented
+    const ui_test::picture p = ui_test::capture(g_preview_wnd->m_hWnd);
+    file_menu(d, FILES_MENU_PAUSE);
+    return p;
+  }
+
   // Runs the user's steps in the main window, then leaves it with its exit
   // button whatever the steps found (a failed step returns early).
   static void in_main_window(Cmaindialog& d, const std::function<void()>& steps) {
@@ -381,4 +392,61 @@ TEST_F(MainDialogPreview, AStopRightAfterTheStartEndsThePreviewBeforeItPlays) {
       EXPECT_FALSE(wave_out_is_open());
     }
   });
+}
+
+TEST_F(MainDialogPreview, AVideoEffectPreviewShowsTheEffectThatTheAudioEffectPreviewLeavesOut) {
+  Cmaindialog dialog;
+  Cmaindialog& d = dialog;
+  ui_test::picture plain, effect;
+  in_main_window(d, [&] {
+    make_the_unit(d);
+    if (HasFatalFailure()) return;
+    // The panels would have added these: the picture inverted over the
+    // whole unit, and a sound effect outside the unit's sound.
+    unit_rec& unit = g_unit_table[0];
+    unit.veffects = static_cast<veffect_rec*>(std::calloc(1, sizeof(veffect_rec)));
+    unit.veffects[0].kind = VEFFECT_INVERT;
+    unit.veffects[0].start_frame = 0;
+    unit.veffects[0].end_frame = 100;
+    unit.veffects[0].w = 160;
+    unit.veffects[0].h = 120;
+    unit.veffect_count = 1;
+    unit.aeffects = static_cast<aeffect_rec*>(std::calloc(1, sizeof(aeffect_rec)));
+    unit.aeffects[0].kind = AEFFECT_INVERT;
+    unit.aeffects[0].start_entry = 1000;
+    unit.aeffects[0].end_entry = 1001;
+    unit.aeffect_count = 1;
+    d.cur_aeffect = 0;
+    d.cur_veffect = 0;
+    std::string sound;
+    for (const std::string& packet : unit_packets(0, 30)) sound += packet;
+
+    send(d, CMD_MAIN_PLAY_EFFECT, EFFECTPLAY_AUDIO);
+    plain = paused_picture(d, 10);
+    ASSERT_TRUE(job_ended(d));
+    EXPECT_TRUE(waveout_test::played() == sound);
+
+    waveout_test::use_recording_sink(true, 2.0);
+    send(d, CMD_MAIN_PLAY_EFFECT, EFFECTPLAY_VIDEO);
+    effect = paused_picture(d, 10);
+    ASSERT_TRUE(job_ended(d));
+    EXPECT_EQ(pvw_frames_presented(), 25);
+    EXPECT_TRUE(waveout_test::played() == sound) << "the sound plays unchanged";
+    EXPECT_EQ(unit.veffects[0].started, 1);
+  });
+  // The colour bars of the two pictures: one the other's negative.
+  ASSERT_EQ(plain.width, effect.width);
+  ASSERT_EQ(plain.height, effect.height);
+  int points = 0, negative = 0;
+  auto channel = [](COLORREF c, int shift) { return int((c >> shift) & 0xFF); };
+  for (int y = plain.height / 3; y < plain.height / 2; y += 3)
+    for (int x = 8; x < plain.width - 8; x += 5) {
+      const COLORREF a = plain.at(x, y), b = effect.at(x, y);
+      bool complement = true;
+      for (int shift : {0, 8, 16})
+        complement = complement && std::abs(channel(a, shift) + channel(b, shift) - 255) <= 48;
+      ++points;
+      negative += complement ? 1 : 0;
+    }
+  EXPECT_GT(negative, points * 3 / 4) << negative << " of " << points << " points are inverted";
 }
