@@ -350,49 +350,21 @@ void unit_playback_stop(unit_player& p) {
   unit_playback_join(p);
 }
 
-int preview_slot_unit_run(preview_job& job) {
-  const int u = unit_of_slot(job.play_slot);
-  slot_views views;
-  unit_index_store store;
-  if (u < 0 || !unit_views(u, views, store)) return 0;
-  const unit_rec& unit = g_unit_table[u];
-  unit_play_config c;
-  c.unit = u;
-  c.file = unit.file_index >= 0 && unit.file_index < g_infile_count ? unit.file_index : infile_find(unit.source_path);
-  if (c.file < 0) return 0;
-  c.video = views.video;
-  c.audio = views.audio;
-  // The unit's range, as the window would put it back before playing.
-  c.video.sel_start = unit.video_start;
-  c.video.sel_end = unit.video_end;
-  c.audio.sel_start = unit.audio_start;
-  c.audio.sel_end = unit.audio_end;
-  c.busy = job.busy;
-  c.paused = job.paused;
-  c.stop = job.stop;
-  mpa_handle* mpa = nullptr;
-  c.mpa = &mpa;
-  c.status_label = job.status_label;
-  c.per_second = true;
-  unit_play(c).run();
-  return 0;
-}
-
 // ---- the effect previews -------------------------------------------------------------------------------
 
 namespace {
 
-// The effect preview's unit, its views and its flags; false for a unit or
-// effect outside the tables.
-bool effect_preview_config(preview_job& job, int effect, int count_of_unit, unit_play_config& c,
-                           unit_index_store& store) {
-  if (job.unit < 0 || job.unit >= g_unit_count || effect < 0 || effect >= count_of_unit) return false;
+// Unit u as a job plays it: its views, its source's record (`file` when
+// that is in the table, else the unit's own) and the job's flags; false
+// for a unit or source outside the tables.
+bool job_play_config(const preview_job& job, int u, int file, unit_play_config& c, unit_index_store& store) {
   slot_views views;
-  if (!unit_views(job.unit, views, store)) return false;
-  const unit_rec& unit = g_unit_table[job.unit];
-  c.unit = job.unit;
-  c.file = job.file >= 0 && job.file < g_infile_count ? job.file : unit.file_index;
-  if (c.file < 0 || c.file >= g_infile_count) return false;
+  if (u < 0 || u >= g_unit_count || !unit_views(u, views, store)) return false;
+  const unit_rec& unit = g_unit_table[u];
+  c.unit = u;
+  c.file = file >= 0 && file < g_infile_count ? file : unit.file_index;
+  if (c.file < 0 || c.file >= g_infile_count) c.file = infile_find(unit.source_path);
+  if (c.file < 0) return false;
   c.video = views.video;
   c.audio = views.audio;
   c.busy = job.busy;
@@ -402,7 +374,32 @@ bool effect_preview_config(preview_job& job, int effect, int count_of_unit, unit
   return true;
 }
 
+// The effect preview's unit, its views and its flags; false for a unit or
+// effect outside the tables.
+bool effect_preview_config(preview_job& job, int effect, int count_of_unit, unit_play_config& c,
+                           unit_index_store& store) {
+  return effect >= 0 && effect < count_of_unit && job_play_config(job, job.unit, job.file, c, store);
+}
+
 }  // namespace
+
+int preview_slot_unit_run(preview_job& job) {
+  const int u = unit_of_slot(job.play_slot);
+  unit_play_config c;
+  unit_index_store store;
+  if (!job_play_config(job, u, -1, c, store)) return 0;
+  // The unit's range, as the window would put it back before playing.
+  const unit_rec& unit = g_unit_table[u];
+  c.video.sel_start = unit.video_start;
+  c.video.sel_end = unit.video_end;
+  c.audio.sel_start = unit.audio_start;
+  c.audio.sel_end = unit.audio_end;
+  mpa_handle* mpa = nullptr;
+  c.mpa = &mpa;
+  c.per_second = true;
+  unit_play(c).run();
+  return 0;
+}
 
 int preview_aeffect_run(preview_job& job) {
   if (job.unit < 0 || job.unit >= g_unit_count) return -1;
