@@ -61,13 +61,7 @@ void Cflvvideownd::DoDataExchange(CDataExchange* dx) {
 
 BOOL Cflvvideownd::OnInitDialog() {
   Csourcewindow::OnInitDialog();
-  scale_combo.ResetContent();
-  scale_combo.clear_items();
-  scale_combo.text_style = 1;
-  scale_combo.fill_style = 21;
-  scale_combo.select_colour = 0x0000FF;
-  scale_combo.set_text_colour(0x00FFFF);
-  scale_combo.set_back_colour(0x848420);
+  style_choice_combo(scale_combo, 0x848420);
   for (const char* item : SCALE_ITEMS) scale_combo.add_item(item);
   scale_combo.SetCurSel(0);
   struct face {

@@ -605,30 +605,9 @@ void myeditview::on_range_delete() {
   if (!embedded) send_owner(CMD_EDIT_RANGE_MENU, RANGEMENU_DELETE);
 }
 
-namespace {
-
-constexpr std::pair<UINT, LPARAM> UNIT_MENU_CODES[] = {
-    {ID_UNIT_PASTE_APPEND, UNITMENU_PASTE_APPEND},
-    {ID_UNIT_PASTE_INSERT, UNITMENU_PASTE_INSERT},
-    {ID_UNIT_DELETE, UNITMENU_DELETE},
-    {ID_UNIT_MODIFY, UNITMENU_MODIFY},
-    {ID_UNIT_COPY, UNITMENU_COPY},
-    {ID_UNIT_PLAY, UNITMENU_PLAY},
-    {ID_UNIT_MOVE_FIRST, UNITMENU_MOVE_FIRST},
-    {ID_UNIT_MOVE_LAST, UNITMENU_MOVE_LAST},
-    {ID_UNIT_MOVE_FORWARD, UNITMENU_MOVE_FORWARD},
-    {ID_UNIT_MOVE_BACK, UNITMENU_MOVE_BACK},
-    {ID_UNIT_EDIT_VIDEO, UNITMENU_EDIT_VIDEO},
-    {ID_UNIT_EDIT_AUDIO, UNITMENU_EDIT_AUDIO},
-    {ID_UNIT_MODIFY_AUDIO, UNITMENU_MODIFY_AUDIO},
-};
-
-}  // namespace
-
 void myeditview::on_unit_menu_command(UINT id) {
   if (owner_index < 0 || embedded) return;
-  for (const auto& [command, code] : UNIT_MENU_CODES)
-    if (command == id) ::SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_UNIT_MENU, code);
+  send_unit_menu_command(id);
 }
 
 LRESULT myeditview::on_edit_command(WPARAM code, LPARAM argument) {

@@ -40,22 +40,22 @@ constexpr const char* AUDIO_MODE_ITEMS[] = {"[取消方式]取消该单元所有
                                             "[裁减方式]在修改范围内保存该单元音频效果 超出范围取消",
                                             "[比例方式]按照原始比例保留并产生该单元的音频效果"};
 
-void style_combo(Cskincombo& combo) {
-  combo.ResetContent();
-  combo.clear_items();
-  combo.text_style = 1;
-  combo.fill_style = 21;
-  combo.select_colour = 0x0000FF;
-  combo.set_text_colour(0x00FFFF);
-  combo.set_back_colour(g_ui_color);
-}
-
 void show(CWnd& control, bool on) {
   control.EnableWindow(on ? TRUE : FALSE);
   control.ShowWindow(on ? SW_SHOW : SW_HIDE);
 }
 
 }  // namespace
+
+void style_choice_combo(Cskincombo& combo, COLORREF back) {
+  combo.ResetContent();
+  combo.clear_items();
+  combo.text_style = 1;
+  combo.fill_style = 21;
+  combo.select_colour = 0x0000FF;
+  combo.set_text_colour(0x00FFFF);
+  combo.set_back_colour(back);
+}
 
 std::vector<std::string> confirm_mp3_files() {
   std::vector<std::string> files;
@@ -109,12 +109,12 @@ BOOL Cunitconfirmdlg::OnInitDialog() {
   for (Cskinlabel* l : {&sound_label, &change_mode_label, &mp3_label})
     l->set_text_colour(0x2020C0).set_transparent(TRUE);
 
-  style_combo(sound_list);
+  style_choice_combo(sound_list, g_ui_color);
   for (const char* item : SOUND_ITEMS) sound_list.add_item(item);
   sound_list.SetCurSel(audio_source);
 
   range_mode = RANGEFX_CUT;
-  style_combo(change_mode_list);
+  style_choice_combo(change_mode_list, g_ui_color);
   const bool changing = show_mode == 1;
   if (changing) {
     for (const char* item : kind == CONFIRM_VIDEO_RANGE ? VIDEO_MODE_ITEMS : AUDIO_MODE_ITEMS)
@@ -143,7 +143,7 @@ BOOL Cunitconfirmdlg::OnInitDialog() {
   }
   confirmed = 0;
 
-  style_combo(mp3_list);
+  style_choice_combo(mp3_list, g_ui_color);
   mp3_files_ = confirm_mp3_files();
   for (const std::string& path : mp3_files_) mp3_list.add_item(path.c_str());
   show_mp3_list(audio_source == AUDIOSRC_MP3);

@@ -28,6 +28,10 @@ inline constexpr const char* CONFIRM_NO_MP3_TEXT =
     "选择MP3作为FLV单元音频，但没有选择MP3文件\n如无MP3文件请在文件管理中添加";
 inline constexpr const char* CONFIRM_NO_MP3_CAPTION = "FLV单元增加及修改";
 
+// The look of the dialogs' choice lists: emptied, yellow text with a black
+// shadow on a gradient of `back`, the selection in red.
+void style_choice_combo(Cskincombo& combo, COLORREF back);
+
 // The MP3 files of the file list (media kind below 10), in list order.
 std::vector<std::string> confirm_mp3_files();
 

@@ -8,6 +8,7 @@
 // into the audio index) follow. Then the unit's audio range is changed in
 // the audio window, and the refusals and messages a user meets are checked.
 #include "app/command_codes.h"
+#include "main_window_test.h"
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
@@ -59,7 +60,7 @@ void answer_next_confirmation(std::function<void(Cunitconfirmdlg&)> user) {
   SetTimer(nullptr, 0, 10, confirm_tick);
 }
 
-class SourceWindows : public ::testing::Test {
+class SourceWindows : public main_window_test {
 protected:
   static void SetUpTestSuite() {
     if (!zarvtest::have_tool("ffmpeg")) return;
@@ -75,35 +76,11 @@ protected:
     ZARVTEST_REQUIRE_FFMPEG();
     ASSERT_FALSE(clip_flv.empty());
     ASSERT_FALSE(song_mp3.empty());
-    editor_register_resources();
-    settings_set_folder(folder.path().c_str());
-    reset_tables();
-    msgbox_record::clear();
+    start_clean();
     confirmations = 0;
   }
 
-  void TearDown() override {
-    for (int i = 0; i < g_infile_count; ++i) {
-      index_file_remove(g_infile_table[i].video_index_path);
-      index_file_remove(g_infile_table[i].audio_index_path);
-    }
-    reset_tables();
-    settings_set_folder(nullptr);
-    g_playing = 0;
-  }
-
-  static void reset_tables() {
-    project_reset();
-    project_tables_init();
-    for (editslot_rec& s : g_slot_table) s.state = 0;
-    g_infile_count = 0;
-    g_file_serial = 0;
-  }
-
-  static void add_file(Cmaindialog& d, const std::string& path) {
-    ui_test::queue_file_answer(path);
-    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_ADD);
-  }
+  void TearDown() override { end_clean(); }
 
   // The FLV's key frames get their thumbnails and its chunks their levels
   // from ffmpeg's decode, as an analysed file has them.
@@ -207,8 +184,6 @@ protected:
       if (s.audio_wnd != nullptr) job_done(*s.audio_wnd);
     }
   }
-
-  zarvtest::temp_dir folder;
 };
 
 TEST_F(SourceWindows, AUnitIsCutWithTheMouseAndConfirmed) {
