@@ -360,4 +360,27 @@ TEST_F(SourceWindows, GivingUpAndTheRefusalsChangeNothing) {
   });
 }
 
+TEST_F(SourceWindows, TheCloseButtonClosesTheWindowsOfASlotWithoutAUnit) {
+  in_main_window([&](Cmaindialog& d) {
+    open_the_clip(d);
+    Cflvvideownd& video = *g_slot_table[0].video_wnd;
+    const HWND video_window = video.m_hWnd;
+    const HWND audio_window = g_slot_table[0].audio_wnd->m_hWnd;
+    // While a job runs the close is refused.
+    video.busy = 1;
+    EXPECT_EQ(video.request_close(true), 1);
+    video.busy = 0;
+    ASSERT_TRUE(ui_test::pump_until([] { return true; }, 10));
+    EXPECT_NE(g_slot_table[0].video_wnd, nullptr);
+    // The close goes to the main window, which closes both windows and frees the slot.
+    EXPECT_EQ(video.request_close(true), 0);
+    ASSERT_TRUE(ui_test::pump_until([] { return g_slot_table[0].video_wnd == nullptr; }, 5000));
+    EXPECT_EQ(g_slot_table[0].audio_wnd, nullptr);
+    EXPECT_FALSE(::IsWindow(video_window));
+    EXPECT_FALSE(::IsWindow(audio_window));
+    EXPECT_EQ(g_slot_table[0].state, 2);
+    EXPECT_TRUE(g_slot_windows[0].video.view.video.empty());
+  });
+}
+
 }  // namespace

@@ -153,7 +153,7 @@ TEST_F(UnitJourney, BuildsAProjectThroughTheFileManagerAndTheUnitList) {
     ASSERT_EQ(files.GetItemCount(), 2);
     EXPECT_EQ(std::string(files.GetItemText(1, 1).c_str()), journey_mp3);
     EXPECT_EQ(std::string(files.GetItemText(0, 3).c_str()), "FLV");
-    // The analysis and the source windows are not there yet: the user is told so.
+    // The analysis is not there yet: the user is told so.
     bool told = false;
     for (const auto& box : msgbox_record::shown()) told = told || box.text.find("该功能尚未实现") == 0;
     EXPECT_TRUE(told);
