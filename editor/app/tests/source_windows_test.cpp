@@ -304,6 +304,10 @@ TEST_F(SourceWindows, TheAudioWindowSavesANewAudioRangeOfTheUnit) {
     mouse(audio.view->m_hWnd, WM_LBUTTONDBLCLK, old_start + 8, strip_y);
     EXPECT_EQ(sound.sel_start, old_start + 8);
     ui_test::render_to_png(audio.m_hWnd, "flv_audio_wnd_modify.png");
+    // The level columns: red inside the selection being edited, yellow outside it.
+    const int above_centre = audio.view->centre - 4;
+    EXPECT_EQ(ui_test::child_pixel(audio.m_hWnd, audio.view->m_hWnd, sound.sel_start + 3, above_centre), 0x0000FFu);
+    EXPECT_EQ(ui_test::child_pixel(audio.m_hWnd, audio.view->m_hWnd, sound.sel_end + 3, above_centre), 0x00FFFFu);
     answer_next_confirmation([](Cunitconfirmdlg& c) {
       EXPECT_TRUE(::IsWindowVisible(c.change_mode_list.m_hWnd));
       EXPECT_EQ(c.range_mode, RANGEFX_CUT);
