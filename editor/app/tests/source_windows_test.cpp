@@ -350,8 +350,17 @@ TEST_F(SourceWindows, GivingUpAndTheRefusalsChangeNothing) {
     ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_ADD);
     ASSERT_EQ(g_unit_count, 1);
     EXPECT_EQ(g_unit_table[0].sound_kind, AUDIOSRC_MP3);
-    // An empty selection cannot be added; while a job runs nothing is.
+    // The audio window now shows the song; its sound is cached from the song into the song's index.
+    EXPECT_STREQ(g_slot_windows[0].audio.path, song_mp3.c_str());
     ASSERT_TRUE(job_done(video));
+    ASSERT_TRUE(job_done(*g_slot_table[0].audio_wnd));
+    aidx_file song;
+    ASSERT_EQ(aidx_read(g_infile_table[1].audio_index_path, song), INDEX_READ_OK);
+    EXPECT_EQ(song.header.sound_format, 2);
+    std::vector<std::uint8_t> pcm(184320);
+    for (int c = g_unit_table[0].audio_start; c < g_unit_table[0].audio_end; ++c)
+      EXPECT_EQ(pcm_cache_load(song.entries[std::size_t(c)], pcm.data(), int(pcm.size())), 576 * 2) << "chunk " << c;
+    // An empty selection cannot be added.
     ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_EDIT);
     frames.sel_start = frames.sel_end = 40;
     ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_ADD);
