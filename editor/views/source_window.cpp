@@ -444,6 +444,7 @@ bool Csourcewindow::start_job(std::function<int(source_job_report&)> work, std::
   flags.paused = 0;
   work_ = std::move(work);
   ended_ = std::move(ended);
+  job_window_ = m_hWnd;  // the job's address: read once, never the object's field
   DWORD id = 0;
   thread_ = CreateThread(nullptr, 0, job_main, this, 0, &id);
   if (thread_ == nullptr) {
@@ -455,9 +456,9 @@ bool Csourcewindow::start_job(std::function<int(source_job_report&)> work, std::
 
 DWORD WINAPI Csourcewindow::job_main(LPVOID self_) {
   auto* self = static_cast<Csourcewindow*>(self_);
-  window_report report(self->m_hWnd);
+  window_report report(self->job_window_);
   const int result = self->work_(report);
-  ::SendMessageA(self->m_hWnd, WM_SOURCE_JOB, JOB_ENDED, result);
+  ::SendMessageA(self->job_window_, WM_SOURCE_JOB, JOB_ENDED, result);
   self->busy = 0;
   return 0;
 }

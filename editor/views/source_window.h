@@ -136,6 +136,7 @@ private:
   void style_controls();
   HANDLE thread_ = nullptr;
   HANDLE play_thread_ = nullptr;
+  HWND job_window_ = nullptr;
   std::function<int(source_job_report&)> work_;
   std::function<void(int)> ended_;
   int result_ = 0;
