@@ -68,6 +68,7 @@ BOOL Cflvaudiownd::OnInitDialog() {
 }
 
 void Cflvaudiownd::on_play() {
+  if (view == nullptr) return;
   const source_window_data& w = data();
   if (running() || w.sound_kind == AUDIOSRC_SILENCE || std::strlen(w.path) < 3) return;
   leave_range_edit();
@@ -91,6 +92,7 @@ void Cflvaudiownd::restore_unit_range() {
 }
 
 void Cflvaudiownd::on_add() {
+  if (view == nullptr) return;
   source_window_data& w = data();
   range_view_data& d = view_data();
   if (running() || view->range_edit == 0 || !w.modify || d.sel_end <= d.sel_start) return;
@@ -139,6 +141,7 @@ bool cached(const aidx_entry_rec& e) { return e.data != nullptr && e.data_len !=
 }  // namespace
 
 int Cflvaudiownd::start_audio_extract() {
+  if (view == nullptr) return SOURCE_JOB_NOTHING_TO_DO;
   source_window_data& w = data();
   range_view_data& d = view_data();
   if (g_playing == 1 || busy != 0 || w.sound_kind == AUDIOSRC_SILENCE || std::strlen(w.path) < 3)

@@ -82,6 +82,7 @@ BOOL Cflvvideownd::OnInitDialog() {
 // ---- display ---------------------------------------------------------------------------------------
 
 void Cflvvideownd::on_display_mode() {
+  if (view == nullptr) return;
   const int mode = scale_combo.GetCurSel();
   if (mode < 0 || mode > 2) return;
   view->scale_mode = mode;
@@ -91,6 +92,7 @@ void Cflvvideownd::on_display_mode() {
 }
 
 void Cflvvideownd::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
+  if (view == nullptr) return;
   if (busy != 0) return;
   if (bar == nullptr || bar->m_hWnd != slider.m_hWnd) {
     Default();
@@ -107,6 +109,7 @@ void Cflvvideownd::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
 // ---- playback -------------------------------------------------------------------------------------
 
 void Cflvvideownd::on_play() {
+  if (view == nullptr) return;
   if (running() || std::strlen(data().path) < 3) return;
   leave_range_edit();
   edit_button.set_check(FALSE, TRUE);
@@ -115,6 +118,7 @@ void Cflvvideownd::on_play() {
 }
 
 void Cflvvideownd::play_unit() {
+  if (view == nullptr) return;
   if (running() || std::strlen(data().path) < 3) return;
   leave_range_edit();
   edit_button.set_check(FALSE, TRUE);
@@ -159,6 +163,7 @@ Cflvaudiownd* Cflvvideownd::audio_window(int s) const {
 }
 
 void Cflvvideownd::on_add() {
+  if (view == nullptr) return;
   range_view_data& d = view_data();
   if (running() || d.sel_end <= d.sel_start) return;
   source_window_data& w = data();
@@ -189,6 +194,7 @@ void Cflvvideownd::on_add() {
 }
 
 void Cflvvideownd::on_range_delete() {
+  if (view == nullptr) return;
   range_view_data& d = view_data();
   source_window_data& w = data();
   if (running() || d.sel_end <= d.sel_start || w.modify) return;
@@ -215,6 +221,7 @@ void Cflvvideownd::on_range_delete() {
 }
 
 void Cflvvideownd::on_change_sound() {
+  if (view == nullptr) return;
   source_window_data& w = data();
   Cunitconfirmdlg dialog;
   dialog.caption_text = text_printf("FLV视频单元[%d]音频来源修改确认", slot);
@@ -279,6 +286,7 @@ void Cflvvideownd::change_commit(int mode, int sound, const char* mp3) {
 }
 
 bool Cflvvideownd::start_analysis(int start, int end) {
+  if (view == nullptr) return false;
   source_window_data& w = data();
   if (std::strlen(w.path) < 3 || w.file_index < 0 || w.file_index >= g_infile_count) return false;
   const infile_rec& file = g_infile_table[w.file_index];

@@ -100,6 +100,7 @@ ON_BN_CLICKED(IDC_VIDEO_SOURCE_EDIT, on_edit)
 ON_BN_CLICKED(IDC_VIDEO_SOURCE_START, on_start)
 ON_BN_CLICKED(IDC_VIDEO_SOURCE_END, on_end)
 ON_WM_MOVE()
+ON_WM_DESTROY()
 ON_MESSAGE(WM_EDITCMD, on_editcmd)
 ON_MESSAGE(WM_SOURCE_JOB, on_job_report)
 END_MESSAGE_MAP()
@@ -118,12 +119,21 @@ BOOL Csourcewindow::create(CWnd* backdrop) { return Create(m_nIDHelp, backdrop);
 void Csourcewindow::close_window() {
   flags.stop = 1;
   join_job();
-  if (view != nullptr) view->data = nullptr;
-  if (view != nullptr && view->drawing_dc != nullptr) {
-    ::ReleaseDC(view->m_hWnd, view->drawing_dc);
-    view->drawing_dc = nullptr;
-  }
   if (::IsWindow(m_hWnd)) DestroyWindow();
+}
+
+void Csourcewindow::OnDestroy() {
+  // However the window goes (closed here, or with the window it lies on),
+  // its job ends first; the view goes with the window and deletes itself.
+  flags.stop = 1;
+  join_job();
+  if (view != nullptr) {
+    view->data = nullptr;
+    if (view->drawing_dc != nullptr) ::ReleaseDC(view->m_hWnd, view->drawing_dc);
+    view->drawing_dc = nullptr;
+    view = nullptr;
+  }
+  Cskindialog::OnDestroy();
 }
 
 void Csourcewindow::DoDataExchange(CDataExchange* dx) {
@@ -232,6 +242,7 @@ void Csourcewindow::apply_ui_color() {
 }
 
 void Csourcewindow::layout(int width, int height) {
+  if (view == nullptr) return;  // the window is gone
   const source_window_data& d = data();
   MoveWindow(d.origin_x, d.origin_y, width - 8, height);
   band_width = width;
@@ -296,6 +307,7 @@ void Csourcewindow::show_normal() {
 }
 
 void Csourcewindow::refresh() {
+  if (view == nullptr) return;  // the window is gone
   source_window_data& d = data();
   SetWindowText(d.title.c_str());
   unit_marked = d.selected ? 1 : 0;
@@ -322,6 +334,7 @@ void Csourcewindow::refresh() {
 // ---- range edit ------------------------------------------------------------------------------------
 
 void Csourcewindow::on_edit() {
+  if (view == nullptr) return;  // the window is gone
   range_view_data& d = view_data();
   const range_geometry g = view->geometry();
   if (edit_button.get_check()) {
@@ -350,6 +363,7 @@ void Csourcewindow::on_edit() {
 }
 
 void Csourcewindow::on_start() {
+  if (view == nullptr) return;  // the window is gone
   if (start_button.get_check()) {
     end_button.set_check(FALSE, TRUE);
     view->scroll_to_content_x(view->geometry().x(view_data().sel_start), 60);
@@ -361,6 +375,7 @@ void Csourcewindow::on_start() {
 }
 
 void Csourcewindow::on_end() {
+  if (view == nullptr) return;  // the window is gone
   if (end_button.get_check()) {
     start_button.set_check(FALSE, TRUE);
     RECT client;
@@ -398,6 +413,7 @@ bool Csourcewindow::confirm(Cunitconfirmdlg& dialog) {
 // ---- the view's notices and the main window's codes --------------------------------------------
 
 LRESULT Csourcewindow::on_editcmd(WPARAM code, LPARAM argument) {
+  if (view == nullptr) return 0;  // the window is gone
   range_view_data& d = view_data();
   switch (code) {
     case CMD_EDIT_SEL_START:

@@ -90,6 +90,7 @@ protected:
   BOOL OnInitDialog() override;
   skin_button_set* skin_buttons() override { return &buttons_; }
   void OnMove(int x, int y);
+  void OnDestroy();
   void on_pause();
   void on_stop();
   void on_edit();
