@@ -3,6 +3,7 @@
 #include "app/main_dialog.h"
 #include "engine/file_preview.h"
 #include "engine/project_preview.h"
+#include "engine/project_render.h"
 #include "engine/unit_playback.h"
 
 namespace {
@@ -43,6 +44,24 @@ DWORD WINAPI preview_infile_thread(LPVOID dialog) {
   return static_cast<DWORD>(preview_infile_run(job));
 }
 
+// What a render reads: the flags, the open output and its final name.
+render_job render_job_of(LPVOID dialog) {
+  auto& d = *static_cast<Cmaindialog*>(dialog);
+  render_job job;
+  job.busy = &d.busy;
+  job.paused = &d.paused;
+  job.status_label = d.status_label.m_hWnd;
+  job.output = &d.output;
+  job.out_name = d.out_name;
+  return job;
+}
+
+DWORD WINAPI render_project_thread(LPVOID dialog) {
+  render_job job = render_job_of(dialog);
+  render_project_run(job);
+  return 0;
+}
+
 }  // namespace
 
 job_thread_procs engine_job_threads() {
@@ -51,5 +70,6 @@ job_thread_procs engine_job_threads() {
   procs.preview_veffect_thread = preview_veffect_thread;
   procs.preview_output_thread = preview_output_thread;
   procs.preview_infile_thread = preview_infile_thread;
+  procs.render_project_thread = render_project_thread;
   return procs;
 }

@@ -16,6 +16,8 @@ struct output_type;
 struct picture_path;
 struct picture_job;
 
+constexpr int OUTPUT_WORK_KEPT = -2;
+
 class Coutputwriter {
 public:
   Coutputwriter() = default;
@@ -54,8 +56,10 @@ public:
 
   // End steps of a render: flushes the encoders, finishes the container
   // (SWF header patch, AVI index, MP4 box, MPEG multiplex, FLV metadata into
-  // final_path), closes everything. 0, or -1 when any write of the output
-  // failed; then no output file is left behind.
+  // final_path), closes everything. 0; -1 when any write of the output
+  // failed (then no output file is left behind); OUTPUT_WORK_KEPT when the
+  // FLV metadata could not be written into final_path: the work file, whole
+  // and playable, is then kept as the output.
   int finish_output(const char* final_path);
   // Gives up an output that was opened but never written (its job could
   // not start): closes everything and removes the files it made.
