@@ -17,6 +17,7 @@
 #include "views/about_dlg.h"
 #include "views/color_dlg.h"
 #include "views/my_scroll_view.h"
+#include "views/output_bar.h"
 
 #include "controls/resources.h"
 #include "controls/skin_colour.h"
@@ -279,6 +280,7 @@ void Cmaindialog::create_child_windows() {
   output_panel->SetScrollSizes(MM_TEXT, SIZE{100, 10});
   output_panel->background_colour = g_ui_color;
   output_panel->first_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+  create_output_bar();
 
   source_images.Create(32, 32, ILC_MASK | ILC_COLOR32, 6, 6);
   source_images.Add(LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_VIDEO_TAB)));
@@ -395,6 +397,7 @@ void Cmaindialog::layout(bool scroll_home, bool large) {
   }
   thumb_label.MoveWindow(thumb.left, thumb.top, 192, 128);
   if (output_panel != nullptr) output_panel->MoveWindow(&area);
+  place_output_bar(area);
   // The right-hand controls keep their distance from the right edge.
   for (const auto& [id, origin] :
        {std::pair{IDC_MAIN_OUTPUT_SETTINGS, settings_origin}, std::pair{IDC_MAIN_PANEL_BACK2, back2_origin}}) {
@@ -458,6 +461,7 @@ void Cmaindialog::apply_ui_color() {
     output_panel->background_colour = g_ui_color;
     output_panel->Invalidate();
   }
+  if (output_bar != nullptr) output_bar->apply_ui_color();
   Invalidate();
   // The frame's caption text is drawn in the UI colour too.
   SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
@@ -477,10 +481,6 @@ void Cmaindialog::show_colour_dialog() {
   if (colour_dlg == nullptr) return;
   colour_dlg->shown = colour_dlg->shown == 1 ? 0 : 1;
   colour_dlg->ShowWindow(colour_dlg->shown == 1 ? SW_SHOW : SW_HIDE);
-}
-
-void Cmaindialog::timeline_rebuild() {
-  // The output timeline lives in the output control bar, built with its own issue.
 }
 
 // ---- the frame and the window's own messages -------------------------------------------------
@@ -712,6 +712,7 @@ void Cmaindialog::release_at_exit() {
     delete_index_file(f.video_index_path);
     delete_index_file(f.audio_index_path);
   }
+  destroy_output_bar();
   if (output_panel != nullptr) {
     output_panel->DestroyWindow();  // the view deletes itself
     output_panel = nullptr;

@@ -72,6 +72,10 @@ public:
   void exit();
   // The two placements of the right-hand controls (large: maximised).
   void layout(bool scroll_home, bool large);
+  // The output control bar over the output area (main_dialog_output.cpp).
+  void create_output_bar();
+  void place_output_bar(const RECT& area);
+  void destroy_output_bar();
 
   // ---- the dispatcher (main_commands.cpp) ------------------------------------------------
   LRESULT on_command(WPARAM code, LPARAM argument);
@@ -173,7 +177,7 @@ public:
   HICON program_icon = nullptr;
 
   myscrollview* output_panel = nullptr;  // over static 1001 (a view: it deletes itself)
-  Coutputbar* output_bar = nullptr;      // built with the timeline's issue
+  Coutputbar* output_bar = nullptr;      // the output control bar with the timeline
   Cfilemanagerdlg* file_manager = nullptr;
   Ccolordlg* colour_dlg = nullptr;
 

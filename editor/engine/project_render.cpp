@@ -131,8 +131,8 @@ bool project_render::render_unit(int u) {
   const infile_rec& source = g_infile_table[file];
   const int format = media_sound_format(source.media_kind);
   const long long sound_size = static_cast<long long>(streams_.rate) * streams_.channels;
-  const bool has_sound = g_audio_to_encoder && sound_size > 10 &&
-                         (unit.sound_kind != AUDIOSRC_SOURCE || sound_format_playable(format));
+  const bool has_sound =
+      g_audio_to_encoder && sound_size > 10 && (unit.sound_kind != AUDIOSRC_SOURCE || sound_format_playable(format));
   const bool silent = g_audio_to_encoder && !has_sound;
   audio_sink_drain(s_.sound_stream());
   try {
@@ -189,9 +189,7 @@ bool project_render::render_unit(int u) {
     if (codec == FLVCODEC_H264)
       bytes = std::max(bytes, h264_stream_picture_bytes(v.avc_config, v.avc_config_len) + 2000);
     decode.assign(static_cast<std::size_t>(bytes), 0);
-  } catch (const std::bad_alloc&) {
-    s_.fail(TEXT_RENDER_NO_MEMORY);
-  }
+  } catch (const std::bad_alloc&) { s_.fail(TEXT_RENDER_NO_MEMORY); }
   const int end = std::min(unit.video_end, v.video_count);
   int first = key_frame_at_or_before(v, unit.video_start);
   if (first < 0) first = std::max(0, unit.video_start);
@@ -263,8 +261,8 @@ bool project_render::render_unit(int u) {
     sound_until(u, length, false);
     const long long want = static_cast<long long>(length) * streams_.rate / 1000 * streams_.channels * 2;
     for (long long missing = want - sound_bytes_; missing >= 2LL * streams_.channels && !s_.failed();) {
-      const long long piece = std::min<long long>(missing, PCM_BLOCK_BYTES / 4 * 4) / (2 * streams_.channels) *
-                              (2 * streams_.channels);
+      const long long piece =
+          std::min<long long>(missing, PCM_BLOCK_BYTES / 4 * 4) / (2 * streams_.channels) * (2 * streams_.channels);
       std::fill(g_pcm_block, g_pcm_block + piece, 0);
       g_pcm_block_len = static_cast<int>(piece);
       s_.write_sound();

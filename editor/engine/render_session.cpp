@@ -158,11 +158,10 @@ bool render_session::start(int overall_range) {
   g_gif_last_ms = 0;
 
   const std::string video = output_mode_text();
-  const std::string caption =
-      g_output_mode == OUTMODE_GIF
-          ? format_text("%s 宽%d高%d 无音频", video.c_str(), out.enc_width, out.enc_height)
-          : format_text("%s 宽%d高%d %s[%d %d]", video.c_str(), out.enc_width, out.enc_height,
-                        audio_text(g_output_mode), g_out_rate, g_out_channels);
+  const std::string caption = g_output_mode == OUTMODE_GIF
+                                  ? format_text("%s 宽%d高%d 无音频", video.c_str(), out.enc_width, out.enc_height)
+                                  : format_text("%s 宽%d高%d %s[%d %d]", video.c_str(), out.enc_width, out.enc_height,
+                                                audio_text(g_output_mode), g_out_rate, g_out_channels);
   if (Cprogressdialog* d = g_progress_dlg) {
     window_text(d->m_hWnd, caption);
     bar_range(d->overall_bar.m_hWnd, overall_range);

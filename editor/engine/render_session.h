@@ -53,9 +53,9 @@ struct render_job {
   std::atomic<std::uint8_t>* busy = nullptr;
   std::atomic<std::uint8_t>* paused = nullptr;
   HWND status_label = nullptr;
-  Coutputwriter* output = nullptr;  // opened by the job start-up
-  std::string out_name;             // the final output file
-  std::string player_folder;        // where the player is looked for; empty: the program's folder
+  Coutputwriter* output = nullptr;           // opened by the job start-up
+  std::string out_name;                      // the final output file
+  std::string player_folder;                 // where the player is looked for; empty: the program's folder
   const endcard_picture* endcard = nullptr;  // three captions, or none
 };
 

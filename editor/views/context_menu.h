@@ -8,3 +8,6 @@
 // Shows the menu and runs it until the user chooses or gives up; FALSE
 // when there is no such menu.
 BOOL track_context_menu(UINT menu_id, CWnd* owner);
+
+// The CMD_MAIN_UNIT_MENU code (UNITMENU) of a command of the unit menu; 0 for another command.
+LPARAM unit_menu_code(UINT id);

@@ -210,8 +210,7 @@ protected:
 
 double frames_of(const std::string& path) {
   // The pictures ffmpeg decodes, one line of checksums each.
-  const std::string sums =
-      zarvtest::capture("ffmpeg -v quiet -i '" + path + "' -map 0:v:0 -f framemd5 - 2>/dev/null");
+  const std::string sums = zarvtest::capture("ffmpeg -v quiet -i '" + path + "' -map 0:v:0 -f framemd5 - 2>/dev/null");
   int n = 0;
   for (std::size_t at = 0; at < sums.size();) {
     const std::size_t end = sums.find('\n', at);
@@ -276,8 +275,8 @@ TEST_F(ProjectRender, AnFlvCarriesItsMetadataAndThePicturesInOrderWithTheEffect)
   ASSERT_TRUE(open(CASES[0], "meta"));
   three_units();
   ASSERT_EQ(run(), 0);
-  const std::string meta = zarvtest::capture("ffprobe -v error -show_entries format_tags -of default=nw=1 '" +
-                                             final_path + "' 2>/dev/null");
+  const std::string meta =
+      zarvtest::capture("ffprobe -v error -show_entries format_tags -of default=nw=1 '" + final_path + "' 2>/dev/null");
   EXPECT_NE(meta.find("hasMetadata=true"), std::string::npos) << meta;
   if (zarvtest::have_tool("flvmeta"))
     EXPECT_TRUE(zarvtest::run_quiet("flvmeta --check '" + final_path + "'")) << "flvmeta --check";
