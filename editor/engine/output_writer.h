@@ -158,7 +158,11 @@ private:
   bool video_encoders_open = false;
 };
 
+// MPEG frame-rate codes of the pictures.
+constexpr int MPEG_RATE_23_976 = 1;
+constexpr int MPEG_RATE_25 = 3;
 // Fills the MPEG encoder's 312-byte parameter block and starts it: 0, or -1.
-int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate, int mpeg1, int aspect);
+int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate, int mpeg1, int aspect,
+                       int rate_code = MPEG_RATE_23_976);
 
 constexpr const char* EDITOR_CAPTION = "QuvelFLV编辑器";

@@ -256,6 +256,13 @@ TEST_P(RenderEveryType, TheUnitsAndTheEndCardReadBackWhole) {
   } else {
     EXPECT_NEAR(pictures, 125, 2);
   }
+  if (c.mode == OUTMODE_VCD || c.mode == OUTMODE_SVCD || c.mode == OUTMODE_DVD) {
+    // The PAL sizes these discs require come at 25 pictures a second.
+    const std::string rate =
+        zarvtest::capture("ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 '" +
+                          final_path + "' 2>/dev/null");
+    EXPECT_EQ(rate.rfind("25/1", 0), 0u) << rate;
+  }
   if (c.audio_codec[0]) {
     const probe_stream s = probe(final_path, "a");
     ASSERT_TRUE(s.found) << c.name;
