@@ -548,11 +548,6 @@ void Cmaindialog::on_paste_button() {
   ::SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_UNIT_CLIPBOARD, CLIPBOARD_PASTE);
 }
 
-void Cmaindialog::on_output_settings_button() {
-  if (g_playing) return;
-  feature_pending("Coutputparamdialog（输出文件的编码属性设置）");
-}
-
 void Cmaindialog::move_checked_unit(UINT code) {
   if (modify_mode_on(unit_list_panel) || g_playing) return;
   Cskinlist& list = unit_list_panel.unit_list;

@@ -1,9 +1,11 @@
 // The main dialog's output area: the output control bar with the output
-// timeline over it, placed with the area, and the timeline's data rebuilt
-// from the unit table whenever the project changes.
+// timeline over it, placed with the area, the timeline's data rebuilt from
+// the unit table whenever the project changes, and the output settings
+// button's parameter dialog.
 #include "app/main_dialog.h"
 
 #include "app/resource.h"
+#include "engine/output_param_dlg.h"
 #include "engine/playback_source.h"
 #include "project/edit_slots.h"
 #include "project/project_tables.h"
@@ -69,4 +71,16 @@ void Cmaindialog::timeline_rebuild() {
                                                    : timeline_scale_scroll_width(view.data(), view.scale);
   view.SetScrollSizes(MM_TEXT, SIZE{width, 40});
   view.Invalidate(TRUE);
+}
+
+// The output parameter dialog; a confirmed one shows its summary on the button.
+void Cmaindialog::on_output_settings_button() {
+  if (g_playing) return;
+  Coutputparamdialog dialog(this);
+  dialog.confirmed = 0;
+  dialog.DoModal();
+  if (dialog.confirmed != 1) return;
+  output_desc = dialog.summary;
+  output_settings_button.SetWindowText(output_desc.c_str());
+  output_settings_button.Invalidate();
 }
