@@ -8,6 +8,7 @@
 
 #include "app/command_codes.h"
 #include "engine/audio_sink.h"
+#include "engine/convert_render.h"
 #include "engine/output_globals.h"
 #include "engine/output_writer.h"
 #include "engine/project_render.h"
@@ -424,4 +425,64 @@ TEST_F(ProjectRender, ThePlayerIsOfferedAndStartedWithTheFileAsItsOneArgument) {
   ASSERT_EQ(run(), 0);
   ASSERT_EQ(msgbox_record::shown().size(), 1u);
   EXPECT_EQ(msgbox_record::shown()[0].text, "MP4转换完成,输出文件保存在" + final_path);
+}
+
+// ---- the conversion -------------------------------------------------------------------------------
+
+namespace {
+
+// The position of the previous-tag-size field in front of a video entry's
+// tag: the entry's data follows the 11-byte tag header and the codec byte.
+long tag_field_of(const vidx_entry_rec& e) { return e.offset - 16; }
+
+convert_range range_of(const source_file& f, int key, int first, int end) {
+  convert_range r;
+  r.file = f.file;
+  r.key_pos = tag_field_of(f.video.entries[key]);
+  r.start_pos = tag_field_of(f.video.entries[first]);
+  r.end_pos = tag_field_of(f.video.entries[end]);
+  r.start_ms = f.video.entries[first].time_ms;
+  return r;
+}
+
+}  // namespace
+
+TEST_F(ProjectRender, AConversionWritesTheRangeFromItsKeyFrameOnWithTheEndCard) {
+  ASSERT_TRUE(open(CASES[0], "convert"));
+  // Frames 10 to 35: 10 is a key frame, so its picture is the first decoded
+  // and is written; 13 to 35 start from key frame 10 and leave 10 to 12 out.
+  int result = -2;
+  ASSERT_TRUE(run_beside_ui([&] { result = render_convert_run(job, range_of(a, 10, 10, 35)); }));
+  ASSERT_EQ(result, 0) << platform_window_text(status.hwnd());
+  EXPECT_NEAR(frames_of(final_path), 25 + 50, 0.5);
+  const std::vector<short> pcm = decode_sound(final_path);
+  EXPECT_NEAR(pcm.size() / 44100.0, 3.0, 0.2);
+  ASSERT_TRUE(open(CASES[4], "convert_avi"));
+  ASSERT_TRUE(run_beside_ui([&] { result = render_convert_run(job, range_of(a, 10, 13, 35)); }));
+  ASSERT_EQ(result, 0);
+  EXPECT_NEAR(frames_of(final_path), 22 + 50, 0.5);
+}
+
+TEST_F(ProjectRender, AConversionRefusesAFileThatIsNoFlvAndOneThatIsGone) {
+  ASSERT_TRUE(open(CASES[0], "refused"));
+  convert_range r = range_of(a, 0, 0, 20);
+  r.file = m.file;  // the MP3 file
+  int result = -2;
+  ASSERT_TRUE(run_beside_ui([&] { result = render_convert_run(job, r); }));
+  EXPECT_EQ(result, -1);
+  EXPECT_FALSE(std::filesystem::exists(final_path));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("refused.dat")));
+  EXPECT_NE(platform_window_text(status.hwnd()).find("不是FLV文件"), std::string::npos);
+  // The source removed: a clear refusal, no output left.
+  ASSERT_TRUE(open(CASES[0], "gone"));
+  const std::string moved = a.path + ".away";
+  std::filesystem::rename(a.path, moved);
+  ASSERT_TRUE(run_beside_ui([&] { result = render_convert_run(job, range_of(a, 0, 0, 20)); }));
+  std::filesystem::rename(moved, a.path);
+  EXPECT_EQ(result, -1);
+  EXPECT_FALSE(std::filesystem::exists(final_path));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("gone.dat")));
+  EXPECT_NE(platform_window_text(status.hwnd()).find("无法打开文件"), std::string::npos);
+  EXPECT_EQ(output.out_file, nullptr);
+  EXPECT_EQ(busy, 0);
 }
