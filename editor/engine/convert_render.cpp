@@ -192,4 +192,20 @@ bool convert_run::picture(const unsigned char* data, int bytes, int ts, bool in_
 
 }  // namespace
 
+std::optional<convert_range> convert_range_of(int file, const vidx_entry_rec* entries, int count, int start, int end) {
+  if (entries == nullptr || start < 0 || end >= count || end <= start + 5) return std::nullopt;
+  int key = start;
+  while (key > 0 && entries[key].frame_type != 1) --key;
+  // The tag's data follows its 11-byte header and the codec byte; the
+  // previous tag's size stands 4 bytes before the tag.
+  constexpr long IN_FRONT = 16;
+  convert_range r;
+  r.file = file;
+  r.key_pos = entries[key].offset - IN_FRONT;
+  r.start_pos = entries[start].offset - IN_FRONT;
+  r.end_pos = entries[end].offset - IN_FRONT;
+  r.start_ms = entries[start].time_ms;
+  return r;
+}
+
 int render_convert_run(render_job& job, const convert_range& range) { return convert_run(job, range).run(); }

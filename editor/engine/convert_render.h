@@ -10,8 +10,10 @@
 #pragma once
 
 #include "engine/render_session.h"
+#include "project/index_files.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The range, as the conversion dialog leaves it: file positions of the
@@ -23,6 +25,12 @@ struct convert_range {
   int start_ms = 0;
   std::vector<std::uint8_t> avc_config, aac_config;
 };
+
+// The range of frames [start, end] of a file's video index entries as the
+// conversion reads it: from the key frame at or before start, each position
+// the entry's data offset less the tag header, the codec byte and the
+// previous-tag-size field. None for a range of fewer than seven frames.
+std::optional<convert_range> convert_range_of(int file, const vidx_entry_rec* entries, int count, int start, int end);
 
 // 0 complete, 1 stopped by the user, -1 failed or refused.
 int render_convert_run(render_job& job, const convert_range& range);

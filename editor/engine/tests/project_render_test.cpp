@@ -9,6 +9,8 @@
 #include "app/command_codes.h"
 #include "engine/audio_sink.h"
 #include "engine/convert_render.h"
+#include "engine/fine_extract.h"
+#include "project/codec_binding.h"
 #include "engine/output_globals.h"
 #include "engine/output_writer.h"
 #include "engine/project_render.h"
@@ -370,22 +372,24 @@ TEST_F(ProjectRender, AStopDuringTheSecondUnitKeepsAClosedFileWithTheEndCard) {
   unit(a, 0, 40);
   unit(b, 0, 40);
   unit(a, 0, 40);
-  position_window timeline;
-  g_timeline_hwnd = timeline.hwnd();
+  // The user presses stop when the timeline shows the tenth picture of the
+  // second unit: the render waits while the timeline takes its position.
+  static int seen;
+  seen = 0;
+  WNDCLASSA wc{};
+  wc.lpszClassName = "render_stop_timeline";
+  wc.lpfnWndProc = [](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == WM_EDITCMD && w == TIMELINE_CMD_UNIT_POSITION + 1 && ++seen == 10) g_playing = 0;
+    return DefWindowProcA(h, msg, w, l);
+  };
+  RegisterClassA(&wc);
+  HWND timeline =
+      CreateWindowExA(0, "render_stop_timeline", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(timeline, nullptr);
+  g_timeline_hwnd = timeline;
   int result = -2;
-  ASSERT_TRUE(run_beside_ui([&] {
-    std::thread stopper([&] {
-      for (;;) {
-        int n = 0;
-        for (auto [code, arg] : timeline.commands()) n += code == TIMELINE_CMD_UNIT_POSITION + 1;
-        if (n >= 10 || busy == 0) break;
-        Sleep(1);
-      }
-      g_playing = 0;
-    });
-    result = render_project_run(job);
-    stopper.join();
-  }));
+  ASSERT_TRUE(run_beside_ui([&] { result = render_project_run(job); }));
+  DestroyWindow(timeline);
   g_timeline_hwnd = nullptr;
   EXPECT_EQ(result, 1) << platform_window_text(status.hwnd());
   ASSERT_TRUE(std::filesystem::exists(final_path));
@@ -431,18 +435,11 @@ TEST_F(ProjectRender, ThePlayerIsOfferedAndStartedWithTheFileAsItsOneArgument) {
 
 namespace {
 
-// The position of the previous-tag-size field in front of a video entry's
-// tag: the entry's data follows the 11-byte tag header and the codec byte.
-long tag_field_of(const vidx_entry_rec& e) { return e.offset - 16; }
-
 convert_range range_of(const source_file& f, int key, int first, int end) {
-  convert_range r;
-  r.file = f.file;
-  r.key_pos = tag_field_of(f.video.entries[key]);
-  r.start_pos = tag_field_of(f.video.entries[first]);
-  r.end_pos = tag_field_of(f.video.entries[end]);
-  r.start_ms = f.video.entries[first].time_ms;
-  return r;
+  auto r = convert_range_of(f.file, f.video.entries.data(), static_cast<int>(f.video.entries.size()), first, end);
+  EXPECT_TRUE(r.has_value());
+  EXPECT_EQ(r->key_pos, f.video.entries[key].offset - 16) << "from the key frame at or before the start";
+  return *r;
 }
 
 }  // namespace
@@ -461,6 +458,13 @@ TEST_F(ProjectRender, AConversionWritesTheRangeFromItsKeyFrameOnWithTheEndCard) 
   ASSERT_TRUE(run_beside_ui([&] { result = render_convert_run(job, range_of(a, 10, 13, 35)); }));
   ASSERT_EQ(result, 0);
   EXPECT_NEAR(frames_of(final_path), 22 + 50, 0.5);
+}
+
+TEST_F(ProjectRender, AConversionRangeNeedsSevenFrames) {
+  const auto& e = a.video.entries;
+  EXPECT_FALSE(convert_range_of(a.file, e.data(), static_cast<int>(e.size()), 10, 15).has_value());
+  EXPECT_TRUE(convert_range_of(a.file, e.data(), static_cast<int>(e.size()), 10, 16).has_value());
+  EXPECT_FALSE(convert_range_of(a.file, e.data(), static_cast<int>(e.size()), 10, static_cast<int>(e.size())));
 }
 
 TEST_F(ProjectRender, AConversionRefusesAFileThatIsNoFlvAndOneThatIsGone) {
@@ -485,4 +489,43 @@ TEST_F(ProjectRender, AConversionRefusesAFileThatIsNoFlvAndOneThatIsGone) {
   EXPECT_NE(platform_window_text(status.hwnd()).find("无法打开文件"), std::string::npos);
   EXPECT_EQ(output.out_file, nullptr);
   EXPECT_EQ(busy, 0);
+}
+
+// ---- the fine extraction ------------------------------------------------------------------------
+
+TEST_F(ProjectRender, TheFineExtractionKeepsAThumbnailEvery320MsAndRewritesTheIndex) {
+  fine_extract_job job;
+  job.flv_path = a.path;
+  job.index_path = a.record().video_index_path;
+  job.codec = media_video_codec(a.record().media_kind);
+  int calls = 0;
+  job.progress = [&](int done, int total) {
+    ++calls;
+    EXPECT_LE(done, total);
+  };
+  vidx_file out;
+  ASSERT_EQ(fine_extract_run(job, out), 0);
+  EXPECT_GT(calls, 40);
+  std::vector<int> kept;
+  for (std::size_t i = 0; i < out.entries.size(); ++i)
+    if (out.entries[i].thumb_len > 0) kept.push_back(static_cast<int>(i));
+  // 25 frames a second: every 8th frame, the first 320 ms after the start.
+  ASSERT_GE(kept.size(), 5u);
+  for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(kept[k], static_cast<int>(8 * (k + 1))) << k;
+  // The index file holds them now, and they uncompress to 192 x 128 pictures.
+  vidx_file again;
+  ASSERT_EQ(vidx_read(job.index_path.c_str(), false, again), INDEX_READ_OK);
+  ASSERT_EQ(again.entries.size(), out.entries.size());
+  EXPECT_GT(again.entries[8].thumb_len, 0);
+  EXPECT_EQ(again.entries[9].thumb_len, 0);
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(Crgbimage::stride_for(192)) * 128);
+  unsigned long length = static_cast<unsigned long>(pixels.size());
+  ASSERT_EQ(zirezo_binding.uncompress(pixels.data(), &length, again.entries[8].thumb,
+                                      static_cast<unsigned long>(again.entries[8].thumb_len)),
+            0);
+  EXPECT_EQ(length, pixels.size());
+  // A second run keeps what is there and adds nothing.
+  vidx_file third;
+  ASSERT_EQ(fine_extract_run(job, third), 0);
+  EXPECT_EQ(third.entries[8].thumb_len, again.entries[8].thumb_len);
 }
