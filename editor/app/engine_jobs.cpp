@@ -18,6 +18,7 @@ preview_job job_of(LPVOID dialog) {
   preview_job job;
   job.busy = &d.busy;
   job.paused = &d.paused;
+  job.stop = &d.job.stop_flag();
   job.status_label = d.status_label.m_hWnd;
   job.unit = d.cur_unit;
   job.file = d.cur_file;
@@ -25,27 +26,16 @@ preview_job job_of(LPVOID dialog) {
   job.aeffect = d.cur_aeffect;
   job.veffect = d.cur_veffect;
   job.play_file = d.play_file;
+  job.play_slot = d.play_slot;
   return job;
 }
 
-DWORD WINAPI preview_aeffect_thread(LPVOID dialog) {
+// A thread that runs one of the engine's previews on what the dispatcher
+// prepared.
+template <int (*run)(preview_job&)>
+DWORD WINAPI preview_thread(LPVOID dialog) {
   preview_job job = job_of(dialog);
-  return static_cast<DWORD>(preview_aeffect_run(job));
-}
-
-DWORD WINAPI preview_veffect_thread(LPVOID dialog) {
-  preview_job job = job_of(dialog);
-  return static_cast<DWORD>(preview_veffect_run(job));
-}
-
-DWORD WINAPI preview_output_thread(LPVOID dialog) {
-  preview_job job = job_of(dialog);
-  return static_cast<DWORD>(preview_output_run(job));
-}
-
-DWORD WINAPI preview_infile_thread(LPVOID dialog) {
-  preview_job job = job_of(dialog);
-  return static_cast<DWORD>(preview_infile_run(job));
+  return static_cast<DWORD>(run(job));
 }
 
 // What a render reads: the flags, the open output and its final name.
@@ -89,10 +79,11 @@ DWORD WINAPI render_convert_thread(LPVOID dialog) {
 
 job_thread_procs engine_job_threads() {
   job_thread_procs procs;
-  procs.preview_aeffect_thread = preview_aeffect_thread;
-  procs.preview_veffect_thread = preview_veffect_thread;
-  procs.preview_output_thread = preview_output_thread;
-  procs.preview_infile_thread = preview_infile_thread;
+  procs.preview_aeffect_thread = preview_thread<preview_aeffect_run>;
+  procs.preview_veffect_thread = preview_thread<preview_veffect_run>;
+  procs.preview_output_thread = preview_thread<preview_output_run>;
+  procs.preview_infile_thread = preview_thread<preview_infile_run>;
+  procs.preview_slot_unit_thread = preview_thread<preview_slot_unit_run>;
   procs.render_project_thread = render_project_thread;
   procs.render_convert_thread = render_convert_thread;
   return procs;

@@ -167,4 +167,4 @@ void Cmaindialog::on_file_pause() {
   if (g_playing == 1) paused = paused == 0 ? 1 : 0;
 }
 
-void Cmaindialog::on_file_stop() { g_playing = 0; }
+void Cmaindialog::on_file_stop() { job.request_stop(); }

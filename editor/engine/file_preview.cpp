@@ -33,6 +33,7 @@ struct tag_play_config {
   const char* path = nullptr;
   std::atomic<std::uint8_t>* running = nullptr;  // busy, or the dialog's previewing flag
   std::atomic<std::uint8_t>* paused = nullptr;
+  const std::atomic<std::uint8_t>* stop = nullptr;
   mpa_handle** mpa = nullptr;
   HWND status = nullptr;
   // The conversion preview: its dialog and view; null for the file preview.
@@ -47,7 +48,7 @@ public:
 
 private:
   bool convert() const { return c_.view != nullptr; }
-  bool running() const { return g_playing != 0 && c_.running->load() != 0; }
+  bool running() const { return g_playing != 0 && c_.running->load() != 0 && !stop_asked(c_.stop); }
   bool start();
   void tags();
   void end();
@@ -228,9 +229,7 @@ bool tag_play::video_tag(unsigned char* data, int size) {
           sets.insert(sets.end(), p + 8, p + 8 + sps);
           sets.insert(sets.end(), start, start + 4);
           sets.insert(sets.end(), p + 8 + sps + 3, p + 8 + sps + 3 + pps);
-          const int len = static_cast<int>(sets.size());
-          sets.resize(sets.size() + 8, 0);
-          zarvx264decode_binding.zarv264decode_decode(sets.data(), len, nullptr);
+          video_.parameter_sets(sets.data(), static_cast<int>(sets.size()));
         }
       }
     }
@@ -340,6 +339,7 @@ int preview_infile_run(preview_job& job) {
   c.path = g_infile_table[job.play_file].path;
   c.running = job.busy;
   c.paused = job.paused;
+  c.stop = job.stop;
   c.mpa = &mpa;
   c.status = job.status_label;
   return tag_play(c).run();

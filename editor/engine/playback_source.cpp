@@ -2,6 +2,7 @@
 
 #include "engine/audio_sink.h"
 #include "project/codec_binding.h"
+#include "project/edit_slots.h"
 #include "project/media_probe_internal.h"
 
 #include "audiofx/zarvmix.h"
@@ -21,7 +22,7 @@
 #include <new>
 
 int g_pcm_block_capacity = 0;
-slot_views_source g_slot_views = nullptr;
+slot_views_source g_slot_views = slot_views_from_data;
 
 namespace {
 
@@ -65,6 +66,20 @@ void view_from_audio_index(const aidx_file& f, playback_view& v) {
   v.aac_config_len = static_cast<int>(f.aac_config.size());
 }
 
+void view_from_data(const range_view_data& data, playback_view& v) {
+  v.hwnd = nullptr;
+  v.video = data.video.data();
+  v.video_count = static_cast<int>(data.video.size());
+  v.avc_config = data.avc_config.data();
+  v.avc_config_len = static_cast<int>(data.avc_config.size());
+  v.audio = data.audio.data();
+  v.audio_count = static_cast<int>(data.audio.size());
+  v.aac_config = data.aac_config.data();
+  v.aac_config_len = static_cast<int>(data.aac_config.size());
+  v.sel_start = data.sel_start;
+  v.sel_end = data.sel_end;
+}
+
 int unit_source_file(const unit_rec& unit) {
   if (unit.file_index >= 0 && unit.file_index < g_infile_count &&
       std::strcmp(g_infile_table[unit.file_index].path, unit.source_path) == 0)
@@ -73,6 +88,14 @@ int unit_source_file(const unit_rec& unit) {
 }
 
 }  // namespace
+
+bool slot_views_from_data(int slot, slot_views& views) {
+  views = slot_views{};
+  if (slot < 0 || slot >= SLOT_CAPACITY || !slot_usable(slot)) return false;
+  view_from_data(g_slot_windows[slot].video.view, views.video);
+  view_from_data(g_slot_windows[slot].audio.view, views.audio);
+  return true;
+}
 
 bool unit_views(int u, slot_views& views, unit_index_store& store) {
   views = slot_views{};
@@ -150,11 +173,8 @@ bool video_decoder::start(int codec, const std::uint8_t* avc_config, int avc_con
     auto& d = zarvx264decode_binding;
     if (!d.zarv264decode_init || !d.zarv264decode_decode || !d.zarv264decode_decodeyuv) return false;
     d.zarv264decode_init(480, 360);
-    if (avc_config && avc_config_len > 0) {
-      std::vector<unsigned char> config(avc_config, avc_config + avc_config_len);
-      config.resize(config.size() + 8, 0);
-      d.zarv264decode_decode(config.data(), avc_config_len, nullptr);
-    }
+    announced_bytes_ = 0;
+    if (avc_config && avc_config_len > 0) parameter_sets(avc_config, avc_config_len);
     return true;
   }
   auto& h = sh263dec_binding;
@@ -186,10 +206,19 @@ int video_decoder::decode(unsigned char* packet, int length, unsigned char* out,
   // picture that would not fit is not decoded.
   int w = 0, h = 0;
   long long need = picture_size(w, h) ? static_cast<long long>(w) * h * (yuy2 ? 2 : 3) : 0;
-  need = std::max(need, h264_stream_picture_bytes(nal, nal_bytes));
+  need = std::max({need, announced_bytes_, h264_stream_picture_bytes(nal, nal_bytes)});
   if (need <= 0 || need > capacity) return -1;
   auto& d = zarvx264decode_binding;
   return yuy2 ? d.zarv264decode_decodeyuv(nal, nal_bytes, out) : d.zarv264decode_decode(nal, nal_bytes, out);
+}
+
+void video_decoder::parameter_sets(const unsigned char* sets, int length) {
+  auto& d = zarvx264decode_binding;
+  if (codec_ != FLVCODEC_H264 || !d.zarv264decode_decode || !sets || length <= 0) return;
+  std::vector<unsigned char> padded(sets, sets + length);
+  padded.resize(padded.size() + 8, 0);  // the decoder may read a little past the data
+  d.zarv264decode_decode(padded.data(), length, nullptr);
+  announced_bytes_ = std::max(announced_bytes_, h264_stream_picture_bytes(sets, length));
 }
 
 bool video_decoder::picture_size(int& width, int& height) const {

@@ -59,10 +59,15 @@ struct slot_views {
   playback_view video;  // the video window's view: video entries, AVC configuration
   playback_view audio;  // the audio window's view: the sound's entries, AAC configuration
 };
-// Given by whoever holds the slots' windows: fills the views of slot s;
-// false when the slot has no windows.
+// Fills the views of slot s; false when the slot holds no windows' data.
+// By default slot_views_from_data; the source windows may put in one that
+// also gives their views' windows (which then follow the playback).
 using slot_views_source = bool (*)(int slot, slot_views& views);
 extern slot_views_source g_slot_views;
+// The views of a slot in use from its windows' data (g_slot_windows): its
+// video and audio entries, configurations and selections, with no window
+// to tell positions to.
+bool slot_views_from_data(int slot, slot_views& views);
 
 // Index files read for a unit whose slot has no windows to read from.
 struct unit_index_store {
@@ -111,12 +116,19 @@ public:
   // first, 3 x width bytes each; H.264 with yuy2 gives packed YUY2. The
   // bytes written, negative for no picture. The packet may be rewritten.
   int decode(unsigned char* packet, int length, unsigned char* out, int capacity, bool yuy2 = false);
+  // H.264 parameter sets in start-code form met in the stream (a sequence
+  // header tag): they configure the decoder and announce the picture size.
+  void parameter_sets(const unsigned char* sets, int length);
   // The size of the pictures; false before the first.
   bool picture_size(int& width, int& height) const;
   int codec() const { return codec_; }
 
 private:
   int codec_ = -1;
+  // The bytes of the largest 24-bit picture the parameter sets announced:
+  // until the decoder reports its size, a picture is decoded only into room
+  // for that.
+  long long announced_bytes_ = 0;
 };
 
 // A 24-bit picture of the decoder's rows (3 x width bytes each, top first)

@@ -31,7 +31,7 @@ public:
   int run();
 
 private:
-  bool running() const { return g_playing != 0 && job_.busy->load() != 0; }
+  bool running() const { return g_playing != 0 && job_.busy->load() != 0 && !stop_asked(job_.stop); }
   bool start();
   unit_result play_unit(int u);
   void end();

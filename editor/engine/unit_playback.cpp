@@ -44,6 +44,7 @@ struct unit_play_config {
   playback_view video, audio;
   std::atomic<std::uint8_t>* busy = nullptr;
   std::atomic<std::uint8_t>* paused = nullptr;
+  const std::atomic<std::uint8_t>* stop = nullptr;
   mpa_handle** mpa = nullptr;
   HWND window = nullptr;  // CMD_EDIT_PLAYBACK
   HWND status_label = nullptr;
@@ -64,7 +65,7 @@ private:
   bool start();
   void frames();
   void end();
-  bool running() const { return g_playing != 0 && c_.busy->load() != 0; }
+  bool running() const { return g_playing != 0 && c_.busy->load() != 0 && !stop_asked(c_.stop); }
   void report_second(int f, int time_ms);
   void send(HWND to, UINT code, LPARAM argument) {
     if (to) SendMessageA(to, WM_EDITCMD, code, argument);
@@ -353,26 +354,52 @@ void unit_playback_stop(unit_player& p) {
 
 namespace {
 
-// The effect preview's unit, its views and its flags; false for a unit or
-// effect outside the tables.
-bool effect_preview_config(preview_job& job, int effect, int count_of_unit, unit_play_config& c,
-                           unit_index_store& store) {
-  if (job.unit < 0 || job.unit >= g_unit_count || effect < 0 || effect >= count_of_unit) return false;
+// Unit u as a job plays it: its views, its source's record (`file` when
+// that is in the table, else the unit's own) and the job's flags; false
+// for a unit or source outside the tables.
+bool job_play_config(const preview_job& job, int u, int file, unit_play_config& c, unit_index_store& store) {
   slot_views views;
-  if (!unit_views(job.unit, views, store)) return false;
-  const unit_rec& unit = g_unit_table[job.unit];
-  c.unit = job.unit;
-  c.file = job.file >= 0 && job.file < g_infile_count ? job.file : unit.file_index;
-  if (c.file < 0 || c.file >= g_infile_count) return false;
+  if (u < 0 || u >= g_unit_count || !unit_views(u, views, store)) return false;
+  const unit_rec& unit = g_unit_table[u];
+  c.unit = u;
+  c.file = file >= 0 && file < g_infile_count ? file : unit.file_index;
+  if (c.file < 0 || c.file >= g_infile_count) c.file = infile_find(unit.source_path);
+  if (c.file < 0) return false;
   c.video = views.video;
   c.audio = views.audio;
   c.busy = job.busy;
   c.paused = job.paused;
+  c.stop = job.stop;
   c.status_label = job.status_label;
   return true;
 }
 
+// The effect preview's unit, its views and its flags; false for a unit or
+// effect outside the tables.
+bool effect_preview_config(preview_job& job, int effect, int count_of_unit, unit_play_config& c,
+                           unit_index_store& store) {
+  return effect >= 0 && effect < count_of_unit && job_play_config(job, job.unit, job.file, c, store);
+}
+
 }  // namespace
+
+int preview_slot_unit_run(preview_job& job) {
+  const int u = unit_of_slot(job.play_slot);
+  unit_play_config c;
+  unit_index_store store;
+  if (!job_play_config(job, u, -1, c, store)) return 0;
+  // The unit's range, as the window would put it back before playing.
+  const unit_rec& unit = g_unit_table[u];
+  c.video.sel_start = unit.video_start;
+  c.video.sel_end = unit.video_end;
+  c.audio.sel_start = unit.audio_start;
+  c.audio.sel_end = unit.audio_end;
+  mpa_handle* mpa = nullptr;
+  c.mpa = &mpa;
+  c.per_second = true;
+  unit_play(c).run();
+  return 0;
+}
 
 int preview_aeffect_run(preview_job& job) {
   if (job.unit < 0 || job.unit >= g_unit_count) return -1;

@@ -53,7 +53,7 @@ void unit_playback_stop(unit_player& player);
 void unit_playback_join(unit_player& player);
 
 // What a job of the main dialog reads and changes: its flags, its status
-// line, and the current unit, file, slot, effects and file to play as the
+// line, and the current unit, file, slot, effects, file and slot to play as the
 // dispatcher left them.
 struct preview_job {
   std::atomic<std::uint8_t>* busy = nullptr;
@@ -62,7 +62,18 @@ struct preview_job {
   int unit = -1, file = -1, slot = -1;
   int aeffect = -1, veffect = -1;
   int play_file = -1;
+  int play_slot = -1;
+  // Set when a stop was asked for since the job started (null: none is
+  // kept); the threads end on it as on a cleared g_playing.
+  const std::atomic<std::uint8_t>* stop = nullptr;
 };
+inline bool stop_asked(const std::atomic<std::uint8_t>* stop) { return stop != nullptr && stop->load() != 0; }
+
+// The unit of the job's play_slot played with all its effects from the slot's
+// views (its windows' data), from its own range whatever the views select:
+// the per-second texts go to the job's status line. The main dialog plays
+// a unit so while the slot has no source window to play it. 0.
+int preview_slot_unit_run(preview_job& job);
 
 // The effect previews: the current unit with only its audio effect (no
 // video effects), or only its video effect (no audio effects). 0, -1 for

@@ -140,7 +140,7 @@ TEST_F(EffectPreview, AUnitWithAnMp3FileAsItsSoundPlaysTheFile) {
   job.aeffect = 0;
   job.file = clip.file;
   ASSERT_TRUE(run_beside_ui([&] { preview_aeffect_run(job); }));
-  g_slot_views = nullptr;
+  g_slot_views = slot_views_from_data;
   const slot_views v = views_of(u, clip, &song);
   const int end = sound_end(unit, v.video, v.audio, 40);
   const std::string want = expected_pcm(unit, song, v.audio, 0, end);
