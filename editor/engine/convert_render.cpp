@@ -69,9 +69,11 @@ int convert_run::run() {
     MessageBoxA(nullptr, text.c_str(), EDITOR_CAPTION, MB_OK | MB_ICONWARNING);
     return -1;
   }
-  if (!s_.start(static_cast<int>(range_.end_pos - range_.start_pos))) return -1;
+  // A start that failed after it took the flags ends like any failed conversion.
+  const bool started = s_.start(static_cast<int>(range_.end_pos - range_.start_pos));
+  if (!started && !s_.failed()) return -1;
   s_.detail_range(static_cast<int>(range_.end_pos - range_.start_pos));
-  tags(in.get(), file);
+  if (started) tags(in.get(), file);
   in.reset();
   const render_end end =
       s_.finish(std::max(0, last_ts_ - range_.start_ms), TEXT_CONVERT_DONE_QUESTION, TEXT_CONVERT_DONE,

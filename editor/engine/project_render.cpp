@@ -83,8 +83,10 @@ int project_render::run() {
     job.output->abandon_output();
     return -1;
   }
-  if (!s_.start(g_unit_count * 100)) return -1;
-  for (int u = 0; u < g_unit_count && !s_.failed(); ++u)
+  // A start that failed after it took the flags ends like any failed render.
+  const bool started = s_.start(g_unit_count * 100);
+  if (!started && !s_.failed()) return -1;
+  for (int u = 0; started && u < g_unit_count && !s_.failed(); ++u)
     if (!render_unit(u)) break;
   const render_end end = s_.finish(time_base_, TEXT_RENDER_DONE_QUESTION, TEXT_RENDER_DONE, TEXT_RENDER_MPEG_QUESTION,
                                    TEXT_RENDER_MPEG_DONE, TEXT_RENDER_MPEG_DONE);

@@ -70,8 +70,9 @@ public:
   render_session& operator=(const render_session&) = delete;
 
   // Binds the decoders and encoders, sets the flags, starts the sound
-  // encoder, shows the progress window. False when the job cannot start
-  // (the output is then given up and the reason shown).
+  // encoder, shows the progress window. False when the job cannot start:
+  // before the flags are taken the output is given up and the reason shown
+  // here; after it (failed() is then true) finish ends the job.
   bool start(int overall_range);
   bool running() const { return g_playing_flag() && job_.busy->load() != 0; }
   bool paused() const { return job_.paused->load() != 0; }

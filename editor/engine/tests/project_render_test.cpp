@@ -529,3 +529,16 @@ TEST_F(ProjectRender, TheFineExtractionKeepsAThumbnailEvery320MsAndRewritesTheIn
   ASSERT_EQ(fine_extract_run(job, third), 0);
   EXPECT_EQ(third.entries[8].thumb_len, again.entries[8].thumb_len);
 }
+
+TEST_F(ProjectRender, ASoundEncoderThatCannotStartFailsTheRenderAndFreesTheFlags) {
+  ASSERT_TRUE(open(CASES[0], "no_encoder"));
+  unit(a, 0, 10);
+  g_out_channels = 5;  // no MP3 encoder takes five channels
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(busy, 0);
+  EXPECT_EQ(g_playing, 0);
+  EXPECT_EQ(output.out_file, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(final_path));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("no_encoder.dat")));
+  EXPECT_EQ(platform_window_text(status.hwnd()), TEXT_RENDER_ENCODER_FAILED);
+}
