@@ -251,6 +251,12 @@ TEST_P(RenderEveryType, TheUnitsAndTheEndCardReadBackWhole) {
     // Each delay is the time since the picture before, so the last
     // picture's own second is not counted.
     EXPECT_NEAR(probe(final_path, "v").duration, 4.0, 0.3);
+    if (zarvtest::have_tool("gifsicle")) {
+      int code = -1;
+      const std::string info = zarvtest::capture("gifsicle --info '" + final_path + "' 2>&1", code);
+      EXPECT_EQ(code, 0) << info;
+      EXPECT_NE(info.find("5 images"), std::string::npos) << info;
+    }
   } else if (c.mode >= OUTMODE_VCD) {
     // The MPEG streams lose the encoder's last few pictures in the
     // multiplex (about a third of a second); nothing more may go.
