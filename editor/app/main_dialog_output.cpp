@@ -9,6 +9,7 @@
 #include "engine/playback_source.h"
 #include "project/edit_slots.h"
 #include "project/project_tables.h"
+#include "project/window_globals.h"
 #include "views/my_edit_out_view.h"
 #include "views/output_bar.h"
 
@@ -57,7 +58,9 @@ void Cmaindialog::place_output_bar(const RECT& area) {
 
 void Cmaindialog::destroy_output_bar() {
   g_slot_views = nullptr;
+  g_timeline_hwnd = nullptr;
   if (output_bar == nullptr) return;
+  output_bar->view = nullptr;  // deletes itself with its window
   output_bar->DestroyWindow();
   delete output_bar;
   output_bar = nullptr;

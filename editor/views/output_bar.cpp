@@ -50,8 +50,10 @@ END_MESSAGE_MAP()
 
 Coutputbar::Coutputbar(CWnd* parent) : Cskindialog(IDD_OUTPUT_BAR, parent) {}
 
+// The timeline view has gone with the bar's window (it deletes itself):
+// only its handle is forgotten here.
 Coutputbar::~Coutputbar() {
-  if (view != nullptr && g_timeline_hwnd == view->m_hWnd) g_timeline_hwnd = nullptr;
+  view = nullptr;
   for (CWnd* w :
        {static_cast<CWnd*>(&display_combo), static_cast<CWnd*>(&scale_combo), static_cast<CWnd*>(&stop_button),
         static_cast<CWnd*>(&preview_button), static_cast<CWnd*>(&render_button)})
