@@ -160,6 +160,8 @@ TEST_F(OutputJourney, TheBarsRenderButtonWritesTheProjectAsAnFlvWithMetadata) {
     g_out_height = 240;
     g_out_rate = 44100;
     g_out_channels = 2;
+    // The player sits beside the program: the offer is declined.
+    msgbox_record::queue_answer(IDNO);
     ASSERT_TRUE(render(d, true));
     const std::string flv = output_of(".flv");
     ASSERT_FALSE(flv.empty()) << platform_window_text(d.status_label.m_hWnd);
@@ -176,9 +178,9 @@ TEST_F(OutputJourney, TheBarsRenderButtonWritesTheProjectAsAnFlvWithMetadata) {
     EXPECT_NEAR(std::atof(fields.c_str() + at + 9), 2.0 + 2.0, 0.2) << "two units of one second and the end card";
     EXPECT_NE(platform_window_text(d.status_label.m_hWnd).find("文件保存在"), std::string::npos);
     if (zarvtest::have_tool("flvmeta")) { EXPECT_TRUE(zarvtest::run_quiet("flvmeta --check '" + flv + "'")); }
-    // Without a player beside the program, the user gets a plain notice.
+    // The offer names the file.
     ASSERT_FALSE(msgbox_record::shown().empty());
-    EXPECT_EQ(msgbox_record::shown().back().text.rfind("MP4转换完成,输出文件保存在", 0), 0u);
+    EXPECT_EQ(msgbox_record::shown().back().text.rfind("MP4转换完成,输出文件保存在" + flv, 0), 0u);
     EXPECT_EQ(d.output.out_file, nullptr);
     EXPECT_EQ(g_playing, 0);
     EXPECT_EQ(d.busy, 0);
