@@ -16,6 +16,8 @@ struct output_type;
 struct picture_path;
 struct picture_job;
 
+constexpr int OUTPUT_WORK_KEPT = -2;
+
 class Coutputwriter {
 public:
   Coutputwriter() = default;
@@ -54,8 +56,10 @@ public:
 
   // End steps of a render: flushes the encoders, finishes the container
   // (SWF header patch, AVI index, MP4 box, MPEG multiplex, FLV metadata into
-  // final_path), closes everything. 0, or -1 when any write of the output
-  // failed; then no output file is left behind.
+  // final_path), closes everything. 0; -1 when any write of the output
+  // failed (then no output file is left behind); OUTPUT_WORK_KEPT when the
+  // FLV metadata could not be written into final_path: the work file, whole
+  // and playable, is then kept as the output.
   int finish_output(const char* final_path);
   // Gives up an output that was opened but never written (its job could
   // not start): closes everything and removes the files it made.
@@ -154,7 +158,11 @@ private:
   bool video_encoders_open = false;
 };
 
+// MPEG frame-rate codes of the pictures.
+constexpr int MPEG_RATE_23_976 = 1;
+constexpr int MPEG_RATE_25 = 3;
 // Fills the MPEG encoder's 312-byte parameter block and starts it: 0, or -1.
-int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate, int mpeg1, int aspect);
+int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate, int mpeg1, int aspect,
+                       int rate_code = MPEG_RATE_23_976);
 
 constexpr const char* EDITOR_CAPTION = "QuvelFLV编辑器";
