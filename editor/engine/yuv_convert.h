@@ -22,3 +22,8 @@ int rgb24_to_i420(int width, int height, const unsigned char* pixels, unsigned c
 
 // Packed YUY2 (Y0 U Y1 V), rows top first; input as rgb24_to_i420.
 int rgb24_to_yuy2(int width, int height, const unsigned char* pixels, unsigned char* output, int top_down);
+
+// The converters run vector kernels where the processor has AVX2, with the
+// same results as the portable code. For the tests that compare the two:
+// off runs the portable code only; returns whether the kernels were on.
+bool yuv_convert_use_vector_kernels(bool on);
