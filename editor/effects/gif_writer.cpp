@@ -60,10 +60,14 @@ public:
       flush_bits();
       return;
     }
-    int ent = pixels[0];
-    for (std::size_t i = 1; i < pixels.size(); ++i) {
-      const int c = pixels[i];
-      const long fcode = (static_cast<long>(c) << 12) + ent;
+    // The bytes by local pointer: the coder's own byte stores could
+    // otherwise be taken to change the vector.
+    const unsigned char* const data = pixels.data();
+    const std::size_t n = pixels.size();
+    int ent = data[0];
+    for (std::size_t i = 1; i < n; ++i) {
+      const int c = data[i];
+      const std::int32_t fcode = (c << 12) + ent;
       int h = (c << 4) ^ ent;
       if (htab_[h] == fcode) {
         ent = codetab_[h];
@@ -87,7 +91,7 @@ public:
       output(ent);
       ent = c;
       if (free_ent_ < MAX_CODES) {
-        codetab_[h] = free_ent_++;
+        codetab_[h] = static_cast<std::uint16_t>(free_ent_++);
         htab_[h] = fcode;
       } else {
         // A full table starts again rather than going on unchanged.
@@ -106,7 +110,7 @@ private:
   static constexpr int CLEAR = 256, END = 257;
 
   void clear_table() {
-    std::fill(std::begin(htab_), std::end(htab_), -1L);
+    std::fill(std::begin(htab_), std::end(htab_), -1);
     free_ent_ = CLEAR + 2;
     clear_pending_ = true;
   }
@@ -149,8 +153,11 @@ private:
   }
 
   FILE* file_;
-  long htab_[HSIZE];
-  int codetab_[HSIZE] = {};
+  // A string is its prefix code and its last pixel, (pixel << 12) + prefix
+  // (below 2^20; -1 marks a free slot). 32-bit keys and 16-bit codes keep
+  // both tables in the first-level cache.
+  std::int32_t htab_[HSIZE];
+  std::uint16_t codetab_[HSIZE] = {};
   int free_ent_ = CLEAR + 2;
   int width_ = 9;
   int max_code_ = 511;

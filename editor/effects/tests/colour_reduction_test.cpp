@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <vector>
 
+#include "effects/nearest_colour.h"
 #include "effects/octree_quantizer.h"
 #include "effects/palette_bitmap.h"
 
@@ -213,5 +215,135 @@ TEST(PaletteBitmap, ReductionPicksWhatNearestIndexPicks) {
     ASSERT_TRUE(src.decrease_bpp(8, false, pal, important));
     for (int y = 0, i = 0; y < 32; ++y)
       for (int x = 0; x < 64; ++x, ++i) ASSERT_EQ(src.get_pixel_index(x, y), want[i]) << x << "," << y;
+  }
+}
+
+namespace {
+
+// Palettes that make the nearest search hard: coarse values (equal
+// distances, repeated entries), one tight cluster (long candidate lists), a
+// single entry, and the octree's table of a gradient picture.
+std::vector<std::vector<RGBQUAD>> awkward_palettes() {
+  std::uint32_t seed = 7;
+  auto rnd = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  std::vector<std::vector<RGBQUAD>> palettes(3);
+  for (int i = 0; i < 256; ++i) {
+    palettes[0].push_back(RGBQUAD{static_cast<BYTE>(rnd() % 6 * 51), static_cast<BYTE>(rnd() % 6 * 51),
+                                  static_cast<BYTE>(rnd() % 6 * 51), 0});
+    palettes[1].push_back(RGBQUAD{static_cast<BYTE>(120 + rnd() % 9), static_cast<BYTE>(60 + rnd() % 9),
+                                  static_cast<BYTE>(200 + rnd() % 9), 0});
+  }
+  palettes[2].push_back(RGBQUAD{10, 200, 30, 0});
+  Cpalettebitmap gradient;
+  gradient.create(64, 64, 24, 0);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      gradient.set_pixel_colour(x, y, static_cast<DWORD>(x * 4 << 16 | y * 4 << 8 | (x ^ y) * 4));
+  Coctreequantizer q(256, 7);
+  q.process_image(gradient.dib());
+  std::vector<RGBQUAD> table(256);
+  q.set_color_table(table.data());
+  palettes.push_back(table);
+  return palettes;
+}
+
+}  // namespace
+
+TEST(NearestColour, EveryKernelFindsWhatNearestIndexFinds) {
+  const bool had_kernel = nearest_colour_finder::use_vector_kernel(true);
+  // A lattice through the colour cube, its points moved off the cell
+  // boundaries now and then, and the corners.
+  std::vector<std::array<int, 3>> colours;
+  for (int r = 0; r < 256; r += 7)
+    for (int g = 0; g < 256; g += 7)
+      for (int b = 0; b < 256; b += 7) colours.push_back({r + (g & 3), g, b + (r & 1)});
+  colours.push_back({255, 255, 255});
+  for (const std::vector<RGBQUAD>& palette : awkward_palettes()) {
+    for (unsigned count :
+         {static_cast<unsigned>(palette.size()), std::min(37u, static_cast<unsigned>(palette.size()))}) {
+      Cpalettebitmap reference;
+      ASSERT_NE(reference.create(1, 1, 8, 0), nullptr);
+      reference.set_palette(palette.data(), static_cast<int>(palette.size()));
+      reference.set_clr_important(count);
+      std::vector<unsigned> want;
+      for (const auto& [r, g, b] : colours)
+        want.push_back(reference.get_nearest_index(static_cast<DWORD>(r << 16 | g << 8 | b)));
+      for (bool vector : {true, false}) {
+        nearest_colour_finder::use_vector_kernel(vector);
+        nearest_colour_finder finder(palette.data(), count);
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+          const auto& [r, g, b] = colours[i];
+          ASSERT_EQ(finder.find(r, g, b), want[i])
+              << r << "," << g << "," << b << " of " << count << (vector ? " (vector)" : " (portable)");
+        }
+      }
+    }
+  }
+  nearest_colour_finder finder(nullptr, 0);
+  EXPECT_EQ(finder.find(1, 2, 3), 0u) << "no palette: index 0, as get_nearest_index";
+  nearest_colour_finder::use_vector_kernel(had_kernel);
+}
+
+// The reduction with error diffusion, written out pixel by pixel as it is
+// defined: this picture's colour, its nearest entry, the error shared out to
+// the right, lower left, lower and lower right pixels of this picture.
+std::vector<unsigned> diffused_by_definition(Cpalettebitmap& src, const RGBQUAD* palette, unsigned bits) {
+  Cpalettebitmap out;
+  out.create(static_cast<unsigned>(src.width()), src.height(), bits, 0);
+  out.set_palette(palette, 1 << bits);
+  std::vector<unsigned> indexes;
+  const int w = src.width(), h = src.height();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const DWORD c = src.get_pixel_colour(x, y);
+      const unsigned index = out.get_nearest_index(c);
+      indexes.push_back(index);
+      const DWORD q = out.get_palette_colour(index);
+      auto share = [&](int px, int py, int weight) {
+        if (px < 0 || px >= w || py >= h) return;
+        const DWORD v = src.get_pixel_colour(px, py);
+        DWORD to = 0;
+        for (int k = 0; k < 24; k += 8) {
+          const int e = static_cast<int>((c >> k) & 0xFF) - static_cast<int>((q >> k) & 0xFF);
+          to |= static_cast<DWORD>(std::clamp(static_cast<int>((v >> k) & 0xFF) + weight * e / 16, 0, 255)) << k;
+        }
+        src.set_pixel_colour(px, py, to);
+      };
+      share(x + 1, y, 7);
+      share(x - 1, y + 1, 2);
+      share(x, y + 1, 4);
+      share(x + 1, y + 1, 1);
+    }
+  return indexes;
+}
+
+TEST(PaletteBitmap, ErrorDiffusionOfWholePicturesFollowsTheDefinition) {
+  std::uint32_t seed = 5;
+  auto rnd = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  const auto palettes = awkward_palettes();
+  for (unsigned bits : {8u, 4u, 1u}) {
+    for (auto [w, h] : {std::pair{37, 23}, std::pair{1, 9}, std::pair{9, 1}, std::pair{64, 16}}) {
+      for (const std::vector<RGBQUAD>& base : palettes) {
+        std::vector<RGBQUAD> palette(256, RGBQUAD{0, 0, 0, 0});
+        std::copy(base.begin(), base.end(), palette.begin());
+        // Bright, dark and in-between pixels: the shares reach both limits.
+        Cpalettebitmap a, b;
+        ASSERT_NE(a.create(static_cast<unsigned>(w), h, 24, 0), nullptr);
+        ASSERT_NE(b.create(static_cast<unsigned>(w), h, 24, 0), nullptr);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const DWORD c = (rnd() % 3 == 0) ? (rnd() & 1 ? 0xFFFFFF : 0) : rnd() & 0xFFFFFF;
+            a.set_pixel_colour(x, y, c);
+            b.set_pixel_colour(x, y, c);
+          }
+        const std::vector<unsigned> want = diffused_by_definition(a, palette.data(), bits);
+        ASSERT_TRUE(b.decrease_bpp(bits, true, palette.data(), 0));
+        ASSERT_EQ(b.depth(), static_cast<int>(bits));
+        for (int y = 0, i = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x, ++i)
+            ASSERT_EQ(b.get_pixel_index(x, y), want[i])
+                << bits << " bits, " << w << " x " << h << " at " << x << "," << y;
+      }
+    }
   }
 }
