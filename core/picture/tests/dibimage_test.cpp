@@ -1,5 +1,6 @@
 #include "picture/dibimage.h"
 #include "picture/hue_saturation.h"
+#include "zarvtest/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -324,4 +325,30 @@ TEST(HueSaturation, PicturesOfEveryDepthAgreeWithTheDefinition) {
     }
     EXPECT_EQ(got, want) << bpp << " bits";
   }
+}
+
+// The adjustment pinned to the first implementation's output (a hash of
+// the pixels): a 256 x 256 picture of colours spread through the cube, at
+// settings that leave hue or saturation unchanged, lower and raise them,
+// and go beyond the slider's range both ways.
+TEST(HueSaturation, PicturesGetTheFirstImplementationsPixels) {
+  std::uint64_t hash = zarvtest::FNV_START;
+  for (auto [hue, saturation] :
+       {std::pair{100, 100}, std::pair{120, 80}, std::pair{100, 0}, std::pair{50, 50}, std::pair{0, 200},
+        std::pair{30, 140}, std::pair{100, 130}, std::pair{170, 100}, std::pair{300, 300}, std::pair{-20, 60}}) {
+    Cdibimage d;
+    ASSERT_TRUE(d.create(256, 256, 24, 0, nullptr, false));
+    std::uint32_t k = 0;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x, ++k) {
+        const std::uint32_t colour = (k * 2654435761u) & 0xFFFFFF;
+        BYTE* p = d.rows[y] + 3 * x;
+        p[0] = static_cast<BYTE>(colour);
+        p[1] = static_cast<BYTE>(colour >> 8);
+        p[2] = static_cast<BYTE>(colour >> 16);
+      }
+    d.adjust_hue_saturation(hue, saturation, nullptr);
+    for (int y = 0; y < 256; ++y) hash = zarvtest::fnv1a(d.rows[y], 3 * 256, hash);
+  }
+  EXPECT_EQ(hash, 0x38383ff120ad35e1u);
 }

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "effects/nearest_colour.h"
 #include "effects/octree_quantizer.h"
 #include "effects/palette_bitmap.h"
+#include "zarvtest/bytes.h"
 
 namespace {
 
@@ -346,4 +350,75 @@ TEST(PaletteBitmap, ErrorDiffusionOfWholePicturesFollowsTheDefinition) {
       }
     }
   }
+}
+
+namespace {
+
+// Test pictures of three kinds: smooth gradients, noise, and hard-edged
+// stripes of pure colours (stride padded to four bytes).
+std::vector<BYTE> kept_picture(int w, int h, int n, int kind) {
+  const int stride = (3 * w + 3) & ~3;
+  std::vector<BYTE> p(static_cast<std::size_t>(stride) * h);
+  std::mt19937 rng(n);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      BYTE* q = &p[y * stride + 3 * x];
+      if (kind == 0) {
+        q[0] = (x + 2 * n) & 0xFF;
+        q[1] = (y * 2 + n) & 0xFF;
+        q[2] = static_cast<BYTE>(128 + 127 * std::sin((x + y + 4 * n) * 0.02));
+      } else if (kind == 1) {
+        q[0] = static_cast<BYTE>(rng());
+        q[1] = static_cast<BYTE>(rng());
+        q[2] = static_cast<BYTE>(rng());
+      } else {
+        const BYTE v = (x / 7 + y / 5) % 2 ? 255 : 0;
+        q[0] = v;
+        q[1] = (x * 9) & 0xFF;
+        q[2] = v ^ 0xFF;
+      }
+    }
+  return p;
+}
+
+}  // namespace
+
+// The reduction pinned to the first implementation's output (a hash of the
+// pixels and palettes): 8, 4 and 1 bits, with and without diffusion, with
+// the fixed palettes, an octree table and an octree table of which only the
+// first entries count, pictures down to one pixel across or down; then an
+// 8-bit picture reduced again.
+TEST(PaletteBitmap, ReductionGivesTheFirstImplementationsPixels) {
+  std::uint64_t hash = zarvtest::FNV_START;
+  for (int kind = 0; kind < 3; ++kind)
+    for (auto [w, h] : {std::pair{64, 48}, std::pair{201, 151}, std::pair{1, 3}, std::pair{3, 1}})
+      for (unsigned bits : {8u, 4u, 1u})
+        for (bool diffuse : {false, true})
+          for (int table_kind = 0; table_kind < 3; ++table_kind) {
+            std::vector<BYTE> pixels = kept_picture(w, h, kind * 7 + static_cast<int>(bits), kind);
+            Cpalettebitmap bmp;
+            bmp.create_from_bits(static_cast<unsigned>(w), h, 24, pixels.data(), static_cast<unsigned>(pixels.size()));
+            RGBQUAD table[256] = {};
+            const RGBQUAD* use = nullptr;
+            unsigned important = 0;
+            if (table_kind >= 1) {
+              Coctreequantizer q(1u << bits, 7);
+              q.process_image(bmp.dib());
+              q.set_color_table(table);
+              use = table;
+              if (table_kind == 2) important = bits == 8 ? 200 : bits == 4 ? 9 : 2;
+            }
+            ASSERT_TRUE(bmp.decrease_bpp(bits, diffuse, use, important));
+            hash = zarvtest::fnv1a(bmp.bits(), bmp.header.biSizeImage, hash);
+            hash = zarvtest::fnv1a(bmp.palette(), bmp.palette_size(), hash);
+          }
+  std::vector<BYTE> pixels = kept_picture(50, 40, 3, 1);
+  for (unsigned bits : {4u, 1u}) {
+    Cpalettebitmap bmp;
+    bmp.create_from_bits(50, 40, 24, pixels.data(), static_cast<unsigned>(pixels.size()));
+    ASSERT_TRUE(bmp.decrease_bpp(8, true, nullptr, 0));
+    ASSERT_TRUE(bmp.decrease_bpp(bits, true, nullptr, 0));
+    hash = zarvtest::fnv1a(bmp.bits(), bmp.header.biSizeImage, hash);
+  }
+  EXPECT_EQ(hash, 0x1d1b656465a9168eu);
 }

@@ -3,6 +3,7 @@
 #include "engine_fixture.h"
 
 #include "platform/kernel.h"
+#include "zarvtest/bytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,10 +117,9 @@ int paints = 0;
 void count_paint(const level_strip&) { ++paints; }
 
 // The overdrive's output, pinned: about four seconds of a tone with hiss
-// that swells, with a silent last second, in blocks of 1024 frames, hashed (FNV-1a
-// over the little-endian samples). The figures are those of the plain
-// one-channel-at-a-time solver that came first; any change to the order of
-// its arithmetic shows here.
+// that swells, with a silent last second, in blocks of 1024 frames, hashed.
+// The figures are those of the plain one-channel-at-a-time solver that came
+// first; any change to the order of its arithmetic shows here.
 TEST(Chain, OverdriveOutputIsKept) {
   struct golden {
     int rate, channels, resistance, tone_on;
@@ -151,11 +151,8 @@ TEST(Chain, OverdriveOutputIsKept) {
     const std::size_t step = 1024 * static_cast<std::size_t>(g.channels);
     for (std::size_t done = 0; done < pcm.size(); done += step)
       engine_change(engine(), pcm.data() + done, static_cast<int>(std::min(step, pcm.size() - done) * 2));
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    for (const std::int16_t s : pcm)
-      for (const int byte : {s & 0xFF, (s >> 8) & 0xFF}) hash = (hash ^ static_cast<unsigned>(byte)) * 0x100000001b3u;
-    EXPECT_EQ(hash, g.hash) << g.rate << " Hz, " << g.channels << " channels, resistance " << g.resistance << ", tone "
-                            << g.tone_on;
+    EXPECT_EQ(zarvtest::fnv1a(pcm.data(), pcm.size() * sizeof(pcm[0])), g.hash)
+        << g.rate << " Hz, " << g.channels << " channels, resistance " << g.resistance << ", tone " << g.tone_on;
   }
 }
 
