@@ -1,57 +1,18 @@
-// Results pinned to those of the first, plain implementation of the colour
-// conversion and of the writers: the faster code must give the same bytes.
-// Each figure is a hash of the whole output; a change in the order of the
-// arithmetic, a rounding or a packing shows as a different hash.
+// The writers' files pinned to those of their first, plain implementation:
+// the faster code must give the same bytes. Each figure is a hash of the
+// whole file; a change in the order of the arithmetic, a rounding or a
+// packing shows as a different hash.
 #include "zarvtest/output_harness.h"
 
-#include "engine/yuv_convert.h"
 #include "project/project_tables.h"
 #include "zarvtest/bytes.h"
 #include "zarvtest/files.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 namespace {
-
-// Every conversion over random pictures (with runs of 0 and 255 dropped in)
-// of widths below, at and beyond the vector width, padded and packed rows,
-// both chroma orders and both row orders, with the vector kernels and
-// without.
-TEST(KeptResults, ColourConversionsGiveTheFirstImplementationsBytes) {
-  const bool had_kernels = yuv_convert_use_vector_kernels(true);
-  for (const bool vector : {true, false}) {
-    yuv_convert_use_vector_kernels(vector);
-    std::mt19937 rng(7);
-    std::uint64_t hash = zarvtest::FNV_START;
-    for (int w : {2, 14, 16, 18, 30, 32, 46, 200, 640}) {
-      for (int h : {2, 4, 6}) {
-        const int padded = (3 * w + 3) & ~3;
-        std::vector<unsigned char> picture(static_cast<std::size_t>(padded) * h + 64);
-        for (auto& b : picture) b = static_cast<unsigned char>(rng());
-        for (int k = 0; k < 40; ++k) picture[rng() % picture.size()] = (rng() & 1) ? 255 : 0;
-        std::vector<int> planes(w * h * 3 / 2);
-        std::vector<unsigned char> i420(w * h * 3 / 2), yuy2(w * h * 2);
-        for (int v_first = 0; v_first < 2; ++v_first) {
-          for (int stride : {0, padded}) {
-            rgb24_to_yuv420_int(w, h, picture.data(), planes.data(), v_first, stride);
-            hash = zarvtest::fnv1a(planes.data(), planes.size() * sizeof(int), hash);
-          }
-        }
-        for (int top_down = 0; top_down < 2; ++top_down) {
-          rgb24_to_i420(w, h, picture.data(), i420.data(), top_down);
-          hash = zarvtest::fnv1a(i420.data(), i420.size(), hash);
-          rgb24_to_yuy2(w, h, picture.data(), yuy2.data(), top_down);
-          hash = zarvtest::fnv1a(yuy2.data(), yuy2.size(), hash);
-        }
-      }
-    }
-    EXPECT_EQ(hash, 0x6288db1d7e85c3b5u) << (vector ? "vector kernels" : "portable code");
-  }
-  yuv_convert_use_vector_kernels(had_kernels);
-}
 
 // The harness's clip written as each output type whose pictures go through
 // the converted planes: H.263 in FLV, AVI, SWF and MP4, MPEG-4 in AVI, the

@@ -1,8 +1,11 @@
-#include "engine/yuv_convert.h"
+#include "yuv/yuv_convert.h"
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -18,9 +21,48 @@ constexpr float F_RY = 0.299f, F_GY = 0.587f, F_BY = 0.114f, F_RU = 0.1684f, F_G
 
 constexpr int int_entry(int i, double weight) { return static_cast<int>(i * 256.0 * weight); }
 
-int t_ry[256], t_gy[256], t_by[256], t_ru[256], t_gu[256], t_b112[256], t_gv[256], t_bv[256];
-float f_ry[256], f_gy[256], f_by[256], f_ru[256], f_gu[256], f_gv[256], f_bv[256];
-bool int_ready = false, float_ready = false;
+struct int_tables {
+  int ry[256], gy[256], by[256], ru[256], gu[256], b112[256], gv[256], bv[256];
+};
+struct float_tables {
+  float ry[256], gy[256], by[256], ru[256], gu[256], gv[256], bv[256];
+};
+
+int_tables g_int;
+float_tables g_float;
+std::once_flag g_int_once, g_float_once;
+
+const int_tables& int_ready() {
+  std::call_once(g_int_once, [] {
+    for (int i = 0; i < 256; ++i) {
+      g_int.ry[i] = int_entry(i, W_RY);
+      g_int.gy[i] = int_entry(i, W_GY);
+      g_int.by[i] = int_entry(i, W_BY);
+      g_int.ru[i] = int_entry(i, W_RU);
+      g_int.gu[i] = int_entry(i, W_GU);
+      g_int.b112[i] = int_entry(i, W_112);
+      g_int.gv[i] = int_entry(i, W_GV);
+      g_int.bv[i] = int_entry(i, W_BV);
+    }
+  });
+  return g_int;
+}
+
+const float_tables& float_ready() {
+  std::call_once(g_float_once, [] {
+    for (int i = 0; i < 256; ++i) {
+      const float f = static_cast<float>(i);
+      g_float.ry[i] = f * F_RY;
+      g_float.gy[i] = f * F_GY;
+      g_float.by[i] = f * F_BY;
+      g_float.ru[i] = f * F_RU;
+      g_float.gu[i] = f * F_GU;
+      g_float.gv[i] = f * F_GV;
+      g_float.bv[i] = f * F_BV;
+    }
+  });
+  return g_float;
+}
 
 // The vector kernel computes the integer table entries instead of looking
 // them up: entry i = whole x i + ((i x fraction) >> 16), where fraction is a
@@ -47,22 +89,28 @@ static_assert(reproduces(WI_RY, W_RY) && reproduces(WI_GY, W_GY) && reproduces(W
 
 unsigned char clamp_byte(int v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+// Where red and blue sit in a 3-byte pixel.
+struct byte_order {
+  int r, b;
+};
+constexpr byte_order BGR{2, 0}, RGB{0, 2};
+
 // ---- two rows, portable -------------------------------------------------------------------
 
 // The integer conversion of columns [from, width) of two rows of blue,
 // green, red bytes: Y of both rows and each 2 x 2 block's averaged U and V
 // (chroma column x / 2). from is even.
-void int_rows_portable(const unsigned char* const rows[2], int from, int width, int* const y_rows[2], int* u_out,
-                       int* v_out) {
+void int_rows_portable(const int_tables& t, const unsigned char* const rows[2], int from, int width,
+                       int* const y_rows[2], int* u_out, int* v_out) {
   for (int x = from; x < width; x += 2) {
     int u_sum = 0, v_sum = 0;
     for (int r = 0; r < 2; ++r) {
       for (int dx = 0; dx < 2; ++dx) {
         const unsigned char* p = rows[r] + 3 * (x + dx);
         const int b = p[0], g = p[1], red = p[2];
-        y_rows[r][x + dx] = (t_ry[red] + t_gy[g] + t_by[b] + 16 * 65536) >> 16;
-        u_sum += (t_b112[b] - t_gu[g] - t_ru[red] + 128 * 65536) >> 16;
-        v_sum += (t_b112[red] - t_gv[g] - t_bv[b] + 128 * 65536) >> 16;
+        y_rows[r][x + dx] = (t.ry[red] + t.gy[g] + t.by[b] + 16 * 65536) >> 16;
+        u_sum += (t.b112[b] - t.gu[g] - t.ru[red] + 128 * 65536) >> 16;
+        v_sum += (t.b112[red] - t.gv[g] - t.bv[b] + 128 * 65536) >> 16;
       }
     }
     u_out[x / 2] = u_sum >> 2;
@@ -74,25 +122,25 @@ struct yuv_sample {
   int y, u, v;
 };
 
-// The float conversion of one pixel (blue, green, red bytes). Every table
-// entry is a multiple of 2^-27 below 256, so these double sums are exact:
-// the truncation sees the exact sum of the entries.
-yuv_sample float_pixel(const unsigned char* p) {
-  const int b = p[0], g = p[1], r = p[2];
+// The float conversion of one pixel. Every table entry is a multiple of
+// 2^-27 below 256, so these double sums are exact: the truncation sees the
+// exact sum of the entries.
+yuv_sample float_pixel(const float_tables& t, const unsigned char* p, byte_order order) {
+  const int b = p[order.b], g = p[1], r = p[order.r];
   yuv_sample s;
-  s.y = static_cast<int>(static_cast<double>(f_ry[r]) + f_gy[g] + f_by[b]);
-  s.u = static_cast<int>((b >> 1) - (static_cast<double>(f_ru[r]) + f_gu[g]) + 128.0);
-  s.v = static_cast<int>((r >> 1) - static_cast<double>(f_gv[g]) - f_bv[b] + 128.0);
+  s.y = static_cast<int>(static_cast<double>(t.ry[r]) + t.gy[g] + t.by[b]);
+  s.u = static_cast<int>((b >> 1) - (static_cast<double>(t.ru[r]) + t.gu[g]) + 128.0);
+  s.v = static_cast<int>((r >> 1) - static_cast<double>(t.gv[g]) - t.bv[b] + 128.0);
   return s;
 }
 
 // The float conversion of columns [from, width) of two rows: Y bytes of both
-// rows and the blocks' averaged U and V bytes.
-void float_rows_portable(const unsigned char* const rows[2], int from, int width, unsigned char* const y_rows[2],
-                         unsigned char* u_out, unsigned char* v_out) {
+// rows and the blocks' U and V bytes, each the average of its four pixels'.
+void float_rows_portable(const float_tables& t, const unsigned char* const rows[2], int from, int width,
+                         unsigned char* const y_rows[2], unsigned char* u_out, unsigned char* v_out, byte_order order) {
   for (int x = from; x < width; x += 2) {
-    const yuv_sample a = float_pixel(rows[0] + 3 * x), b = float_pixel(rows[0] + 3 * x + 3);
-    const yuv_sample c = float_pixel(rows[1] + 3 * x), d = float_pixel(rows[1] + 3 * x + 3);
+    const yuv_sample a = float_pixel(t, rows[0] + 3 * x, order), b = float_pixel(t, rows[0] + 3 * x + 3, order);
+    const yuv_sample c = float_pixel(t, rows[1] + 3 * x, order), d = float_pixel(t, rows[1] + 3 * x + 3, order);
     y_rows[0][x] = clamp_byte(a.y);
     y_rows[0][x + 1] = clamp_byte(b.y);
     y_rows[1][x] = clamp_byte(c.y);
@@ -254,9 +302,9 @@ struct float_samples8 {
 // The float conversion of 8 pixels (24 bytes) with the results of
 // float_pixel: the table entries i x weight in single precision, and the
 // exact truncation of their sums, here in fixed point.
-ZARV_AVX2 inline float_samples8 float8(const unsigned char* p) {
+ZARV_AVX2 inline float_samples8 float8(const unsigned char* p, byte_order order) {
   const __m128i a = load128(p), c = load128(p + 8);
-  const __m256i b = pick8(a, c, 0), g = pick8(a, c, 1), r = pick8(a, c, 2);
+  const __m256i b = pick8(a, c, order.b), g = pick8(a, c, 1), r = pick8(a, c, order.r);
   const __m256 bf = _mm256_cvtepi32_ps(b), gf = _mm256_cvtepi32_ps(g), rf = _mm256_cvtepi32_ps(r);
   const fixed_entry ry = float_entry(rf, F_RY), gy = float_entry(gf, F_GY), by = float_entry(bf, F_BY);
   const __m256i y_rest = _mm256_add_epi32(_mm256_add_epi32(ry.rest, gy.rest), by.rest);
@@ -286,13 +334,13 @@ ZARV_AVX2 inline __m256i block_average8(__m256i left, __m256i right) {
 // The float conversion of the first columns of two rows, 16 at a time;
 // returns the number of columns done.
 ZARV_AVX2 int float_rows_avx2(const unsigned char* const rows[2], int width, unsigned char* const y_rows[2],
-                              unsigned char* u_out, unsigned char* v_out) {
+                              unsigned char* u_out, unsigned char* v_out, byte_order order) {
   int x = 0;
   for (; x + 16 <= width; x += 16) {
     __m256i u_sum[2] = {}, v_sum[2] = {};  // per pixel of both rows: columns 0-7, 8-15
     for (int r = 0; r < 2; ++r) {
       for (int h = 0; h < 2; ++h) {
-        const float_samples8 s = float8(rows[r] + 3 * (x + 8 * h));
+        const float_samples8 s = float8(rows[r] + 3 * (x + 8 * h), order);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(y_rows[r] + x + 8 * h), bytes8(s.y));
         u_sum[h] = _mm256_add_epi32(u_sum[h], s.u);
         v_sum[h] = _mm256_add_epi32(v_sum[h], s.v);
@@ -306,20 +354,21 @@ ZARV_AVX2 int float_rows_avx2(const unsigned char* const rows[2], int width, uns
 
 #undef ZARV_AVX2
 
-bool vector_kernels = __builtin_cpu_supports("avx2");
+std::atomic<bool> vector_kernels{__builtin_cpu_supports("avx2") != 0};
 
 // ---- whole pictures -------------------------------------------------------------------------
 
 void int_rows(const unsigned char* const rows[2], int width, int* const y_rows[2], int* u_out, int* v_out) {
+  const int_tables& t = int_ready();
   const int done = vector_kernels ? int_rows_avx2(rows, width, y_rows, u_out, v_out) : 0;
-  int_rows_portable(rows, done, width, y_rows, u_out, v_out);
+  int_rows_portable(t, rows, done, width, y_rows, u_out, v_out);
 }
 
 void float_rows(const unsigned char* const rows[2], int width, unsigned char* const y_rows[2], unsigned char* u_out,
-                unsigned char* v_out) {
-  if (!float_ready) yuv_float_tables_init();
-  const int done = vector_kernels ? float_rows_avx2(rows, width, y_rows, u_out, v_out) : 0;
-  float_rows_portable(rows, done, width, y_rows, u_out, v_out);
+                unsigned char* v_out, byte_order order) {
+  const float_tables& t = float_ready();
+  const int done = vector_kernels ? float_rows_avx2(rows, width, y_rows, u_out, v_out, order) : 0;
+  float_rows_portable(t, rows, done, width, y_rows, u_out, v_out, order);
 }
 
 const unsigned char* source_row(const unsigned char* pixels, int width, int height, int y, int top_down) {
@@ -328,39 +377,43 @@ const unsigned char* source_row(const unsigned char* pixels, int width, int heig
   return pixels + static_cast<std::size_t>(height - 1 - y) * stride;
 }
 
+bool even_picture(int width, int height, const void* pixels, const void* output) {
+  return pixels && output && width > 0 && height > 0 && ((width | height) & 1) == 0;
+}
+
+int to_yuy2(int width, int height, const unsigned char* pixels, unsigned char* output, int top_down, byte_order order) {
+  if (!even_picture(width, height, pixels, output)) return -1;
+  const std::size_t w = static_cast<std::size_t>(width);
+  // Planar rows first, then interleaved: Y0 U Y1 V, both rows of a block
+  // with the block's U and V.
+  std::vector<unsigned char> planar(3 * w);
+  unsigned char* y_rows[2] = {planar.data(), planar.data() + w};
+  unsigned char* u_row = planar.data() + 2 * w;
+  unsigned char* v_row = u_row + w / 2;
+  for (int y = 0; y < height; y += 2) {
+    const unsigned char* rows[2] = {source_row(pixels, width, height, y, top_down),
+                                    source_row(pixels, width, height, y + 1, top_down)};
+    float_rows(rows, width, y_rows, u_row, v_row, order);
+    for (int r = 0; r < 2; ++r) {
+      unsigned char* out = output + (static_cast<std::size_t>(y) + r) * 2 * w;
+      for (std::size_t cx = 0; cx < w / 2; ++cx) {
+        out[4 * cx] = y_rows[r][2 * cx];
+        out[4 * cx + 1] = u_row[cx];
+        out[4 * cx + 2] = y_rows[r][2 * cx + 1];
+        out[4 * cx + 3] = v_row[cx];
+      }
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
-void yuv_int_tables_init() {
-  for (int i = 0; i < 256; ++i) {
-    t_ry[i] = int_entry(i, W_RY);
-    t_gy[i] = int_entry(i, W_GY);
-    t_by[i] = int_entry(i, W_BY);
-    t_ru[i] = int_entry(i, W_RU);
-    t_gu[i] = int_entry(i, W_GU);
-    t_b112[i] = int_entry(i, W_112);
-    t_gv[i] = int_entry(i, W_GV);
-    t_bv[i] = int_entry(i, W_BV);
-  }
-  int_ready = true;
-}
-
-void yuv_float_tables_init() {
-  for (int i = 0; i < 256; ++i) {
-    const float f = static_cast<float>(i);
-    f_ry[i] = f * F_RY;
-    f_gy[i] = f * F_GY;
-    f_by[i] = f * F_BY;
-    f_ru[i] = f * F_RU;
-    f_gu[i] = f * F_GU;
-    f_gv[i] = f * F_GV;
-    f_bv[i] = f * F_BV;
-  }
-  float_ready = true;
-}
+void yuv_int_tables_init() { int_ready(); }
+void yuv_float_tables_init() { float_ready(); }
 
 int rgb24_to_yuv420_int(int width, int height, const unsigned char* pixels, int* output, int v_first, int stride) {
-  if (!pixels || !output || width <= 0 || height <= 0 || (width | height) & 1) return 0;
-  if (!int_ready) yuv_int_tables_init();
+  if (!even_picture(width, height, pixels, output)) return 0;
   if (stride <= 0) stride = 3 * width;
   const std::size_t luma = static_cast<std::size_t>(width) * height, chroma = luma / 4;
   int* u_plane = output + luma + (v_first ? chroma : 0);
@@ -378,7 +431,7 @@ int rgb24_to_yuv420_int(int width, int height, const unsigned char* pixels, int*
 }
 
 int rgb24_to_i420(int width, int height, const unsigned char* pixels, unsigned char* output, int top_down) {
-  if (!pixels || !output || width <= 0 || height <= 0 || (width | height) & 1) return -1;
+  if (!even_picture(width, height, pixels, output)) return -1;
   const std::size_t luma = static_cast<std::size_t>(width) * height;
   unsigned char* u_plane = output + luma;
   unsigned char* v_plane = u_plane + luma / 4;
@@ -388,39 +441,35 @@ int rgb24_to_i420(int width, int height, const unsigned char* pixels, unsigned c
     unsigned char* y_rows[2] = {output + static_cast<std::size_t>(y) * width,
                                 output + static_cast<std::size_t>(y + 1) * width};
     const std::size_t chroma_row = static_cast<std::size_t>(y / 2) * (width / 2);
-    float_rows(rows, width, y_rows, u_plane + chroma_row, v_plane + chroma_row);
+    float_rows(rows, width, y_rows, u_plane + chroma_row, v_plane + chroma_row, BGR);
   }
   return 0;
 }
 
 int rgb24_to_yuy2(int width, int height, const unsigned char* pixels, unsigned char* output, int top_down) {
-  if (!pixels || !output || width <= 0 || height <= 0 || (width | height) & 1) return -1;
-  const std::size_t w = static_cast<std::size_t>(width);
-  // Planar rows first, then interleaved: Y0 U Y1 V, both rows of a block
-  // with the block's U and V.
-  std::vector<unsigned char> planar(3 * w);
-  unsigned char* y_rows[2] = {planar.data(), planar.data() + w};
-  unsigned char* u_row = planar.data() + 2 * w;
-  unsigned char* v_row = u_row + w / 2;
-  for (int y = 0; y < height; y += 2) {
-    const unsigned char* rows[2] = {source_row(pixels, width, height, y, top_down),
-                                    source_row(pixels, width, height, y + 1, top_down)};
-    float_rows(rows, width, y_rows, u_row, v_row);
-    for (int r = 0; r < 2; ++r) {
-      unsigned char* out = output + (static_cast<std::size_t>(y) + r) * 2 * w;
-      for (std::size_t cx = 0; cx < w / 2; ++cx) {
-        out[4 * cx] = y_rows[r][2 * cx];
-        out[4 * cx + 1] = u_row[cx];
-        out[4 * cx + 2] = y_rows[r][2 * cx + 1];
-        out[4 * cx + 3] = v_row[cx];
-      }
+  return to_yuy2(width, height, pixels, output, top_down, BGR);
+}
+
+int rgb24_rgb_to_yuy2(int width, int height, const unsigned char* pixels, unsigned char* output, int top_down) {
+  return to_yuy2(width, height, pixels, output, top_down, RGB);
+}
+
+void yuy2_to_bgr24(int width, int height, const std::uint8_t* yuy2, std::uint8_t* output) {
+  auto to_byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(static_cast<int>(v), 0, 255)); };
+  const std::size_t row_bytes = static_cast<std::size_t>((3 * width + 3) & ~3);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* s = yuy2 + static_cast<std::size_t>(y) * width * 2;
+    std::uint8_t* o = output + static_cast<std::size_t>(y) * row_bytes;
+    for (int x = 0; x < width; ++x, o += 3) {
+      const std::uint8_t* pair = s + (x / 2) * 4;
+      const float luma = pair[(x & 1) * 2], cb = pair[1] - 128.0f, cr = pair[3] - 128.0f;
+      o[0] = to_byte(luma + 1.772f * cb + 0.5f);
+      o[1] = to_byte(luma - 0.344f * cb - 0.714f * cr + 0.5f);
+      o[2] = to_byte(luma + 1.402f * cr + 0.5f);
     }
   }
-  return 0;
 }
 
 bool yuv_convert_use_vector_kernels(bool on) {
-  const bool before = vector_kernels;
-  vector_kernels = on && __builtin_cpu_supports("avx2");
-  return before;
+  return vector_kernels.exchange(on && __builtin_cpu_supports("avx2") != 0);
 }
