@@ -268,7 +268,8 @@ void Cdibimage::adjust_contrast(int percent, LONG* progress) {
 void Cdibimage::adjust_hue_saturation(int hue_percent, int sat_percent, LONG* progress) {
   if (empty() || depth() == 16) return;
   const int kh = hue_percent * 128 / 100, ks = sat_percent * 128 / 100;
-  for_each_pixel_run([=](BYTE* p, int count, int step) { hue_saturation_run(p, count, step, kh, ks); }, progress);
+  hue_saturation_adjuster adjuster(kh, ks);
+  for_each_pixel_run([&](BYTE* p, int count, int step) { adjuster.run(p, count, step); }, progress);
 }
 
 void Cdibimage::invert(LONG* progress) {

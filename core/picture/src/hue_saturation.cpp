@@ -82,29 +82,82 @@ int channel_of(double v) {
   return clamp255(static_cast<int>(s));
 }
 
+BYTE to_channel(long double v) { return clamp255(static_cast<int>(v * 255)); }
+
+// Which part of the ramp a channel's t falls on, when double precision
+// takes every one of the ramp's comparisons the way the extended precision
+// does (none is closer than the margin to its edge).
+enum class ramp_part { rising, top, falling, bottom, unsure };
+
+ramp_part part_of(double t) {
+  constexpr double MARGIN = 1e-9;
+  auto clear = [](double a, double b) { return a - b > MARGIN || b - a > MARGIN; };
+  if (!clear(t, 0) || !clear(t, 1)) return ramp_part::unsure;
+  if (t < 0) t += 1;
+  if (t > 1) t -= 1;
+  if (!clear(6 * t, 1) || !clear(2 * t, 1) || !clear(3 * t, 2) || !clear(t, 0) || !clear(t, 1))
+    return ramp_part::unsure;
+  if (6 * t < 1) return ramp_part::rising;
+  if (2 * t < 1) return ramp_part::top;
+  if (3 * t < 2) return ramp_part::falling;
+  return ramp_part::bottom;
+}
+
 }  // namespace
 
 void hue_saturation_reference(BYTE* px, int kh, int ks) {
   const hsl_steps<long double> steps(px, kh, ks, 0.00392156862745098L);
   long double v[3];
   steps.values(v);
-  px[2] = clamp255(static_cast<int>(v[0] * 255));
-  px[1] = clamp255(static_cast<int>(v[1] * 255));
-  px[0] = clamp255(static_cast<int>(v[2] * 255));
+  px[2] = to_channel(v[0]);
+  px[1] = to_channel(v[1]);
+  px[0] = to_channel(v[2]);
 }
 
-void hue_saturation_pixel(BYTE* px, int kh, int ks) {
-  const hsl_steps<double> steps(px, kh, ks, 0.00392156862745098);
+hue_saturation_adjuster::hue_saturation_adjuster(int kh, int ks) : kh_(kh), ks_(ks), extremes_(256 * 256) {}
+
+const hue_saturation_adjuster::extremes& hue_saturation_adjuster::extremes_of(int mx, int mn) {
+  extremes& e = extremes_[mx * 256 + mn];
+  if (!e.known) {
+    const BYTE px[3] = {static_cast<BYTE>(mn), static_cast<BYTE>(mn), static_cast<BYTE>(mx)};
+    const hsl_steps<long double> steps(px, 128, ks_, 0.00392156862745098L);
+    e = {to_channel(steps.lightness), to_channel(steps.q), to_channel(steps.p), true};
+  }
+  return e;
+}
+
+bool hue_saturation_adjuster::settle(const BYTE* px, double hue, bool grey, int channel[3]) {
+  const int mx = std::max({px[0], px[1], px[2]}), mn = std::min({px[0], px[1], px[2]});
+  const extremes& e = extremes_of(mx, mn);
+  const double third = 1.0 / 3;
+  const double ts[3] = {hue + third, hue, hue - third};
+  for (int c = 0; c < 3; ++c) {
+    if (channel[c] >= 0) continue;
+    const ramp_part part = grey ? ramp_part::top : part_of(ts[c]);
+    if (part == ramp_part::top || part == ramp_part::bottom)
+      channel[c] = grey ? e.grey : part == ramp_part::top ? e.top : e.bottom;
+    else
+      return false;
+  }
+  return true;
+}
+
+void hue_saturation_adjuster::pixel(BYTE* px) {
+  const hsl_steps<double> steps(px, kh_, ks_, 0.00392156862745098);
   double v[3];
   steps.values(v);
-  const int red = channel_of(v[0]), green = channel_of(v[1]), blue = channel_of(v[2]);
-  if (red < 0 || green < 0 || blue < 0) {
-    hue_saturation_reference(px, kh, ks);
+  int channel[3] = {channel_of(v[0]), channel_of(v[1]), channel_of(v[2])};
+  finish(px, channel, steps.hue, steps.grey);
+}
+
+void hue_saturation_adjuster::finish(BYTE* px, int channel[3], double hue, bool grey) {
+  if ((channel[0] < 0 || channel[1] < 0 || channel[2] < 0) && !settle(px, hue, grey, channel)) {
+    hue_saturation_reference(px, kh_, ks_);
     return;
   }
-  px[2] = static_cast<BYTE>(red);
-  px[1] = static_cast<BYTE>(green);
-  px[0] = static_cast<BYTE>(blue);
+  px[2] = static_cast<BYTE>(channel[0]);
+  px[1] = static_cast<BYTE>(channel[1]);
+  px[0] = static_cast<BYTE>(channel[2]);
 }
 
 namespace {
@@ -153,7 +206,15 @@ ZARV_AVX2 inline __m256d channel4(BYTE* const px[4], int k) {
 }
 
 // Four pixels; returns a bit per pixel that the reference must decide.
-ZARV_AVX2 int four_pixels(BYTE* const px[4], int kh, int ks) {
+// A pixel that double precision left open: its channels (red, green, blue;
+// -1 where undecided), its hue and whether it came out grey.
+struct open_pixel {
+  int channel[3];
+  double hue;
+  bool grey;
+};
+
+ZARV_AVX2 int four_pixels(BYTE* const px[4], int kh, int ks, open_pixel open[4]) {
   const __m256d B = channel4(px, 0), G = channel4(px, 1), R = channel4(px, 2);
   const __m256d mx = _mm256_max_pd(_mm256_max_pd(R, G), B), mn = _mm256_min_pd(_mm256_min_pd(R, G), B);
   const __m256d half = _mm256_set1_pd(0.5), two = _mm256_set1_pd(2), zero = _mm256_setzero_pd();
@@ -178,16 +239,24 @@ ZARV_AVX2 int four_pixels(BYTE* const px[4], int kh, int ks) {
                            _mm256_sub_pd(_mm256_add_pd(L, S), _mm256_mul_pd(L, S)));
   const __m256d p = _mm256_sub_pd(_mm256_mul_pd(two, L), q);
   const __m256d third = _mm256_set1_pd(1.0 / 3);
-  int undecided = 0;
-  const __m128i red = channels4(select(grey, L, ramp4(p, q, _mm256_add_pd(H, third))), undecided);
-  const __m128i green = channels4(select(grey, L, ramp4(p, q, H)), undecided);
-  const __m128i blue = channels4(select(grey, L, ramp4(p, q, _mm256_sub_pd(H, third))), undecided);
+  int open_red = 0, open_green = 0, open_blue = 0;
+  const __m128i red = channels4(select(grey, L, ramp4(p, q, _mm256_add_pd(H, third))), open_red);
+  const __m128i green = channels4(select(grey, L, ramp4(p, q, H)), open_green);
+  const __m128i blue = channels4(select(grey, L, ramp4(p, q, _mm256_sub_pd(H, third))), open_blue);
   alignas(16) int r[4], g[4], b[4];
+  alignas(32) double hue[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(r), red);
   _mm_store_si128(reinterpret_cast<__m128i*>(g), green);
   _mm_store_si128(reinterpret_cast<__m128i*>(b), blue);
+  _mm256_store_pd(hue, H);
+  const int undecided = open_red | open_green | open_blue, grey_lanes = _mm256_movemask_pd(grey);
   for (int i = 0; i < 4; ++i) {
-    if (undecided >> i & 1) continue;
+    if (undecided >> i & 1) {
+      open[i] = {{open_red >> i & 1 ? -1 : r[i], open_green >> i & 1 ? -1 : g[i], open_blue >> i & 1 ? -1 : b[i]},
+                 hue[i],
+                 (grey_lanes >> i & 1) != 0};
+      continue;
+    }
     px[i][0] = static_cast<BYTE>(b[i]);
     px[i][1] = static_cast<BYTE>(g[i]);
     px[i][2] = static_cast<BYTE>(r[i]);
@@ -199,17 +268,22 @@ ZARV_AVX2 int four_pixels(BYTE* const px[4], int kh, int ks) {
 
 }  // namespace
 
-void hue_saturation_run(BYTE* first, int count, int step, int kh, int ks) {
+void hue_saturation_adjuster::run(BYTE* first, int count, int step) {
   int i = 0;
   if (vector_kernel) {
     for (; i + 4 <= count; i += 4) {
       BYTE* px[4] = {first + i * step, first + (i + 1) * step, first + (i + 2) * step, first + (i + 3) * step};
-      const int undecided = four_pixels(px, kh, ks);
+      open_pixel open[4];
+      const int undecided = four_pixels(px, kh_, ks_, open);
       for (int k = 0; k < 4; ++k)
-        if (undecided >> k & 1) hue_saturation_reference(px[k], kh, ks);
+        if (undecided >> k & 1) finish(px[k], open[k].channel, open[k].hue, open[k].grey);
     }
   }
-  for (; i < count; ++i) hue_saturation_pixel(first + i * step, kh, ks);
+  for (; i < count; ++i) pixel(first + i * step);
+}
+
+void hue_saturation_run(BYTE* first, int count, int step, int kh, int ks) {
+  hue_saturation_adjuster(kh, ks).run(first, count, step);
 }
 
 bool hue_saturation_use_vector_kernel(bool on) {

@@ -255,9 +255,10 @@ TEST(Dibimage, RectCopyPasteFillAndMargins) {
 
 // The double-precision path and its four-pixel kernel against the
 // extended-precision definition, over a lattice through the colour cube
-// (every channel value appears) and the slider's usual settings, including
-// those that leave hue or saturation unchanged, where most channels fall
-// on whole numbers and the extended precision decides them.
+// (every channel value appears), every dark colour, and the slider's usual
+// settings, including those that leave hue or saturation unchanged, where
+// most channels fall on whole numbers and the extended precision decides
+// them.
 TEST(HueSaturation, EveryPathGivesTheExtendedPrecisionResult) {
   std::vector<BYTE> colours;
   for (int i = 0; i < (1 << 24); i += 97) {
@@ -266,10 +267,17 @@ TEST(HueSaturation, EveryPathGivesTheExtendedPrecisionResult) {
     colours.push_back(static_cast<BYTE>(i >> 16));
   }
   for (int v = 0; v < 256; ++v) colours.insert(colours.end(), {static_cast<BYTE>(v), static_cast<BYTE>(v / 3), 255});
+  // Every dark colour: unchanged channels below 16 are where double
+  // precision hands over most often.
+  for (int b = 0; b < 24; ++b)
+    for (int g = 0; g < 24; ++g)
+      for (int r = 0; r < 24; ++r)
+        colours.insert(colours.end(), {static_cast<BYTE>(b), static_cast<BYTE>(g), static_cast<BYTE>(r)});
   const int count = static_cast<int>(colours.size() / 3);
   const bool had_kernel = hue_saturation_use_vector_kernel(true);
-  for (auto [hue, saturation] : {std::pair{100, 100}, std::pair{120, 80}, std::pair{50, 50}, std::pair{0, 200},
-                                 std::pair{200, 0}, std::pair{170, 100}, std::pair{100, 150}, std::pair{31, 143}}) {
+  for (auto [hue, saturation] :
+       {std::pair{100, 100}, std::pair{120, 80}, std::pair{50, 50}, std::pair{0, 200}, std::pair{200, 0},
+        std::pair{170, 100}, std::pair{100, 150}, std::pair{31, 143}, std::pair{250, 100}, std::pair{100, 0}}) {
     const int kh = hue * 128 / 100, ks = saturation * 128 / 100;
     std::vector<BYTE> want = colours;
     for (int i = 0; i < count; ++i) hue_saturation_reference(&want[3 * i], kh, ks);
