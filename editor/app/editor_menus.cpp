@@ -1,6 +1,7 @@
 // The menus that the editor's lists and views open: the unit menu (the
-// output timeline, the clip range views and the unit list) and the file
-// manager's two menus, each a menu bar with one popup as a menu resource is.
+// output timeline, the clip range views and the unit list), the file
+// manager's two menus and the main window's save menu, each a menu bar with
+// one popup as a menu resource is.
 #include "app/editor_resources.h"
 
 #include "app/resource.h"
@@ -43,6 +44,17 @@ HMENU unit_menu() {
                               {ID_UNIT_EDIT_AUDIO, "FLV单元音频效果编辑"}});
 }
 
+// The range menus of the clip range views in range-edit mode: adding a range, changing a unit's range.
+HMENU range_add_menu() {
+  return menu_of("增加右键", {{ID_RANGE_ADD, "增加黄色背景选择内容"},
+                              {ID_RANGE_DELETE, "删除黄色背景选择内容"},
+                              {ID_RANGE_CANCEL_ADD, "放弃增加"}});
+}
+
+HMENU range_modify_menu() {
+  return menu_of("编辑", {{ID_RANGE_MODIFY, "修改音频单元位置"}, {ID_RANGE_CANCEL_MODIFY, "放弃修改"}, {0, nullptr}});
+}
+
 HMENU files_menu() {
   return menu_of("文件管理", {{ID_FILES_ADD, "添加FLV文件"},
                               {ID_FILES_DELETE, "删除FLV文件"},
@@ -59,6 +71,9 @@ HMENU files_menu() {
                               {0, nullptr}});
 }
 
+// The save button's menu of the main window.
+HMENU save_menu() { return menu_of("保存", {{ID_MAIN_SAVE, "覆盖保存"}, {ID_MAIN_SAVE_AS, "另存为"}}); }
+
 HMENU play_menu() {
   return menu_of("播放管理", {{ID_FILES_PLAY, "播放FLV"}, {ID_FILES_PAUSE, "暂停播放"}, {ID_FILES_STOP, "停止播放"}});
 }
@@ -67,6 +82,9 @@ HMENU play_menu() {
 
 void editor_register_menus() {
   platform_register_menu(IDR_UNIT_MENU, unit_menu);
+  platform_register_menu(IDR_RANGE_ADD_MENU, range_add_menu);
+  platform_register_menu(IDR_RANGE_MODIFY_MENU, range_modify_menu);
   platform_register_menu(IDR_FILES_CONTEXT_MENU, files_menu);
   platform_register_menu(IDR_FILES_PLAY_MENU, play_menu);
+  platform_register_menu(IDR_MAIN_SAVE_MENU, save_menu);
 }
