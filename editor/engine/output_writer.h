@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <memory>
 #include <vector>
 
 class Crgbimage;
@@ -124,11 +125,16 @@ private:
   void write_mp4_h264(const picture_job& job);
   void write_mpeg_picture(const picture_job& job);
   int encode_jpeg_frame(const unsigned char* pixels, int stride, unsigned char* out, int capacity);
+  // The encoders' output buffers are not cleared when made: the encoders
+  // overwrite what they use, and clearing a picture-sized buffer for every
+  // frame costs about as much as converting the picture.
   struct coded_picture {
-    std::vector<unsigned char> bytes;
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t capacity = 0;
     int n = 0;  // coded bytes; 0 or less: the encoder gave nothing
     bool key = false;
   };
+  coded_picture encode_sorenson();
   coded_picture encode_h263();
   coded_picture encode_xvid(const picture_job& job);
   coded_picture encode_h264(const picture_job& job, bool avi_stream);
