@@ -26,6 +26,12 @@ int pvw_overlay_close();
 IDirectDrawSurface7* pvw_overlay_surface();
 IDirectDrawSurface7* pvw_primary_surface();
 IDirectDraw7* pvw_directdraw();
+// Whether the overlay took the UYVY layout (the engines' frames are YUY2
+// and are reordered while copied), the conversion work buffer (width x
+// height x 4 bytes) and the screen size taken at the set-up.
+bool pvw_overlay_is_uyvy();
+unsigned char* pvw_work_buffer();
+SIZE pvw_screen_size();
 
 // The window procedure installed on the video window while an engine
 // shows pictures; the window's own procedure handles the rest.

@@ -19,10 +19,17 @@ HWND video_output_window();
 // for a w x h picture and makes the window topmost with a caption.
 // 0, or -2 when the overlay cannot be set up.
 int video_window_open(int x, int y, int w, int h, const char* path);
+// How a frame is placed: the FLV engine stretches the destination as the
+// overlay's capabilities ask and writes a caption over the picture.
+struct video_present_options {
+  bool fit_to_caps = false;
+  const char* caption = nullptr;
+};
 // Copies the engine's frame (w x h x 2 bytes, as opened) into the overlay
 // and shows it in the window's client area; serves a pending frame grab
-// first. 0, or -1 when the overlay cannot be locked (the engine ends).
-int video_present_frame(const unsigned char* frame);
+// first. 0, or -1 when the overlay cannot be locked or placed (the engine
+// ends).
+int video_present_frame(const unsigned char* frame, const video_present_options* options = nullptr);
 // Releases the overlay and hides the window again.
 void video_window_close();
 // Frames presented since the program started (tests and benchmarks read it

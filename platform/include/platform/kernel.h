@@ -103,8 +103,9 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE find);
 
-// Drive types of a root ("/media/cdrom/", "d:\\"): optical drives are
-// found among the mounts of the machine.
+// Drive types of a root ("/media/cdrom/"): optical drives are found among
+// the mounts of the machine. Of the drive letter roots ("D:", "D:\\") only
+// the first optical drive's exists (platform/winioctl.h).
 #define DRIVE_UNKNOWN 0u
 #define DRIVE_NO_ROOT_DIR 1u
 #define DRIVE_REMOVABLE 2u
