@@ -1,9 +1,6 @@
 #include "app/status_texts.h"
 
-#include "app/player_state.h"
-#include "app/resource.h"
-
-#include "platform/commctrl.h"
+#include "splitter/splitter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,8 +29,6 @@ int play_position_seconds(int position, unsigned length, int seconds) {
   return std::clamp(static_cast<int>(second), 0, seconds);
 }
 
-std::string play_end_text(const char* path) { return std::string("文件") + path + "播放结束，请选择其它功能"; }
-
 std::string status_first_text() { return "请选择功能 Quvel多媒体播放器 版权所有"; }
 
 std::string seek_choice_text(const char* path, int position, unsigned length, int seconds) {
@@ -50,25 +45,4 @@ std::string progress_text(const play_progress& p) {
     return seconds_text(lead, p.path, p.second, p.seconds);
   }
   return seconds_text("正在播放", p.path, p.second, p.seconds);
-}
-
-void player_show_status(const std::string& text) {
-  HWND status = GetDlgItem(g_player_hwnd, IDC_PLAYER_STATUS);
-  SetWindowTextA(status, text.c_str());
-  InvalidateRect(status, nullptr, TRUE);
-}
-
-void player_set_seek_range(unsigned maximum) {
-  HWND seek = GetDlgItem(g_player_hwnd, IDC_PLAYER_SEEK);
-  SendMessageA(seek, TBM_SETRANGEMIN, TRUE, 0);
-  SendMessageA(seek, TBM_SETRANGEMAX, TRUE, LPARAM(maximum));
-}
-
-void player_set_seek_pos(int position) {
-  SendMessageA(GetDlgItem(g_player_hwnd, IDC_PLAYER_SEEK), TBM_SETPOS, TRUE, position);
-}
-
-void player_report_end() {
-  player_show_status(play_end_text(g_play_path));
-  player_set_seek_pos(0);
 }

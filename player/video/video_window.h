@@ -4,12 +4,14 @@
 
 #include "platform/afxwin.h"
 
+#include <atomic>
+
 class Cvideowindow : public CDialog {
 public:
   explicit Cvideowindow(CWnd* parent = nullptr);
   ~Cvideowindow() override;
 
-  BYTE shown = 0;  // 1 while an engine uses the window
+  std::atomic<BYTE> shown{0};  // 1 while an engine uses the window
 
 protected:
   void DoDataExchange(CDataExchange*) override {}

@@ -1,0 +1,8 @@
+#include "engines.h"
+
+#include "playback_state.h"
+
+UINT mp4_play_thread(LPVOID) {
+  g_play_running = 0;
+  return 0;
+}
