@@ -657,6 +657,13 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
 // ---- painting requests --------------------------------------------------------
 
 BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) {
+  // No window: every window of the program is repainted whole, top-level
+  // windows and their children alike.
+  if (hwnd == nullptr) {
+    for (const window_ptr& each : all_windows())
+      if (!each->destroyed) InvalidateRect(each->handle, nullptr, erase);
+    return TRUE;
+  }
   auto w = find_window(hwnd);
   if (w == nullptr) return FALSE;
   RECT c = client_area(*w);

@@ -494,6 +494,7 @@ BOOL SetCursorPos(int x, int y);
 SHORT GetKeyState(int virtual_key);
 SHORT GetAsyncKeyState(int virtual_key);
 
+// A null window repaints every window of the program (rect is then not used).
 BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, LPCRECT rect);
 BOOL UpdateWindow(HWND hwnd);

@@ -51,4 +51,17 @@ struct file_dialog_request {
 };
 std::vector<file_dialog_request> file_dialogs_shown();
 
+// The notification-area icons, whether or not the desktop shows them, and
+// a mouse action on one as the desktop's tray reports it to the window.
+struct tray_icon {
+  HWND hwnd;
+  UINT id;
+  UINT callback;
+  std::string tip;
+  bool has_picture;
+};
+std::vector<tray_icon> tray_icons();
+enum class tray_click { left, double_left, right };
+void click_tray_icon(HWND hwnd, UINT id, tray_click click);
+
 }  // namespace ui_test_hooks

@@ -1,0 +1,139 @@
+// The player's main window (template 102): the skinned button row, the seek
+// and volume sliders, the status line, the file combo box and the LED time
+// display. It takes every request of its controls, of the file manager and
+// of the playback threads (WM_PLAYERCMD), and starts one playback thread at
+// a time. Split as its description splits it: start-up and exit
+// (player_dialog.cpp), the dispatcher (player_commands.cpp), the controls,
+// menus, timer and tray (player_controls.cpp) and the file list
+// (player_file_list.cpp).
+#pragma once
+
+#include "app/engine_select.h"
+#include "video/led_display.h"
+
+#include "controls/balloon_tip.h"
+#include "controls/skin_button.h"
+#include "controls/skin_combo.h"
+#include "controls/skin_dialog.h"
+#include "controls/skin_label.h"
+#include "controls/skin_slider.h"
+
+#include "platform/afx_thread.h"
+
+#include <string>
+
+class Cplayermidi;  // the MIDI player of the main window (not built yet)
+
+class Cplayerdialog : public Cskindialog {
+public:
+  explicit Cplayerdialog(CWnd* parent = nullptr);
+  ~Cplayerdialog() override;
+
+  char picture_folder[255] = {};  // where frame grabs are saved
+  int grab_counter = 0;           // running number of the numbered frame grabs
+  Cballoontip tooltip;
+  Cleddisplay led_display;
+  Cskinlabel right_volume_label;
+  Cskinlabel left_volume_label;
+  Cskinlabel link_label;
+  Cskinlabel button_bar;
+  Cskinbutton refresh_button;
+  Cskincombo file_combo;
+  Cskinbutton settings_button;
+  Cskinbutton tray_button;
+  Cskinbutton help_button;
+  Cskinlabel status_line;
+  Cskinslider right_volume;
+  Cskinslider left_volume;
+  Cskinslider seek_slider;
+  Cskinbutton exit_button;
+  Cskinbutton stop_button;
+  Cskinbutton pause_button;
+  Cskinbutton play_button;
+  Cskinbutton file_manager_button;
+  HICON icon = nullptr;
+  Cplayermidi* midi_player = nullptr;
+
+  // ---- the dispatcher --------------------------------------------------------------------------
+  LRESULT on_player_cmd(WPARAM code, LPARAM argument);
+  void on_play();
+  void on_pause();
+  void on_stop();
+  // Ends the program: stops playback, waits for its thread, releases what
+  // the start-up took and closes the window.
+  void on_exit();
+  // The playback thread that runs, or null. Waited for (with the messages
+  // pumped) before another starts and before the window closes.
+  CWinThread* engine_thread() const { return engine_thread_; }
+  void join_engine();
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  void OnOK() override;
+  void OnCancel() override;
+
+  // ---- start-up and exit (player_dialog.cpp) ---------------------------------------------------
+  void OnSysCommand(UINT id, LPARAM l);
+  HCURSOR OnQueryDragIcon();
+  bool bind_start_libraries();
+  void create_windows();
+  void make_picture_folder();
+  void register_hot_keys();
+
+  // ---- the dispatcher (player_commands.cpp) ----------------------------------------------------
+  void play_item(int index);
+  void play_cmdline_file();
+  void start_by_type_code(int type_code, bool length_test);
+  void start_by_stream_probe();
+  void start_engine(player_engine engine);
+  void play_midi_file(const char* path);
+  LRESULT on_position_changed(WPARAM position, LPARAM);
+  LRESULT on_played_off(WPARAM, LPARAM);
+  void show_position(int seconds);
+
+  // ---- controls, menus, timer and tray (player_controls.cpp) ------------------------------------
+  void set_up_controls();
+  void on_file_manager();
+  void on_tray();
+  void on_files_selchange();
+  void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+  void on_seek_released(NMHDR* header, LRESULT* result);
+  void on_volume_released(NMHDR* header, LRESULT* result);
+  void OnTimer(UINT_PTR id);
+  void OnHotKey(UINT id, UINT modifiers, UINT key);
+  void on_channel(UINT id);
+  void on_video_size(UINT id);
+  void on_video_style(UINT id);
+  void on_play_mode(UINT id);
+  void on_about_keys();
+  void on_help();
+  void on_home_page();
+  void on_support();
+  void on_next_skin();
+  void on_sound_effects();
+  void on_grab(UINT id);
+  LRESULT on_tray_notify(WPARAM id, LPARAM mouse);
+  void set_volume_sliders(int left, int right);
+  void timer_tick();
+
+  // ---- the file list (player_file_list.cpp) -----------------------------------------------------
+  void build_file_list();
+  void on_refresh();
+  void add_file();
+  void save_file_list();
+  void delete_item(int list_row);
+  void delete_cmdline_file();
+  void add_list_entry(int index);
+  void rebuild_combo();
+  void set_list_colours();
+  void select_item(int index);
+
+  DECLARE_MESSAGE_MAP()
+
+private:
+  CWinThread* engine_thread_ = nullptr;
+  int last_picture_count_ = 0;
+};
