@@ -272,3 +272,8 @@ void unbind_h263decode();
 void unbind_zarvpmp();
 void unbind_zirezo();
 void unbind_xvidcore();
+
+// For tests: load the library named file_name ("zarvaudiofx.dll") from path
+// instead; a null path restores the normal lookup. The messages keep
+// naming file_name.
+void player_binding_redirect(const char* file_name, const char* path);

@@ -93,6 +93,9 @@ inline constexpr UINT IDB_PLAYER_TRAY_STOP = 142;
 inline constexpr UINT IDB_PLAYER_TRAY_EXIT = 143;
 inline constexpr UINT IDB_PLAYER_TRAY_HELP = 144;
 inline constexpr UINT IDB_PLAYER_TRAY_PAUSE = 145;
+// The five pictures side by side, in the order of the tray menu's commands
+// (the menu's toolbar, IDR_PLAYER_TRAY_MENU).
+inline constexpr UINT IDB_PLAYER_TRAY_STRIP = 1140;
 // The play menu (opened by no control of the main window).
 inline constexpr UINT IDR_PLAYER_PLAY_MENU = 148;
 inline constexpr UINT ID_PLAYER_PLAY_ALL = 32785;
