@@ -101,7 +101,7 @@ TEST(FileCacheRecord, EveryFieldKeepsItsPlaceAndValue) {
   EXPECT_EQ(std::memcmp(bytes, again, PLAYER_RECORD_BYTES), 0);
 }
 
-class FileCache : public testing::Test {
+class PlayerFileCache : public testing::Test {
 protected:
   void SetUp() override {
     file_table_clear();
@@ -121,7 +121,7 @@ protected:
   std::string path;
 };
 
-TEST_F(FileCache, KeepsTheFilesAndLeavesTheDriveItemsOut) {
+TEST_F(PlayerFileCache, KeepsTheFilesAndLeavesTheDriveItemsOut) {
   file_table_append(record("CD曲目1", "CD", 10001));
   file_table_append(record("/m/a.flv", "FLV", 4515));
   file_table_append(record("/cd/mpegav/AVSEQ01.DAT", "VCD", 6));
@@ -140,7 +140,7 @@ TEST_F(FileCache, KeepsTheFilesAndLeavesTheDriveItemsOut) {
   EXPECT_EQ(back.records[1].type, 6);
 }
 
-TEST_F(FileCache, AnEmptyListIsACountOfZero) {
+TEST_F(PlayerFileCache, AnEmptyListIsACountOfZero) {
   ASSERT_TRUE(write_file_cache(path, g_file_table, 0));
   EXPECT_EQ(zarvtest::read_file(path), (zarvtest::bytes{0, 0, 0, 0}));
   const cache_contents back = read_file_cache(path);
@@ -149,7 +149,7 @@ TEST_F(FileCache, AnEmptyListIsACountOfZero) {
   EXPECT_EQ(read_file_cache(folder.file("none.dat")).status, cache_status::missing);
 }
 
-TEST_F(FileCache, AFileThatCannotBeWrittenLeavesTheOldOne) {
+TEST_F(PlayerFileCache, AFileThatCannotBeWrittenLeavesTheOldOne) {
   file_table_append(record("/m/a.flv", "FLV", 4515));
   ASSERT_TRUE(write_file_cache(path, g_file_table, g_file_count));
   const zarvtest::bytes before = zarvtest::read_file(path);
@@ -157,7 +157,7 @@ TEST_F(FileCache, AFileThatCannotBeWrittenLeavesTheOldOne) {
   EXPECT_EQ(zarvtest::read_file(path), before);
 }
 
-TEST_F(FileCache, DamagedFilesAreRefusedWhole) {
+TEST_F(PlayerFileCache, DamagedFilesAreRefusedWhole) {
   const std::vector<player_file_rec> good = {record("/m/a.flv", "FLV", 4515), record("/m/b.mp3", "MPEG1/2 ES", 10)};
   const zarvtest::bytes intact = cache_of(good);
   ASSERT_EQ(parse_file_cache(intact.data(), intact.size()).status, cache_status::read);
@@ -208,7 +208,7 @@ TEST_F(FileCache, DamagedFilesAreRefusedWhole) {
   for (std::size_t size : {0, 1, 3}) EXPECT_EQ(parse_file_cache(intact.data(), size).status, cache_status::damaged);
 }
 
-TEST(FileTable, HoldsAtMostItsCapacity) {
+TEST(PlayerFileTable, HoldsAtMostItsCapacity) {
   file_table_clear();
   for (int i = 0; i < PLAYER_FILE_CAPACITY; ++i) {
     const std::string p = "/m/" + std::to_string(i) + ".flv";
@@ -220,7 +220,7 @@ TEST(FileTable, HoldsAtMostItsCapacity) {
   file_table_clear();
 }
 
-TEST(FileTable, FindsExactPathsAndClosesTheGapOfARemovedOne) {
+TEST(PlayerFileTable, FindsExactPathsAndClosesTheGapOfARemovedOne) {
   file_table_clear();
   file_table_append(record("/m/A.flv", "FLV", 4515));
   file_table_append(record("/m/b.flv", "FLV", 4515));

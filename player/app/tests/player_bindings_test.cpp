@@ -31,7 +31,7 @@ static_assert(std::is_same_v<decltype(zarvnibble_bindings::zarv_adpcm_close), de
 
 std::string test_library(const char* name) { return platform_program_dir() + "/lib" + name + ".so"; }
 
-class Bindings : public testing::Test {
+class PlayerBindings : public testing::Test {
 protected:
   void SetUp() override { msgbox_record::clear(); }
   void TearDown() override {
@@ -52,7 +52,7 @@ void expect_all_bound(const Group& g) {
   for (std::size_t i = 1; i < sizeof(Group) / sizeof(void*); ++i) EXPECT_NE(p[i], nullptr) << "entry " << i;
 }
 
-TEST_F(Bindings, EveryLibraryOfTheBuildBindsAndIsReleased) {
+TEST_F(PlayerBindings, EveryLibraryOfTheBuildBindsAndIsReleased) {
   ASSERT_EQ(bind_zarvsplitter(), 0);
   expect_all_bound(g_zarvsplitter);
   ASSERT_EQ(bind_zarvaudiofx(), 0);
@@ -101,13 +101,13 @@ TEST_F(Bindings, EveryLibraryOfTheBuildBindsAndIsReleased) {
   EXPECT_EQ(g_zirezo.module, nullptr);
 }
 
-TEST_F(Bindings, AMissingLibraryNamesItsFile) {
+TEST_F(PlayerBindings, AMissingLibraryNamesItsFile) {
   player_binding_redirect("zarvaudiofx.dll", (platform_program_dir() + "/libno_such_library.so").c_str());
   EXPECT_EQ(bind_zarvaudiofx(), -1);
   EXPECT_EQ(texts(), std::vector<std::string>{"装载动态库zarvaudiofx.dll错误"});
 }
 
-TEST_F(Bindings, ASoundEffectsLibraryWithoutSetLevelFailsWithEntry04) {
+TEST_F(PlayerBindings, ASoundEffectsLibraryWithoutSetLevelFailsWithEntry04) {
   player_binding_redirect("zarvaudiofx.dll", test_library("ztest_player_audiofx_no_setlevel").c_str());
   EXPECT_EQ(bind_zarvaudiofx(), -2);
   EXPECT_EQ(texts(), std::vector<std::string>{"取zarvaudiofx.dll函数04错误，请检查是否该版本动态库"});
@@ -118,7 +118,7 @@ TEST_F(Bindings, ASoundEffectsLibraryWithoutSetLevelFailsWithEntry04) {
   unbind_zarvaudiofx();
 }
 
-TEST_F(Bindings, AStreamProbeWithoutAddDataFailsWithEntry34AndTheLibraryWord) {
+TEST_F(PlayerBindings, AStreamProbeWithoutAddDataFailsWithEntry34AndTheLibraryWord) {
   player_binding_redirect("zarvsplitter.dll", test_library("ztest_player_splitter_no_adddata").c_str());
   EXPECT_EQ(bind_zarvsplitter(), -2);
   EXPECT_EQ(texts(), std::vector<std::string>{"取函数34 zarvsplitter错误，请检查是否该版本动态库"});
@@ -126,7 +126,7 @@ TEST_F(Bindings, AStreamProbeWithoutAddDataFailsWithEntry34AndTheLibraryWord) {
   EXPECT_EQ(bind_zarvsplitter(), 0);
 }
 
-TEST_F(Bindings, XvidcoreWithoutGlobalFailsSilently) {
+TEST_F(PlayerBindings, XvidcoreWithoutGlobalFailsSilently) {
   player_binding_redirect("xvidcore.dll", test_library("ztest_player_xvid_no_global").c_str());
   EXPECT_EQ(bind_xvidcore(), -14);
   EXPECT_TRUE(texts().empty());

@@ -129,7 +129,7 @@ player_file_rec flv_record(const std::string& path) {
   return r;
 }
 
-class MainWindow : public testing::Test {
+class PlayerMainWindow : public testing::Test {
 protected:
   void SetUp() override {
     player_register_resources();
@@ -179,7 +179,7 @@ protected:
   zarvtest::temp_dir folder;
 };
 
-TEST_F(MainWindow, StartsWithTheFilesOfItsCacheAndLeavesTheCacheAsItWas) {
+TEST_F(PlayerMainWindow, StartsWithTheFilesOfItsCacheAndLeavesTheCacheAsItWas) {
   std::vector<std::string> paths = cache_files(3);
   // A file that went since the last run is dropped.
   std::vector<player_file_rec> records;
@@ -219,7 +219,7 @@ TEST_F(MainWindow, StartsWithTheFilesOfItsCacheAndLeavesTheCacheAsItWas) {
   EXPECT_TRUE(msgbox_record::shown().empty());
 }
 
-TEST_F(MainWindow, ADamagedCacheIsRefusedWithoutHarm) {
+TEST_F(PlayerMainWindow, ADamagedCacheIsRefusedWithoutHarm) {
   zarvtest::bytes garbage = {0x03, 0, 0, 0};
   garbage.resize(4 + 300, 0xEE);
   zarvtest::write_file(file_cache_path(), garbage);
@@ -238,7 +238,7 @@ TEST_F(MainWindow, ADamagedCacheIsRefusedWithoutHarm) {
   EXPECT_TRUE(played().empty());
 }
 
-TEST_F(MainWindow, ACacheBeyondTheTableKeepsTheFirst256WithAMessage) {
+TEST_F(PlayerMainWindow, ACacheBeyondTheTableKeepsTheFirst256WithAMessage) {
   const std::string path = folder.file("a.flv");
   zarvtest::write_file(path, {'F', 'L', 'V', 1});
   write_cache(std::vector<player_file_rec>(300, flv_record(path)));
@@ -252,7 +252,7 @@ TEST_F(MainWindow, ACacheBeyondTheTableKeepsTheFirst256WithAMessage) {
   EXPECT_EQ(msgbox_record::shown()[0].text, FILE_TABLE_FULL_TEXT);
 }
 
-TEST_F(MainWindow, PlaysPausesSeeksMovesBetweenFilesAndStops) {
+TEST_F(PlayerMainWindow, PlaysPausesSeeksMovesBetweenFilesAndStops) {
   const std::vector<std::string> paths = cache_files(3);
   Cplayerdialog dialog;
   ui_test::run_modal(dialog, [&] {
@@ -315,7 +315,7 @@ TEST_F(MainWindow, PlaysPausesSeeksMovesBetweenFilesAndStops) {
   EXPECT_EQ(g_play_running, 0);
 }
 
-TEST_F(MainWindow, TheSeekBarLetGoAtItsEndsDoesNotSeek) {
+TEST_F(PlayerMainWindow, TheSeekBarLetGoAtItsEndsDoesNotSeek) {
   cache_files(1);
   Cplayerdialog dialog;
   ui_test::run_modal(dialog, [&] {
@@ -337,7 +337,7 @@ TEST_F(MainWindow, TheSeekBarLetGoAtItsEndsDoesNotSeek) {
   });
 }
 
-TEST_F(MainWindow, HidesIntoTheTrayAndComesBackOnADoubleClick) {
+TEST_F(PlayerMainWindow, HidesIntoTheTrayAndComesBackOnADoubleClick) {
   cache_files(1);
   Cplayerdialog dialog;
   ui_test::run_modal(dialog, [&] {

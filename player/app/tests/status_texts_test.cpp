@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(StatusTexts, PositionSecondsWithoutALengthAreZero) {
+TEST(PlayerStatusTexts, PositionSecondsWithoutALengthAreZero) {
   EXPECT_EQ(play_position_seconds(500, 0, 120), 0);
   EXPECT_EQ(play_position_seconds(0, 0, 0), 0);
   EXPECT_EQ(play_position_seconds(500, 1000, 120), 60);
@@ -20,14 +20,14 @@ TEST(StatusTexts, PositionSecondsWithoutALengthAreZero) {
   EXPECT_EQ(seek_choice_text("a.flv", 250, 1000, 40), "选择播放a.flv [10/40]秒");
 }
 
-TEST(StatusTexts, LedTimeIsHoursMinutesSeconds) {
+TEST(PlayerStatusTexts, LedTimeIsHoursMinutesSeconds) {
   EXPECT_EQ(led_time_text(0), "00:00:00");
   EXPECT_EQ(led_time_text(65), "00:01:05");
   EXPECT_EQ(led_time_text(3 * 3600 + 25 * 60 + 9), "03:25:09");
   EXPECT_EQ(led_time_text(-3), "00:00:00");
 }
 
-TEST(StatusTexts, ProgressShowsTheCreditEveryFifthSecondAndThePictureFilterOfMpeg) {
+TEST(PlayerStatusTexts, ProgressShowsTheCreditEveryFifthSecondAndThePictureFilterOfMpeg) {
   play_progress p;
   p.path = "v.mpg";
   p.seconds = 60;
