@@ -45,17 +45,6 @@ int g_kit_len = 0;
 
 bool is_sync(const unsigned char* p) { return p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && p[1] != 0xFF; }
 
-// A frame that carries a Xing, Info or VBRI tag holds no sound.
-bool is_tag_frame(const unsigned char* frame, int len) {
-  static mpa_decoder* scratch = [] {
-    mpa_decoder* d = mpa_decoder_create();
-    mpa_tables_init(*d);
-    return d;
-  }();
-  mpa_frame_facts facts;
-  return mpa_frame_info(*scratch, frame, len, &facts, 0) && facts.tag_frame_size > 0;
-}
-
 // Pushes the bytes to the kit and pulls PCM into `pcm` (capacity `cap`);
 // a full block is played before the next pull. `play` false leaves the
 // PCM in the block and returns its length.
@@ -112,6 +101,7 @@ void decode_collected(int version) {
 void take_frame(const unsigned char* frame, int len, int version) {
   if (len <= 0 || len >= MAX_FRAME) return;  // too long for a frame record
   if (g_mp3_frame_len == 1) g_mp3_frame_len = len;
+  const bool stream_start = !g_mp3_decoder_open;
   if (!g_mp3_decoder_open) {
     if (version == 0) {
       mp3_frame_rec first{};
@@ -121,7 +111,8 @@ void take_frame(const unsigned char* frame, int len, int version) {
     }
     g_mp3_decoder_open = 1;
   }
-  if (is_tag_frame(frame, len)) return;
+  // A leading frame with a VBR or encoder tag holds no sound.
+  if (stream_start && mpa_is_tag_frame(frame, len)) return;
   if (version == 0) {
     if (g_mp3_frame_count == MP3_FRAME_RECORDS) decode_collected(version);
     mp3_frame_rec& rec = g_mp3_frames[g_mp3_frame_count++];
@@ -145,6 +136,25 @@ void drop_everything() {
 // frame sync before the first frame.
 bool first_header_at(const unsigned char* p) {
   return g_mp3_decoder_open ? mp3_header_matches(g_mp3_header, p) : is_sync(p);
+}
+
+// The frame sync search wants two frames of equal size after the one it
+// reports; in a VBR stream the frames before it (the tag frame first) are
+// still frames of the stream. The earliest start from which whole frames of
+// the same stream lead exactly to the found frame.
+int first_chained_frame(const unsigned char* buf, int search, int found) {
+  for (int p = search; p < found; ++p) {
+    int at = p;
+    while (at < found) {
+      mpa_frame_facts h;
+      if (buf[at] != buf[found] || buf[at + 1] != buf[found + 1] || !mpa_header_parse(buf + at, &h)) break;
+      const int size = mpa_header_frame_bytes(h);
+      if (size <= 4) break;
+      at += size;
+    }
+    if (at == found) return p;
+  }
+  return found;
 }
 
 int read_synchsafe(const unsigned char* p) {
@@ -289,7 +299,7 @@ int mp3_probe_file(const char* path, int* first_frame_offset, int* vbr_tag) {
     AfxMessageBox(confirmed ? "不是MP3类型文件" : "分析MP3文件错误");
     return confirmed ? -2 : -3;
   }
-  if (first_frame_offset != nullptr) *first_frame_offset = first;
+  if (first_frame_offset != nullptr) *first_frame_offset = first_chained_frame(buf.data(), search, first);
   return version_bits == 3 ? 0 : (version_bits == 2 ? 1 : 2);
 }
 

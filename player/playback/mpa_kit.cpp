@@ -11,6 +11,23 @@ namespace {
 constexpr int KIT_HOLDS = 16384;
 }  // namespace
 
+int mpa_header_frame_bytes(const mpa_frame_facts& h) {
+  const long rate = mpa_header_samplerate(h), bits = mpa_header_bitrate(h);
+  if (rate <= 0 || bits <= 0) return 0;
+  if (h.layer == 1) return int((12 * bits / rate + h.padding) * 4);
+  const long unit = (h.layer == 3 && h.version != 1) ? 72 : 144;
+  return int(unit * bits / rate + h.padding);
+}
+
+bool mpa_is_tag_frame(const unsigned char* frame, int len) {
+  // The tags follow the side information (9 to 32 bytes, and a CRC).
+  for (int i = 4; i + 4 <= len && i < 64; ++i)
+    if (std::memcmp(frame + i, "Xing", 4) == 0 || std::memcmp(frame + i, "Info", 4) == 0 ||
+        std::memcmp(frame + i, "VBRI", 4) == 0)
+      return true;
+  return false;
+}
+
 struct mpa_kit {
   mpa_decoder* decoder = nullptr;
   bool initialised = false;
@@ -63,16 +80,16 @@ int mpa_kit_pull(mpa_kit* kit, unsigned char* out, int cap, int* produced) {
       continue;
     }
     mpa_frame_facts facts;
-    if (!mpa_frame_info(dec, frame, available, &facts, 0)) {
+    if (!mpa_frame_info(dec, frame, available, &facts, 1)) {
       // A frame that does not fit yet waits for more bytes; anything else
       // that only looked like a header is passed over.
-      if (mpa_frame_bytes(header) > available) break;
+      if (mpa_header_frame_bytes(header) > available) break;
       ++at;
       continue;
     }
     const int size = mpa_frame_bytes(facts);
     if (size > available) break;
-    if (facts.tag_frame_size > 0) {
+    if (!kit->initialised && (facts.tag_frame_size > 0 || mpa_is_tag_frame(frame, size))) {
       at += size;
       continue;
     }
