@@ -1,6 +1,7 @@
 #include "engine_frame.h"
 
 #include "app/command_codes.h"
+#include "app/player_bindings.h"
 #include "app/resource.h"
 #include "pcm_queue.h"
 #include "playback_state.h"
@@ -101,11 +102,20 @@ void pcm_buffer_free() {
   g_pcm_len = 0;
 }
 
-void effects_begin(int, int) { g_effects_active = 1; }
+void effects_begin(int sample_rate, int channels) {
+  if (g_zarvaudiofx.module != nullptr) g_zarvaudiofx.zarvmix_init(sample_rate, channels, 0);
+  g_effects_active = 1;
+}
 
-void effects_apply(unsigned char*, int) {}
+void effects_apply(unsigned char* pcm, int bytes) {
+  if (g_zarvaudiofx.module != nullptr && g_effects_active == 1)
+    g_zarvaudiofx.zarvmix_change(reinterpret_cast<short*>(pcm), bytes);
+}
 
-void effects_end() { g_effects_active = 0; }
+void effects_end() {
+  if (g_zarvaudiofx.module != nullptr) g_zarvaudiofx.zarvmix_setdisp(0);
+  g_effects_active = 0;
+}
 
 void play_pcm(unsigned char* pcm, int bytes) {
   if (bytes <= 0) return;

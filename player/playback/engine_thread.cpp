@@ -33,13 +33,18 @@ int engine_thread_start(engine_thread_proc proc, LPVOID owner, engine_priority) 
   return 0;
 }
 
-void engine_thread_join() {
-  if (g_engine_thread == nullptr) return;
+bool engine_thread_join(DWORD timeout) {
+  if (g_engine_thread == nullptr) return true;
+  const DWORD start = GetTickCount();
   // The engine sends to the caller's windows while it ends: serve them. A
   // quit request met meanwhile is posted again for the caller's loop.
   bool quit = false;
   WPARAM quit_code = 0;
-  while (WaitForSingleObject(g_engine_thread, 10) == WAIT_TIMEOUT) {
+  while (WaitForSingleObject(g_engine_thread, 1) == WAIT_TIMEOUT) {
+    if (timeout != INFINITE && GetTickCount() - start >= timeout) {
+      if (quit) PostQuitMessage(static_cast<int>(quit_code));
+      return false;
+    }
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
@@ -54,6 +59,7 @@ void engine_thread_join() {
   CloseHandle(g_engine_thread);
   g_engine_thread = nullptr;
   if (quit) PostQuitMessage(static_cast<int>(quit_code));
+  return true;
 }
 
 bool engine_thread_started() { return g_engine_thread != nullptr; }

@@ -27,7 +27,8 @@ enum engine_priority { ENGINE_PRIORITY_NORMAL = 0, ENGINE_PRIORITY_HIGHEST = 2 }
 int engine_thread_start(engine_thread_proc proc, LPVOID owner, engine_priority priority = ENGINE_PRIORITY_NORMAL);
 // Waits until the engine thread has ended, handling the calling thread's
 // messages meanwhile (the engine sends its status texts and positions to
-// the main window and waits for them). Returns at once when none runs.
-void engine_thread_join();
+// the main window and waits for them). Returns at once when none runs;
+// false when the thread still runs after `timeout` ms.
+bool engine_thread_join(DWORD timeout = INFINITE);
 // Whether an engine thread has been started and not yet joined.
 bool engine_thread_started();

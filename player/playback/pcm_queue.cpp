@@ -98,7 +98,8 @@ void lower_free_count() {
 }  // namespace
 
 void* pcm_queue_alloc(int block_size, int count) {
-  const std::size_t bytes = std::size_t(count) * (std::size_t(block_size) + 32);
+  // One header and one block each (the header is 32 bytes on 32-bit Windows).
+  const std::size_t bytes = std::size_t(count) * (std::size_t(block_size) + sizeof(WAVEHDR));
   void* p = g_fail_next_allocation ? nullptr : std::calloc(1, bytes);
   g_fail_next_allocation = false;
   // The sound of this playback is lost, not the program.

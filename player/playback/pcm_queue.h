@@ -35,7 +35,7 @@ void pcm_queue_set_volume();
 bool pcm_queue_is_open();
 HWAVEOUT pcm_queue_device();
 
-// The block array: count x (block_size + 32) zeroed bytes, or null (after
+// The block array: count x (block_size + a header) zeroed bytes, or null (after
 // "Memory allocation error" on the error stream) when memory runs out.
 void* pcm_queue_alloc(int block_size, int count);
 void pcm_queue_free(void* blocks);

@@ -29,7 +29,8 @@ int yuv_tables_init() {
     g_tables.cb_green[i] = 25675 * (i - 128);
     g_tables.cr_green[i] = 53279 * (i - 128);
   }
-  for (int i = 0; i < 1024; ++i) g_tables.clamp[i] = i < 384 ? 0 : (i < 640 ? static_cast<unsigned char>(i - 384) : 255);
+  for (int i = 0; i < 1024; ++i)
+    g_tables.clamp[i] = i < 384 ? 0 : (i < 640 ? static_cast<unsigned char>(i - 384) : 255);
   return -1;
 }
 

@@ -177,9 +177,7 @@ SIZE pvw_screen_size() { return g_overlay.screen; }
 LRESULT pvw_wndproc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_SIZE:
-    case WM_LBUTTONUP:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return call_previous(hwnd, msg, w, l);
+    case WM_LBUTTONUP: InvalidateRect(hwnd, nullptr, TRUE); return call_previous(hwnd, msg, w, l);
     case WM_RBUTTONUP:
       g_click_state = 1;
       g_border_state = g_border_state == 0 ? 1 : 0;

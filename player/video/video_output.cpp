@@ -198,7 +198,8 @@ int video_present_frame(const unsigned char* frame, const video_present_options*
   // A pending grab takes this frame when its buffer holds the whole surface.
   const long frame_bytes = long(g_picture.width) * g_picture.height * 2;
   unsigned char* grab = g_grab_buf.load();
-  if (g_grab_request.load() > 0 && grab != nullptr && g_grab_cap.load() >= long(desc.dwWidth) * long(desc.dwHeight) * 2) {
+  if (g_grab_request.load() > 0 && grab != nullptr &&
+      g_grab_cap.load() >= long(desc.dwWidth) * long(desc.dwHeight) * 2) {
     std::memcpy(grab, frame, std::size_t(frame_bytes));
     g_grab_request = 0;
   }

@@ -1,0 +1,194 @@
+#include "engine_harness.h"
+
+#include "app/command_codes.h"
+#include "app/player_bindings.h"
+#include "app/resource.h"
+#include "playback/playback_state.h"
+#include "video/video_output.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
+#include "zarvtest/ui_test.h"
+
+#include "platform/commctrl.h"
+#include "platform/kernel.h"
+#include "platform/mmsystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace engine_test {
+namespace {
+
+harness* g_current = nullptr;
+
+HWND child(HWND parent, const char* cls, int id, int x, int y, int w, int h) {
+  return CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
+                         reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
+}
+
+LRESULT CALLBACK video_proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
+
+}  // namespace
+
+LRESULT CALLBACK harness::owner_proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_PLAYERCMD && w == PLAYER_CMD_POSITION && g_current != nullptr) {
+    g_current->positions_.push_back(int(l));
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, w, l);
+}
+
+harness::harness(double speed) {
+  g_current = this;
+  waveout_test::use_recording_sink(true, speed);
+  played_before_ = waveout_test::played().size();
+  owner_ = ui_test::make_window("zarv_engine_owner", owner_proc, WS_POPUP, RECT{0, 0, 400, 120});
+  HWND seek = child(owner_, TRACKBAR_CLASS, IDC_PLAYER_SEEK, 8, 40, 300, 20);
+  SendMessageA(seek, TBM_SETRANGEMAX, TRUE, 100);
+  for (int id : {IDC_PLAYER_LEFT_VOLUME, IDC_PLAYER_RIGHT_VOLUME}) {
+    // Full volume: the device then plays the samples unchanged.
+    HWND volume = child(owner_, TRACKBAR_CLASS, id, 300, id == IDC_PLAYER_LEFT_VOLUME ? 8 : 24, 60, 14);
+    SendMessageA(volume, TBM_SETRANGEMAX, TRUE, 65535);
+    SendMessageA(volume, TBM_SETPOS, TRUE, 65535);
+  }
+  child(owner_, "STATIC", IDC_PLAYER_STATUS, 8, 70, 380, 16);
+  g_player_hwnd = owner_;
+  video_ = ui_test::make_window("zarv_engine_video", video_proc, WS_POPUP | WS_CAPTION | WS_THICKFRAME,
+                                RECT{0, 0, 200, 150}, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  video_output_attach(video_, &video_shown_);
+  if (g_zarvsplitter.module == nullptr) bind_zarvsplitter();
+  if (g_zarvaudiofx.module == nullptr && bind_zarvaudiofx() == 0) g_zarvaudiofx.zarvmix_begin();
+  g_cmdline_file = 0;
+  g_play_index = 0;
+  g_play_running = 0;
+  g_play_paused = 0;
+  g_seek_request = 0;
+  g_seek_dragging = 0;
+}
+
+harness::~harness() {
+  g_play_running = 0;
+  engine_thread_join();
+  video_output_attach(nullptr, nullptr);
+  DestroyWindow(video_);
+  DestroyWindow(owner_);
+  g_player_hwnd = nullptr;
+  waveout_test::use_recording_sink(false);
+  g_current = nullptr;
+}
+
+int harness::select(const std::string& path) {
+  player_file_rec rec{};
+  const int result = probe_media_file(path.c_str(), &rec);
+  select(path, rec);
+  return result;
+}
+
+void harness::select(const std::string& path, const player_file_rec& record) {
+  g_file_table[0] = record;
+  g_file_count = 1;
+  g_play_index = 0;
+  std::snprintf(g_play_path, sizeof g_play_path, "%s", path.c_str());
+}
+
+void harness::start(engine_thread_proc engine, bool running_first) {
+  positions_.clear();
+  if (running_first) g_play_running = 1;
+  engine_thread_start(engine, owner_);
+}
+
+bool harness::wait_end(int ms) {
+  if (engine_thread_join(DWORD(ms))) return true;
+  g_play_running = 0;
+  engine_thread_join();
+  return false;
+}
+
+bytes harness::play(engine_thread_proc engine, bool running_first) {
+  const std::size_t before = waveout_test::played().size();
+  start(engine, running_first);
+  wait_end();
+  const std::string all = waveout_test::played();
+  return bytes(all.begin() + long(std::min(before, all.size())), all.end());
+}
+
+// The engine keeps sending to the owner's controls while it plays: serve
+// those one at a time, looking at the condition between them.
+bool harness::pump_until(const std::function<bool()>& done, int ms) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > DWORD(ms)) return false;
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    } else {
+      Sleep(1);
+    }
+  }
+  return true;
+}
+
+bytes harness::played() const {
+  const std::string all = waveout_test::played();
+  return bytes(all.begin() + long(std::min(played_before_, all.size())), all.end());
+}
+
+void harness::clear_played() { played_before_ = waveout_test::played().size(); }
+
+std::string harness::status() const {
+  char text[600] = {};
+  GetWindowTextA(GetDlgItem(owner_, IDC_PLAYER_STATUS), text, sizeof text);
+  return text;
+}
+
+int harness::slider_pos() const { return int(SendMessageA(GetDlgItem(owner_, IDC_PLAYER_SEEK), TBM_GETPOS, 0, 0)); }
+int harness::slider_max() const {
+  return int(SendMessageA(GetDlgItem(owner_, IDC_PLAYER_SEEK), TBM_GETRANGEMAX, 0, 0));
+}
+
+harness::picture harness::video_client() const {
+  const ui_test::picture whole = ui_test::capture(video_);
+  RECT outer{}, inner{};
+  GetWindowRect(video_, &outer);
+  GetClientRect(video_, &inner);
+  POINT origin{0, 0};
+  ClientToScreen(video_, &origin);
+  picture p;
+  p.width = inner.right;
+  p.height = inner.bottom;
+  p.pixels.resize(std::size_t(p.width) * std::size_t(p.height));
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      p.pixels[std::size_t(y) * p.width + x] = whole.at(origin.x - outer.left + x, origin.y - outer.top + y);
+  return p;
+}
+
+bytes ffmpeg_pcm(const std::string& path, const std::string& extra_args, const std::string& format) {
+  const std::string out = zarvtest::temp_path("reference.raw");
+  if (!zarvtest::run_ffmpeg("-i \"" + path + "\" -vn " + extra_args + " -f " + format + " -c:a pcm_" + format + " \"" +
+                            out + "\""))
+    return {};
+  return zarvtest::read_file(out);
+}
+
+std::string make_media(const std::string& name, const std::string& args) { return zarvtest::ffmpeg_make(name, args); }
+
+pcm_difference compare_pcm(const bytes& ours, const bytes& reference) {
+  pcm_difference d;
+  const std::size_t n = std::min(ours.size(), reference.size()) / 2;
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int a = std::int16_t(ours[2 * i] | (ours[2 * i + 1] << 8));
+    const int b = std::int16_t(reference[2 * i] | (reference[2 * i + 1] << 8));
+    const double diff = std::abs(a - b);
+    d.max_abs = std::max(d.max_abs, diff);
+    sum += diff * diff;
+  }
+  d.compared = n;
+  d.rms = n > 0 ? std::sqrt(sum / double(n)) : 0;
+  return d;
+}
+
+}  // namespace engine_test

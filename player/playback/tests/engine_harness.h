@@ -1,0 +1,93 @@
+// A stand-in for the player's main window, so that the engines run to
+// their end in a test: a hidden owner window with the seek slider, the two
+// volume sliders and the status line the engines talk to, a video window
+// for the engines that show pictures through the player's own output, and
+// the sound device replaced by the recording sink. The libraries the main
+// window binds at start (zarvsplitter, zarvaudiofx) are bound here.
+#pragma once
+
+#include "playback/engines.h"
+#include "playback/player_file.h"
+
+#include "platform/winuser.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine_test {
+
+using bytes = std::vector<std::uint8_t>;
+
+class harness {
+public:
+  // The sink plays `speed` times faster than real time.
+  explicit harness(double speed = 8.0);
+  ~harness();
+  harness(const harness&) = delete;
+  harness& operator=(const harness&) = delete;
+
+  // Makes the file the one to play: its record in the list at index 0 (the
+  // probe's, or `record` as given) and its path in g_play_path. The probe's
+  // result.
+  int select(const std::string& path);
+  void select(const std::string& path, const player_file_rec& record);
+
+  // Starts the engine as the dispatcher does (g_play_running already 1 for
+  // the WAV and CD engines) and returns at once.
+  void start(engine_thread_proc engine, bool running_first = false);
+  // Pumps until the engine thread has ended (false after `ms`, the
+  // playback then being stopped and joined).
+  bool wait_end(int ms = 60000);
+  // start, then wait_end; the sound that reached the device.
+  bytes play(engine_thread_proc engine, bool running_first = false);
+  // Pumps until `done` or the time is up.
+  bool pump_until(const std::function<bool()>& done, int ms = 20000);
+
+  // What reached the sound device since the harness (or the last clear).
+  bytes played() const;
+  void clear_played();
+  // The status line's text; every position code 688 received.
+  std::string status() const;
+  const std::vector<int>& positions() const { return positions_; }
+  // The seek slider's position and range maximum.
+  int slider_pos() const;
+  int slider_max() const;
+
+  HWND owner() const { return owner_; }
+  HWND video_window() const { return video_; }
+  // The video window's client area as the screen shows it (0x00BBGGRR).
+  struct picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+  };
+  picture video_client() const;
+
+private:
+  static LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+  HWND owner_ = nullptr;
+  HWND video_ = nullptr;
+  std::atomic<BYTE> video_shown_{0};
+  std::vector<int> positions_;
+  std::size_t played_before_ = 0;
+};
+
+// A reference decode by ffmpeg: 16-bit interleaved PCM of the first audio
+// stream, at its own rate and channel count unless given.
+// `format`: "s16le", or "u8" for 8-bit sound.
+bytes ffmpeg_pcm(const std::string& path, const std::string& extra_args = "", const std::string& format = "s16le");
+// The file made by ffmpeg in the test's temporary folder from `args`
+// (inputs and options, before the output name); "" on failure.
+std::string make_media(const std::string& name, const std::string& args);
+
+// Sample differences of two 16-bit streams over their common length.
+struct pcm_difference {
+  double max_abs = 0;
+  double rms = 0;
+  std::size_t compared = 0;
+};
+pcm_difference compare_pcm(const bytes& ours, const bytes& reference);
+
+}  // namespace engine_test
