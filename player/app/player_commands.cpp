@@ -65,9 +65,12 @@ bool Cplayerdialog::engine_alive() const {
   return engine_thread_ != nullptr && WaitForSingleObject(engine_thread_->m_hThread, 0) == WAIT_TIMEOUT;
 }
 
-// A playback runs from its start request until its thread has ended (the
-// thread sets g_play_running itself only once it has opened its file).
-bool Cplayerdialog::playing() const { return g_play_running != 0 || engine_alive(); }
+// A play request is refused while a playback runs; once it is stopped the
+// next file may be asked for (it starts when the old thread has ended).
+bool Cplayerdialog::playing() const { return g_play_running != 0; }
+
+// The list and the drive are the playing thread's to read until it has ended.
+bool Cplayerdialog::engine_busy() const { return g_play_running != 0 || engine_alive(); }
 
 void Cplayerdialog::join_engine() {
   if (engine_thread_ == nullptr) return;

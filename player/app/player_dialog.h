@@ -147,6 +147,7 @@ protected:
 private:
   bool engine_alive() const;
   bool playing() const;
+  bool engine_busy() const;
 
   CWinThread* engine_thread_ = nullptr;
   bool joining_ = false;     // waiting for the playback thread: no new one starts

@@ -114,7 +114,7 @@ void Cplayerdialog::on_refresh() {
     return;
   }
   // The playing file's record is the engine's to read until it ends.
-  if (refuse_while_playing(m_hWnd, playing())) return;
+  if (refuse_while_playing(m_hWnd, engine_busy())) return;
   file_table_clear();
   file_combo.ResetContent();
   file_combo.clear_items();
@@ -124,7 +124,7 @@ void Cplayerdialog::on_refresh() {
 }
 
 void Cplayerdialog::delete_cmdline_file() {
-  if (playing()) {
+  if (engine_busy()) {
     MessageBoxA(m_hWnd, "多媒体文件正在播放 无法删除", PLAYER_CAPTION, MB_OK);
     return;
   }
@@ -135,7 +135,7 @@ void Cplayerdialog::delete_cmdline_file() {
 }
 
 void Cplayerdialog::add_file() {
-  if (refuse_while_playing(m_hWnd, playing())) return;
+  if (refuse_while_playing(m_hWnd, engine_busy())) return;
   player_file_rec rec{};
   if (probe_media_file(g_add_path, &rec) < 0) return;
   if (file_table_find(g_add_path) >= 0) {
@@ -159,7 +159,7 @@ void Cplayerdialog::save_file_list() {
 
 void Cplayerdialog::delete_item(int list_row) {
   Cskinlist* list = file_manager_list();
-  if (list == nullptr || refuse_while_playing(m_hWnd, playing())) return;
+  if (list == nullptr || refuse_while_playing(m_hWnd, engine_busy())) return;
   const CString path = list->GetItemText(list_row, 1);
   const int index = file_table_find(path);
   if (index < 0) return;

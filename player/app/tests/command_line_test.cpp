@@ -15,24 +15,23 @@ struct line_case {
 };
 
 TEST(PlayerCommandLine, NamesTheFileAfterTheProgramPath) {
-  const line_case cases[] = {
-      // A double-quoted path with blanks, without its quotes.
-      {"/opt/zarv/zarvviewer \"/home/li/my films/a b.flv\"", "/home/li/my films/a b.flv"},
-      {"zarvviewer 'clip.mp3'", "clip.mp3"},
-      {"zarvviewer   /m/a.mpg   ", "/m/a.mpg"},
-      // A closing quote drops the first character too, whatever it is.
-      {"zarvviewer x/m/a.mpg\"", "/m/a.mpg"},
-      // Three characters or fewer are no file.
-      {"zarvviewer ab", ""},
-      {"zarvviewer abc", ""},
-      {"zarvviewer \"ab\"", ""},
-      {"zarvviewer abcd", "abcd"},
-      // Nothing after the program path: no file (not the program itself).
-      {"/opt/zarv/zarvviewer", ""},
-      {"\"/opt/zarv/zarvviewer\"", ""},
-      // A program in a folder with blanks: its quoted path is not taken for the file.
-      {"\"/opt/my apps/zarvviewer\" /m/a.mpg", "/m/a.mpg"},
-      {"\"/opt/my apps/zarvviewer\"", ""}};
+  const line_case cases[] = {// A double-quoted path with blanks, without its quotes.
+                             {"/opt/zarv/zarvviewer \"/home/li/my films/a b.flv\"", "/home/li/my films/a b.flv"},
+                             {"zarvviewer 'clip.mp3'", "clip.mp3"},
+                             {"zarvviewer   /m/a.mpg   ", "/m/a.mpg"},
+                             // A closing quote drops the first character too, whatever it is.
+                             {"zarvviewer x/m/a.mpg\"", "/m/a.mpg"},
+                             // Three characters or fewer are no file.
+                             {"zarvviewer ab", ""},
+                             {"zarvviewer abc", ""},
+                             {"zarvviewer \"ab\"", ""},
+                             {"zarvviewer abcd", "abcd"},
+                             // Nothing after the program path: no file (not the program itself).
+                             {"/opt/zarv/zarvviewer", ""},
+                             {"\"/opt/zarv/zarvviewer\"", ""},
+                             // A program in a folder with blanks: its quoted path is not taken for the file.
+                             {"\"/opt/my apps/zarvviewer\" /m/a.mpg", "/m/a.mpg"},
+                             {"\"/opt/my apps/zarvviewer\"", ""}};
   for (const line_case& c : cases) EXPECT_EQ(command_line_file(c.line, 512), c.file) << c.line;
 }
 

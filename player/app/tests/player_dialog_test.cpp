@@ -17,6 +17,8 @@
 #include "platform/msgbox.h"
 #include "platform/winioctl.h"
 
+#include "player_window_fixture.h"
+
 #include "zarvtest/files.h"
 #include "zarvtest/ui_test.h"
 
@@ -90,30 +92,7 @@ std::vector<unsigned> seeks() {
   return stand_in.seeks;
 }
 
-// ---- the user's hands --------------------------------------------------------------------------------
-std::string text_of(HWND dialog, int id) { return platform_window_text(GetDlgItem(dialog, id)); }
-
-int combo_count(HWND dialog) { return int(ui_test::send_to_control(dialog, IDC_PLAYER_FILES, CB_GETCOUNT, 0, 0)); }
-int combo_selection(HWND dialog) { return int(ui_test::send_to_control(dialog, IDC_PLAYER_FILES, CB_GETCURSEL, 0, 0)); }
-
-// Drags the slider's thumb to the fraction of its channel and lets go.
-void drag_slider(HWND dialog, int id, double fraction) {
-  HWND slider = GetDlgItem(dialog, id);
-  RECT thumb, channel;
-  SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
-  SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
-  const int y = (thumb.top + thumb.bottom) / 2;
-  const int from = (thumb.left + thumb.right) / 2;
-  const int to = channel.left + int((channel.right - channel.left) * fraction);
-  SendMessageA(slider, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, y));
-  SendMessageA(slider, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from + to) / 2, y));
-  SendMessageA(slider, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, y));
-  SendMessageA(slider, WM_LBUTTONUP, 0, MAKELPARAM(to, y));
-}
-
-bool wait_for(const std::function<bool()>& done, int milliseconds = 5000) {
-  return ui_test::pump_until(done, milliseconds);
-}
+using namespace player_test;
 
 player_file_rec flv_record(const std::string& path) {
   player_file_rec r{};
@@ -189,7 +168,7 @@ TEST_F(PlayerMainWindow, StartsWithTheFilesOfItsCacheAndLeavesTheCacheAsItWas) {
   const zarvtest::bytes cache_before = zarvtest::read_file(file_cache_path());
 
   Cplayerdialog dialog;
-  INT_PTR result = ui_test::run_modal(dialog, [&] {
+  INT_PTR result = run_player(dialog, [&] {
     HWND h = dialog.m_hWnd;
     EXPECT_EQ(g_player_hwnd, h);
     EXPECT_EQ(platform_window_text(h), "Quvel多媒体播放器 V3.0");
@@ -224,7 +203,7 @@ TEST_F(PlayerMainWindow, ADamagedCacheIsRefusedWithoutHarm) {
   garbage.resize(4 + 300, 0xEE);
   zarvtest::write_file(file_cache_path(), garbage);
   Cplayerdialog dialog;
-  ui_test::run_modal(dialog, [&] {
+  run_player(dialog, [&] {
     EXPECT_EQ(combo_count(dialog.m_hWnd), 0);
     EXPECT_EQ(g_file_count, 0);
     // Play with nothing listed does nothing.
@@ -243,7 +222,7 @@ TEST_F(PlayerMainWindow, ACacheBeyondTheTableKeepsTheFirst256WithAMessage) {
   zarvtest::write_file(path, {'F', 'L', 'V', 1});
   write_cache(std::vector<player_file_rec>(300, flv_record(path)));
   Cplayerdialog dialog;
-  ui_test::run_modal(dialog, [&] {
+  run_player(dialog, [&] {
     EXPECT_EQ(combo_count(dialog.m_hWnd), PLAYER_FILE_CAPACITY);
     EXPECT_EQ(g_file_count, PLAYER_FILE_CAPACITY);
     ui_test::click_control(dialog.m_hWnd, IDC_PLAYER_EXIT);
@@ -255,7 +234,7 @@ TEST_F(PlayerMainWindow, ACacheBeyondTheTableKeepsTheFirst256WithAMessage) {
 TEST_F(PlayerMainWindow, PlaysPausesSeeksMovesBetweenFilesAndStops) {
   const std::vector<std::string> paths = cache_files(3);
   Cplayerdialog dialog;
-  ui_test::run_modal(dialog, [&] {
+  run_player(dialog, [&] {
     HWND h = dialog.m_hWnd;
     ui_test::click_control(h, IDC_PLAYER_PLAY);
     ASSERT_TRUE(wait_for([] { return g_play_pos > 100; }));
@@ -318,7 +297,7 @@ TEST_F(PlayerMainWindow, PlaysPausesSeeksMovesBetweenFilesAndStops) {
 TEST_F(PlayerMainWindow, TheSeekBarLetGoAtItsEndsDoesNotSeek) {
   cache_files(1);
   Cplayerdialog dialog;
-  ui_test::run_modal(dialog, [&] {
+  run_player(dialog, [&] {
     HWND h = dialog.m_hWnd;
     ui_test::click_control(h, IDC_PLAYER_PLAY);
     ASSERT_TRUE(wait_for([] { return g_play_pos > 50; }));
@@ -340,7 +319,7 @@ TEST_F(PlayerMainWindow, TheSeekBarLetGoAtItsEndsDoesNotSeek) {
 TEST_F(PlayerMainWindow, HidesIntoTheTrayAndComesBackOnADoubleClick) {
   cache_files(1);
   Cplayerdialog dialog;
-  ui_test::run_modal(dialog, [&] {
+  run_player(dialog, [&] {
     HWND h = dialog.m_hWnd;
     ui_test::click_control(h, IDC_PLAYER_TRAY);
     EXPECT_FALSE(IsWindowVisible(h));
