@@ -294,6 +294,23 @@ TEST_F(PlayerMainWindow, PlaysPausesSeeksMovesBetweenFilesAndStops) {
   EXPECT_EQ(g_play_running, 0);
 }
 
+TEST_F(PlayerMainWindow, TheDesktopsCloseEndsThePlayerAsItsExitDoes) {
+  cache_files(1);
+  Cplayerdialog dialog;
+  const INT_PTR result = run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    ui_test::click_control(h, IDC_PLAYER_PLAY);
+    ASSERT_TRUE(wait_for([] { return g_play_pos > 20; }));
+    ui_test::close_from_desktop(h);
+    // The exit operation runs (the modal loop ends once these steps are done).
+    EXPECT_TRUE(wait_for([] { return g_player_hwnd == nullptr; }));
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dialog.m_hWnd, nullptr);
+  EXPECT_EQ(stand_in.running, 0);
+  EXPECT_EQ(g_player_hwnd, nullptr);
+}
+
 TEST_F(PlayerMainWindow, TheSeekBarLetGoAtItsEndsDoesNotSeek) {
   cache_files(1);
   Cplayerdialog dialog;
