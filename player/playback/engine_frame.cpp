@@ -78,6 +78,14 @@ void player_message_format(const char* format, ...) {
   player_message(text.c_str());
 }
 
+void pump_thread_messages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
 bool pcm_buffer_alloc(int bytes) {
   pcm_buffer_free();
   g_pcm_buf = static_cast<unsigned char*>(std::calloc(1, std::size_t(bytes)));

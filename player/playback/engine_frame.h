@@ -27,6 +27,10 @@ void player_message(const char* text);
 // The same with one %s (or other printf conversion) filled in.
 void player_message_format(const char* format, ...);
 
+// Handles the messages of the windows this thread made (a library's own
+// video window), so that they repaint and answer while the engine waits.
+void pump_thread_messages();
+
 // g_pcm_buf: a fresh buffer of `bytes` (an older one is freed first),
 // growing it to at least `bytes` when a block needs more room, and freeing
 // it at the end. false when memory runs out.
