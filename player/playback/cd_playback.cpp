@@ -39,8 +39,8 @@ int cd_track_end(int index) { return descriptor_start(index) - 1; }
 int cd_read_sectors(int sector, unsigned char* buffer, int count) {
   RAW_READ_INFO info{std::int64_t(sector) * CDROM_COOKED_SECTOR_BYTES, ULONG(count), CDDA};
   DWORD got = 0;
-  if (!DeviceIoControl(g_cd_device, IOCTL_CDROM_RAW_READ, &info, sizeof info, buffer,
-                       DWORD(count * CDROM_SECTOR_BYTES), &got, nullptr))
+  if (!DeviceIoControl(g_cd_device, IOCTL_CDROM_RAW_READ, &info, sizeof info, buffer, DWORD(count * CDROM_SECTOR_BYTES),
+                       &got, nullptr))
     return -1;
   return int(got);
 }

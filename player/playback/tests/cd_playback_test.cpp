@@ -45,8 +45,8 @@ struct CdPlayback : ::testing::Test {
     };
     cdrom_test::use_disc(d);
     // What the drive scan keeps: the device and its table of contents.
-    g_cd_device = CreateFileA("\\\\.\\D:", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    g_cd_device =
+        CreateFileA("\\\\.\\D:", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(g_cd_device, INVALID_HANDLE_VALUE);
     DWORD got = 0;
     ASSERT_TRUE(DeviceIoControl(g_cd_device, IOCTL_CDROM_READ_TOC, nullptr, 0, g_cd_toc, CD_TOC_BYTES, &got, nullptr));
