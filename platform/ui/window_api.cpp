@@ -222,6 +222,16 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD process_id) {
   return w->thread_id;
 }
 
+HWND FindWindowA(LPCSTR class_name, LPCSTR title) {
+  for (const window_ptr& w : all_windows()) {
+    if (w->destroyed || is_child_style(w->style)) continue;
+    if (class_name != nullptr && w->class_name != class_name) continue;
+    if (title != nullptr && platform_window_text(w->handle) != title) continue;
+    return w->handle;
+  }
+  return nullptr;
+}
+
 int GetClassNameA(HWND hwnd, LPSTR buffer, int size) {
   auto w = find_window(hwnd);
   if (w == nullptr || buffer == nullptr || size <= 0) return 0;

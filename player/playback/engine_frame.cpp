@@ -68,6 +68,14 @@ void report_position(int second) {
   if (g_player_hwnd != nullptr) SendMessageA(g_player_hwnd, WM_PLAYERCMD, PLAYER_CMD_POSITION, second);
 }
 
+void report_play_second(int second, int& last) {
+  if (second == last) return;
+  last = second;
+  report_position(second);
+  player_status_format("播放文件%s  [%d/%d]秒", g_play_path, second, g_play_seconds.load());
+  seek_slider_pos(second);
+}
+
 void player_message(const char* text) { MessageBoxA(nullptr, text, PLAYER_CAPTION, MB_OK); }
 
 void player_message_format(const char* format, ...) {
@@ -76,6 +84,14 @@ void player_message_format(const char* format, ...) {
   const std::string text = vformat(format, args);
   va_end(args);
   player_message(text.c_str());
+}
+
+void pump_thread_messages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
 }
 
 bool pcm_buffer_alloc(int bytes) {

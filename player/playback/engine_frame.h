@@ -22,10 +22,18 @@ void seek_slider_range(int max);
 void seek_slider_pos(int pos);
 // WM_USER+33 code 688 with the second reached (the LED display's time).
 void report_position(int second);
+// Once per second of playing time: the position code, the status line
+// "播放文件%s  [%d/%d]秒" and the seek slider (in seconds), when `second`
+// differs from `last` (which it then becomes).
+void report_play_second(int second, int& last);
 // A message box of the player (no owner, the player's caption).
 void player_message(const char* text);
 // The same with one %s (or other printf conversion) filled in.
 void player_message_format(const char* format, ...);
+
+// Handles the messages of the windows this thread made (a library's own
+// video window), so that they repaint and answer while the engine waits.
+void pump_thread_messages();
 
 // g_pcm_buf: a fresh buffer of `bytes` (an older one is freed first),
 // growing it to at least `bytes` when a block needs more room, and freeing

@@ -110,7 +110,7 @@ int probe_swf(const char* path, player_file_rec* rec) {
     // which no engine path plays as sound.
     rec->audio_mode = swf->sound_format;
     rec->audio_figure = swf->sound_bits;
-    rec->type = PLAYER_TYPE_SWF + swf->sound_format;
+    rec->type = PLAYER_TYPE_SWF + std::max(swf->sound_format, 0);
     set_text(rec->type_name, "SWF");
     rec->seconds = swf->frame_rate > 0 ? int(swf->video_frames / swf->frame_rate) : 0;
   }

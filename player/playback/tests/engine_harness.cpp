@@ -148,27 +148,11 @@ int harness::slider_max() const {
   return int(SendMessageA(GetDlgItem(owner_, IDC_PLAYER_SEEK), TBM_GETRANGEMAX, 0, 0));
 }
 
-harness::picture harness::video_client() const {
-  const ui_test::picture whole = ui_test::capture(video_);
-  RECT outer{}, inner{};
-  GetWindowRect(video_, &outer);
-  GetClientRect(video_, &inner);
-  POINT origin{0, 0};
-  ClientToScreen(video_, &origin);
-  picture p;
-  p.width = inner.right;
-  p.height = inner.bottom;
-  p.pixels.resize(std::size_t(p.width) * std::size_t(p.height));
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x)
-      p.pixels[std::size_t(y) * p.width + x] = whole.at(origin.x - outer.left + x, origin.y - outer.top + y);
-  return p;
-}
-
-bytes ffmpeg_pcm(const std::string& path, const std::string& extra_args, const std::string& format) {
+bytes ffmpeg_pcm(const std::string& path, const std::string& extra_args, const std::string& format,
+                 const std::string& input_args) {
   const std::string out = zarvtest::temp_path("reference.raw");
-  if (!zarvtest::run_ffmpeg("-i \"" + path + "\" -vn " + extra_args + " -f " + format + " -c:a pcm_" + format + " \"" +
-                            out + "\""))
+  if (!zarvtest::run_ffmpeg(input_args + " -i \"" + path + "\" -vn " + extra_args + " -f " + format + " -c:a pcm_" +
+                            format + " \"" + out + "\""))
     return {};
   return zarvtest::read_file(out);
 }
@@ -189,6 +173,94 @@ pcm_difference compare_pcm(const bytes& ours, const bytes& reference) {
   d.compared = n;
   d.rms = n > 0 ? std::sqrt(sum / double(n)) : 0;
   return d;
+}
+
+}  // namespace engine_test
+
+namespace engine_test {
+
+captured capture_client(HWND window) {
+  const ui_test::picture whole = ui_test::capture(window);
+  RECT outer{}, inner{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &inner);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  captured c;
+  c.width = inner.right;
+  c.height = inner.bottom;
+  c.rgb.resize(std::size_t(c.width) * std::size_t(c.height) * 3);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const COLORREF p = whole.at(origin.x - outer.left + x, origin.y - outer.top + y);
+      std::uint8_t* o = &c.rgb[(std::size_t(y) * c.width + x) * 3];
+      o[0] = GetRValue(p);
+      o[1] = GetGValue(p);
+      o[2] = GetBValue(p);
+    }
+  return c;
+}
+
+captured ffmpeg_frame(const std::string& path, int index, int width, int height) {
+  const std::string out = zarvtest::temp_path("frame.rgb");
+  captured c;
+  if (!zarvtest::run_ffmpeg("-i \"" + path + "\" -vf \"select=eq(n\\," + std::to_string(index) +
+                            "),scale=" + std::to_string(width) + ":" + std::to_string(height) +
+                            ":flags=neighbor\" -vframes 1 -f rawvideo -pix_fmt rgb24 \"" + out + "\""))
+    return c;
+  c.rgb = zarvtest::read_file(out);
+  if (c.rgb.size() == std::size_t(width) * std::size_t(height) * 3) {
+    c.width = width;
+    c.height = height;
+  }
+  return c;
+}
+
+double psnr(const captured& a, const captured& b, int skip_rows, int block) {
+  if (a.width != b.width || a.height != b.height || a.width == 0 || a.height <= skip_rows || block < 1) return 0;
+  double sum = 0;
+  long count = 0;
+  for (int y = skip_rows; y + block <= a.height; y += block)
+    for (int x = 0; x + block <= a.width; x += block)
+      for (int c = 0; c < 3; ++c) {
+        double ma = 0, mb = 0;
+        for (int dy = 0; dy < block; ++dy)
+          for (int dx = 0; dx < block; ++dx) {
+            const std::size_t at = (std::size_t(y + dy) * a.width + x + dx) * 3 + c;
+            ma += a.rgb[at];
+            mb += b.rgb[at];
+          }
+        const double d = (ma - mb) / (block * block);
+        sum += d * d;
+        ++count;
+      }
+  const double mse = count > 0 ? sum / double(count) : 0;
+  return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+alignment align_pcm(const bytes& ours, const bytes& reference, int channels, long max_shift) {
+  alignment best;
+  bool first = true;
+  const long frame = long(channels) * 2;
+  for (long shift = -max_shift / frame * frame; shift <= max_shift; shift += frame) {
+    const bytes& a = ours;
+    const long from_a = shift < 0 ? -shift : 0, from_b = shift > 0 ? shift : 0;
+    if (from_a >= long(a.size()) || from_b >= long(reference.size())) continue;
+    // A quick look at the first second decides; the whole stream is compared at the best shift.
+    const long span = std::min<long>({long(a.size()) - from_a, long(reference.size()) - from_b, 4096 * frame});
+    const pcm_difference d = compare_pcm(bytes(a.begin() + from_a, a.begin() + from_a + span),
+                                         bytes(reference.begin() + from_b, reference.begin() + from_b + span));
+    if (first || d.rms < best.difference.rms) {
+      best.shift = shift;
+      best.difference = d;
+      first = false;
+    }
+  }
+  const long from_a = best.shift < 0 ? -best.shift : 0, from_b = best.shift > 0 ? best.shift : 0;
+  if (from_a < long(ours.size()) && from_b < long(reference.size()))
+    best.difference =
+        compare_pcm(bytes(ours.begin() + from_a, ours.end()), bytes(reference.begin() + from_b, reference.end()));
+  return best;
 }
 
 }  // namespace engine_test

@@ -58,12 +58,6 @@ public:
 
   HWND owner() const { return owner_; }
   HWND video_window() const { return video_; }
-  // The video window's client area as the screen shows it (0x00BBGGRR).
-  struct picture {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-  };
-  picture video_client() const;
 
 private:
   static LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
@@ -77,10 +71,27 @@ private:
 // A reference decode by ffmpeg: 16-bit interleaved PCM of the first audio
 // stream, at its own rate and channel count unless given.
 // `format`: "s16le", or "u8" for 8-bit sound.
-bytes ffmpeg_pcm(const std::string& path, const std::string& extra_args = "", const std::string& format = "s16le");
+// `input_args` go before the input (decoder options).
+bytes ffmpeg_pcm(const std::string& path, const std::string& extra_args = "", const std::string& format = "s16le",
+                 const std::string& input_args = "");
 // The file made by ffmpeg in the test's temporary folder from `args`
 // (inputs and options, before the output name); "" on failure.
 std::string make_media(const std::string& name, const std::string& args);
+
+// A picture as R, G, B bytes, rows top first.
+struct captured {
+  int width = 0, height = 0;
+  bytes rgb;
+};
+// The client area of a window as the screen shows it.
+captured capture_client(HWND window);
+// Frame `index` (display order, from 0) of the file's first video stream,
+// scaled to width x height by ffmpeg.
+captured ffmpeg_frame(const std::string& path, int index, int width, int height);
+// Peak signal-to-noise ratio in dB of two pictures of one size, leaving
+// out the top `skip_rows` rows (where the engines write their caption),
+// of the means of `block` x `block` pixels (1: every pixel).
+double psnr(const captured& a, const captured& b, int skip_rows = 0, int block = 1);
 
 // Sample differences of two 16-bit streams over their common length.
 struct pcm_difference {
@@ -89,5 +100,13 @@ struct pcm_difference {
   std::size_t compared = 0;
 };
 pcm_difference compare_pcm(const bytes& ours, const bytes& reference);
+// The shift (in bytes, whole sample frames, either way up to max_shift)
+// that best lines the start of `ours` up with `reference`, and the
+// differences there.
+struct alignment {
+  long shift = 0;  // ours[i] compares with reference[i + shift]
+  pcm_difference difference;
+};
+alignment align_pcm(const bytes& ours, const bytes& reference, int channels, long max_shift);
 
 }  // namespace engine_test
