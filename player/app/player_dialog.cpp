@@ -2,6 +2,7 @@
 #include "app/player_dialog.h"
 
 #include "app/command_codes.h"
+#include "app/player_about_dlg.h"
 #include "app/player_bindings.h"
 #include "app/player_endpoints.h"
 #include "app/player_state.h"
@@ -266,7 +267,8 @@ void Cplayerdialog::OnSysCommand(UINT id, LPARAM l) {
     return;
   }
   if (id >= 16 && id <= 31) {
-    // The About box comes with a later part of the program.
+    Cplayeraboutdlg about(this);
+    about.DoModal();
     return;
   }
   CWnd::OnSysCommand(id, l);

@@ -43,6 +43,8 @@ inline constexpr UINT IDB_FILE_TYPES = 181;  // the file list's small images (0 
 
 // ---- Cplayerapp, Cplayeraboutdlg ---------------------------------------------------------------
 inline constexpr UINT IDD_PLAYER_ABOUT = 100;
+inline constexpr UINT IDC_PLAYER_ABOUT_PRODUCT = 1001;
+inline constexpr UINT IDC_PLAYER_ABOUT_MAKER = 1002;
 
 // ---- Cplayerdialog -----------------------------------------------------------------------------
 inline constexpr UINT IDD_PLAYER_DIALOG = 102;

@@ -6,6 +6,7 @@
 // about five seconds, doing what every engine does with the shared state.
 #include "app/command_codes.h"
 #include "app/file_list.h"
+#include "app/player_about_dlg.h"
 #include "app/player_dialog.h"
 #include "app/player_resources.h"
 #include "app/player_state.h"
@@ -14,6 +15,9 @@
 #include "playback/engine_frame.h"
 #include "video/video_window.h"
 
+#include "controls/skin_list.h"
+
+#include "platform/dialog_template.h"
 #include "platform/msgbox.h"
 #include "platform/winioctl.h"
 
@@ -93,6 +97,26 @@ std::vector<unsigned> seeks() {
 }
 
 using namespace player_test;
+
+// ---- a stand-in for the file manager: its report list and nothing else --------------------------------
+constexpr UINT IDD_STAND_IN_FILE_MANAGER = 61178;
+const dialog_template_registration STAND_IN_FILE_MANAGER_TEMPLATE{
+    {IDD_STAND_IN_FILE_MANAGER, "多媒体文件管理", WS_POPUP | WS_CAPTION, 0, 0, 400, 150},
+    {rc::control("", IDC_FILES_LIST, WC_LISTVIEW, LVS_REPORT | WS_BORDER, 5, 5, 390, 140)}};
+
+class stand_in_file_manager : public CDialog {
+public:
+  stand_in_file_manager() : CDialog(IDD_STAND_IN_FILE_MANAGER) {}
+  Cskinlist list;
+
+protected:
+  void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, IDC_FILES_LIST, list); }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    for (int c = 0; c < 14; ++c) list.insert_column(c, std::to_string(c).c_str(), LVCFMT_LEFT, 60, c);
+    return TRUE;
+  }
+};
 
 player_file_rec flv_record(const std::string& path) {
   player_file_rec r{};
@@ -292,6 +316,99 @@ TEST_F(PlayerMainWindow, PlaysPausesSeeksMovesBetweenFilesAndStops) {
   });
   EXPECT_EQ(stand_in.running, 0);
   EXPECT_EQ(g_play_running, 0);
+}
+
+TEST_F(PlayerMainWindow, KeepsTheFileManagersListRowForRowAndDeletesFromIt) {
+  const std::vector<std::string> paths = cache_files(3);
+  auto* manager = new stand_in_file_manager;
+  ASSERT_TRUE(manager->Create(IDD_STAND_IN_FILE_MANAGER, nullptr));
+  g_file_manager = manager;
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    Cskinlist& list = manager->list;
+    ASSERT_EQ(list.GetItemCount(), 3);
+    EXPECT_EQ(list.GetItemText(2, 0), "2");
+    EXPECT_EQ(list.GetItemText(2, 1), paths[2].c_str());
+    EXPECT_EQ(list.GetItemText(2, 3), "FLV");
+    EXPECT_EQ(list.GetItemText(2, 4), "100");
+    EXPECT_EQ(list.GetItemText(2, 5), "320");
+    EXPECT_EQ(list.GetItemText(2, 7), "25.000");
+    EXPECT_EQ(list.GetItemText(2, 11), "44100");
+    EXPECT_EQ(list.GetItemText(2, 13), "4515");
+    ASSERT_NE(list.row(0), nullptr);
+    ASSERT_GE(list.row(0)->back_colours.size(), 6u);
+    EXPECT_EQ(list.row(0)->back_colours[0], RGB(8, 8, 175));
+    EXPECT_EQ(list.row(0)->text_colours[3], RGB(255, 0, 0));
+
+    // The middle row deleted: from the list, the table, the combo box and the cache.
+    SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_DELETE, 1);
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.GetItemText(1, 0), "2");  // the numbers are not renumbered
+    ASSERT_EQ(g_file_count, 2);
+    EXPECT_STREQ(g_file_table[1].path, paths[2].c_str());
+    ASSERT_EQ(combo_count(h), 2);
+    EXPECT_EQ(dialog.file_combo.get_item_text(1), paths[2].c_str());
+    const cache_contents saved = read_file_cache(file_cache_path());
+    ASSERT_EQ(saved.records.size(), 2u);
+    EXPECT_STREQ(saved.records[1].path, paths[2].c_str());
+
+    // The rest deleted: the cache says 0.
+    SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_DELETE, 0);
+    SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_DELETE, 0);
+    EXPECT_EQ(g_file_count, 0);
+    EXPECT_EQ(combo_count(h), 0);
+    EXPECT_EQ(zarvtest::read_file(file_cache_path()), (zarvtest::bytes{0, 0, 0, 0}));
+  });
+  // The file manager goes with the program.
+  EXPECT_EQ(g_file_manager, nullptr);
+}
+
+TEST_F(PlayerMainWindow, TheHotKeysPlayPauseAndStop) {
+  cache_files(1);
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    ASSERT_TRUE(platform_hot_key_pressed(MOD_CONTROL, 'P'));
+    ASSERT_TRUE(wait_for([] { return g_play_pos > 20; }));
+    ASSERT_TRUE(platform_hot_key_pressed(MOD_CONTROL, 'A'));
+    ASSERT_TRUE(wait_for([] { return stand_in.saw_pause.load(); }));
+    EXPECT_EQ(g_play_paused, 1);
+    ASSERT_TRUE(platform_hot_key_pressed(MOD_CONTROL, 'S'));
+    ASSERT_TRUE(wait_for([] { return stand_in.running == 0; }));
+    EXPECT_EQ(g_play_paused, 0);
+  });
+  // Not the program's keys once it has ended.
+  EXPECT_FALSE(platform_hot_key_pressed(MOD_CONTROL, 'P'));
+}
+
+HWND about_seen = nullptr;
+std::string about_title;
+void close_the_about_box(HWND, UINT, UINT_PTR, DWORD) {
+  HWND box = GetActiveWindow();
+  if (box == nullptr || box == g_player_hwnd || about_seen != nullptr) return;
+  about_seen = box;
+  about_title = platform_window_text(box);
+  ui_test::render_to_png(box, "player_about.png");
+  ui_test::click_control(box, IDOK);
+}
+
+TEST_F(PlayerMainWindow, TheSystemMenuOpensTheAboutBox) {
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    HMENU system = GetSystemMenu(h, FALSE);
+    char text[64] = {};
+    GetMenuStringA(system, IDM_ABOUTBOX, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "关于 zarvviewer(&A)...");
+    about_seen = nullptr;
+    SetTimer(h, 77, 50, close_the_about_box);
+    SendMessageA(h, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    KillTimer(h, 77);
+    EXPECT_NE(about_seen, nullptr);
+    EXPECT_EQ(about_title, "关于 zarvviewer");
+    EXPECT_FALSE(IsWindow(about_seen));
+    EXPECT_TRUE(IsWindow(h));
+  });
 }
 
 TEST_F(PlayerMainWindow, TheDesktopsCloseEndsThePlayerAsItsExitDoes) {

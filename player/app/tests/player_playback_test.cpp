@@ -8,6 +8,7 @@
 #include "app/player_resources.h"
 #include "app/player_state.h"
 #include "app/resource.h"
+#include "playback/pcm_queue.h"
 
 #include "platform/msgbox.h"
 #include "platform/winioctl.h"
@@ -99,6 +100,26 @@ TEST_F(PlayerWithEngines, ACommandLineFilePlaysAtOnceAndLeavesTheListAlone) {
     drag_slider(h, IDC_PLAYER_SEEK, 0.75);
     ASSERT_TRUE(wait_for([] { return g_seek_request == 0 && g_play_pos > int(g_play_length * 0.65); }));
     EXPECT_GE(slider_pos(h), int(g_play_length * 0.65));
+
+    // The settings button's menu, "音频大小调整": the left channel alone, then both, then none.
+    auto channel = [&](int item) {
+      ui_test::act_in_menu({[] { ui_test::click_menu_item(1); }, [item] { ui_test::click_menu_item(item); }});
+      ui_test::click_control(h, IDC_PLAYER_SETTINGS);
+      ui_test::pump();
+      DWORD volume = 0;
+      waveOutGetVolume(pcm_queue_device(), &volume);
+      return volume;
+    };
+    const DWORD left = DWORD(g_volume_left.load());
+    const DWORD right = DWORD(g_volume_right.load());
+    EXPECT_EQ(channel(0), left);
+    EXPECT_EQ(slider_pos(h, IDC_PLAYER_RIGHT_VOLUME), 0);
+    EXPECT_EQ(channel(2), left | (right << 16));
+    EXPECT_EQ(slider_pos(h, IDC_PLAYER_RIGHT_VOLUME), int(right));
+    EXPECT_EQ(channel(3), 0u);
+    EXPECT_EQ(slider_pos(h, IDC_PLAYER_LEFT_VOLUME), 0);
+    // The stored volumes stay as they were.
+    EXPECT_EQ(DWORD(g_volume_left.load()), left);
 
     ui_test::click_control(h, IDC_PLAYER_STOP);
     ASSERT_TRUE(wait_for([&] { return text_of(h, IDC_PLAYER_STATUS) == "文件" + mp3 + "播放结束，请选择其它功能"; }));
