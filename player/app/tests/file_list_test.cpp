@@ -4,6 +4,8 @@
 
 #include "playback/playback_state.h"
 
+#include "player_records.h"
+
 #include "zarvtest/files.h"
 
 #include <gtest/gtest.h>
@@ -17,23 +19,11 @@
 
 namespace {
 
-player_file_rec record(const char* path, const char* type_name, int type) {
-  player_file_rec r{};
-  std::snprintf(r.path, sizeof r.path, "%s", path);
-  std::snprintf(r.type_name, sizeof r.type_name, "%s", type_name);
-  r.type = r.type_copy = type;
-  r.width = 320;
-  r.height = 240;
-  r.frame_rate = 25.0;
-  r.sample_rate = 44100.0;
-  r.channels = 2;
-  r.seconds = 61;
-  return r;
-}
+using player_test::record_of;
 
 // Every field with a value of its own.
 player_file_rec full_record() {
-  player_file_rec r = record("/media/影片/a.flv", "FLV", 4000 + 2 * 256 + 3);
+  player_file_rec r = record_of("/media/影片/a.flv", "FLV", 4000 + 2 * 256 + 3);
   r.list_number = 7;
   r.audio_figure = 16;
   r.audio_bit_rate = 128;
@@ -122,11 +112,11 @@ protected:
 };
 
 TEST_F(PlayerFileCache, KeepsTheFilesAndLeavesTheDriveItemsOut) {
-  file_table_append(record("CD曲目1", "CD", 10001));
-  file_table_append(record("/m/a.flv", "FLV", 4515));
-  file_table_append(record("/cd/mpegav/AVSEQ01.DAT", "VCD", 6));
-  file_table_append(record("/m/b.mpg", "MPEG1/2 PS", 6));
-  file_table_append(record("/cd/VIDEO_TS/VTS_01_1.VOB", "DVD", 5));
+  file_table_append(record_of("CD曲目1", "CD", 10001));
+  file_table_append(record_of("/m/a.flv", "FLV", 4515));
+  file_table_append(record_of("/cd/mpegav/AVSEQ01.DAT", "VCD", 6));
+  file_table_append(record_of("/m/b.mpg", "MPEG1/2 PS", 6));
+  file_table_append(record_of("/cd/VIDEO_TS/VTS_01_1.VOB", "DVD", 5));
   ASSERT_TRUE(write_file_cache(path, g_file_table, g_file_count));
 
   const zarvtest::bytes stored = zarvtest::read_file(path);
@@ -150,7 +140,7 @@ TEST_F(PlayerFileCache, AnEmptyListIsACountOfZero) {
 }
 
 TEST_F(PlayerFileCache, AFileThatCannotBeWrittenLeavesTheOldOne) {
-  file_table_append(record("/m/a.flv", "FLV", 4515));
+  file_table_append(record_of("/m/a.flv", "FLV", 4515));
   ASSERT_TRUE(write_file_cache(path, g_file_table, g_file_count));
   const zarvtest::bytes before = zarvtest::read_file(path);
   EXPECT_FALSE(write_file_cache(folder.file("no such folder/mpgfileinfo.dat"), g_file_table, g_file_count));
@@ -158,7 +148,8 @@ TEST_F(PlayerFileCache, AFileThatCannotBeWrittenLeavesTheOldOne) {
 }
 
 TEST_F(PlayerFileCache, DamagedFilesAreRefusedWhole) {
-  const std::vector<player_file_rec> good = {record("/m/a.flv", "FLV", 4515), record("/m/b.mp3", "MPEG1/2 ES", 10)};
+  const std::vector<player_file_rec> good = {record_of("/m/a.flv", "FLV", 4515),
+                                             record_of("/m/b.mp3", "MPEG1/2 ES", 10)};
   const zarvtest::bytes intact = cache_of(good);
   ASSERT_EQ(parse_file_cache(intact.data(), intact.size()).status, cache_status::read);
 
@@ -212,9 +203,9 @@ TEST(PlayerFileTable, HoldsAtMostItsCapacity) {
   file_table_clear();
   for (int i = 0; i < PLAYER_FILE_CAPACITY; ++i) {
     const std::string p = "/m/" + std::to_string(i) + ".flv";
-    ASSERT_EQ(file_table_append(record(p.c_str(), "FLV", 4515)), i);
+    ASSERT_EQ(file_table_append(record_of(p.c_str(), "FLV", 4515)), i);
   }
-  EXPECT_EQ(file_table_append(record("/m/one more.flv", "FLV", 4515)), -1);
+  EXPECT_EQ(file_table_append(record_of("/m/one more.flv", "FLV", 4515)), -1);
   EXPECT_EQ(g_file_count, PLAYER_FILE_CAPACITY);
   EXPECT_EQ(file_table_find("/m/one more.flv"), -1);
   file_table_clear();
@@ -222,9 +213,9 @@ TEST(PlayerFileTable, HoldsAtMostItsCapacity) {
 
 TEST(PlayerFileTable, FindsExactPathsAndClosesTheGapOfARemovedOne) {
   file_table_clear();
-  file_table_append(record("/m/A.flv", "FLV", 4515));
-  file_table_append(record("/m/b.flv", "FLV", 4515));
-  file_table_append(record("/m/c.flv", "FLV", 4515));
+  file_table_append(record_of("/m/A.flv", "FLV", 4515));
+  file_table_append(record_of("/m/b.flv", "FLV", 4515));
+  file_table_append(record_of("/m/c.flv", "FLV", 4515));
   EXPECT_EQ(file_table_find("/m/b.flv"), 1);
   EXPECT_EQ(file_table_find("/m/a.flv"), -1);  // another letter case is another file
   file_table_remove(0);

@@ -3,7 +3,6 @@
 // message that names the missing entry.
 #include "app/player_bindings.h"
 
-#include "zarvnibble.h"
 #include "zarvpsvideo.h"
 
 #include "platform/kernel.h"
@@ -26,8 +25,6 @@ static_assert(std::is_same_v<decltype(zarvpsvideo_bindings::mpeg_getpicdata), de
 static_assert(std::is_same_v<decltype(zarvpsvideo_bindings::mpeg_picdo), decltype(&::mpeg_picdo)>);
 static_assert(std::is_same_v<decltype(zarvpsvideo_bindings::reset_video), decltype(&::reset_video)>);
 static_assert(std::is_same_v<decltype(zarvpsvideo_bindings::mpeg_setwindispmode), decltype(&::mpeg_setwindispmode)>);
-static_assert(std::is_same_v<decltype(zarvnibble_bindings::zarv_adpcm_decode), decltype(&::zarv_adpcm_decode)>);
-static_assert(std::is_same_v<decltype(zarvnibble_bindings::zarv_adpcm_close), decltype(&::zarv_adpcm_close)>);
 
 std::string test_library(const char* name) { return platform_program_dir() + "/lib" + name + ".so"; }
 

@@ -21,6 +21,7 @@
 #include "platform/msgbox.h"
 #include "platform/winioctl.h"
 
+#include "player_records.h"
 #include "player_window_fixture.h"
 
 #include "zarvtest/files.h"
@@ -118,34 +119,10 @@ protected:
   }
 };
 
-player_file_rec flv_record(const std::string& path) {
-  player_file_rec r{};
-  std::snprintf(r.path, sizeof r.path, "%s", path.c_str());
-  std::snprintf(r.type_name, sizeof r.type_name, "FLV");
-  r.type = r.type_copy = 4000 + 2 * 256 + 3;
-  r.width = 320;
-  r.height = 240;
-  r.frame_rate = 25;
-  r.sample_rate = 44100;
-  r.channels = 2;
-  r.seconds = 100;
-  return r;
-}
-
-class PlayerMainWindow : public testing::Test {
+class PlayerMainWindow : public player_window_test {
 protected:
   void SetUp() override {
-    player_register_resources();
-    cdrom_test::use_no_drive();
-    set_file_cache_path(folder.file("mpgfileinfo.dat"));
-    file_table_clear();
-    g_list_rows = 0;
-    g_cmdline_file = 0;
-    g_cmdline_path[0] = '\0';
-    g_play_running = 0;
-    g_play_paused = 0;
-    g_play_mode = 0;
-    g_main_shown = 1;
+    player_window_test::SetUp();
     player_replace_engine(player_engine::flv, stand_in_engine);
     {
       std::lock_guard lock(stand_in.mutex);
@@ -153,13 +130,10 @@ protected:
       stand_in.seeks.clear();
     }
     stand_in.saw_pause = false;
-    msgbox_record::clear();
   }
   void TearDown() override {
     player_replace_engine(player_engine::flv, nullptr);
-    set_file_cache_path("");
-    cdrom_test::use_real_drive();
-    file_table_clear();
+    player_window_test::TearDown();
   }
 
   // Files of the cache: each a real (empty) file, FLV to the cache.
@@ -178,8 +152,6 @@ protected:
     std::vector<player_file_rec> table(records);
     ASSERT_TRUE(write_file_cache(file_cache_path(), table.data(), int(table.size())));
   }
-
-  zarvtest::temp_dir folder;
 };
 
 TEST_F(PlayerMainWindow, StartsWithTheFilesOfItsCacheAndLeavesTheCacheAsItWas) {

@@ -29,24 +29,8 @@ namespace {
 
 using namespace player_test;
 
-class PlayerWithEngines : public testing::Test {
+class PlayerWithEngines : public player_window_test {
 protected:
-  void SetUp() override {
-    player_register_resources();
-    cdrom_test::use_no_drive();
-    set_file_cache_path(folder.file("mpgfileinfo.dat"));
-    file_table_clear();
-    g_list_rows = 0;
-    g_cmdline_file = 0;
-    g_cmdline_path[0] = '\0';
-    msgbox_record::clear();
-  }
-  void TearDown() override {
-    g_cmdline_file = 0;
-    set_file_cache_path("");
-    cdrom_test::use_real_drive();
-    file_table_clear();
-  }
   std::string make(const std::string& name, const std::string& args) {
     const std::string path = folder.file(name);
     return zarvtest::run_ffmpeg(args + " '" + path + "'") ? path : std::string();
@@ -55,8 +39,6 @@ protected:
     g_cmdline_file = 1;
     std::snprintf(g_cmdline_path, sizeof g_cmdline_path, "%s", path.c_str());
   }
-
-  zarvtest::temp_dir folder;
 };
 
 TEST_F(PlayerWithEngines, ACommandLineFilePlaysAtOnceAndLeavesTheListAlone) {

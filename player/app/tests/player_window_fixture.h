@@ -3,10 +3,19 @@
 // always ends (a failed check inside the user's steps closes it too).
 #pragma once
 
+#include "app/file_list.h"
 #include "app/player_dialog.h"
+#include "app/player_resources.h"
+#include "app/player_state.h"
 #include "app/resource.h"
 
+#include "platform/msgbox.h"
+#include "platform/winioctl.h"
+
+#include "zarvtest/files.h"
 #include "zarvtest/ui_test.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -53,5 +62,33 @@ inline INT_PTR run_player(Cplayerdialog& dialog, const std::function<void()>& us
     if (IsWindow(dialog.m_hWnd)) ui_test::click_control(dialog.m_hWnd, IDC_PLAYER_EXIT);
   });
 }
+
+// A player that starts as from nothing: no optical drive, an empty list, a
+// cache file of its own in a fresh folder, no file on its command line.
+class player_window_test : public testing::Test {
+protected:
+  void SetUp() override {
+    player_register_resources();
+    cdrom_test::use_no_drive();
+    set_file_cache_path(folder.file("mpgfileinfo.dat"));
+    file_table_clear();
+    g_list_rows = 0;
+    g_cmdline_file = 0;
+    g_cmdline_path[0] = '\0';
+    g_play_running = 0;
+    g_play_paused = 0;
+    g_play_mode = 0;
+    g_main_shown = 1;
+    msgbox_record::clear();
+  }
+  void TearDown() override {
+    g_cmdline_file = 0;
+    set_file_cache_path("");
+    cdrom_test::use_real_drive();
+    file_table_clear();
+  }
+
+  zarvtest::temp_dir folder;
+};
 
 }  // namespace player_test
