@@ -8,6 +8,8 @@
 #include "app/player_resources.h"
 #include "app/player_state.h"
 #include "app/resource.h"
+#include "video/video_output.h"
+#include "video/video_window.h"
 #include "playback/pcm_queue.h"
 
 #include "platform/msgbox.h"
@@ -109,6 +111,47 @@ TEST_F(PlayerWithEngines, ACommandLineFilePlaysAtOnceAndLeavesTheListAlone) {
   });
   EXPECT_EQ(g_play_running, 0);
   EXPECT_EQ(zarvtest::read_file(file_cache_path()), cache);
+}
+
+TEST_F(PlayerWithEngines, AnFlvShowsItsPicturesInTheVideoWindowAtTheSizeChosen) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string flv =
+      make("画面.flv",
+           "-f lavfi -i testsrc=size=320x240:rate=25:duration=8 -f lavfi -i "
+           "sine=frequency=440:sample_rate=22050:duration=8 -c:v flv -c:a libmp3lame -ar 22050 -ac 1");
+  ASSERT_FALSE(flv.empty());
+  start_with(flv);
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    ASSERT_TRUE(wait_for([] { return g_video_hwnd.load() != nullptr; })) << text_of(h, IDC_PLAYER_STATUS);
+    HWND video = g_video_hwnd;
+    const long presented = video_frames_presented();
+    ASSERT_TRUE(wait_for([presented] { return video_frames_presented() > presented + 2; }));
+    EXPECT_EQ(video, g_video_dialog->m_hWnd);
+    EXPECT_TRUE(IsWindowVisible(video));
+    EXPECT_EQ(platform_window_text(video), "TarnoQuvel播放" + flv);
+    EXPECT_TRUE(ui_test::render_to_png(video, "player_video_window.png"));
+    // The settings button's menu, "视频大小调整": half the picture, then the picture's own size.
+    auto size_to = [&](int item) {
+      ui_test::act_in_menu({[] { ui_test::click_menu_item(0); }, [item] { ui_test::click_menu_item(item); }});
+      ui_test::click_control(h, IDC_PLAYER_SETTINGS);
+      ui_test::pump();
+      RECT client;
+      GetClientRect(video, &client);
+      return SIZE{client.right, client.bottom};
+    };
+    const SIZE half = size_to(1);
+    EXPECT_EQ(half.cx, 160);
+    EXPECT_EQ(half.cy, 120);
+    const SIZE whole = size_to(0);
+    EXPECT_EQ(whole.cx, 320);
+    EXPECT_EQ(whole.cy, 240);
+    ui_test::click_control(h, IDC_PLAYER_STOP);
+    // The engine gives the window back, hidden, when it ends.
+    ASSERT_TRUE(wait_for([] { return g_video_hwnd.load() == nullptr && g_play_running == 0; }));
+    EXPECT_TRUE(wait_for([video] { return !IsWindowVisible(video); }));
+  });
 }
 
 TEST_F(PlayerWithEngines, ACommandLineFileTheProbeRefusesEndsTheProgram) {
