@@ -94,6 +94,7 @@ void harness::select(const std::string& path, const player_file_rec& record) {
 
 void harness::start(engine_thread_proc engine, bool running_first) {
   positions_.clear();
+  g_play_pos = 0;
   if (running_first) g_play_running = 1;
   engine_thread_start(engine, owner_);
 }
