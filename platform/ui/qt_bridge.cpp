@@ -4,11 +4,14 @@
 // its thread otherwise).
 #include "qt_bridge.h"
 
+#include "platform/ui_test_hooks.h"
+
 #include "message_queue.h"
 #include "ui_thread.h"
 
 #include "platform/kernel.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -113,6 +116,14 @@ protected:
     QPoint at = pos();
     if (at.x() == r.left && at.y() == r.top) return;
     SetWindowPos(hwnd_, nullptr, at.x(), at.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  // The desktop asks to close a top-level window (its taskbar, its window
+  // manager's close): as on Windows, that is the window's system close
+  // command, which the window handles as it does its own close box.
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (parentWidget() == nullptr) deliver(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
 
   void leaveEvent(QEvent*) override {
@@ -299,6 +310,13 @@ void bridge_destroy(HWND hwnd) {
   });
 }
 
+void bridge_close_from_desktop(HWND hwnd) {
+  run_on_ui([hwnd] {
+    auto it = widgets.find(hwnd);
+    if (it != widgets.end() && !it->second.isNull()) it->second->close();
+  });
+}
+
 void bridge_start_move(HWND hwnd) {
   run_on_ui([hwnd] {
     auto it = widgets.find(hwnd);
@@ -325,3 +343,5 @@ SIZE screen_size() {
 }
 
 }  // namespace ui_detail
+
+void ui_test_hooks::close_from_desktop(HWND hwnd) { ui_detail::bridge_close_from_desktop(hwnd); }

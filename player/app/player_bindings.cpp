@@ -5,6 +5,7 @@
 #include "platform/kernel.h"
 #include "platform/msgbox.h"
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -68,6 +69,16 @@ std::mutex& binding_lock() {
   return m;
 }
 
+std::map<std::string, std::string>& redirects() {
+  static std::map<std::string, std::string> r;
+  return r;
+}
+
+HMODULE load(const char* file_name) {
+  auto it = redirects().find(file_name);
+  return LoadLibraryA(it == redirects().end() ? file_name : it->second.c_str());
+}
+
 void show(box shown, const std::string& text, const char* caption) {
   if (shown == box::application)
     AfxMessageBox(text.c_str());
@@ -83,7 +94,7 @@ int bind(HMODULE& module, const library& lib, const std::vector<entry>& entries)
   {
     std::lock_guard lock(binding_lock());
     if (lib.forget_handle) module = nullptr;
-    HMODULE loaded = LoadLibraryA(lib.file_name);
+    HMODULE loaded = load(lib.file_name);
     if (loaded == nullptr) {
       shown = lib.load_box;
       text = lib.load_message;
@@ -328,3 +339,11 @@ void unbind_h263decode() { unbind(g_h263decode); }
 void unbind_zarvpmp() { unbind(g_zarvpmp); }
 void unbind_zirezo() { unbind(g_zirezo); }
 void unbind_xvidcore() { unbind(g_xvidcore); }
+
+void player_binding_redirect(const char* file_name, const char* path) {
+  std::lock_guard lock(binding_lock());
+  if (path == nullptr)
+    redirects().erase(file_name);
+  else
+    redirects()[file_name] = path;
+}

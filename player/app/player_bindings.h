@@ -18,6 +18,7 @@
 #include "m4v/rkdivx.h"
 #include "pmp/pmp.h"
 #include "splitter/splitter.h"
+#include "zarvnibble.h"
 
 #include "platform/mmsystem.h"
 #include "platform/wintypes.h"
@@ -145,9 +146,9 @@ struct zarvm4v_bindings {
 
 struct zarvnibble_bindings {
   HMODULE module = nullptr;
-  int (*zarv_adpcm_init)(int mode) = nullptr;
-  int (*zarv_adpcm_decode)(const unsigned char* in, int len, short* out, int, int, int channels) = nullptr;
-  void (*zarv_adpcm_close)() = nullptr;
+  PLAYER_ENTRY(zarv_adpcm_init);
+  PLAYER_ENTRY(zarv_adpcm_decode);
+  PLAYER_ENTRY(zarv_adpcm_close);
 };
 
 struct zarvpmp_bindings {
@@ -272,3 +273,8 @@ void unbind_h263decode();
 void unbind_zarvpmp();
 void unbind_zirezo();
 void unbind_xvidcore();
+
+// For tests: load the library named file_name ("zarvaudiofx.dll") from path
+// instead; a null path restores the normal lookup. The messages keep
+// naming file_name.
+void player_binding_redirect(const char* file_name, const char* path);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/engine_select.h"
+#include "playback/player_file.h"
 #include "video/led_display.h"
 
 #include "controls/balloon_tip.h"
@@ -23,6 +24,10 @@
 #include <string>
 
 class Cplayermidi;  // the MIDI player of the main window (not built yet)
+
+// For tests: the thread procedure that plays the files of an engine in its
+// place (null: the engine's own again).
+void player_replace_engine(player_engine engine, AFX_THREADPROC proc);
 
 class Cplayerdialog : public Cskindialog {
 public:
@@ -86,9 +91,10 @@ protected:
   // ---- the dispatcher (player_commands.cpp) ----------------------------------------------------
   void play_item(int index);
   void play_cmdline_file();
-  void start_by_type_code(int type_code, bool length_test);
+  void start_by_type_code(int type_code);
   void start_by_stream_probe();
   void start_engine(player_engine engine);
+  void start_thread(AFX_THREADPROC proc, LPVOID owner, int priority);
   void play_midi_file(const char* path);
   LRESULT on_position_changed(WPARAM position, LPARAM);
   LRESULT on_played_off(WPARAM, LPARAM);
@@ -105,9 +111,12 @@ protected:
   void OnTimer(UINT_PTR id);
   void OnHotKey(UINT id, UINT modifiers, UINT key);
   void on_channel(UINT id);
+  void on_mute();
   void on_video_size(UINT id);
   void on_video_style(UINT id);
   void on_play_mode(UINT id);
+  void on_sound_only();
+  void set_play_mode(int mode, bool sound_only);
   void on_about_keys();
   void on_help();
   void on_home_page();
@@ -127,6 +136,8 @@ protected:
   void delete_item(int list_row);
   void delete_cmdline_file();
   void add_list_entry(int index);
+  void add_combo_entry(const player_file_rec& rec);
+  bool append_item(const player_file_rec& rec);
   void rebuild_combo();
   void set_list_colours();
   void select_item(int index);
@@ -134,6 +145,13 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
+  bool engine_alive() const;
+  bool playing() const;
+  bool engine_busy() const;
+
   CWinThread* engine_thread_ = nullptr;
-  int last_picture_count_ = 0;
+  bool joining_ = false;     // waiting for the playback thread: no new one starts
+  int start_play_mode_ = 0;  // the picture filter of the next MPEG playback
+  bool exiting_ = false;
+  HICON kind_icons_[4] = {};  // the combo box's pictures of the file kinds
 };

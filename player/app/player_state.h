@@ -20,5 +20,11 @@ extern std::atomic<BYTE> g_grab_by_hotkey;  // a dated frame grab was made durin
 extern const UINT rwm_positionchanged;
 extern const UINT rwm_playedoff;
 
+// The file list (g_file_table and g_file_count are the engines' too): the
+// number the next list row shows, and the path the file manager's add
+// button hands over.
+extern int g_list_rows;
+extern char g_add_path[512];
+
 extern BYTE g_main_shown;  // whether the main window is shown (the tray icon toggles it)
 extern int g_skin_index;   // 0..2

@@ -63,7 +63,7 @@ void Cleddisplay::OnPaint() {
   dc.FillSolidRect(&client, back_colour);
   // The segment sizes come from the first paint only, also after a resize.
   if (metrics_done == 0) {
-    const led_metrics m = led_metrics_for_height(client.bottom - client.top);
+    const led_metrics m = led_metrics_for_size(client.right - client.left, client.bottom - client.top);
     thickness = m.thickness;
     seg_length = m.length;
     pen_width = thickness;

@@ -19,6 +19,14 @@ led_metrics led_metrics_for_height(int height) {
   return m;
 }
 
+led_metrics led_metrics_for_size(int width, int height) {
+  led_metrics m = led_metrics_for_height(height);
+  // Six digits and two colons: 8 lengths, 15 thicknesses and 2 pixels.
+  const int fitting = (width - 15 * m.thickness - 2) / 8;
+  m.length = std::max(std::min(m.length, fitting), 1);
+  return m;
+}
+
 std::vector<int> led_positions(const std::string& text, const led_metrics& m) {
   std::vector<int> x;
   x.reserve(text.size());

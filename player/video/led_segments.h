@@ -29,6 +29,10 @@ struct led_metrics {
   int length = 1;
 };
 led_metrics led_metrics_for_height(int height);
+// The same, with the segments shortened where a time ("00:00:00") would not
+// fit the width (the displays the platform's dialog units make are
+// narrower for their height than the original ones).
+led_metrics led_metrics_for_size(int width, int height);
 
 // The left edge of every character of text.
 std::vector<int> led_positions(const std::string& text, const led_metrics& m);

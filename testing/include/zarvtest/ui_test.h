@@ -67,6 +67,8 @@ using ui_test_hooks::queue_colour_answer;
 using ui_test_hooks::queue_file_answer;
 using ui_test_hooks::queue_font_answer;
 
+// The desktop's close request on a top-level window.
+using ui_test_hooks::close_from_desktop;
 // The notification-area icons and the desktop's mouse actions on them.
 using ui_test_hooks::click_tray_icon;
 using ui_test_hooks::tray_click;

@@ -51,6 +51,10 @@ struct file_dialog_request {
 };
 std::vector<file_dialog_request> file_dialogs_shown();
 
+// The desktop's request to close a top-level window (its taskbar's or its
+// window manager's close), as the window's widget receives it.
+void close_from_desktop(HWND hwnd);
+
 // The notification-area icons, whether or not the desktop shows them, and
 // a mouse action on one as the desktop's tray reports it to the window.
 struct tray_icon {
