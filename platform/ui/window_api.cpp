@@ -8,6 +8,7 @@
 #include "platform/kernel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 using namespace ui_detail;
@@ -222,10 +223,16 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD process_id) {
   return w->thread_id;
 }
 
+// Class names are compared without regard to case, as window classes are.
 HWND FindWindowA(LPCSTR class_name, LPCSTR title) {
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string wanted = class_name != nullptr ? lower(class_name) : std::string();
   for (const window_ptr& w : all_windows()) {
     if (w->destroyed || is_child_style(w->style)) continue;
-    if (class_name != nullptr && w->class_name != class_name) continue;
+    if (class_name != nullptr && lower(w->class_name) != wanted) continue;
     if (title != nullptr && platform_window_text(w->handle) != title) continue;
     return w->handle;
   }

@@ -14,8 +14,9 @@ struct yuv_tables {
 };
 yuv_tables g_tables;
 
+// Rounded to the nearest step: full-scale luma gives 255.
 unsigned char clamped(int sum) {
-  const int i = (sum >> 16) + 384;
+  const int i = ((sum + 32768) >> 16) + 384;
   return g_tables.clamp[i < 0 ? 0 : (i > 1023 ? 1023 : i)];
 }
 

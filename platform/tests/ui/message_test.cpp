@@ -393,6 +393,7 @@ TEST(FindWindow, FindsTopLevelWindowsByClassAndTitle) {
   GetClassNameA(first, cls, sizeof cls);
   EXPECT_EQ(FindWindowA(cls, "zarv find me"), first);
   EXPECT_EQ(FindWindowA(nullptr, "zarv find me"), first);
+  EXPECT_EQ(FindWindowA("ZTESTWINDOW", "zarv find me"), first);
   EXPECT_EQ(FindWindowA(cls, "another title"), nullptr);
   EXPECT_EQ(FindWindowA("zarv no such class", nullptr), nullptr);
   DestroyWindow(first);

@@ -59,6 +59,7 @@ harness::harness(double speed) {
   video_output_attach(video_, &video_shown_);
   if (g_zarvsplitter.module == nullptr) bind_zarvsplitter();
   if (g_zarvaudiofx.module == nullptr && bind_zarvaudiofx() == 0) g_zarvaudiofx.zarvmix_begin();
+  if (g_zarvx264decode.module == nullptr) bind_zarvx264decode();
   g_cmdline_file = 0;
   g_play_index = 0;
   g_play_running = 0;
@@ -94,6 +95,7 @@ void harness::select(const std::string& path, const player_file_rec& record) {
 
 void harness::start(engine_thread_proc engine, bool running_first) {
   positions_.clear();
+  g_play_pos = 0;
   if (running_first) g_play_running = 1;
   engine_thread_start(engine, owner_);
 }
