@@ -153,4 +153,5 @@ private:
   int start_play_mode_ = 0;  // the picture filter of the next MPEG playback
   bool exiting_ = false;
   HICON kind_icons_[4] = {};  // the combo box's pictures of the file kinds
+  CImageList file_images_;    // and the file manager list's
 };
