@@ -69,6 +69,7 @@ void editor_register_resources() {
   static const bool registered = [] {
     skin_register_pictures();
     platform_register_icon(IDI_MAINFRAME, editor_make_program_icon);
+    editor_register_menus();
     return true;
   }();
   (void)registered;

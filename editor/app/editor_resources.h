@@ -10,5 +10,8 @@
 // (later calls do nothing).
 void editor_register_resources();
 
+// The unit menu and the file manager's menus (editor_menus.cpp).
+void editor_register_menus();
+
 // The program icon (IDI_MAINFRAME): a film frame with a play mark, 32 x 32.
 HICON editor_make_program_icon();

@@ -7,7 +7,7 @@
 #include "engine/output_globals.h"
 #include "engine/output_types.h"
 #include "engine/output_writer.h"
-#include "engine/yuv_convert.h"
+#include "yuv/yuv_convert.h"
 #include "effects/gif_writer.h"
 #include "platform/gbk.h"
 #include "platform/msgbox.h"

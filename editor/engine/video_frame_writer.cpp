@@ -8,7 +8,7 @@
 #include "engine/output_types.h"
 #include "engine/output_writer.h"
 #include "engine/screen_video.h"
-#include "engine/yuv_convert.h"
+#include "yuv/yuv_convert.h"
 #include "effects/gif_writer.h"
 #include "effects/octree_quantizer.h"
 #include "effects/palette_bitmap.h"

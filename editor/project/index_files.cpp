@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -36,33 +37,6 @@ bool write_config(std::FILE* out, const std::uint8_t* config, int config_len) {
   return write_bytes(out, len, 4) && write_bytes(out, config, static_cast<std::size_t>(n));
 }
 
-// Reads an index file through bounds-checked steps: every count and length
-// is tested against the bytes the file still holds before it is used.
-class index_reader {
-public:
-  explicit index_reader(std::FILE* f) : f_(f) {
-    struct stat st {};
-    left_ = fstat(fileno(f), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  }
-  bool read(void* dst, std::uint64_t n) {
-    if (n > left_) return false;
-    if (n && std::fread(dst, 1, n, f_) != n) return false;
-    left_ -= n;
-    return true;
-  }
-  bool read_int32(std::int32_t& v) {
-    std::uint8_t b[4];
-    if (!read(b, 4)) return false;
-    v = read_le32_signed(b);
-    return true;
-  }
-  std::uint64_t left() const { return left_; }
-
-private:
-  std::FILE* f_;
-  std::uint64_t left_;
-};
-
 struct file_closer {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -77,6 +51,27 @@ bool read_config(index_reader& in, std::vector<std::uint8_t>& config) {
 }
 
 }  // namespace
+
+index_reader::index_reader(std::FILE* f) : f_(f) {
+  struct stat st {};
+  const long at = std::ftell(f);
+  const std::uint64_t size = fstat(fileno(f), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  left_ = at >= 0 && std::uint64_t(at) <= size ? size - std::uint64_t(at) : 0;
+}
+
+bool index_reader::read(void* dst, std::uint64_t n) {
+  if (n > left_) return false;
+  if (n && std::fread(dst, 1, n, f_) != n) return false;
+  left_ -= n;
+  return true;
+}
+
+bool index_reader::read_int32(std::int32_t& v) {
+  std::uint8_t b[4];
+  if (!read(b, 4)) return false;
+  v = read_le32_signed(b);
+  return true;
+}
 
 void vidx_header_store(const vidx_header_rec& h, std::uint8_t* out) {
   write_le32(out + 0, static_cast<std::uint32_t>(h.width));
@@ -345,3 +340,40 @@ index_file_pair index_create_files(const SYSTEMTIME& clock, bool want_video, boo
   }
   return pair;
 }
+
+namespace {
+
+// "flv" or "fau", the 14 digits of the clock, an optional "_N", ".dat".
+bool has_index_name(const std::string& name) {
+  if (name.size() < 3 + 14 + 4 || (name.compare(0, 3, "flv") != 0 && name.compare(0, 3, "fau") != 0)) return false;
+  if (name.compare(name.size() - 4, 4, ".dat") != 0) return false;
+  const std::string middle = name.substr(3, name.size() - 7);
+  auto digits = [](const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (middle.size() == 14) return digits(middle);
+  return middle.size() > 15 && middle[14] == '_' && digits(middle.substr(0, 14)) && digits(middle.substr(15));
+}
+
+std::string real_folder(const std::string& folder) {
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return {};
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+}  // namespace
+
+bool index_file_is_ours(const char* path) {
+  if (path == nullptr) return false;
+  const std::string p(path);
+  const auto slash = p.rfind('/');
+  if (slash == std::string::npos || !has_index_name(p.substr(slash + 1))) return false;
+  const std::string folder = real_folder(slash == 0 ? "/" : p.substr(0, slash));
+  if (folder.empty() || folder != real_folder(index_dat_folder())) return false;
+  struct stat st {};
+  return ::lstat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool index_file_remove(const char* path) { return index_file_is_ours(path) && ::unlink(path) == 0; }

@@ -99,6 +99,21 @@ struct aidx_file {
   ~aidx_file();
 };
 
+// Reads an open index file through bounds-checked steps: every count and
+// length is tested against the bytes the file still holds (from where it
+// stands when the reader is made) before it is used.
+class index_reader {
+public:
+  explicit index_reader(std::FILE* f);
+  bool read(void* dst, std::uint64_t n);
+  bool read_int32(std::int32_t& v);
+  std::uint64_t left() const { return left_; }
+
+private:
+  std::FILE* f_;
+  std::uint64_t left_;
+};
+
 // Results of the readers.
 constexpr int INDEX_READ_OK = 0;
 constexpr int INDEX_READ_OPEN = -1;       // the file cannot be opened
@@ -114,6 +129,15 @@ int aidx_read(const char* path, aidx_file& out);
 
 // The dat folder of the program's folder, created when missing.
 std::string index_dat_folder();
+
+// Whether `path` names one of the index files that the probe makes: a
+// regular file (not a link) directly in the dat folder whose name has the
+// index form ("flv" or "fau", 14 digits, an optional "_N", ".dat").
+bool index_file_is_ours(const char* path);
+// Deletes the file when index_file_is_ours says so; a path that names
+// anything else (a file list may name any path) is left alone. True when
+// the file is gone.
+bool index_file_remove(const char* path);
 
 // A file's two index files, named from one reading of the clock:
 // "flvYYYYMMDDhhmmss.dat" and "fauYYYYMMDDhhmmss.dat". When a name of that

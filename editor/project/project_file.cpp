@@ -1,5 +1,6 @@
 #include "project/project_file.h"
 
+#include "project/edit_slots.h"
 #include "project/record_layout.h"
 
 #include "platform/kernel.h"
@@ -364,6 +365,8 @@ void project_reset() {
     Sleep(500);
   }
   g_slot_count = 0;
+  // The windows and their index data go before the records they show.
+  slot_release_all();
   for (editslot_rec& slot : g_slot_table) {
     if (slot.playing) {
       slot.playing = 0;

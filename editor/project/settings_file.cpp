@@ -24,10 +24,6 @@ namespace {
 
 std::string settings_folder;
 
-std::string settings_path(const char* file_name) {
-  return (settings_folder.empty() ? platform_program_dir() : settings_folder) + "/" + file_name;
-}
-
 const char* const KEY_UI_COLOR = "软件界面颜色";
 const char* const KEY_OUTPUT_FOLDER = "FLV编辑器输出文件保存路径";
 const char* const KEY_MPEG_VBR = "MPEG VBR编码[0：非VBR 1：VBR]";
@@ -94,22 +90,26 @@ COLORREF swap_red_blue(DWORD v) { return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v
 }  // namespace
 
 int Cinifile::read_int(const char* section, const char* key, const char* file_name) {
-  return static_cast<int>(GetPrivateProfileIntA(section, key, -1, settings_path(file_name).c_str()));
+  return static_cast<int>(GetPrivateProfileIntA(section, key, -1, settings_file_path(file_name).c_str()));
 }
 
 void Cinifile::read_string(const char* section, const char* key, const char* file_name, char* out) {
-  GetPrivateProfileStringA(section, key, "", out, 255, settings_path(file_name).c_str());
+  GetPrivateProfileStringA(section, key, "", out, 255, settings_file_path(file_name).c_str());
 }
 
 void Cinifile::write_int(const char* key, const char* section, const char* file_name, int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", value);
-  WritePrivateProfileStringA(section, key, text, settings_path(file_name).c_str());
+  WritePrivateProfileStringA(section, key, text, settings_file_path(file_name).c_str());
 }
 
 BOOL Cinifile::write_string(const char* section, const char* key, const char* file_name, const char* value) {
-  WritePrivateProfileStringA(section, key, value, settings_path(file_name).c_str());
+  WritePrivateProfileStringA(section, key, value, settings_file_path(file_name).c_str());
   return TRUE;
+}
+
+std::string settings_file_path(const char* file_name) {
+  return (settings_folder.empty() ? platform_program_dir() : settings_folder) + "/" + file_name;
 }
 
 void settings_set_folder(const char* folder) { settings_folder = folder != nullptr ? folder : ""; }

@@ -7,6 +7,7 @@
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <string>
 
 constexpr const char* SETTINGS_FILE_NAME = "zarvopts.ini";
 constexpr const char* SETTINGS_SECTION = "QuvelFLV编辑器";
@@ -51,6 +52,9 @@ void settings_write_ui_color();
 // The folder that holds the settings file: the program's folder unless a
 // test points it elsewhere.
 void settings_set_folder(const char* folder);
+// The file of that name in the settings file's folder (the program's files
+// that live beside it, such as the file list).
+std::string settings_file_path(const char* file_name);
 
 // The folder the program runs from, with a trailing '/'.
 const char* settings_default_output_folder();

@@ -6,25 +6,10 @@
 
 namespace {
 
-const dialog_template_registration VIDEO_TAB_PAGE_TEMPLATE{
-    {IDD_VIDEO_TAB_PAGE, "", WS_CHILD, 0, 0, 300, 160}, {rc::ltext("视频源窗口页尚未完成", IDC_STATIC, 8, 8, 200, 12)}};
+// The backdrop covers the whole page; its caption line is the page's text.
+const dialog_template_registration PAGE_TEMPLATE{
+    {IDD_VIDEO_TAB_PAGE, "         FLV视频编辑窗口", WS_CHILD, 0, 0, 300, 160}, {}};
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(Cvideotabpage, Cskindialog)
-END_MESSAGE_MAP()
-
-Cvideotabpage::Cvideotabpage(CWnd* parent) : Cskindialog(IDD_VIDEO_TAB_PAGE, parent) {}
-
-Cvideotabpage::~Cvideotabpage() = default;
-
-BOOL Cvideotabpage::OnInitDialog() {
-  Cskindialog::OnInitDialog();
-  return TRUE;
-}
-
-void Cvideotabpage::layout(int width, int height) { MoveWindow(0, 36, width - 2, height - 38); }
-
-void Cvideotabpage::reset_scroll() {}
-
-void Cvideotabpage::apply_ui_color() {}
+Cvideotabpage::Cvideotabpage(CWnd* parent) : Csourcetabpage(IDD_VIDEO_TAB_PAGE, 0x19FFFF, 0x37CDEB, parent) {}

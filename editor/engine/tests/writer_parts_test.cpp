@@ -10,7 +10,6 @@
 #include "engine/h263_frontend.h"
 #include "engine/output_globals.h"
 #include "engine/screen_video.h"
-#include "engine/yuv_convert.h"
 #include "flv_reading.h"
 #include "project/codec_binding.h"
 #include "project/project_tables.h"
@@ -34,42 +33,6 @@ protected:
   const zarvtest::temp_dir dir;
   const std::string folder = dir.path();
 };
-
-// ---- colour conversion ------------------------------------------------------------
-
-TEST(YuvConvert, StudioRangeOfBlackWhiteAndRedReadsBlueGreenRed) {
-  struct row {
-    unsigned char b, g, r;
-    int y, u, v;
-  };
-  // Pure red in blue, green, red byte order must come out red: high V.
-  const row rows[] = {
-      {0, 0, 0, 16, 128, 128}, {255, 255, 255, 234, 128, 128}, {0, 0, 255, 81, 90, 239}, {255, 0, 0, 40, 239, 109}};
-  for (const row& r : rows) {
-    unsigned char pixels[12];
-    for (int i = 0; i < 4; ++i) pixels[3 * i] = r.b, pixels[3 * i + 1] = r.g, pixels[3 * i + 2] = r.r;
-    int out[6] = {};
-    ASSERT_EQ(rgb24_to_yuv420_int(2, 2, pixels, out, 0), 1);
-    EXPECT_EQ(out[0], r.y);
-    EXPECT_EQ(out[4], r.u);
-    EXPECT_EQ(out[5], r.v);
-    ASSERT_EQ(rgb24_to_yuv420_int(2, 2, pixels, out, 1), 1);
-    EXPECT_EQ(out[4], r.v) << "V first";
-  }
-}
-
-TEST(YuvConvert, FloatConversionsOfBlackAndWhite) {
-  unsigned char black[12] = {}, white[12];
-  std::memset(white, 255, sizeof white);
-  unsigned char i420[6], yuy2[8];
-  ASSERT_EQ(rgb24_to_i420(2, 2, black, i420, 1), 0);
-  EXPECT_EQ(i420[0], 0);
-  EXPECT_EQ(i420[4], 128);
-  ASSERT_EQ(rgb24_to_yuy2(2, 2, white, yuy2, 1), 0);
-  EXPECT_EQ(yuy2[0], 254);
-  EXPECT_EQ(yuy2[1], 127);
-  EXPECT_EQ(rgb24_to_yuy2(3, 2, white, yuy2, 1), -1);
-}
 
 // ---- bit writer and H.263 ---------------------------------------------------------------
 

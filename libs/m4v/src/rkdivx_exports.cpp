@@ -7,7 +7,7 @@
 
 #include "mpeg4_state.h"
 #include "platform/msgbox.h"
-#include "pvw_convert.h"
+#include "yuv/yuv_convert.h"
 #include "rkdivx_engine.h"
 #include "rkdivx_frames.h"
 #include "video_display.h"

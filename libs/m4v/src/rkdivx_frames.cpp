@@ -12,7 +12,7 @@
 #include "jpeg/jpeg_managers.h"
 #include "picture/rgbimage.h"
 #include "platform/msgbox.h"
-#include "pvw_convert.h"
+#include "yuv/yuv_convert.h"
 
 namespace m4v {
 namespace {

@@ -1,0 +1,163 @@
+// The colour conversions as the overlay and the encoders need them: the
+// values of black and white, the order of the bytes, the averaging of the
+// chroma, both row layouts, and the way back for frame grabs.
+#include "yuv/yuv_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using pixels = std::vector<unsigned char>;
+
+// A w x h picture of blue, green, red pixels from f(x, y, channel).
+template <typename F>
+pixels picture(int w, int h, F f) {
+  pixels p(static_cast<std::size_t>(3) * w * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) p[(static_cast<std::size_t>(y) * w + x) * 3 + c] = f(x, y, c);
+  return p;
+}
+
+// The same picture as a bottom-up DIB: rows of (3 w + 3) & ~3 bytes, the
+// last row first, the padding filled with a value that must not be read.
+pixels bottom_up(const pixels& top_down, int w, int h) {
+  const int stride = (3 * w + 3) & ~3;
+  pixels dib(static_cast<std::size_t>(stride) * h, 0xA5);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&dib[static_cast<std::size_t>(h - 1 - y) * stride], &top_down[static_cast<std::size_t>(y) * 3 * w],
+                3 * w);
+  return dib;
+}
+
+}  // namespace
+
+TEST(YuvConvert, StudioRangeOfBlackWhiteAndRedReadsBlueGreenRed) {
+  struct row {
+    unsigned char b, g, r;
+    int y, u, v;
+  };
+  // Pure red in blue, green, red byte order must come out red: high V.
+  const row rows[] = {
+      {0, 0, 0, 16, 128, 128}, {255, 255, 255, 234, 128, 128}, {0, 0, 255, 81, 90, 239}, {255, 0, 0, 40, 239, 109}};
+  for (const row& r : rows) {
+    unsigned char pixels[12];
+    for (int i = 0; i < 4; ++i) pixels[3 * i] = r.b, pixels[3 * i + 1] = r.g, pixels[3 * i + 2] = r.r;
+    int out[6] = {};
+    ASSERT_EQ(rgb24_to_yuv420_int(2, 2, pixels, out, 0), 1);
+    EXPECT_EQ(out[0], r.y);
+    EXPECT_EQ(out[4], r.u);
+    EXPECT_EQ(out[5], r.v);
+    ASSERT_EQ(rgb24_to_yuv420_int(2, 2, pixels, out, 1), 1);
+    EXPECT_EQ(out[4], r.v) << "V first";
+  }
+}
+
+TEST(YuvConvert, FloatConversionsOfBlackAndWhite) {
+  unsigned char black[12] = {}, white[12];
+  std::memset(white, 255, sizeof white);
+  unsigned char i420[6], yuy2[8];
+  ASSERT_EQ(rgb24_to_i420(2, 2, black, i420, 1), 0);
+  EXPECT_EQ(i420[0], 0);
+  EXPECT_EQ(i420[4], 128);
+  ASSERT_EQ(rgb24_to_yuy2(2, 2, white, yuy2, 1), 0);
+  EXPECT_EQ(yuy2[0], 254);
+  EXPECT_EQ(yuy2[1], 127);
+  EXPECT_EQ(rgb24_to_yuy2(3, 2, white, yuy2, 1), -1);
+}
+
+TEST(YuvConvert, OddSizesAndMissingBuffersAreRefusedUntouched) {
+  const pixels p(3 * 4 * 4, 200);
+  std::vector<unsigned char> out(64, 7);
+  std::vector<int> ints(64, 7);
+  for (auto [w, h] : {std::pair{3, 2}, {2, 3}, {0, 2}}) {
+    EXPECT_EQ(rgb24_to_yuy2(w, h, p.data(), out.data(), 1), -1);
+    EXPECT_EQ(rgb24_rgb_to_yuy2(w, h, p.data(), out.data(), 1), -1);
+    EXPECT_EQ(rgb24_to_i420(w, h, p.data(), out.data(), 0), -1);
+    EXPECT_EQ(rgb24_to_yuv420_int(w, h, p.data(), ints.data(), 0), 0);
+  }
+  EXPECT_EQ(rgb24_to_yuy2(2, 2, nullptr, out.data(), 1), -1);
+  EXPECT_EQ(rgb24_to_yuy2(2, 2, p.data(), nullptr, 1), -1);
+  EXPECT_EQ(out, std::vector<unsigned char>(64, 7));
+  EXPECT_EQ(ints, std::vector<int>(64, 7));
+}
+
+TEST(YuvConvert, ChromaIsTheAverageOfEachPixelsChromaNotOfTheAveragedColour) {
+  // Blue 1 and 3 in one block, no red or green: each pixel's U is
+  // (B >> 1) + 128, so 128 and 129, whose average is 128; the averaged blue
+  // 2 would give 129.
+  const pixels p = picture(2, 2, [](int x, int, int c) { return c == 0 ? (x == 0 ? 1 : 3) : 0; });
+  unsigned char yuy2[8], i420[6];
+  ASSERT_EQ(rgb24_to_yuy2(2, 2, p.data(), yuy2, 1), 0);
+  ASSERT_EQ(rgb24_to_i420(2, 2, p.data(), i420, 1), 0);
+  EXPECT_EQ(yuy2[1], 128);
+  EXPECT_EQ(i420[4], 128);
+  EXPECT_EQ(yuy2[3], i420[5]);
+}
+
+TEST(YuvConvert, BottomUpRowsGiveTheSamePictureAsTopDownRows) {
+  const int w = 6, h = 4;  // rows of 18 bytes padded to 20
+  const pixels top = picture(w, h, [](int x, int y, int c) { return (x * 37 + y * 91 + c * 53) & 255; });
+  const pixels dib = bottom_up(top, w, h);
+  std::vector<unsigned char> a(w * h * 2), b(w * h * 2), ia(w * h * 3 / 2), ib(w * h * 3 / 2);
+  ASSERT_EQ(rgb24_to_yuy2(w, h, top.data(), a.data(), 1), 0);
+  ASSERT_EQ(rgb24_to_yuy2(w, h, dib.data(), b.data(), 0), 0);
+  EXPECT_EQ(a, b);
+  ASSERT_EQ(rgb24_to_i420(w, h, top.data(), ia.data(), 1), 0);
+  ASSERT_EQ(rgb24_to_i420(w, h, dib.data(), ib.data(), 0), 0);
+  EXPECT_EQ(ia, ib);
+  // Both layouts share their Y and chroma: I420's planes are YUY2's bytes.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) EXPECT_EQ(a[(y * w + x) * 2], ia[y * w + x]);
+  EXPECT_EQ(a[1], ia[w * h]);
+  EXPECT_EQ(a[3], ia[w * h + w * h / 4]);
+}
+
+TEST(YuvConvert, RedGreenBlueOrderIsTheSwappedBlueGreenRed) {
+  const int w = 4, h = 2;
+  const pixels bgr = picture(w, h, [](int x, int y, int c) { return (x * 60 + y * 17 + c * 80) & 255; });
+  pixels rgb = bgr;
+  for (std::size_t i = 0; i < rgb.size(); i += 3) std::swap(rgb[i], rgb[i + 2]);
+  std::vector<unsigned char> a(w * h * 2), b(w * h * 2);
+  ASSERT_EQ(rgb24_to_yuy2(w, h, bgr.data(), a.data(), 1), 0);
+  ASSERT_EQ(pvw_rgb_to_yuy2(w, h, rgb.data(), b.data(), 1), 0);
+  EXPECT_EQ(a, b);
+  ASSERT_EQ(pvw_bgr_to_yuy2(w, h, bgr.data(), b.data(), 1), 0);
+  EXPECT_EQ(a, b);
+}
+
+TEST(YuvConvert, ShownPictureComesBackCloseToItsColours) {
+  const int w = 4, h = 2;
+  // Flat 2 x 2 blocks: their chroma is exact, so only rounding is lost.
+  const pixels bgr = picture(w, h, [](int x, int, int c) { return x < 2 ? 40 + 60 * c : 220 - 50 * c; });
+  std::vector<unsigned char> yuy2(w * h * 2), back(((3 * w + 3) & ~3) * h);
+  ASSERT_EQ(rgb24_to_yuy2(w, h, bgr.data(), yuy2.data(), 1), 0);
+  yuy2_to_bgr24(w, h, yuy2.data(), back.data());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(back[y * ((3 * w + 3) & ~3) + 3 * x + c], bgr[(y * w + x) * 3 + c], 3) << x << "," << y << "," << c;
+}
+
+TEST(YuvConvert, FirstUseFromTwoThreadsAtOnceGivesTheSameResult) {
+  const pixels p = picture(16, 16, [](int x, int y, int c) { return (x * 13 + y * 7 + c * 29) & 255; });
+  std::vector<unsigned char> a(16 * 16 * 2), b(16 * 16 * 2);
+  std::vector<int> ia(16 * 16 * 3 / 2), ib(16 * 16 * 3 / 2);
+  std::thread one([&] {
+    rgb24_to_yuy2(16, 16, p.data(), a.data(), 1);
+    rgb24_to_yuv420_int(16, 16, p.data(), ia.data(), 0);
+  });
+  std::thread two([&] {
+    rgb24_to_yuy2(16, 16, p.data(), b.data(), 1);
+    rgb24_to_yuv420_int(16, 16, p.data(), ib.data(), 0);
+  });
+  one.join();
+  two.join();
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(ia, ib);
+}

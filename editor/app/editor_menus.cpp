@@ -1,0 +1,72 @@
+// The menus that the editor's lists and views open: the unit menu (the
+// output timeline, the clip range views and the unit list) and the file
+// manager's two menus, each a menu bar with one popup as a menu resource is.
+#include "app/editor_resources.h"
+
+#include "app/resource.h"
+
+#include "platform/winuser.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+// One item; a command of 0 is a separator.
+using item = std::pair<UINT, const char*>;
+
+HMENU menu_of(const char* title, std::initializer_list<item> items) {
+  HMENU bar = CreateMenu();
+  HMENU popup = CreatePopupMenu();
+  for (const auto& [command, text] : items)
+    AppendMenuA(popup, command == 0 ? MF_SEPARATOR : MF_STRING, command, command == 0 ? nullptr : text);
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), title);
+  return bar;
+}
+
+HMENU unit_menu() {
+  return menu_of("输出编辑", {{ID_UNIT_PASTE_APPEND, "粘贴FLV单元添加最后"},
+                              {ID_UNIT_PASTE_INSERT, "粘贴FLV单元插入当前"},
+                              {ID_UNIT_DELETE, "删除选择FLV单元"},
+                              {ID_UNIT_MODIFY, "修改选择FLV单元"},
+                              {ID_UNIT_MODIFY_AUDIO, "修改FLV音频声音"},
+                              {0, nullptr},
+                              {ID_UNIT_COPY, "复制FLV单元"},
+                              {ID_UNIT_PLAY, "播放选择FLV单元"},
+                              {0, nullptr},
+                              {ID_UNIT_MOVE_FIRST, "移动选择FLV单元到开始位置"},
+                              {ID_UNIT_MOVE_LAST, "移动选择FLV单元到最后"},
+                              {ID_UNIT_MOVE_FORWARD, "向前移动选择FLV单元"},
+                              {ID_UNIT_MOVE_BACK, "向后移动选择FLV单元"},
+                              {0, nullptr},
+                              {ID_UNIT_EDIT_VIDEO, "FLV单元视频效果编辑"},
+                              {ID_UNIT_EDIT_AUDIO, "FLV单元音频效果编辑"}});
+}
+
+HMENU files_menu() {
+  return menu_of("文件管理", {{ID_FILES_ADD, "添加FLV文件"},
+                              {ID_FILES_DELETE, "删除FLV文件"},
+                              {ID_FILES_SAVE, "保存记录"},
+                              {0, nullptr},
+                              {ID_FILES_EDIT, "编辑FLV文件"},
+                              {ID_FILES_CONVERT, "转换FLV文件"},
+                              {0, nullptr},
+                              {ID_FILES_HIDE, "隐藏文件窗口"},
+                              {0, nullptr},
+                              {ID_FILES_PLAY, "播放FLV文件"},
+                              {ID_FILES_PAUSE, "暂停播放FLV"},
+                              {ID_FILES_STOP, "停止播放"},
+                              {0, nullptr}});
+}
+
+HMENU play_menu() {
+  return menu_of("播放管理", {{ID_FILES_PLAY, "播放FLV"}, {ID_FILES_PAUSE, "暂停播放"}, {ID_FILES_STOP, "停止播放"}});
+}
+
+}  // namespace
+
+void editor_register_menus() {
+  platform_register_menu(IDR_UNIT_MENU, unit_menu);
+  platform_register_menu(IDR_FILES_CONTEXT_MENU, files_menu);
+  platform_register_menu(IDR_FILES_PLAY_MENU, play_menu);
+}

@@ -1,0 +1,29 @@
+// What the main dialog's unit and file codes share about the slots: the
+// progress window as the index imports report into it, and the calls on
+// the slots' source windows (views/source_windows.h), which do nothing for
+// a slot without windows.
+#pragma once
+
+#include "project/edit_slots.h"
+
+class Cmaindialog;
+
+// The shared progress window (g_progress_dlg), or nothing when there is none.
+import_progress& progress_window();
+
+// Makes the windows of every slot in use that has none yet (once the
+// source windows exist); `tell` says so when they do not exist.
+void slot_windows_open_missing(Cmaindialog& dialog, bool tell);
+// Closes slot s's windows (before its data goes).
+void slot_windows_close(int slot);
+// Both windows of slot s show their data again.
+void slot_windows_refresh(int slot);
+void slot_windows_refresh_all();
+// Both windows of slot s laid out in their band.
+void slot_windows_layout(const Cmaindialog& dialog, int slot);
+// The playback buttons of every usable slot's windows but `except`'s.
+void slot_windows_enable_others(int except, bool on);
+
+// The seconds of slot s's video selection, as the status texts print them.
+double slot_selection_start_s(int slot);
+double slot_selection_end_s(int slot);

@@ -1,0 +1,414 @@
+// A person builds a project in the main window: adds an FLV and an MP3 file
+// made by ffmpeg through the file manager, opens the FLV's edit windows,
+// makes units of it (sending the commands the source windows send, with the
+// range set in the slot's data as a window sets it), moves, copies, pastes
+// and deletes units through the unit list, saves, starts anew and opens the
+// saved project again. Also: a running job refuses every table change, and
+// a file list that names files elsewhere makes a deletion touch none of them.
+#include "app/command_codes.h"
+#include "app/editor_resources.h"
+#include "app/file_manager_dlg.h"
+#include "app/main_dialog.h"
+#include "app/resource.h"
+#include "project/edit_slots.h"
+#include "project/file_list_file.h"
+#include "project/index_files.h"
+#include "project/project_file.h"
+#include "project/settings_file.h"
+#include "project/unit_list_ops.h"
+#include "project/window_globals.h"
+
+#include "platform/msgbox.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
+#include "zarvtest/ui_test.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string journey_flv, journey_mp3;
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+class UnitJourney : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (!zarvtest::have_tool("ffmpeg")) return;
+    // Four seconds of H.263 picture at 25 frames a second with MP3 sound, a key frame every ten frames.
+    journey_flv = zarvtest::ffmpeg_make(
+        "片段.flv",
+        "-f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i sine=frequency=440:sample_rate=22050 -t 4 "
+        "-c:v flv -g 10 -c:a libmp3lame -ar 22050 -ac 1 -b:a 32k -f flv");
+    journey_mp3 = zarvtest::ffmpeg_make(
+        "歌.mp3", "-f lavfi -i sine=frequency=660:sample_rate=22050 -t 10 -c:a libmp3lame -ac 1 -b:a 32k -f mp3");
+  }
+
+  void SetUp() override {
+    ZARVTEST_REQUIRE_FFMPEG();
+    ASSERT_FALSE(journey_flv.empty());
+    ASSERT_FALSE(journey_mp3.empty());
+    editor_register_resources();
+    settings_set_folder(folder.path().c_str());
+    reset_tables();
+    msgbox_record::clear();
+  }
+
+  void TearDown() override {
+    // The index files the probe made for this run's files go with the run.
+    for (int i = 0; i < g_infile_count; ++i) {
+      index_file_remove(g_infile_table[i].video_index_path);
+      index_file_remove(g_infile_table[i].audio_index_path);
+    }
+    reset_tables();
+    settings_set_folder(nullptr);
+    g_playing = 0;
+  }
+
+  static void reset_tables() {
+    project_reset();
+    project_tables_init();
+    for (editslot_rec& s : g_slot_table) s.state = 0;
+    g_infile_count = 0;
+    g_file_serial = 0;
+  }
+
+  static void send(Cmaindialog& d, UINT code, LPARAM argument) { ::SendMessageA(d.m_hWnd, WM_EDITCMD, code, argument); }
+
+  static void click_row(Cskinlist& list, int row) {
+    RECT r{};
+    list.GetItemRect(row, &r, LVIR_BOUNDS);
+    ui_test::click(list.m_hWnd, r.left + 60, (r.top + r.bottom) / 2);
+  }
+  static void right_click_row(Cskinlist& list, int row) {
+    RECT r{};
+    list.GetItemRect(row, &r, LVIR_BOUNDS);
+    const LPARAM at = MAKELPARAM(r.left + 60, (r.top + r.bottom) / 2);
+    ::SendMessageA(list.m_hWnd, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    ::SendMessageA(list.m_hWnd, WM_RBUTTONUP, 0, at);
+  }
+
+  // Adds a file through the file manager's add button, the file dialog answered.
+  static void add_file(Cmaindialog& d, const std::string& path) {
+    ui_test::queue_file_answer(path);
+    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_ADD);
+  }
+
+  // The audio index of an MP3 file, as the analysis writes it: one entry
+  // per frame of 1152 samples at 22050 Hz.
+  static void write_mp3_index(const infile_rec& mp3) {
+    const int frames = 190;
+    std::vector<aidx_entry_rec> e(frames, aidx_entry_rec{});
+    for (int i = 0; i < frames; ++i) {
+      e[std::size_t(i)].time_ms = int(i * 1152 * 1000LL / 22050);
+      e[std::size_t(i)].pcm_start = i * 2304;
+      e[std::size_t(i)].pcm_end = (i + 1) * 2304;
+    }
+    std::FILE* f = std::fopen(mp3.audio_index_path, "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(aidx_write(f, aidx_header_rec{2, 22050, 1, 32, frames}, e.data(), frames, nullptr, 0));
+    std::fclose(f);
+  }
+
+  // The source window's add: its selection in the slot's data, then its command.
+  static void add_range(Cmaindialog& d, int slot, int start, int end, UINT code) {
+    g_slot_windows[slot].video.view.sel_start = start;
+    g_slot_windows[slot].video.view.sel_end = end;
+    send(d, code, slot);
+  }
+
+  static std::vector<int> unit_slots() {
+    std::vector<int> s;
+    for (int u = 0; u < g_unit_count; ++u) s.push_back(g_unit_table[u].slot);
+    return s;
+  }
+
+  // The unit list shows the table: one row per unit in order, with its texts.
+  static void expect_list_shows_units(Cmaindialog& d) {
+    Cskinlist& list = d.unit_list_panel.unit_list;
+    ASSERT_EQ(list.GetItemCount(), g_unit_count);
+    for (int u = 0; u < g_unit_count; ++u) {
+      const auto texts = unit_row_texts(g_unit_table[u]);
+      for (int k = 0; k < UNIT_LIST_COLUMNS; ++k)
+        EXPECT_EQ(std::string(list.GetItemText(u, k).c_str()), texts[std::size_t(k)]) << "row " << u << " column " << k;
+    }
+  }
+
+  static int checked_row(Cskinlist& list) {
+    for (int row = list.GetItemCount() - 1; row >= 0; --row)
+      if (list.GetCheck(row)) return row;
+    return -1;
+  }
+
+  // The FLV and the MP3 in the file list, the FLV's windows open in slot 0.
+  void add_files_and_open_the_flv(Cmaindialog& d) {
+    add_file(d, journey_flv);
+    add_file(d, journey_mp3);
+    ASSERT_EQ(g_infile_count, 2);
+    write_mp3_index(g_infile_table[1]);
+    Cskinlist& files = d.file_manager->file_list;
+    click_row(files, 0);
+    ASSERT_EQ(checked_row(files), 0);
+    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
+    ASSERT_EQ(g_slot_count, 1);
+    ASSERT_GT(g_slot_windows[0].video.view.video.size(), 90u);
+  }
+
+  zarvtest::temp_dir folder;
+};
+
+TEST_F(UnitJourney, BuildsAProjectThroughTheFileManagerAndTheUnitList) {
+  Cmaindialog dialog;
+  std::vector<unit_rec> saved;
+  ui_test::run_modal(dialog, [&] {
+    Cmaindialog& d = dialog;
+    add_files_and_open_the_flv(d);
+    EXPECT_STREQ(g_infile_table[0].format_name, "FLV");
+    EXPECT_EQ(g_infile_table[0].width, 160);
+    EXPECT_STREQ(g_infile_table[1].format_name, "MP3");
+    Cskinlist& files = d.file_manager->file_list;
+    ASSERT_EQ(files.GetItemCount(), 2);
+    EXPECT_EQ(std::string(files.GetItemText(1, 1).c_str()), journey_mp3);
+    EXPECT_EQ(std::string(files.GetItemText(0, 3).c_str()), "FLV");
+    // The analysis and the source windows are not there yet: the user is told so.
+    bool told = false;
+    for (const auto& box : msgbox_record::shown()) told = told || box.text.find("该功能尚未实现") == 0;
+    EXPECT_TRUE(told);
+    // The file list was saved when the files went to the analysis.
+    EXPECT_EQ(file_list_read(file_list_path().c_str()).size(), 2u);
+    ui_test::render_to_png(d.file_manager->m_hWnd, "file_manager_dlg.png");
+
+    // Two units of the FLV (the second on a copy of its slot), one with the MP3's sound.
+    add_range(d, 0, 5, 30, CMD_MAIN_UNIT_ADD_RANGE);
+    ASSERT_EQ(g_unit_count, 1);
+    const auto& frames = g_slot_windows[0].video.view.video;
+    EXPECT_EQ(g_unit_table[0].video_start_ms, frames[5].time_ms);
+    EXPECT_EQ(g_unit_table[0].video_end_ms - g_unit_table[0].video_start_ms, 1000);
+    EXPECT_EQ(g_unit_table[0].sound_kind, AUDIOSRC_SOURCE);
+    add_range(d, 0, 40, 70, CMD_MAIN_UNIT_ADD_RANGE_COPY);
+    g_slot_table[0].sound_kind = AUDIOSRC_MP3;
+    std::strcpy(g_slot_table[0].mp3_path, journey_mp3.c_str());
+    add_range(d, 0, 60, 90, CMD_MAIN_UNIT_ADD_RANGE_COPY);
+    ASSERT_EQ(g_unit_count, 3);
+    EXPECT_EQ(unit_slots(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(g_unit_table[1].sound_kind, AUDIOSRC_SOURCE);
+    EXPECT_EQ(g_unit_table[2].sound_kind, AUDIOSRC_MP3);
+    EXPECT_STREQ(g_unit_table[2].mp3_path, journey_mp3.c_str());
+    EXPECT_EQ(g_unit_table[2].audio_start, 0);
+    EXPECT_GT(g_unit_table[2].audio_end_ms, 1100);
+    expect_list_shows_units(d);
+    EXPECT_EQ(std::string(d.unit_list_panel.unit_list.GetItemText(2, 1).c_str()), "mp3声音");
+    EXPECT_EQ(g_dirty, 1);
+
+    // The third unit moves up with the list's button; in modify mode the button does nothing.
+    Cskinlist& units = d.unit_list_panel.unit_list;
+    click_row(units, 2);
+    EXPECT_EQ(checked_row(units), 2);
+    EXPECT_EQ(d.cur_unit, 2);
+    ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_MODIFY);
+    EXPECT_TRUE(g_slot_windows[2].video.modify);
+    ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_UP);
+    EXPECT_EQ(unit_slots(), (std::vector<int>{0, 1, 2}));
+    ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_MODIFY);
+    EXPECT_FALSE(g_slot_windows[2].video.modify);
+    ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_UP);
+    EXPECT_EQ(unit_slots(), (std::vector<int>{0, 2, 1}));
+    expect_list_shows_units(d);
+    EXPECT_EQ(checked_row(units), 1);
+
+    // Copy the checked unit (the MP3 one) and paste it at the end.
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_COPY);
+    EXPECT_EQ(d.clip_slot, 2);
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_PASTE);
+    ASSERT_EQ(g_unit_count, 4);
+    EXPECT_EQ(unit_slots(), (std::vector<int>{0, 2, 1, 3}));
+    EXPECT_EQ(g_unit_table[3].video_start, 60);
+    EXPECT_EQ(g_unit_table[3].sound_kind, AUDIOSRC_MP3);
+    expect_list_shows_units(d);
+
+    // The unit menu of the list moves the pasted unit to the start.
+    ui_test::act_in_menu({[] { ui_test::click_menu_item(9); }});
+    right_click_row(units, 3);
+    ui_test::pump();
+    EXPECT_EQ(unit_slots(), (std::vector<int>{3, 0, 2, 1}));
+    expect_list_shows_units(d);
+    ui_test::render_to_png(d.unit_list_panel.m_hWnd, "unit_list_panel.png");
+    ui_test::render_to_png(d.m_hWnd, "main_dialog_with_units.png");
+
+    // Delete the unit of slot 0: "No" keeps it, "Yes" deletes it and frees its slot.
+    click_row(units, 1);
+    msgbox_record::queue_answer(IDNO);
+    ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_DELETE);
+    EXPECT_EQ(g_unit_count, 4);
+    click_row(units, 1);
+    msgbox_record::queue_answer(IDYES);
+    ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_DELETE);
+    EXPECT_EQ(unit_slots(), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(g_slot_table[0].state, 2);
+    expect_list_shows_units(d);
+    for (int u = 0; u < g_unit_count; ++u) saved.push_back(g_unit_table[u]);
+
+    // Save (the save button's "覆盖保存"), start a new project, open the saved one.
+    const std::string project = folder.file("工程.ZRJ");
+    ui_test::queue_file_answer(project);
+    d.on_save();
+    ASSERT_TRUE(exists(project));
+    EXPECT_EQ(g_dirty, 0);
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_NEW);
+    EXPECT_EQ(g_unit_count, 0);
+    EXPECT_EQ(units.GetItemCount(), 0);
+    EXPECT_EQ(g_slot_count, 0);
+    ui_test::queue_file_answer(project);
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_OPEN);
+    ASSERT_EQ(g_unit_count, 3);
+    for (int u = 0; u < g_unit_count; ++u) {
+      EXPECT_EQ(g_unit_table[u].video_start, saved[std::size_t(u)].video_start) << u;
+      EXPECT_EQ(g_unit_table[u].video_end, saved[std::size_t(u)].video_end) << u;
+      EXPECT_EQ(g_unit_table[u].sound_kind, saved[std::size_t(u)].sound_kind) << u;
+      EXPECT_EQ(g_unit_table[u].audio_end, saved[std::size_t(u)].audio_end) << u;
+      // Each unit got windows of its own, showing its range over its file's entries.
+      const int s = g_unit_table[u].slot;
+      ASSERT_TRUE(slot_usable(s)) << u;
+      EXPECT_EQ(g_slot_windows[s].video.view.sel_start, g_unit_table[u].video_start);
+      EXPECT_FALSE(g_slot_windows[s].video.view.video.empty());
+    }
+    EXPECT_EQ(g_unit_table[0].sound_kind, AUDIOSRC_MP3);
+    EXPECT_EQ(g_slot_windows[g_unit_table[0].slot].audio.view.audio.size(), 190u);
+    expect_list_shows_units(d);
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
+  });
+}
+
+TEST_F(UnitJourney, ARunningJobRefusesEveryChangeOfTheTables) {
+  Cmaindialog dialog;
+  ui_test::run_modal(dialog, [&] {
+    Cmaindialog& d = dialog;
+    add_files_and_open_the_flv(d);
+    add_range(d, 0, 5, 30, CMD_MAIN_UNIT_ADD_RANGE);
+    ASSERT_EQ(g_unit_count, 1);
+    click_row(d.unit_list_panel.unit_list, 0);
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_COPY);
+    ASSERT_EQ(d.clip_slot, 0);
+
+    g_playing = 1;
+    add_range(d, 0, 40, 70, CMD_MAIN_UNIT_ADD_RANGE_COPY);
+    send(d, CMD_MAIN_UNIT_CLIPBOARD, CLIPBOARD_PASTE);
+    send(d, CMD_MAIN_UNIT_DELETE, 0);
+    send(d, CMD_MAIN_SLOT_CLOSE, 0);
+    send(d, CMD_MAIN_FILE, FILELIST_DELETE);
+    send(d, CMD_MAIN_FILE_ACTION, FILEACT_OPEN);
+    msgbox_record::queue_answer(IDYES);
+    ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_DELETE);
+    EXPECT_EQ(g_unit_count, 1);
+    EXPECT_EQ(g_slot_count, 1);
+    EXPECT_EQ(g_infile_count, 2);
+    EXPECT_EQ(g_slot_table[0].state, 1);
+    EXPECT_EQ(platform_window_text(d.status_label.m_hWnd),
+              "正在播放或输出，不能修改编辑单元、文件列表及编辑窗口，请先停止");
+    // Stopping is allowed: the job is asked to end.
+    ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_STOP);
+    EXPECT_EQ(g_playing, 0);
+    send(d, CMD_MAIN_UNIT_DELETE, 0);
+    EXPECT_EQ(g_unit_count, 0);
+    g_dirty = 0;
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
+  });
+}
+
+TEST_F(UnitJourney, AFileInUseStaysAndDeletingAnotherRenumbersTheUnits) {
+  Cmaindialog dialog;
+  ui_test::run_modal(dialog, [&] {
+    Cmaindialog& d = dialog;
+    // The MP3 comes first here, so the FLV's record moves when it goes.
+    add_file(d, journey_mp3);
+    add_file(d, journey_flv);
+    ASSERT_EQ(g_infile_count, 2);
+    write_mp3_index(g_infile_table[0]);
+    const std::string mp3_index = g_infile_table[0].audio_index_path;
+    ASSERT_TRUE(exists(mp3_index));
+    Cskinlist& files = d.file_manager->file_list;
+    click_row(files, 1);
+    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
+    add_range(d, 0, 5, 30, CMD_MAIN_UNIT_ADD_RANGE);
+    ASSERT_EQ(g_unit_count, 1);
+    ASSERT_EQ(g_unit_table[0].file_index, 1);
+    const std::string flv_video_index = g_infile_table[1].video_index_path;
+
+    msgbox_record::clear();
+    click_row(files, 1);
+    msgbox_record::queue_answer(IDYES);
+    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_DELETE);
+    EXPECT_EQ(g_infile_count, 2);
+    ASSERT_FALSE(msgbox_record::shown().empty());
+    EXPECT_EQ(msgbox_record::shown().back().text,
+              "MP3 或FLV在输出FLV单元中使用 不能删除，如要删除窗口先删除FLV输出单元记录");
+    EXPECT_TRUE(exists(flv_video_index));
+
+    click_row(files, 0);
+    msgbox_record::queue_answer(IDYES);
+    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_DELETE);
+    ASSERT_EQ(g_infile_count, 1);
+    EXPECT_EQ(files.GetItemCount(), 1);
+    EXPECT_EQ(g_unit_table[0].file_index, 0);
+    EXPECT_EQ(g_slot_table[0].file_index, 0);
+    EXPECT_STREQ(g_infile_table[0].path, journey_flv.c_str());
+    EXPECT_FALSE(exists(mp3_index));  // the deleted file's index went with it
+    EXPECT_EQ(file_list_read(file_list_path().c_str()).size(), 1u);
+    g_dirty = 0;
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
+  });
+}
+
+TEST_F(UnitJourney, AListNamingFilesElsewhereMakesADeletionTouchNoneOfThem) {
+  // A list file whose records name, as their index files, a file outside
+  // the dat folder, a file of the index form in another folder, and one
+  // index file in the dat folder that both share. Their sources are there,
+  // so both are kept at start-up.
+  zarvtest::temp_dir elsewhere;
+  const std::string precious = elsewhere.file("precious.doc");
+  const std::string lookalike = elsewhere.file("fau20300102030405.dat");
+  const std::string shared = index_dat_folder() + "/flv20300102030499.dat";
+  for (const std::string& p : {precious, lookalike, shared}) zarvtest::write_file(p, zarvtest::bytes(64, 1));
+  infile_rec records[2] = {};
+  const std::string fields[2][3] = {{journey_flv, precious, shared}, {journey_mp3, lookalike, shared}};
+  for (int i = 0; i < 2; ++i) {
+    std::snprintf(records[i].path, sizeof records[i].path, "%s", fields[i][0].c_str());
+    std::snprintf(records[i].video_index_path, sizeof records[i].video_index_path, "%s", fields[i][1].c_str());
+    std::snprintf(records[i].audio_index_path, sizeof records[i].audio_index_path, "%s", fields[i][2].c_str());
+  }
+  ASSERT_TRUE(file_list_write(file_list_path().c_str(), records, 2));
+
+  Cmaindialog dialog;
+  ui_test::run_modal(dialog, [&] {
+    Cmaindialog& d = dialog;
+    Cskinlist& files = d.file_manager->file_list;
+    ASSERT_EQ(g_infile_count, 2);
+    ASSERT_EQ(files.GetItemCount(), 2);
+    click_row(files, 0);
+    msgbox_record::queue_answer(IDYES);
+    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_DELETE);
+    ASSERT_EQ(g_infile_count, 1);
+    EXPECT_TRUE(exists(shared));  // the remaining record still reads it
+    click_row(files, 0);
+    msgbox_record::queue_answer(IDYES);
+    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_DELETE);
+    EXPECT_EQ(g_infile_count, 0);
+    EXPECT_EQ(files.GetItemCount(), 0);
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
+  });
+  EXPECT_TRUE(exists(precious));
+  EXPECT_TRUE(exists(lookalike));
+  EXPECT_FALSE(exists(shared));  // the probe's own file, no longer named by any record
+  EXPECT_TRUE(file_list_read(file_list_path().c_str()).empty());
+}
+
+}  // namespace
