@@ -45,6 +45,31 @@ bool decode_h263(const unsigned char* payload, int len, std::vector<unsigned cha
 
 }  // namespace
 
+bool sorenson_picture_size(const unsigned char* p, int len, int& width, int& height) {
+  int at = 0;  // bit position
+  const auto take = [&](int n) {
+    int v = 0;
+    for (int k = 0; k < n; ++k, ++at) v = v << 1 | ((at / 8 < len) ? (p[at / 8] >> (7 - at % 8)) & 1 : 0);
+    return v;
+  };
+  if (len < 9 || take(17) != 1) return false;  // the picture start code
+  take(5);                                     // version
+  take(8);                                     // temporal reference
+  static const int SIZES[7][2] = {{0, 0}, {0, 0}, {352, 288}, {176, 144}, {128, 96}, {320, 240}, {160, 120}};
+  const int code = take(3);
+  if (code == 0 || code == 1) {
+    const int n = code == 0 ? 8 : 16;
+    width = take(n);
+    height = take(n);
+  } else if (code < 7) {
+    width = SIZES[code][0];
+    height = SIZES[code][1];
+  } else {
+    return false;
+  }
+  return width > 0 && height > 0;
+}
+
 bool screen_video_parse_header(const unsigned char* p, int len, screen_video_header& h) {
   if (len < 4) return false;
   h.block_width = ((p[0] >> 4) + 1) * 16;
@@ -178,6 +203,12 @@ UINT flv_play_thread(LPVOID) {
       if (type == 9) {
         bool picture = false;
         if (codec == 2) {
+          // The picture's size from its header: a frame buffer it fits in
+          // before the first decode.
+          int w = 0, h = 0;
+          if (!window_open && sorenson_picture_size(payload.data(), int(payload.size()), w, h) &&
+              frame.size() < std::size_t(w) * h * 2)
+            frame.resize(std::size_t(w) * h * 2);
           picture = decode_h263(payload.data(), int(payload.size()), frame);
           if (picture && !window_open) {
             const int w = g_sh263dec.sh263de_getwidth(), h = g_sh263dec.sh263de_getheight();

@@ -14,6 +14,10 @@ struct flv_video_entry {
 // for a file without a valid FLV header.
 std::vector<flv_video_entry> flv_index_video_tags(std::FILE* f);
 
+// The picture size a Sorenson H.263 picture header (FLV video codec 2)
+// gives: the standard sizes by their code, or the custom size that follows.
+bool sorenson_picture_size(const unsigned char* p, int len, int& width, int& height);
+
 // The 4-byte header of a screen-video picture: block and picture sizes,
 // block columns and rows, and the canvas (width up to a multiple of 4,
 // height up to even).

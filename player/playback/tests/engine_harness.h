@@ -78,6 +78,9 @@ bytes ffmpeg_pcm(const std::string& path, const std::string& extra_args = "", co
 // (inputs and options, before the output name); "" on failure.
 std::string make_media(const std::string& name, const std::string& args);
 
+// The data of the first video tag of an FLV file, after its 1-byte header.
+bytes flv_first_video_payload(const std::string& path);
+
 // A picture as R, G, B bytes, rows top first.
 struct captured {
   int width = 0, height = 0;
