@@ -151,11 +151,7 @@ UINT flv_play_thread(LPVOID) {
     g_play_running = 0;
     return 0;
   }
-  seek_slider_range(g_play_seconds);
-  g_seek_dragging = 0;
-  g_play_running = 1;
-  g_play_paused = 0;
-  g_seek_request = 0;
+  playback_loop_begin(g_play_seconds);
   int last_second = -1;
   long at = valid ? long(read_be32(head + 5)) : 0;
   std::vector<unsigned char> frame;

@@ -118,6 +118,15 @@ bytes harness::play(engine_thread_proc engine, bool running_first) {
 
 // The engine keeps sending to the owner's controls while it plays: serve
 // those one at a time, looking at the condition between them.
+long harness::pictures_with_seek(engine_thread_proc engine, unsigned request) {
+  const long before = video_frames_presented();
+  start(engine);
+  if (!pump_until([&] { return video_frames_presented() - before >= 3; })) return -1;
+  g_seek_request = request;
+  wait_end();
+  return video_frames_presented() - before;
+}
+
 bool harness::pump_until(const std::function<bool()>& done, int ms) {
   const DWORD start = GetTickCount();
   while (!done()) {

@@ -46,6 +46,10 @@ public:
   // Pumps until `done` or the time is up.
   bool pump_until(const std::function<bool()>& done, int ms = 20000);
 
+  // Plays with a seek to `request` once three pictures are shown; the
+  // pictures the video output showed in all.
+  long pictures_with_seek(engine_thread_proc engine, unsigned request);
+
   // What reached the sound device since the harness (or the last clear).
   bytes played() const;
   void clear_played();

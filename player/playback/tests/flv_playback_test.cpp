@@ -144,13 +144,8 @@ TEST_F(FlvEngine, ASeekRestartsAtTheVideoTagInTheMiddleOfTheIndex) {
       "seek.flv", "-f lavfi -i testsrc=size=176x144:rate=12:duration=4 -c:v flv -b:v 300k -f flv");
   harness h(1.0);
   ASSERT_EQ(h.select(path), 0);
-  const long before = video_frames_presented();
-  h.start(flv_play_thread);
-  ASSERT_TRUE(h.pump_until([&] { return video_frames_presented() - before >= 3; }));
-  g_seek_request = unsigned(g_play_seconds.load() / 2);
-  ASSERT_TRUE(h.wait_end());
   // From the middle tag on: about half the pictures again, none twice.
-  const long shown = video_frames_presented() - before;
+  const long shown = h.pictures_with_seek(flv_play_thread, unsigned(g_file_table[0].seconds / 2));
   EXPECT_GT(shown, 24);
   EXPECT_LT(shown, 40);
   ASSERT_FALSE(h.positions().empty());
