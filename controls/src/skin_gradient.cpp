@@ -22,6 +22,8 @@ bool known_style(SKIN_GRADIENT_BUILD build, int s) {
     case SKIN_GRADIENT_LABEL_PANEL: return common || one_of(s, {47, 48, 57, 58, 67, 68, 77, 78, 88, 97, 98});
     case SKIN_GRADIENT_BALLOON:
     case SKIN_GRADIENT_LIST: return common;
+    case SKIN_GRADIENT_PANEL:
+    case SKIN_GRADIENT_PANEL_BEZEL: return one_of(s, {7, 8, 19, 20, 21, 22});
     case SKIN_GRADIENT_BUTTON: return common || one_of(s, {47, 48, 97, 98});
     case SKIN_GRADIENT_COMBO: return one_of(s, {7, 8, 19, 20, 21, 22});
     case SKIN_GRADIENT_TAB: return common || one_of(s, {9, 10, 47, 48, 107, 108});
@@ -106,6 +108,8 @@ void draw_style(const gradient& g, SKIN_GRADIENT_BUILD build, int style) {
   auto end_band = [](int step, int last, int i) { return i == step || i == last; };
 
   if (!known_style(build, style)) {
+    // The panel draws nothing more than its plain fill for the other styles.
+    if (build == SKIN_GRADIENT_PANEL || build == SKIN_GRADIENT_PANEL_BEZEL) return;
     if (build == SKIN_GRADIENT_TAB) {
       // The middle part shaded as the centred rows, the sides a little darker.
       g.walk(sr, H - 1, [&](int a, int i) {
@@ -135,7 +139,8 @@ void draw_style(const gradient& g, SKIN_GRADIENT_BUILD build, int style) {
     case 7:
     case 8: {
       const bool to_h = style == 8 && (build == SKIN_GRADIENT_REFERENCE || build == SKIN_GRADIENT_LABEL_PANEL ||
-                                       build == SKIN_GRADIENT_BALLOON);
+                                       build == SKIN_GRADIENT_BALLOON || build == SKIN_GRADIENT_PANEL ||
+                                       build == SKIN_GRADIENT_PANEL_BEZEL);
       const int last = to_h ? H : H - 1;
       g.walk(sr, last, [&](int a, int i) {
         const int v = g.centred_rows(i);
@@ -161,20 +166,27 @@ void draw_style(const gradient& g, SKIN_GRADIENT_BUILD build, int style) {
       });
       return;
     case 19:
-    case 20:
-      g.walk(g.column_step(), W, [&](int a, int i) {
+    case 20: {
+      const bool panel = build == SKIN_GRADIENT_PANEL || build == SKIN_GRADIENT_PANEL_BEZEL;
+      const int step = panel ? std::clamp(W / 8, 1, 20) : g.column_step();
+      g.walk(step, W, [&](int a, int i) {
         const int v = gradient::linear(i, W);
-        if (button) {
-          const int cut = end_band(g.column_step(), W, i) ? 1 : 0;
+        if (panel) {
+          g.columns(a, i, 0, 0, odd ? (255 - v) / 2 : v / 2);
+        } else if (button) {
+          const int cut = end_band(step, W, i) ? 1 : 0;
           g.columns(a, i, cut, cut, two_thirds(odd, v));
         } else {
           g.columns(a, i, 0, 0, odd ? 255 - v : v);
         }
       });
       return;
+    }
     case 21:
     case 22: {
-      const int step = build == SKIN_GRADIENT_LABEL_PANEL ? std::clamp(H / 16, 1, 24) : sr;
+      const int step = build == SKIN_GRADIENT_LABEL_PANEL   ? std::clamp(H / 16, 1, 24)
+                       : build == SKIN_GRADIENT_PANEL_BEZEL ? std::clamp(H / 32, 1, 32)
+                                                            : sr;
       g.walk(step, H, [&](int a, int i) {
         int v = gradient::linear(i, H);
         int amount = two_thirds(odd, v);

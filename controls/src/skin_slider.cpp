@@ -37,14 +37,18 @@ void with_pen_and_brush(CDC* dc, COLORREF outline, COLORREF fill, Draw draw) {
   SelectObject(*dc, old_brush);
 }
 
-// The box thumb of a slider with marks on both sides: rounded, with a raised
-// edge inside it; returns that inner rectangle.
-RECT box_thumb(CDC* dc, const RECT& r, COLORREF light, COLORREF dark) {
+// The box thumb of a slider with marks on both sides, either orientation:
+// rounded, with a raised edge inside it whose corners are lit from the top
+// left (t2 there, t4 at the bottom right, the fill at the other two).
+void box_thumb(CDC* dc, const RECT& r, COLORREF t, COLORREF t1, COLORREF t2, COLORREF t3, COLORREF t4) {
   dc->RoundRect(&r, POINT{2, 2});
   RECT inner = r;
   InflateRect(&inner, -1, -1);
-  dc->Draw3dRect(&inner, light, dark);
-  return inner;
+  dc->Draw3dRect(&inner, t1, t3);
+  dc->SetPixel(inner.left, inner.top, t2);
+  dc->SetPixel(inner.right - 1, inner.top, t);
+  dc->SetPixel(inner.left, inner.bottom - 1, t);
+  dc->SetPixel(inner.right - 1, inner.bottom - 1, t4);
 }
 
 BITMAPINFO top_down(int w, int h) {
@@ -255,11 +259,7 @@ void Cskinslider::draw_thumb_tall(CDC* dc, const RECT& r, const shades& s) {
   const int l = r.left, t = r.top, rr = r.right - 1, b = r.bottom - 1, w = r.right - r.left, e = w / 2;
   with_pen_and_brush(dc, GetSysColor(COLOR_WINDOWFRAME), s.t, [&] {
     if ((style & TBS_BOTH) != 0) {
-      const RECT inner = box_thumb(dc, r, s.t1, s.t3);
-      dc->SetPixel(inner.left, inner.top, s.t2);
-      dc->SetPixel(inner.right - 1, inner.top, s.t);
-      dc->SetPixel(inner.left, inner.bottom - 1, s.t);
-      dc->SetPixel(inner.right - 1, inner.bottom - 1, s.t4);
+      box_thumb(dc, r, s.t, s.t1, s.t2, s.t3, s.t4);
     } else if ((style & TBS_TOP) != 0) {
       const POINT shape[5] = {{l, t + e}, {l + e, t}, {rr, t + e}, {rr, b}, {l, b}};
       dc->Polygon(shape, 5);
@@ -289,20 +289,24 @@ void Cskinslider::draw_thumb_wide(CDC* dc, const RECT& r, const shades& s) {
   const int l = r.left, t = r.top, rr = r.right - 1, b = r.bottom - 1, h = r.bottom - r.top, e = h / 2;
   with_pen_and_brush(dc, GetSysColor(COLOR_WINDOWFRAME), s.t, [&] {
     if ((style & TBS_BOTH) != 0) {
-      box_thumb(dc, r, s.t1, s.t3);
+      box_thumb(dc, r, s.t, s.t1, s.t2, s.t3, s.t4);
     } else if ((style & TBS_LEFT) != 0) {
       const POINT shape[5] = {{l + e, t}, {rr, t}, {rr, b}, {l + e, b}, {l, t + e}};
       dc->Polygon(shape, 5);
       if (h > 5) {
         line(dc, s.t1, {{l + e, t + 1}, {rr, t + 1}});
+        line(dc, s.t2, {{l + e, t + 1}, {l + 1, t + e}});
         line(dc, s.t3, {{rr - 1, t + 1}, {rr - 1, b}});
+        line(dc, s.t4, {{l + e, b - 1}, {rr, b - 1}});
       }
     } else {
       const POINT shape[5] = {{l, t}, {rr - e, t}, {rr, t + e}, {rr - e, b}, {l, b}};
       dc->Polygon(shape, 5);
       if (h > 5) {
-        line(dc, s.t1, {{l + 1, b - 1}, {l + 1, t + 1}, {rr - e, t + 1}});
+        line(dc, s.t1, {{l + 1, b - 1}, {l + 1, t + 1}});
+        line(dc, s.t2, {{l + 1, t + 1}, {rr - e, t + 1}});
         line(dc, s.t3, {{l + 1, b - 1}, {rr - e, b - 1}});
+        line(dc, s.t4, {{rr - e, b - 1}, {rr - 1, t + e}});
       }
     }
   });

@@ -71,7 +71,7 @@ TEST_F(AudiofxCopy, SliderSelectionIsFramedAndShadedInItsColour) {
   s.set_channel_colour(0x30A0C0);
   s.notch_style = 1;
   Cmemorysurface surface(200, 160, 0xFFFFFF);
-  draw_channel_stage(s, surface.dc(), RECT{10, 40, 40, 140});
+  s.stage(surface.dc(), TBCD_CHANNEL, RECT{10, 40, 40, 140});
   // The selection 20..60 of 0..100 over the channel's 100 pixels: rows
   // 62..97, columns 11..38, in a raised frame.
   const COLORREF h = GetSysColor(COLOR_BTNHIGHLIGHT);
@@ -104,7 +104,7 @@ TEST_F(AudiofxCopy, VerticalSliderSelectionRunsDownItsChannel) {
   vertical.notch_style = 1;
   ui_test::pump();
   Cmemorysurface surface(200, 200, 0xFFFFFF);
-  draw_channel_stage(vertical, surface.dc(), RECT{40, 40, 52, 140});
+  vertical.stage(surface.dc(), TBCD_CHANNEL, RECT{40, 40, 52, 140});
   // 20..60 of the channel's 100 pixels: rows 62..97, columns 41..50 in the
   // frame; style 7 inside it (the marks stand at columns 42, 45 and 48).
   Cmemorysurface expected(8, 34, 0);
@@ -128,7 +128,7 @@ TEST_F(AudiofxCopy, MarkedSliderDrawsThreeQuarterMarksDoubledWhereThereIsRoom) {
     for (BYTE style : {BYTE(1), BYTE(0)}) {
       s.notch_style = style;
       Cmemorysurface surface(200, 160, 0xFFFFFF);
-      draw_channel_stage(s, surface.dc(), RECT{10, 40, 10 + m.width, 140});
+      s.stage(surface.dc(), TBCD_CHANNEL, RECT{10, 40, 10 + m.width, 140});
       const int quarter = (m.width + 2) / 4;
       for (int k = 1; k <= 3; ++k) {
         const int x = 9 + k * quarter;

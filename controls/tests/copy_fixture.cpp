@@ -92,36 +92,6 @@ RECT rect_in_parent(HWND child) {
   return RECT{a.x, a.y, b.x, b.y};
 }
 
-Cmemorysurface::Cmemorysurface(int w, int h, COLORREF fill) {
-  dc_ = CreateCompatibleDC(nullptr);
-  HDC screen = GetDC(nullptr);
-  bitmap_ = CreateCompatibleBitmap(screen, w, h);
-  ReleaseDC(nullptr, screen);
-  old_ = SelectObject(dc_, reinterpret_cast<HGDIOBJ>(bitmap_));
-  RECT r{0, 0, w, h};
-  HBRUSH b = CreateSolidBrush(fill);
-  FillRect(dc_, &r, b);
-  DeleteObject(reinterpret_cast<HGDIOBJ>(b));
-}
-
-Cmemorysurface::~Cmemorysurface() {
-  SelectObject(dc_, old_);
-  DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap_));
-  DeleteDC(dc_);
-}
-
-void draw_channel_stage(Cprobeslider& slider, HDC dc, RECT rc) {
-  NMCUSTOMDRAW cd{};
-  cd.hdr.hwndFrom = slider.m_hWnd;
-  cd.hdr.code = NM_CUSTOMDRAW;
-  cd.dwDrawStage = CDDS_ITEMPREPAINT;
-  cd.dwItemSpec = TBCD_CHANNEL;
-  cd.hdc = dc;
-  cd.rc = rc;
-  LRESULT result = 0;
-  slider.on_custom_draw(&cd.hdr, &result);
-}
-
 void CopyDialogTest::SetUp() {
 #if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
   skin_load();  // the player loads a skin of its own, outside the library

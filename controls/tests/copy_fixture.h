@@ -8,6 +8,7 @@
 #include "controls/skin_dialog.h"
 #include "controls/skin_list.h"
 #include "controls/skin_slider.h"
+#include "stage_drawing.h"
 
 #include "zarvtest/ui_test.h"
 
@@ -21,12 +22,6 @@ enum : UINT {
   IDC_COPY_SLIDER,
   IDC_COPY_MARKED_SLIDER,
   IDC_COPY_TOOL,
-};
-
-// A slider whose drawing stages a test can call on a DC of its own.
-class Cprobeslider : public Cskinslider {
-public:
-  using Cskinslider::on_custom_draw;
 };
 
 class Ccopytestdialog : public Cskindialog {
@@ -44,9 +39,6 @@ protected:
 };
 
 void register_copy_dialog();
-
-// The slider's channel stage drawn on `dc` for the channel rectangle rc.
-void draw_channel_stage(Cprobeslider& slider, HDC dc, RECT rc);
 
 using ui_test::child_pixel;
 using ui_test::pump_until;
@@ -78,18 +70,4 @@ protected:
   COLORREF pixel(const CWnd& child, int x, int y) { return child_pixel(dlg.m_hWnd, child.m_hWnd, x, y); }
   COLORREF list_pixel(int x, int y) { return pixel(dlg.list, x, y); }
   Ccopytestdialog dlg;
-};
-
-// A memory DC with a bitmap of its own, filled with one colour.
-class Cmemorysurface {
-public:
-  Cmemorysurface(int w, int h, COLORREF fill);
-  ~Cmemorysurface();
-  HDC dc() const { return dc_; }
-  COLORREF at(int x, int y) const { return GetPixel(dc_, x, y); }
-
-private:
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
 };

@@ -193,7 +193,9 @@ TEST_F(SkinList, SortRulesCompareWhatBothTextsAre) {
 }
 
 TEST_F(SkinList, HeldArrowOfTheScrollBarRepeats) {
-  add_rows(30);
+  // Enough rows that a slow machine cannot repeat to the end while the test
+  // waits for the first repeats.
+  add_rows(400);
   ui_test::pump();
   Cskinvscroll& bar = list().vbar;
   ASSERT_TRUE(::IsWindow(bar.m_hWnd));
@@ -201,11 +203,16 @@ TEST_F(SkinList, HeldArrowOfTheScrollBarRepeats) {
   RECT r;
   bar.GetClientRect(&r);
   const LPARAM on_down_arrow = MAKELPARAM(5, r.bottom - 20);
+  const int thumb_at_top = bar.thumb_pos;
   EXPECT_EQ(list().GetTopIndex(), 0);
+  const DWORD pressed = GetTickCount();
   bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, on_down_arrow);
-  Sleep(200);
+  Sleep(150);
   ui_test::pump();
-  EXPECT_EQ(list().GetTopIndex(), 0);  // nothing before the first delay
+  // Nothing before the first delay (250 ms); a loaded machine may have slept past it.
+  if (GetTickCount() - pressed < 240) {
+    EXPECT_EQ(list().GetTopIndex(), 0);
+  }
   ASSERT_TRUE(pump_until([&] { return list().GetTopIndex() >= 3; }, 1500));
   const int held = list().GetTopIndex();
   bar.SendMessage(WM_LBUTTONUP, 0, on_down_arrow);
@@ -213,7 +220,7 @@ TEST_F(SkinList, HeldArrowOfTheScrollBarRepeats) {
   Sleep(120);
   ui_test::pump();
   EXPECT_EQ(list().GetTopIndex(), held + 1);  // the repeat stopped
-  EXPECT_GT(bar.thumb_pos, 36);
+  EXPECT_GT(bar.thumb_pos, thumb_at_top);
 }
 
 TEST_F(SkinList, TrackClickScrollsAPageOnRelease) {

@@ -49,7 +49,7 @@ TEST_F(ViewerCopy, SliderDrawsNoMarksAndAPlainSelectionAsZarvcutterDoes) {
   s.set_channel_colour(0x30A0C0);
   s.notch_style = 1;
   Cmemorysurface surface(200, 160, 0xFFFFFF);
-  draw_channel_stage(s, surface.dc(), RECT{10, 40, 40, 140});
+  s.stage(surface.dc(), TBCD_CHANNEL, RECT{10, 40, 40, 140});
   // The selection 20..60 of 0..100 over the channel's 100 pixels, flat.
   EXPECT_EQ(surface.at(21, 62), 0x3070E0u);
   EXPECT_EQ(surface.at(21, 80), 0x3070E0u);

@@ -19,11 +19,21 @@ struct command_row {
   // A range of codes (code - first names the item, such as a slot).
   constexpr command_row(UINT first, UINT last, handler_type handler, while_running running)
       : code(first), last_code(last), handler(handler), running(running) {}
+  // A code refused while a job runs for some arguments only (those for
+  // which refused_for is true), such as a file action that opens windows
+  // beside one that stops the job.
+  constexpr command_row(UINT code, handler_type handler, bool (*refused_for)(LPARAM argument))
+      : code(code), last_code(code), handler(handler), running(while_running::allowed), refused_for(refused_for) {}
 
   UINT code;
   UINT last_code;
   handler_type handler;
   while_running running;
+  bool (*refused_for)(LPARAM argument) = nullptr;
+
+  bool refused(LPARAM argument) const {
+    return running == while_running::refused || (refused_for != nullptr && refused_for(argument));
+  }
 };
 
 enum class command_result { handled, refused, unknown };
@@ -34,7 +44,7 @@ command_result dispatch_command(std::span<const command_row<Owner>> table, Owner
                                 bool job_running) {
   for (const command_row<Owner>& row : table) {
     if (code < row.code || code > row.last_code) continue;
-    if (job_running && row.running == while_running::refused) return command_result::refused;
+    if (job_running && row.refused(argument)) return command_result::refused;
     row.handler(owner, code, argument);
     return command_result::handled;
   }

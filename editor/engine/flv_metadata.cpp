@@ -461,7 +461,11 @@ int inject(open_files& files, std::uint64_t size, const char* target_path) {
   flvmeta_reset();
   const std::uint64_t first = read_be32(head + 5) + 4ull;
   if (!flvmeta_scan(src, first)) return -4;
-  if (!flvmeta_alloc_keyframes()) return -8;
+  if (!flvmeta_alloc_keyframes()) {
+    // The job fails; the program (an editor with the user's work open) goes on.
+    std::fputs("Not enough memory for the keyframe index.\n", stderr);
+    return -8;
+  }
 
   sink counter(nullptr);
   const std::uint64_t meta_bytes = flvmeta_write_onmetadata(counter);

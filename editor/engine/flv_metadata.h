@@ -17,7 +17,7 @@
 //  -4  a view of the source cannot be mapped
 //  -5  the source is not an FLV file (shorter than its header, or no "FLV")
 //  -7  writing the target failed (the target is removed)
-//  -8  no memory for the keyframe index
+//  -8  no memory for the keyframe index (reported on stderr)
 // On failures -3 to -5 an empty target stays behind.
 int flv_inject_metadata(const char* source_path, const char* target_path);
 

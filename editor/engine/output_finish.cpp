@@ -171,3 +171,11 @@ int Coutputwriter::finish_output(const char* final_path) {
   pictures_ = nullptr;
   return result;
 }
+
+void Coutputwriter::abandon_output() {
+  g_output_write_error = 1;
+  finish_output(nullptr);
+  for (std::FILE** f : {&out_file, &tmp_audio_file}) close_stream(*f);
+  remove_output(tmp_video_name);
+  remove_output(tmp_audio_name);
+}

@@ -15,9 +15,10 @@ extern int g_out_width;        // output picture size; 0 x 0 = the source size
 extern int g_out_height;
 extern int g_out_rate;  // output sound; rate x channels <= 0 = no sound
 extern int g_out_channels;
-extern int g_video_codec;  // VCODEC of the AVI and MP4 outputs
-extern int g_swf_mode;     // 0 H.263 video stream; 1 JPEG pictures (SWF) / screen video (FLV)
-extern int g_size_choice;  // the size row chosen on the parameter page
+extern int g_video_codec;       // VCODEC of the AVI and MP4 outputs
+extern int g_swf_mode;          // 0 H.263 video stream; 1 JPEG pictures (SWF) / screen video (FLV)
+extern int g_size_choice;       // the size row chosen on the parameter page
+extern int g_mpeg_custom_size;  // MPEG-1/2 outputs: 1 the MPEG width setting, 0 the source size
 
 // FLV: the size of the tag written last (audio or video), 0 after the header.
 extern int g_flv_prev_tag_size;

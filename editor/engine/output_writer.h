@@ -57,6 +57,9 @@ public:
   // final_path), closes everything. 0, or -1 when any write of the output
   // failed; then no output file is left behind.
   int finish_output(const char* final_path);
+  // Gives up an output that was opened but never written (its job could
+  // not start): closes everything and removes the files it made.
+  void abandon_output();
 
   // The stream that the sound of the job goes to through the audio sink:
   // the FLV file, the MPEG audio stream, or none (the container takes it).

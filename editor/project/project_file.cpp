@@ -298,8 +298,7 @@ int parse_project(const mapped_file& file, std::vector<std::unique_ptr<staged_un
 void commit_units(std::vector<std::unique_ptr<staged_unit>>& units) {
   for (auto& staged : units) {
     if (!staged->keep || g_unit_count >= UNIT_CAPACITY - 1) continue;
-    const int slot = g_project_slot_opener(staged->file_index, staged->unit);
-    if (slot < 0) continue;  // no slot left: the unit is dropped
+    // The record goes into the table first: the slot opener reads it there.
     unit_rec& unit = g_unit_table[g_unit_count];
     unit = staged->unit;
     staged->unit.veffects = nullptr;  // the table owns the effects now
@@ -308,6 +307,11 @@ void commit_units(std::vector<std::unique_ptr<staged_unit>>& units) {
     staged->unit.aeffect_count = 0;
     unit.file_index = staged->file_index;
     unit.frame_rate = g_infile_table[staged->file_index].frame_rate;
+    const int slot = g_project_slot_opener(staged->file_index, unit);
+    if (slot < 0) {  // no slot left: the unit is dropped
+      unit_release_effects(unit);
+      continue;
+    }
     unit.slot = slot;
     ++g_unit_count;
   }

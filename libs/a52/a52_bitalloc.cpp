@@ -96,11 +96,31 @@ void apply_delta(const bitalloc_channel& ch, int* mask) {
   }
 }
 
+// The allocation pointer by (psd - masking) >> 5 over all the values it
+// can take: psd is 0..3072 (exponents 0..24), the masking level -2048..8912
+// (a multiple of 32 from 0..8160 plus the floor), so the loop needs no
+// clamp.
+constexpr int LOWEST_DIFFERENCE = (0 - 8912) >> 5;
+constexpr int HIGHEST_DIFFERENCE = (3072 + 2048) >> 5;
+struct bap_by_difference_table {
+  std::uint8_t v[HIGHEST_DIFFERENCE - LOWEST_DIFFERENCE + 1] = {};
+  constexpr bap_by_difference_table() {
+    for (int d = LOWEST_DIFFERENCE; d <= HIGHEST_DIFFERENCE; ++d)
+      v[d - LOWEST_DIFFERENCE] = BAP_FROM_ADDRESS[d < 0 ? 0 : d > 63 ? 63 : d];
+  }
+  std::uint8_t operator[](int difference) const { return v[difference - LOWEST_DIFFERENCE]; }
+};
+constexpr bap_by_difference_table BAP_BY_DIFFERENCE{};
+
 }  // namespace
 
 void bit_allocate(const bitalloc_params& p, const bitalloc_channel& ch, const std::int8_t* exp, std::uint8_t* bap) {
   if (ch.end <= ch.start) return;
-  int psd[256], bndpsd[50] = {}, excite[50] = {}, mask[50] = {};
+  // The excitation is written for every band before it is read. The band
+  // powers start at zero for the band above the last, where the
+  // low-frequency compensation looks ahead, and the masking curve for the
+  // bands that delta allocation segments may reach beyond the last.
+  int psd[256], bndpsd[50] = {}, excite[50], mask[50] = {};
   for (int bin = ch.start; bin < ch.end; ++bin) psd[bin] = 3072 - exp[bin] * 128;
   integrate(psd, ch.start, ch.end, bndpsd);
 
@@ -124,10 +144,7 @@ void bit_allocate(const bitalloc_params& p, const bitalloc_channel& ch, const st
     lastbin = std::min<int>(BAND_START[j + 1], ch.end);
     int m = std::max(mask[j] - snroffset - floor, 0);
     m = (m & 0x1fe0) + floor;
-    for (; i < lastbin; ++i) {
-      const int address = std::clamp((psd[i] - m) >> 5, 0, 63);
-      bap[i] = BAP_FROM_ADDRESS[address];
-    }
+    for (; i < lastbin; ++i) bap[i] = BAP_BY_DIFFERENCE[(psd[i] - m) >> 5];
     ++j;
   } while (ch.end > lastbin);
 }

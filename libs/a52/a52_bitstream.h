@@ -12,35 +12,52 @@ class bit_reader {
 public:
   static constexpr int AREA_BYTES = 4000;
 
-  // Copies len bytes (at most the area) and restarts at the first bit.
+  // Copies len bytes (at most the area) and restarts at the first bit. The
+  // rest of the area is zero: only what a longer frame before left there
+  // needs clearing.
   void load(const std::uint8_t* data, int len) {
     const int n = len < AREA_BYTES ? len : AREA_BYTES;
     std::memcpy(buf_, data, static_cast<std::size_t>(n));
-    std::memset(buf_ + n, 0, sizeof buf_ - static_cast<std::size_t>(n));
+    if (filled_ > n) std::memset(buf_ + n, 0, static_cast<std::size_t>(filled_ - n));
+    filled_ = n;
     pos_ = 0;
     sync_pos_ = 0;
     end_ = false;
   }
 
+  // The read position as a plain value: a tight loop reads through a local
+  // copy, which the compiler keeps in registers, and hands it back after.
+  struct cursor {
+    long pos;
+    bool end;
+  };
+  cursor save() const { return {pos_, end_}; }
+  void restore(cursor c) {
+    pos_ = c.pos;
+    end_ = c.end;
+  }
+
   unsigned get(int n) {
+    cursor c = save();
+    const unsigned v = get(c, n);
+    restore(c);
+    return v;
+  }
+  unsigned get(cursor& c, int n) const {
     if (n == 0) return 0;
-    if (pos_ + n > AREA_BITS) end_ = true;
-    if (pos_ >= AREA_BITS) {
-      pos_ += n;
+    if (c.pos + n > AREA_BITS) c.end = true;
+    if (c.pos >= AREA_BITS) {
+      c.pos += n;
       return 0;
     }
     // Eight bytes from the current byte hold any n <= 32 bits that follow;
     // the padding after the area is zero.
     std::uint64_t w;
-    std::memcpy(&w, buf_ + (pos_ >> 3), sizeof w);
+    std::memcpy(&w, buf_ + (c.pos >> 3), sizeof w);
     w = __builtin_bswap64(w);  // the bytes are big-endian
-    const int shift = 64 - static_cast<int>(pos_ & 7) - n;
-    pos_ += n;
+    const int shift = 64 - static_cast<int>(c.pos & 7) - n;
+    c.pos += n;
     return static_cast<unsigned>((w >> shift) & ((std::uint64_t{1} << n) - 1));
-  }
-  int get_signed(int n) {
-    const unsigned v = get(n);
-    return (v & (1u << (n - 1))) ? static_cast<int>(v) - (1 << n) : static_cast<int>(v);
   }
   void skip(long bits) {
     if (bits <= 0) return;
@@ -56,6 +73,7 @@ public:
 private:
   static constexpr long AREA_BITS = AREA_BYTES * 8L;
   std::uint8_t buf_[AREA_BYTES + 8] = {};
+  int filled_ = 0;  // bytes of buf_ that may be non-zero
   long pos_ = 0;
   long sync_pos_ = 0;
   bool end_ = false;

@@ -1,8 +1,9 @@
 #include "a52_frame.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
 
 #include "a52_imdct.h"
@@ -54,13 +55,6 @@ struct scale_table {
 };
 const scale_table SCALE;
 
-// Dither for a zero-bit mantissa, from the C library's rand() as the
-// decoder has always made it: 0..32767.
-std::int16_t dither_value() {
-  const unsigned r = static_cast<unsigned>(std::rand());
-  return static_cast<std::int16_t>(((0x8001u - 2u * r) & 0xFFFFu) >> 1);
-}
-
 // The pending groups of the block's grouped mantissas.
 struct mantissa_groups {
   const std::int16_t* bap1 = nullptr;
@@ -68,41 +62,88 @@ struct mantissa_groups {
   const std::int16_t* bap4 = nullptr;
   int left1 = 0, left2 = 0, left4 = 0;
 
-  std::int16_t next(bit_reader& bits, int bap) {
+  // The next mantissa of a bin with this allocation pointer, left-justified
+  // to 16 bits; a zero-bit one is the dither when DITHER, else 0. Inlined
+  // into the mantissa loop, whose state a call would force into memory.
+  template <bool DITHER>
+  [[gnu::always_inline]] float next(const bit_reader& bits, bit_reader::cursor& at, int bap, dither_source& noise) {
     switch (bap) {
+      case 0: return DITHER ? noise.mantissa() : 0.0f;
       case 1:
         if (left1 == 0) {
-          bap1 = GROUPS.bap1[bits.get(5)];
+          bap1 = GROUPS.bap1[bits.get(at, 5)];
           left1 = 3;
         }
         return bap1[3 - left1--];
       case 2:
         if (left2 == 0) {
-          bap2 = GROUPS.bap2[bits.get(7)];
+          bap2 = GROUPS.bap2[bits.get(at, 7)];
           left2 = 3;
         }
         return bap2[3 - left2--];
       case 3: {
-        const unsigned c = bits.get(3);
+        const unsigned c = bits.get(at, 3);
         return c < 7 ? level(7, static_cast<int>(c)) : 0;
       }
       case 4:
         if (left4 == 0) {
-          bap4 = GROUPS.bap4[bits.get(7)];
+          bap4 = GROUPS.bap4[bits.get(at, 7)];
           left4 = 2;
         }
         return bap4[2 - left4--];
       case 5: {
-        const unsigned c = bits.get(4);
+        const unsigned c = bits.get(at, 4);
         return c < 15 ? level(15, static_cast<int>(c)) : 0;
       }
       default: {
         const int n = MANTISSA_BITS[bap];
-        return static_cast<std::int16_t>(bits.get_signed(n) * (1 << (16 - n)));
+        const unsigned v = bits.get(at, n);
+        // Sign-extended from n bits and left-justified to 16.
+        return static_cast<std::int16_t>(v << (16 - n));
       }
     }
   }
 };
+
+// Reads the mantissas of bins [start, end) of one channel as coefficients;
+// zero-bit ones take the dither when one is given, else 0.
+template <bool DITHER>
+void read_bins(bit_reader& bits, mantissa_groups& pending, const std::uint8_t* bap, const std::int8_t* exp, int start,
+               int end, dither_source& dither, float* out) {
+  // Local copies of the read position, the pending groups and the
+  // generator, so that they stay in registers through the loop.
+  bit_reader::cursor at = bits.save();
+  mantissa_groups groups = pending;
+  dither_source noise = dither;
+  for (int bin = start; bin < end; ++bin) out[bin] = groups.next<DITHER>(bits, at, bap[bin], noise) * SCALE.v[exp[bin]];
+  bits.restore(at);
+  pending = groups;
+  dither = noise;
+}
+
+void read_channel(bit_reader& bits, mantissa_groups& pending, const std::uint8_t* bap, const std::int8_t* exp,
+                  int start, int end, dither_source* dither, float* out) {
+  if (dither != nullptr) {
+    read_bins<true>(bits, pending, bap, exp, start, end, *dither, out);
+  } else {
+    dither_source unused;
+    read_bins<false>(bits, pending, bap, exp, start, end, unused, out);
+  }
+}
+
+// The three exponent differences of each 7-bit group code; codes 125-127
+// are not used and give none.
+struct exponent_group_table {
+  std::int8_t diff[128][3] = {};
+  constexpr exponent_group_table() {
+    for (int code = 0; code < 125; ++code) {
+      diff[code][0] = static_cast<std::int8_t>(code / 25 - 2);
+      diff[code][1] = static_cast<std::int8_t>(code % 25 / 5 - 2);
+      diff[code][2] = static_cast<std::int8_t>(code % 5 - 2);
+    }
+  }
+};
+constexpr exponent_group_table EXPONENT_GROUPS{};
 
 // Unpacks grouped exponent differences into exp[first..], starting from
 // prev; a group value of 125 or more is not used (its differences count as
@@ -110,37 +151,95 @@ struct mantissa_groups {
 int unpack_exponents(bit_reader& bits, int groups, int group_size, int prev, std::int8_t* exp, int first) {
   int errors = 0;
   int bin = first;
+  // A local copy of the read position stays in a register: the byte-sized
+  // stores to exp could otherwise alias the reader's own.
+  bit_reader::cursor at = bits.save();
   for (int g = 0; g < groups; ++g) {
-    const unsigned code = bits.get(7);
-    int diff[3] = {0, 0, 0};
-    if (code < 125) {
-      diff[0] = static_cast<int>(code / 25) - 2;
-      diff[1] = static_cast<int>(code % 25 / 5) - 2;
-      diff[2] = static_cast<int>(code % 5) - 2;
-    } else {
-      ++errors;
-    }
-    for (int d : diff) {
+    const unsigned code = bits.get(at, 7);
+    errors += code >= 125;
+    for (const int d : EXPONENT_GROUPS.diff[code]) {
       prev = std::clamp(prev + d, 0, 24);
       for (int r = 0; r < group_size && bin < 256; ++r) exp[bin++] = static_cast<std::int8_t>(prev);
     }
   }
+  bits.restore(at);
   return errors;
 }
 
 int group_size_of(int expstr) { return expstr == 3 ? 4 : expstr; }
 
-// 16-bit result of the downmix: values beyond the range saturate.
-std::int16_t to16(long v) { return static_cast<std::int16_t>(std::clamp(v, -32768L, 32767L)); }
+// The downmix, four samples at a time. Each product of a gain and a sample
+// is truncated toward zero to an integer; a mix of several terms is (the
+// terms + 2) >> 2. The samples are bounded: coefficients stay below 8
+// (mantissas below 1, coupling gains below 8), so the transform's output
+// stays below 6000 and every term and every sum fits 32 bits.
+struct mix_gains {
+  __m128 front, centre, surround, lfe, mono;
+};
 
-// A gain times a sample, truncated toward zero. The samples are bounded
-// (exponents 0..24, mantissas and coupling coordinates below 8), so the
-// product always fits.
-long term(float gain, float x) { return static_cast<long>(gain * x); }
+inline __m128i term(__m128 gain, __m128 x) { return _mm_cvttps_epi32(_mm_mul_ps(gain, x)); }
+inline __m128i quarter(__m128i sum) { return _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(2)), 2); }
 
-long mix(long a, long b) { return (a + b + 2) >> 2; }
-long mix(long a, long b, long c) { return (a + b + c + 2) >> 2; }
-long mix(long a, long b, long c, long d) { return (a + b + c + d + 2) >> 2; }
+// Left and right of samples i..i+3 for the audio coding mode. With C the
+// centre, S the single surround, Ls and Rs the surrounds, L and R the
+// fronts (for mode 0 the two independent channels); the surrounds go to
+// the left with a minus sign. LFE, when present, joins every mix, and the
+// first three modes then mix too.
+template <int ACMOD>
+void mix4(const float (&s)[6][256], const mix_gains& g, bool lfe, int i, __m128i& left, __m128i& right) {
+  auto ch = [&](int c) { return _mm_load_ps(s[c] + i); };
+  const __m128i e = lfe ? term(g.lfe, ch(5)) : _mm_setzero_si128();
+  if constexpr (ACMOD <= 2) {
+    if constexpr (ACMOD == 0) {
+      left = term(g.centre, ch(0));
+      right = term(g.centre, ch(1));
+    } else if constexpr (ACMOD == 1) {
+      left = right = term(g.mono, ch(0));
+    } else {
+      left = term(g.front, ch(0));
+      right = term(g.front, ch(1));
+    }
+    if (lfe) {
+      left = quarter(_mm_add_epi32(left, e));
+      right = quarter(_mm_add_epi32(right, e));
+    }
+    return;
+  } else {
+    // Channel positions: the centre follows the left front in modes 3, 5, 7.
+    constexpr bool CENTRE = ACMOD & 1;
+    constexpr int RIGHT = CENTRE ? 2 : 1;
+    __m128i l = term(g.front, ch(0)), r = term(g.front, ch(RIGHT));
+    if constexpr (CENTRE) {
+      const __m128i c = term(g.centre, ch(1));
+      l = _mm_add_epi32(l, c);
+      r = _mm_add_epi32(r, c);
+    }
+    if constexpr (ACMOD == 4 || ACMOD == 5) {
+      const __m128i sur = term(g.surround, _mm_mul_ps(ch(RIGHT + 1), _mm_set1_ps(0.7071068f)));
+      l = _mm_sub_epi32(l, sur);
+      r = _mm_add_epi32(r, sur);
+    } else if constexpr (ACMOD == 6 || ACMOD == 7) {
+      const __m128i sur = term(g.surround, _mm_add_ps(ch(RIGHT + 1), ch(RIGHT + 2)));
+      l = _mm_sub_epi32(l, sur);
+      r = _mm_add_epi32(r, sur);
+    }
+    left = quarter(_mm_add_epi32(l, e));
+    right = quarter(_mm_add_epi32(r, e));
+  }
+}
+
+// 256 interleaved stereo pairs; values beyond 16 bits saturate.
+template <int ACMOD>
+void mix_down(const float (&s)[6][256], const mix_gains& g, bool lfe, std::int16_t* stereo) {
+  for (int i = 0; i < 256; i += 8) {
+    __m128i l0, r0, l1, r1;
+    mix4<ACMOD>(s, g, lfe, i, l0, r0);
+    mix4<ACMOD>(s, g, lfe, i + 4, l1, r1);
+    const __m128i l = _mm_packs_epi32(l0, l1), r = _mm_packs_epi32(r0, r1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(stereo + 2 * i), _mm_unpacklo_epi16(l, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(stereo + 2 * i + 8), _mm_unpackhi_epi16(l, r));
+  }
+}
 
 }  // namespace
 
@@ -148,6 +247,7 @@ frame_decoder::frame_decoder() { imdct_init(); }
 
 void frame_decoder::reset() {
   for (auto& d : delay_) std::fill(std::begin(d), std::end(d), 0.0f);
+  dither_.seed(dither_source::DEFAULT_SEED);
 }
 
 bool frame_decoder::start_frame(bit_reader& bits) {
@@ -383,36 +483,35 @@ void frame_decoder::allocate() {
   }
 }
 
+// Each mantissa becomes its coefficient as it is read.
 void frame_decoder::read_mantissas(bit_reader& bits) {
-  audio_block& b = blk_;
+  const audio_block& b = blk_;
   mantissa_groups groups;
-  auto read_channel = [&](int ch, int start, int end, bool dither) {
-    for (int bin = start; bin < end; ++bin) {
-      const int bap = b.bap[ch][bin];
-      b.mant[ch][bin] = bap != 0 ? groups.next(bits, bap) : dither ? dither_value() : 0;
-    }
-  };
   bool coupling_read = false;
   for (int ch = 0; ch < bsi_.nfchans; ++ch) {
-    read_channel(ch, 0, b.endmant[ch], b.dithflag[ch] != 0);
+    read_channel(bits, groups, b.bap[ch], b.exp[ch], 0, b.endmant[ch], b.dithflag[ch] ? &dither_ : nullptr, coeff_[ch]);
     if (b.cplinu && b.chincpl[ch] && !coupling_read) {
       // Zero-bit coupling mantissas get their dither per channel when the
       // channels are decoupled.
-      read_channel(CPL, b.cplstrtmant, b.cplendmant, false);
+      read_channel(bits, groups, b.bap[CPL], b.exp[CPL], b.cplstrtmant, b.cplendmant, nullptr, coupling_);
       coupling_read = true;
     }
   }
-  if (bsi_.lfeon) read_channel(LFE_CHANNEL, 0, 7, false);
+  if (bsi_.lfeon) read_channel(bits, groups, b.bap[LFE_CHANNEL], b.exp[LFE_CHANNEL], 0, 7, nullptr, coeff_[5]);
 }
 
-void frame_decoder::to_coefficients() {
+// The coupled channels' bins from the coupling channel, and zeros above
+// each channel's last bin. (The LFE channel's bins above 7 are never
+// written, so they stay zero.)
+void frame_decoder::decouple() {
   const audio_block& b = blk_;
-  const int nf = bsi_.nfchans;
-  for (int ch = 0; ch < nf; ++ch) {
+  // A local copy of the generator stays in a register through the loops.
+  dither_source noise = dither_;
+  for (int ch = 0; ch < bsi_.nfchans; ++ch) {
     float* c = coeff_[ch];
-    std::fill(c, c + 256, 0.0f);
-    for (int bin = 0; bin < b.endmant[ch]; ++bin) c[bin] = b.mant[ch][bin] * SCALE.v[b.exp[ch][bin]];
-    if (!(b.cplinu && b.chincpl[ch])) continue;
+    const bool coupled = b.cplinu && b.chincpl[ch];
+    std::fill(c + (coupled ? b.cplendmant : b.endmant[ch]), c + 256, 0.0f);
+    if (!coupled) continue;
     const bool dither = b.dithflag[ch] != 0;
     const bool negate = ch == 1 && bsi_.acmod == 2 && b.phsflginu;
     for (int sb = 0; sb < b.ncplsubnd; ++sb) {
@@ -421,16 +520,12 @@ void frame_decoder::to_coefficients() {
       if (negate && b.phsflg[bnd]) gain = -gain;
       const int first = b.cplstrtmant + 12 * sb;
       for (int bin = first; bin < first + 12; ++bin) {
-        const std::int16_t m = dither && b.bap[CPL][bin] == 0 ? dither_value() : b.mant[CPL][bin];
-        c[bin] = m * SCALE.v[b.exp[CPL][bin]] * gain;
+        const float v = dither && b.bap[CPL][bin] == 0 ? noise.mantissa() * SCALE.v[b.exp[CPL][bin]] : coupling_[bin];
+        c[bin] = v * gain;
       }
     }
   }
-  if (bsi_.lfeon) {
-    float* c = coeff_[5];
-    std::fill(c, c + 256, 0.0f);
-    for (int bin = 0; bin < 7; ++bin) c[bin] = b.mant[LFE_CHANNEL][bin] * SCALE.v[b.exp[LFE_CHANNEL][bin]];
-  }
+  dither_ = noise;
 }
 
 void frame_decoder::rematrix() {
@@ -462,69 +557,23 @@ void frame_decoder::transform() {
 void frame_decoder::downmix(std::int16_t* stereo) const {
   static constexpr float CENTRE_LEVEL[4] = {0.7071068f, 0.5956621f, 0.5f, 0.5956621f};
   static constexpr float SURROUND_LEVEL[4] = {0.7071068f, 0.5f, 0.0f, 1.0f};
-  const float front_gain = 32000.0f;
   const float centre_level = CENTRE_LEVEL[bsi_.cmixlev];
-  const float centre_gain = centre_level * 32000.0f;
-  const float surround_gain = SURROUND_LEVEL[bsi_.surmixlev] * 32000.0f;
-  const float lfe_gain = 71554.17f;
-  const float mono_gain = centre_level * 0.7071068f * 32000.0f;
+  mix_gains g;
+  g.front = _mm_set1_ps(32000.0f);
+  g.centre = _mm_set1_ps(centre_level * 32000.0f);
+  g.surround = _mm_set1_ps(SURROUND_LEVEL[bsi_.surmixlev] * 32000.0f);
+  g.lfe = _mm_set1_ps(71554.17f);
+  g.mono = _mm_set1_ps(centre_level * 0.7071068f * 32000.0f);
   const bool lfe = bsi_.lfeon != 0;
-  const float(&s)[6][256] = samples_;
-
-  for (int i = 0; i < 256; ++i) {
-    const long e = lfe ? term(lfe_gain, s[5][i]) : 0;
-    long left = 0, right = 0;
-    switch (bsi_.acmod) {
-      case 0:
-        left = term(centre_gain, s[0][i]);
-        right = term(centre_gain, s[1][i]);
-        break;
-      case 1: left = right = term(mono_gain, s[0][i]); break;
-      case 2:
-        left = term(front_gain, s[0][i]);
-        right = term(front_gain, s[1][i]);
-        break;
-      case 3: {
-        const long c = term(centre_gain, s[1][i]);
-        left = mix(term(front_gain, s[0][i]), c, e);
-        right = mix(term(front_gain, s[2][i]), c, e);
-        break;
-      }
-      case 4: {
-        const long sur = term(surround_gain, s[2][i] * 0.7071068f);
-        left = mix(term(front_gain, s[0][i]), -sur, e);
-        right = mix(term(front_gain, s[1][i]), sur, e);
-        break;
-      }
-      case 5: {
-        const long c = term(centre_gain, s[1][i]);
-        const long sur = term(surround_gain, s[3][i] * 0.7071068f);
-        left = mix(term(front_gain, s[0][i]), c, -sur, e);
-        right = mix(term(front_gain, s[2][i]), c, sur, e);
-        break;
-      }
-      case 6: {
-        const long sur = term(surround_gain, s[2][i] + s[3][i]);
-        left = mix(term(front_gain, s[0][i]), -sur, e);
-        right = mix(term(front_gain, s[1][i]), sur, e);
-        break;
-      }
-      default: {
-        const long c = term(centre_gain, s[1][i]);
-        const long sur = term(surround_gain, s[3][i] + s[4][i]);
-        left = mix(term(front_gain, s[0][i]), c, -sur, e);
-        right = mix(term(front_gain, s[2][i]), c, sur, e);
-        break;
-      }
-    }
-    // Without LFE the first three modes take the products as they are;
-    // with it they are mixed with the LFE term like the others.
-    if (lfe && bsi_.acmod <= 2) {
-      left = mix(left, e);
-      right = mix(right, e);
-    }
-    stereo[2 * i] = to16(left);
-    stereo[2 * i + 1] = to16(right);
+  switch (bsi_.acmod) {
+    case 0: mix_down<0>(samples_, g, lfe, stereo); break;
+    case 1: mix_down<1>(samples_, g, lfe, stereo); break;
+    case 2: mix_down<2>(samples_, g, lfe, stereo); break;
+    case 3: mix_down<3>(samples_, g, lfe, stereo); break;
+    case 4: mix_down<4>(samples_, g, lfe, stereo); break;
+    case 5: mix_down<5>(samples_, g, lfe, stereo); break;
+    case 6: mix_down<6>(samples_, g, lfe, stereo); break;
+    default: mix_down<7>(samples_, g, lfe, stereo); break;
   }
 }
 
@@ -543,7 +592,7 @@ bool frame_decoder::decode_block(bit_reader& bits, std::int16_t* stereo) {
   if (!check_guard()) return false;
   read_mantissas(bits);
   if (!check_guard()) return false;
-  to_coefficients();
+  decouple();
   if (!check_guard()) return false;
   rematrix();
   transform();

@@ -7,6 +7,7 @@
 
 #include "a52_bitalloc.h"
 #include "a52_bitstream.h"
+#include "a52_dither.h"
 
 namespace a52 {
 
@@ -47,7 +48,6 @@ struct audio_block {
   int cplfleak = 0, cplsleak = 0;
   std::int8_t exp[7][256] = {};
   std::uint8_t bap[7][256] = {};
-  std::int16_t mant[7][256] = {};
   // Channels whose allocation inputs changed in this block (all in the
   // first): only these are allocated again.
   bool realloc[7] = {true, true, true, true, true, true, true};
@@ -60,7 +60,7 @@ class frame_decoder {
 public:
   frame_decoder();
 
-  // A new stream: no overlap from an earlier one.
+  // A new stream: no overlap from an earlier one, the dither from its seed.
   void reset();
 
   // Blank records, then the sync word (at any bit) and the headers; false
@@ -87,7 +87,7 @@ private:
   void parse_allocation(bit_reader& bits);
   void allocate();
   void read_mantissas(bit_reader& bits);
-  void to_coefficients();
+  void decouple();
   void rematrix();
   void transform();
   void downmix(std::int16_t* stereo) const;
@@ -96,11 +96,15 @@ private:
   sync_info sync_;
   stream_info bsi_;
   audio_block blk_;
+  dither_source dither_;
   int exponent_errors_ = 0;
   int guard_count_ = 0;
-  float coeff_[6][256] = {};
-  float samples_[6][256] = {};
-  float delay_[6][256] = {};
+  // The coefficients of the block: the full-bandwidth channels, then LFE;
+  // the coupling channel's apart until the channels are decoupled.
+  alignas(16) float coeff_[6][256] = {};
+  float coupling_[256] = {};
+  alignas(16) float samples_[6][256] = {};
+  alignas(16) float delay_[6][256] = {};
 };
 
 }  // namespace a52

@@ -1,30 +1,56 @@
 #include "a52_imdct.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
-#include <utility>
 
 namespace a52 {
 
+// The transform runs on four values at a time with SSE, which every x86-64
+// processor has. The 512-point transform is a 128-point complex inverse
+// FFT between a pre- and a post-twiddle; a block-switched channel takes two
+// 256-point transforms, each a 64-point FFT.
+
 namespace {
 
-// Complex values as plain pairs: the transform multiplies them by hand,
-// without the special-value handling of std::complex.
-struct cpx {
-  float re, im;
-};
-inline cpx mul(cpx a, cpx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-
 constexpr double PI = 3.14159265358979323846;
+constexpr int LONG_SIZE = 128;
+constexpr int SHORT_SIZE = 64;
 
-// Pre- and post-twiddles: -(cos + j sin) of (8k + 1) 2 pi / 4096 for the
-// long transform and of (8k + 1) 2 pi / 2048 for the short one.
-cpx g_twiddle_long[128];
-cpx g_twiddle_short[64];
-// The bit reversals of both FFT sizes.
-int g_reverse128[128];
-int g_reverse64[64];
-// The Kaiser-Bessel derived window (alpha 5) of 512 points, first half.
-float g_window[256];
+// A transform's values as separate real and imaginary arrays, so that each
+// vector holds four neighbours.
+struct alignas(16) split {
+  float re[LONG_SIZE];
+  float im[LONG_SIZE];
+};
+
+// -(cos + j sin) of (8k + 1) 2 pi / 4096 (long) and of (8k + 1) 2 pi / 2048
+// (short): the pre- and post-twiddles.
+struct alignas(16) twiddles {
+  float re[LONG_SIZE];
+  float im[LONG_SIZE];
+};
+twiddles g_twiddle_long;
+twiddles g_twiddle_short;
+
+// Roots e^(j pi k / half) of the FFT stages from half 4 on, each stage's
+// roots contiguous from index half.
+alignas(16) float g_stage_re[LONG_SIZE];
+alignas(16) float g_stage_im[LONG_SIZE];
+
+// Where the first stage's quads go: the bit reversal of the quad number
+// (5 bits for the long FFT, 4 for the short one).
+int g_quad_long[LONG_SIZE / 4];
+int g_quad_short[SHORT_SIZE / 4];
+
+// The Kaiser-Bessel derived window (alpha 5), rearranged for the output
+// pass: the four output factors and the four delay factors for the vector
+// of outputs n..n+3, the factor 2 of the transform and the signs folded in.
+struct alignas(16) window_tables {
+  float out[4][64];
+  float delay[4][64];
+};
+window_tables g_window;
 bool g_ready = false;
 
 double bessel_i0(double x) {
@@ -36,6 +62,7 @@ double bessel_i0(double x) {
   return sum;
 }
 
+// The 512-point window's first half (the second mirrors it).
 void build_window() {
   const double alpha = 5.0;
   double cumulative[256];
@@ -46,7 +73,18 @@ void build_window() {
     cumulative[n] = sum;
   }
   sum += 1.0;  // the kernel's last point, I0(0)
-  for (int n = 0; n < 256; ++n) g_window[n] = static_cast<float>(std::sqrt(cumulative[n] / sum));
+  float w[256];
+  for (int n = 0; n < 256; ++n) w[n] = static_cast<float>(std::sqrt(cumulative[n] / sum));
+  for (int n = 0; n < 64; ++n) {
+    g_window.out[0][n] = -2.0f * w[2 * n];
+    g_window.out[1][n] = 2.0f * w[2 * n + 1];
+    g_window.out[2][n] = -2.0f * w[128 + 2 * n];
+    g_window.out[3][n] = 2.0f * w[128 + 2 * n + 1];
+    g_window.delay[0][n] = -2.0f * w[255 - 2 * n];
+    g_window.delay[1][n] = 2.0f * w[254 - 2 * n];
+    g_window.delay[2][n] = 2.0f * w[127 - 2 * n];
+    g_window.delay[3][n] = -2.0f * w[126 - 2 * n];
+  }
 }
 
 int reverse_bits(int v, int bits) {
@@ -55,88 +93,165 @@ int reverse_bits(int v, int bits) {
   return r;
 }
 
-cpx unit(double angle, double sign) {
-  return {static_cast<float>(sign * std::cos(angle)), static_cast<float>(sign * std::sin(angle))};
+void build_twiddles(twiddles& t, int size, double period) {
+  for (int k = 0; k < size; ++k) {
+    const double angle = (8 * k + 1) * 2.0 * PI / period;
+    t.re[k] = static_cast<float>(-std::cos(angle));
+    t.im[k] = static_cast<float>(-std::sin(angle));
+  }
 }
 
-// A transform's values as separate real and imaginary arrays, so that the
-// butterflies of a stage run over contiguous data.
-struct split {
-  float re[128];
-  float im[128];
-};
+inline __m128 reversed(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); }
 
-// Roots e^(j 2 pi k / (2 half)) of the stages from half 4 on, each stage's
-// roots contiguous from stage_root[half].
-float g_stage_re[128];
-float g_stage_im[128];
-
-// In place, z[n] = sum over k of Z[k] e^(+j 2 pi k n / size); the input
-// arrives in bit-reversed order (the pre-twiddle stores it so). The first
-// two stages multiply by 1 and j only.
-void inverse_fft(split& z, int size) {
-  float* re = z.re;
-  float* im = z.im;
-  for (int i = 0; i < size; i += 4) {
-    const float a0r = re[i] + re[i + 1], a0i = im[i] + im[i + 1];
-    const float a1r = re[i] - re[i + 1], a1i = im[i] - im[i + 1];
-    const float b0r = re[i + 2] + re[i + 3], b0i = im[i + 2] + im[i + 3];
-    const float b1r = re[i + 2] - re[i + 3], b1i = im[i + 2] - im[i + 3];
-    re[i] = a0r + b0r, im[i] = a0i + b0i;
-    re[i + 2] = a0r - b0r, im[i + 2] = a0i - b0i;
-    re[i + 1] = a1r - b1i, im[i + 1] = a1i + b1r;  // a1 + j b1
-    re[i + 3] = a1r + b1i, im[i + 3] = a1i - b1r;  // a1 - j b1
+// p[0], p[STEP], p[2 STEP], p[3 STEP], reading nothing past p[3 STEP + 1].
+template <int STEP>
+inline __m128 load_up(const float* p) {
+  if constexpr (STEP == 2) {
+    return _mm_shuffle_ps(_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _MM_SHUFFLE(2, 0, 2, 0));
+  } else {
+    return _mm_setr_ps(p[0], p[STEP], p[2 * STEP], p[3 * STEP]);
   }
-  for (int half = 4; half < size; half *= 2) {
+}
+
+// p[0], p[-STEP], p[-2 STEP], p[-3 STEP], reading nothing past p[0] or
+// before p[-3 STEP - 1].
+template <int STEP>
+inline __m128 load_down(const float* p) {
+  if constexpr (STEP == 2) {
+    return _mm_shuffle_ps(_mm_loadu_ps(p - 3), _mm_loadu_ps(p - 7), _MM_SHUFFLE(1, 3, 1, 3));
+  } else {
+    return _mm_setr_ps(p[0], p[-STEP], p[-2 * STEP], p[-3 * STEP]);
+  }
+}
+
+struct cvec {
+  __m128 re, im;
+};
+inline cvec operator+(cvec a, cvec b) { return {_mm_add_ps(a.re, b.re), _mm_add_ps(a.im, b.im)}; }
+inline cvec operator-(cvec a, cvec b) { return {_mm_sub_ps(a.re, b.re), _mm_sub_ps(a.im, b.im)}; }
+inline cvec operator*(cvec a, cvec b) {
+  return {_mm_sub_ps(_mm_mul_ps(a.re, b.re), _mm_mul_ps(a.im, b.im)),
+          _mm_add_ps(_mm_mul_ps(a.re, b.im), _mm_mul_ps(a.im, b.re))};
+}
+inline cvec load(const float* re, const float* im) { return {_mm_load_ps(re), _mm_load_ps(im)}; }
+inline void store(float* re, float* im, cvec v) {
+  _mm_store_ps(re, v.re);
+  _mm_store_ps(im, v.im);
+}
+
+// Pre-twiddle and the FFT's first two stages. Value k of the transform
+// input is (coeff[real0 - STEP k] + j coeff[imag0 + STEP k]) times
+// twiddle k, and the FFT takes it at the bit reversal of k. With k = r M +
+// m (M = size / 4), that is quad reverse(m), element reverse(r): the four
+// values of a vector (four m, one r) feed four first-stage radix-4
+// butterflies alike, and a transpose stores their results as quads.
+template <int STEP>
+void pre_twiddle(const float* coeff, int real0, int imag0, int size, const twiddles& tw, const int* quad, split& z) {
+  const int m_count = size / 4;
+  for (int m = 0; m < m_count; m += 4) {
+    cvec v[4];
+    for (int r = 0; r < 4; ++r) {
+      const int k = r * m_count + m;
+      const cvec x = {load_down<STEP>(coeff + real0 - STEP * k), load_up<STEP>(coeff + imag0 + STEP * k)};
+      v[r] = x * load(tw.re + k, tw.im + k);
+    }
+    // Elements 0..3 of the quads are r = 0, 2, 1, 3.
+    const cvec a0 = v[0] + v[2], a1 = v[0] - v[2];
+    const cvec b0 = v[1] + v[3], b1 = v[1] - v[3];
+    cvec out[4] = {a0 + b0,
+                   {_mm_sub_ps(a1.re, b1.im), _mm_add_ps(a1.im, b1.re)},  // a1 + j b1
+                   a0 - b0,
+                   {_mm_add_ps(a1.re, b1.im), _mm_sub_ps(a1.im, b1.re)}};  // a1 - j b1
+    _MM_TRANSPOSE4_PS(out[0].re, out[1].re, out[2].re, out[3].re);
+    _MM_TRANSPOSE4_PS(out[0].im, out[1].im, out[2].im, out[3].im);
+    for (int l = 0; l < 4; ++l) store(z.re + 4 * quad[m + l], z.im + 4 * quad[m + l], out[l]);
+  }
+}
+
+inline cvec times_j(cvec a) { return {_mm_sub_ps(_mm_setzero_ps(), a.im), a.re}; }
+
+// Two radix-2 stages in one pass, half and 2 half: over each run of
+// 4 half values a, b, c, d (each a vector of four neighbours k), the first
+// stage pairs a with b and c with d by the roots of half, the second the
+// results by the roots of 2 half (those of k + half are j times those of k).
+void fft_stage_pair(split& z, int size, int half) {
+  const float* w1r = g_stage_re + half;
+  const float* w1i = g_stage_im + half;
+  const float* w2r = g_stage_re + 2 * half;
+  const float* w2i = g_stage_im + 2 * half;
+  for (int start = 0; start < size; start += 4 * half) {
+    float* re = z.re + start;
+    float* im = z.im + start;
+    for (int k = 0; k < half; k += 4) {
+      const cvec w1 = load(w1r + k, w1i + k), w2 = load(w2r + k, w2i + k);
+      const cvec a = load(re + k, im + k);
+      const cvec b = load(re + half + k, im + half + k) * w1;
+      const cvec c = load(re + 2 * half + k, im + 2 * half + k);
+      const cvec d = load(re + 3 * half + k, im + 3 * half + k) * w1;
+      const cvec ab0 = a + b, ab1 = a - b;
+      const cvec cd0 = (c + d) * w2, cd1 = times_j((c - d) * w2);
+      store(re + k, im + k, ab0 + cd0);
+      store(re + 2 * half + k, im + 2 * half + k, ab0 - cd0);
+      store(re + half + k, im + half + k, ab1 + cd1);
+      store(re + 3 * half + k, im + 3 * half + k, ab1 - cd1);
+    }
+  }
+}
+
+// The stages after the first two, in place: z[n] = sum over k of Z[k]
+// e^(+j 2 pi k n / size) once all have run. Pairs of stages share a pass;
+// the long FFT's last stage (half 64) runs alone.
+void fft_stages(split& z, int size) {
+  int half = 4;
+  for (; 4 * half <= size; half *= 4) fft_stage_pair(z, size, half);
+  for (; half < size; half *= 2) {
     const float* wr = g_stage_re + half;
     const float* wi = g_stage_im + half;
     for (int start = 0; start < size; start += 2 * half) {
-      float* ar = re + start;
-      float* ai = im + start;
-      float* br = re + start + half;
-      float* bi = im + start + half;
-      for (int k = 0; k < half; ++k) {
-        const float tr = br[k] * wr[k] - bi[k] * wi[k];
-        const float ti = br[k] * wi[k] + bi[k] * wr[k];
-        br[k] = ar[k] - tr;
-        bi[k] = ai[k] - ti;
-        ar[k] += tr;
-        ai[k] += ti;
+      float* ar = z.re + start;
+      float* ai = z.im + start;
+      for (int k = 0; k < half; k += 4) {
+        const cvec t = load(ar + half + k, ai + half + k) * load(wr + k, wi + k);
+        const cvec a = load(ar + k, ai + k);
+        store(ar + k, ai + k, a + t);
+        store(ar + half + k, ai + half + k, a - t);
       }
     }
   }
 }
 
-// Post-twiddle of n values in place.
-void post_twiddle(split& z, const cpx* twiddle, int n) {
-  for (int k = 0; k < n; ++k) {
-    const float r = z.re[k] * twiddle[k].re - z.im[k] * twiddle[k].im;
-    z.im[k] = z.re[k] * twiddle[k].im + z.im[k] * twiddle[k].re;
-    z.re[k] = r;
-  }
+void post_twiddle(split& z, const twiddles& tw, int size) {
+  for (int k = 0; k < size; k += 4) store(z.re + k, z.im + k, load(z.re + k, z.im + k) * load(tw.re + k, tw.im + k));
 }
 
 // Window, de-interleave and overlap in one pass over the post-twiddled
 // transform output: y1 gives the first half of the 512 windowed samples,
 // y2 the second; for a long block both are the one 128-value output and
 // the reads run from the middle (mid 64), for short blocks each is a
-// 64-value output read from its start (mid 0).
+// 64-value output read from its start (mid 0). The delay keeps its four
+// quarters (even and odd samples of each half) apart, twice their value.
 void window_out(const split& y1, const split& y2, int mid, float* delay, float* out) {
-  const float* w = g_window;
   const int last = mid + 63;
-  for (int n = 0; n < 64; ++n) {
-    const float x0 = -y1.im[mid + n] * w[2 * n];
-    const float x1 = y1.re[63 - n] * w[2 * n + 1];
-    const float x2 = -y1.re[n] * w[128 + 2 * n];
-    const float x3 = y1.im[last - n] * w[128 + 2 * n + 1];
-    out[2 * n] = 2.0f * (x0 + delay[2 * n]);
-    out[2 * n + 1] = 2.0f * (x1 + delay[2 * n + 1]);
-    out[128 + 2 * n] = 2.0f * (x2 + delay[128 + 2 * n]);
-    out[128 + 2 * n + 1] = 2.0f * (x3 + delay[128 + 2 * n + 1]);
-    delay[2 * n] = -y2.re[mid + n] * w[255 - 2 * n];
-    delay[2 * n + 1] = y2.im[63 - n] * w[254 - 2 * n];
-    delay[128 + 2 * n] = y2.im[n] * w[127 - 2 * n];
-    delay[128 + 2 * n + 1] = -y2.re[last - n] * w[126 - 2 * n];
+  float* d[4] = {delay, delay + 64, delay + 128, delay + 192};
+  for (int n = 0; n < 64; n += 4) {
+    const __m128 x0 =
+        _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(y1.im + mid + n), _mm_load_ps(g_window.out[0] + n)), _mm_load_ps(d[0] + n));
+    const __m128 x1 = _mm_add_ps(_mm_mul_ps(reversed(_mm_loadu_ps(y1.re + 60 - n)), _mm_load_ps(g_window.out[1] + n)),
+                                 _mm_load_ps(d[1] + n));
+    const __m128 x2 =
+        _mm_add_ps(_mm_mul_ps(_mm_load_ps(y1.re + n), _mm_load_ps(g_window.out[2] + n)), _mm_load_ps(d[2] + n));
+    const __m128 x3 =
+        _mm_add_ps(_mm_mul_ps(reversed(_mm_loadu_ps(y1.im + last - 3 - n)), _mm_load_ps(g_window.out[3] + n)),
+                   _mm_load_ps(d[3] + n));
+    _mm_storeu_ps(out + 2 * n, _mm_unpacklo_ps(x0, x1));
+    _mm_storeu_ps(out + 2 * n + 4, _mm_unpackhi_ps(x0, x1));
+    _mm_storeu_ps(out + 128 + 2 * n, _mm_unpacklo_ps(x2, x3));
+    _mm_storeu_ps(out + 128 + 2 * n + 4, _mm_unpackhi_ps(x2, x3));
+    _mm_store_ps(d[0] + n, _mm_mul_ps(_mm_loadu_ps(y2.re + mid + n), _mm_load_ps(g_window.delay[0] + n)));
+    _mm_store_ps(d[1] + n, _mm_mul_ps(reversed(_mm_loadu_ps(y2.im + 60 - n)), _mm_load_ps(g_window.delay[1] + n)));
+    _mm_store_ps(d[2] + n, _mm_mul_ps(_mm_load_ps(y2.im + n), _mm_load_ps(g_window.delay[2] + n)));
+    _mm_store_ps(d[3] + n,
+                 _mm_mul_ps(reversed(_mm_loadu_ps(y2.re + last - 3 - n)), _mm_load_ps(g_window.delay[3] + n)));
   }
 }
 
@@ -144,47 +259,36 @@ void window_out(const split& y1, const split& y2, int mid, float* delay, float* 
 
 void imdct_init() {
   if (g_ready) return;
-  for (int k = 0; k < 128; ++k) g_twiddle_long[k] = unit((8 * k + 1) * 2.0 * PI / 4096.0, -1.0);
-  for (int k = 0; k < 64; ++k) g_twiddle_short[k] = unit((8 * k + 1) * 2.0 * PI / 2048.0, -1.0);
-  // The roots of unity of the 128-point FFT, by stage.
-  for (int half = 4; half < 128; half *= 2)
+  build_twiddles(g_twiddle_long, LONG_SIZE, 4096.0);
+  build_twiddles(g_twiddle_short, SHORT_SIZE, 2048.0);
+  for (int half = 4; half < LONG_SIZE; half *= 2)
     for (int k = 0; k < half; ++k) {
-      const cpx r = unit(PI * k / half, 1.0);
-      g_stage_re[half + k] = r.re;
-      g_stage_im[half + k] = r.im;
+      g_stage_re[half + k] = static_cast<float>(std::cos(PI * k / half));
+      g_stage_im[half + k] = static_cast<float>(std::sin(PI * k / half));
     }
-  for (int i = 0; i < 128; ++i) g_reverse128[i] = reverse_bits(i, 7);
-  for (int i = 0; i < 64; ++i) g_reverse64[i] = reverse_bits(i, 6);
+  for (int m = 0; m < LONG_SIZE / 4; ++m) g_quad_long[m] = reverse_bits(m, 5);
+  for (int m = 0; m < SHORT_SIZE / 4; ++m) g_quad_short[m] = reverse_bits(m, 4);
   build_window();
   g_ready = true;
 }
 
 void imdct_long(const float* coeff, float* delay, float* out) {
   split z;
-  for (int k = 0; k < 128; ++k) {
-    const cpx v = mul({coeff[255 - 2 * k], coeff[2 * k]}, g_twiddle_long[k]);
-    z.re[g_reverse128[k]] = v.re;
-    z.im[g_reverse128[k]] = v.im;
-  }
-  inverse_fft(z, 128);
-  post_twiddle(z, g_twiddle_long, 128);
+  pre_twiddle<2>(coeff, 255, 0, LONG_SIZE, g_twiddle_long, g_quad_long, z);
+  fft_stages(z, LONG_SIZE);
+  post_twiddle(z, g_twiddle_long, LONG_SIZE);
   window_out(z, z, 64, delay, out);
 }
 
 void imdct_short(const float* coeff, float* delay, float* out) {
   // The even coefficients form the first transform, the odd ones the second.
   split z1, z2;
-  for (int k = 0; k < 64; ++k) {
-    const int r = g_reverse64[k];
-    const cpx v1 = mul({coeff[2 * (127 - 2 * k)], coeff[2 * (2 * k)]}, g_twiddle_short[k]);
-    const cpx v2 = mul({coeff[2 * (127 - 2 * k) + 1], coeff[2 * (2 * k) + 1]}, g_twiddle_short[k]);
-    z1.re[r] = v1.re, z1.im[r] = v1.im;
-    z2.re[r] = v2.re, z2.im[r] = v2.im;
-  }
-  inverse_fft(z1, 64);
-  inverse_fft(z2, 64);
-  post_twiddle(z1, g_twiddle_short, 64);
-  post_twiddle(z2, g_twiddle_short, 64);
+  pre_twiddle<4>(coeff, 254, 0, SHORT_SIZE, g_twiddle_short, g_quad_short, z1);
+  pre_twiddle<4>(coeff, 255, 1, SHORT_SIZE, g_twiddle_short, g_quad_short, z2);
+  fft_stages(z1, SHORT_SIZE);
+  fft_stages(z2, SHORT_SIZE);
+  post_twiddle(z1, g_twiddle_short, SHORT_SIZE);
+  post_twiddle(z2, g_twiddle_short, SHORT_SIZE);
   window_out(z1, z2, 0, delay, out);
 }
 

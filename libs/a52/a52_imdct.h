@@ -8,8 +8,9 @@ namespace a52 {
 // Builds the twiddle factors, FFT roots and window (once).
 void imdct_init();
 
-// coeff: 256 coefficients; delay: the 256 samples kept from the previous
-// block, updated; out: 256 samples.
+// coeff: 256 coefficients; delay: 256 values (16-byte aligned) that the
+// transform keeps from the previous block in a layout of its own, zero for
+// silence, updated; out: 256 samples.
 void imdct_long(const float* coeff, float* delay, float* out);
 void imdct_short(const float* coeff, float* delay, float* out);
 

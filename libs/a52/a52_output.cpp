@@ -51,14 +51,14 @@ int output_stage::reclaim(bool* timed_out) {
   return freed;
 }
 
-bool output_stage::store(const std::int16_t* stereo) {
-  std::copy(stereo, stereo + BLOCK_SAMPLES, store_[block_count_ % BLOCKS]);
+bool output_stage::commit() {
   ++block_count_;
   if (block_count_ % BLOCKS != 0) return false;
   while (ring_full()) reclaim();
-  std::uint8_t* buffer = ring_[ring_write_];
-  std::memcpy(buffer, store_, PIECE_BYTES);
+  // Without a device the ring only keeps count: nothing reads its buffers.
   if (wave_ != nullptr) {
+    std::uint8_t* buffer = ring_[ring_write_];
+    std::memcpy(buffer, store_, PIECE_BYTES);
     WAVEHDR& h = headers_[ring_write_];
     h = WAVEHDR{};
     h.lpData = reinterpret_cast<LPSTR>(buffer);

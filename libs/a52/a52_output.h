@@ -28,9 +28,14 @@ public:
   // A new stream starts with an empty store.
   void reset() { block_count_ = 0; }
 
-  // Stores one block; true when it completed a piece (then piece() holds it
-  // and, with a device open, it is queued for playing).
-  bool store(const std::int16_t* stereo);
+  // The store slot of the next block: the decoder writes the block there,
+  // then commit() stores it. A block that is not committed leaves nothing
+  // behind: the next one takes the same slot.
+  std::int16_t* next_block() { return store_[block_count_ % BLOCKS]; }
+  // Stores the block written to next_block(); true when it completed a
+  // piece (then piece() holds it and, with a device open, it is queued for
+  // playing).
+  bool commit();
   const std::int16_t* piece() const { return &store_[0][0]; }
 
 private:

@@ -52,8 +52,8 @@ void hand_back(unsigned char* pcm, int cap, int* pcm_len) {
   }
 }
 
-void store_block(const std::int16_t* stereo) {
-  if (!g_output.store(stereo) || g_return_pcm <= 0) return;
+void store_block() {
+  if (!g_output.commit() || g_return_pcm <= 0) return;
   std::memcpy(g_pcm.get(), g_output.piece(), a52::output_stage::PIECE_BYTES);
   g_pcm_fill = a52::output_stage::PIECE_BYTES;
 }
@@ -101,10 +101,9 @@ ZARV_EXPORT int ac3buf_readdata(const unsigned char* frame, int len, unsigned ch
   g_out_ready = 1;
 
   bool stopped = false;
-  std::int16_t stereo[a52::output_stage::BLOCK_SAMPLES];
   for (int blk = 0; blk < 6 && !stopped; ++blk) {
-    stopped = !g_decoder.decode_block(bits, stereo);
-    if (!stopped) store_block(stereo);
+    stopped = !g_decoder.decode_block(bits, g_output.next_block());
+    if (!stopped) store_block();
   }
   hand_back(pcm, cap, pcm_len);
   if (stopped) return g_decoder.guard_count();

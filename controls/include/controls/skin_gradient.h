@@ -27,6 +27,8 @@ enum SKIN_GRADIENT_BUILD {
   SKIN_GRADIENT_COMBO,
   SKIN_GRADIENT_TAB,
   SKIN_GRADIENT_LIST,
+  SKIN_GRADIENT_PANEL,        // the editor's display panel: columns 19/20 every W / 8 columns (1 to 20)
+  SKIN_GRADIENT_PANEL_BEZEL,  // the same inside its bezel: rows 21/22 every H / 32 rows (1 to 32)
 };
 
 // Fills rect (right and bottom exclusive) with bands of `base` darkened by

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "fft/fft.h"
@@ -158,6 +160,25 @@ TEST(AudioEffects, VoiceFilterDesignHasUnityDcGain) {
   EXPECT_NEAR((a[0] + a[1] + a[2]) / (1 + b[0] + b[1]), 1.0, 1e-4);
 }
 
+// The design from the corner and the strength: c = 1 / tan(pi f / rate),
+// d = c sqrt(2) 10^(-s / 10), a bilinear low-pass of c and d.
+TEST(AudioEffects, VoiceFilterDesignFollowsCornerAndStrength) {
+  struct design_case {
+    float rate, corner, strength;
+  };
+  for (const design_case k : {design_case{44100, 1000, 6}, design_case{22050, 300, 12}, design_case{48000, 4000, -3}}) {
+    SCOPED_TRACE(std::to_string(k.corner) + " Hz, " + std::to_string(k.strength) + " dB");
+    float a[3], b[2];
+    voice_filter_design(k.rate, k.corner, k.strength, a, b);
+    const double c = static_cast<float>(1 / std::tan(3.141592654 * k.corner / k.rate));
+    const double d = c * std::sqrt(2.0) * std::pow(10.0, -0.1 * k.strength);
+    const double a0 = 1 / (1 + d + c * c);
+    const double want[5] = {a0, 2 * a0, a0, 2 * a0 * (1 - c * c), a0 * (1 - d + c * c)};
+    const float got[5] = {a[0], a[1], a[2], b[0], b[1]};
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(got[i], want[i], 1e-6 * std::abs(want[i])) << i;
+  }
+}
+
 TEST(AudioEffects, VoiceFilterRemovesTheCentreAndKeepsTheSides) {
   voice_filter_reset();
   // A centred 8 kHz tone (the same in both channels) is removed; only the
@@ -183,6 +204,70 @@ TEST(AudioEffects, VoiceFilterRemovesTheCentreAndKeepsTheSides) {
   std::vector<short> mono{100, 200};
   aeffect_apply(aeffect(AEFFECT_VOICE_FILTER, 300, 0), mono.data(), 4, 0, 0, nullptr, 0, nullptr, nullptr, 44100, 1);
   EXPECT_EQ(mono, (std::vector<short>{100, 200}));
+}
+
+namespace {
+
+// The voice filter as the effect describes it, in single precision: the
+// designed low-pass per channel with memories that run on from call to
+// call, its output weakened by the strength; the centre is cancelled.
+class voice_reference {
+public:
+  voice_reference(int rate, int corner, int strength) {
+    voice_filter_design(static_cast<float>(rate), static_cast<float>(corner), static_cast<float>(strength), a_, b_);
+    g_ = static_cast<float>(std::pow(10.0, -0.05 * strength));
+  }
+  void run(std::vector<short>& pcm) {
+    for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) {
+      float in[2], low[2];
+      for (int ch = 0; ch < 2; ++ch) {
+        in[ch] = pcm[i + ch];
+        const float y0 = a_[0] * in[ch] + a_[1] * x_[ch][0] + a_[2] * x_[ch][1] - b_[0] * y_[ch][0] - b_[1] * y_[ch][1];
+        low[ch] = g_ * y0;
+        x_[ch][1] = x_[ch][0], x_[ch][0] = in[ch];
+        y_[ch][1] = y_[ch][0], y_[ch][0] = y0;
+      }
+      const float high_l = in[0] - low[0], high_r = in[1] - low[1];
+      pcm[i] = clamp16(high_l - high_r + low[0]);
+      pcm[i + 1] = clamp16(high_r - high_l + low[1]);
+    }
+  }
+
+private:
+  static short clamp16(float v) { return static_cast<short>(std::clamp(std::trunc(v), -32768.0f, 32767.0f)); }
+  float a_[3], b_[2], g_;
+  float x_[2][2] = {}, y_[2][2] = {};  // [channel][n-1, n-2]
+};
+
+}  // namespace
+
+// A mix of tones, different in the two channels, through the filter in two
+// blocks: sample for sample what the description gives, at strengths that
+// weaken the low part.
+TEST(AudioEffects, VoiceFilterFollowsItsDescriptionAcrossBlocks) {
+  struct voice_case {
+    int corner, strength;
+  };
+  for (const voice_case v : {voice_case{1000, 6}, voice_case{300, 12}, voice_case{2500, 0}}) {
+    SCOPED_TRACE(std::to_string(v.corner) + " Hz, " + std::to_string(v.strength) + " dB");
+    std::vector<short> pcm;
+    for (int i = 0; i < 3000; ++i) {
+      const double t = i / 44100.0;
+      pcm.push_back(static_cast<short>(9000 * std::sin(2 * M_PI * 250 * t) + 4000 * std::sin(2 * M_PI * 5000 * t)));
+      pcm.push_back(static_cast<short>(7000 * std::sin(2 * M_PI * 700 * t + 1) + 3000 * std::sin(2 * M_PI * 90 * t)));
+    }
+    std::vector<short> expected = pcm;
+    voice_reference(44100, v.corner, v.strength).run(expected);
+    voice_filter_reset();
+    const int half = static_cast<int>(pcm.size());  // bytes of half the block
+    for (short* block : {pcm.data(), pcm.data() + pcm.size() / 2})
+      aeffect_apply(aeffect(AEFFECT_VOICE_FILTER, v.corner, v.strength), block, half, 0, 0, nullptr, 0, nullptr,
+                    nullptr, 44100, 2);
+    int off = 0;
+    for (std::size_t i = 0; i < pcm.size(); ++i) off += std::abs(pcm[i] - expected[i]) > 1;
+    EXPECT_EQ(off, 0) << "samples more than 1 away from the description";
+  }
+  voice_filter_reset();
 }
 
 namespace {

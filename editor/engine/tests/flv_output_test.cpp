@@ -3,6 +3,7 @@
 #include "zarvtest/output_harness.h"
 
 #include "engine/flv_metadata.h"
+#include "flv_reading.h"
 #include "project/project_tables.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
@@ -82,6 +83,15 @@ TEST_F(FlvOutput, KeyframeIndexPointsAtTheKeyPictures) {
     EXPECT_DOUBLE_EQ(meta_.keyframe_times[k], ms * 0.001);
   }
   EXPECT_DOUBLE_EQ(meta_.file_size, static_cast<double>(data.size()));
+}
+
+// The render's work file holds only audio and video tags, so the target's
+// own tags stand for the source.
+TEST_F(FlvOutput, MetadataDescribesTheRenderedFile) {
+  ASSERT_EQ(result_.finish_result, 0);
+  const auto data = read_file(result_.path);
+  const harness_job job;
+  flvtest::expect_injected(data, data, job.width, job.height);
 }
 
 TEST_F(FlvOutput, LastSecondFollowsTheFirstVideoTagOfTheLastSecond) {

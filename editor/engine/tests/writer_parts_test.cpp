@@ -11,6 +11,7 @@
 #include "engine/output_globals.h"
 #include "engine/screen_video.h"
 #include "engine/yuv_convert.h"
+#include "flv_reading.h"
 #include "project/codec_binding.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
@@ -187,20 +188,173 @@ TEST_F(TempFolder, AviIndexGrowsAndTheSizeLimitRefuses) {
 std::vector<int> g_ring_chunks;
 void record_chunk(const unsigned char*, int bytes) { g_ring_chunks.push_back(bytes); }
 
-TEST(AudioSink, PreviewChunksReachTheRing) {
-  std::vector<unsigned char> block(20000, 1);
+// The chunks in which a preview's block of `bytes` reaches the ring at `speed`.
+std::vector<int> ring_chunks_of(int bytes, double speed) {
+  std::vector<unsigned char> block(static_cast<std::size_t>(bytes), 1);
   g_pcm_block = block.data();
-  g_pcm_block_len = 20000;
+  g_pcm_block_len = bytes;
   g_audio_to_waveout = 1;
   g_audio_to_encoder = 0;
   g_wave_out_write = record_chunk;
   g_ring_chunks.clear();
-  audio_sink_write(nullptr, 1.0);
-  EXPECT_EQ(g_ring_chunks, (std::vector<int>{8192, 8192, 3616}));
+  audio_sink_write(nullptr, speed);
   g_wave_out_write = nullptr;
   g_audio_to_waveout = 0;
   g_pcm_block = nullptr;
   g_pcm_block_len = 0;
+  return g_ring_chunks;
+}
+
+TEST(AudioSink, PreviewChunksReachTheRing) {
+  EXPECT_EQ(ring_chunks_of(20000, 1.0), (std::vector<int>{8192, 8192, 3616}));
+}
+
+// The chunk size by the speed factor: 2000 bytes above 2, 3072 below 0.5,
+// 5120 from 0.5 to below 1, 8192 from 1 to 2.
+TEST(AudioSink, ChunkSizeFollowsTheSpeed) {
+  struct speed_case {
+    double speed;
+    int chunk;
+  };
+  for (const speed_case c :
+       {speed_case{3.0, 2000}, speed_case{2.01, 2000}, speed_case{2.0, 8192}, speed_case{1.0, 8192},
+        speed_case{0.99, 5120}, speed_case{0.5, 5120}, speed_case{0.49, 3072}}) {
+    std::vector<int> expected(20000 / c.chunk, c.chunk);
+    if (20000 % c.chunk) expected.push_back(20000 % c.chunk);
+    EXPECT_EQ(ring_chunks_of(20000, c.speed), expected) << "speed " << c.speed;
+  }
+}
+
+// Encoders that count their calls, in place of the codec stand-ins' (the
+// MP3 one scripted: what call k gives).
+int g_encoder_calls = 0;
+int fake_mp3_length(int call) { return call == 1 ? 0 : 4 + call; }  // the first call gives nothing yet
+int fake_mp3(const short*, int, unsigned char* out) {
+  const int n = fake_mp3_length(++g_encoder_calls);
+  if (n > 0) std::memset(out, g_encoder_calls == 5 ? 0x00 : 0xFF, n);  // call 5 gives no frame sync
+  return n;
+}
+int fake_aac(const short*, int, unsigned char* out, int, int* duration, int* frames) {
+  ++g_encoder_calls;
+  out[0] = 0x21;
+  *duration = 1024;
+  if (frames) *frames = 1;
+  return 8;
+}
+int fake_mp4_audio(int, const unsigned char*, int, int) { return 0; }
+int fake_mp4_addaudio(int, int, int, int) { return 0; }
+int fake_mp4_setaudioinfo(const unsigned char*, int) { return 0; }
+
+// Opens the sound of `mode` for 44.1 kHz stereo with its encoder replaced by
+// the counting one, and puts everything back at the end.
+class counted_encoder {
+public:
+  explicit counted_encoder(OUTMODE mode) {
+    harness_bind_libraries();
+    saved_mp4_ = zarvmp4encode_binding;
+    zarvmp4encode_binding.mp4en_audio = fake_mp4_audio;
+    zarvmp4encode_binding.mp4en_addaudio = fake_mp4_addaudio;
+    zarvmp4encode_binding.mp4en_setaudioinfo = fake_mp4_setaudioinfo;
+    g_output_mode = mode;
+    g_out_rate = 44100;
+    g_out_channels = 2;
+    g_mp3_encode_type = 0;
+    g_mp3_cbr_rate = 128;
+    opened_ = audio_encoder_open() == 0;
+    real_mp3_ = wave_enmp3_binding.wave_enmp3code;
+    real_aac_ = zarvaac_encode_binding.aacbuf_encode;
+    if (mode == OUTMODE_MP4)
+      zarvaac_encode_binding.aacbuf_encode = fake_aac;
+    else
+      wave_enmp3_binding.wave_enmp3code = fake_mp3;
+    g_encoder_calls = 0;
+    g_audio_to_encoder = 1;
+  }
+  ~counted_encoder() {
+    g_audio_to_encoder = 0;
+    g_pcm_block = nullptr;
+    g_pcm_block_len = 0;
+    if (real_mp3_) wave_enmp3_binding.wave_enmp3code = real_mp3_;
+    if (real_aac_) zarvaac_encode_binding.aacbuf_encode = real_aac_;
+    g_enc_carry_len = 0;
+    audio_encoder_close(file_);
+    audio_encoder_release();
+    zarvmp4encode_binding = saved_mp4_;
+    std::fclose(file_);
+  }
+  bool opened() const { return opened_; }
+  // Hands `bytes` of PCM to the sink at speed 1.
+  void write(int bytes) {
+    pcm_.assign(static_cast<std::size_t>(bytes), 0);
+    g_pcm_block = pcm_.data();
+    g_pcm_block_len = bytes;
+    audio_sink_write(file_, 1.0);
+  }
+
+private:
+  zarvmp4encode_binding_rec saved_mp4_;
+  wave_enmp3code_fn real_mp3_ = nullptr;
+  aacbuf_encode_fn real_aac_ = nullptr;
+  bool opened_ = false;
+  std::FILE* file_ = std::tmpfile();
+  std::vector<unsigned char> pcm_;
+};
+
+// The MP3 path encodes every whole block; the AAC path keeps the last one
+// back, so a lone waiting block is not encoded until more sound comes.
+TEST(AudioSink, EncoderBlocksAndWhatIsKeptWaiting) {
+  struct staging_case {
+    const char* name;
+    OUTMODE mode;
+    int waiting_blocks, waiting_bytes;  // in g_enc_carry before the call
+    int chunk_blocks, chunk_bytes;      // handed to the sink
+    int encoded;
+    int kept_blocks, kept_bytes;
+  };
+  const staging_case cases[] = {
+      {"mp3 one block", OUTMODE_FLV, 0, 0, 1, 0, 1, 0, 0},
+      {"mp3 one block and a byte", OUTMODE_FLV, 0, 0, 1, 1, 1, 0, 1},
+      {"mp3 1000 waiting and a block", OUTMODE_FLV, 0, 1000, 1, 0, 1, 0, 1000},
+      {"aac one block waits", OUTMODE_MP4, 0, 0, 1, 0, 0, 1, 0},
+      {"aac one block and a byte", OUTMODE_MP4, 0, 0, 1, 1, 1, 0, 1},
+      {"aac a waiting block and a byte", OUTMODE_MP4, 1, 0, 0, 1, 1, 0, 1},
+      {"aac two blocks", OUTMODE_MP4, 1, 0, 1, 0, 1, 1, 0},
+  };
+  for (const staging_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    counted_encoder enc(c.mode);
+    ASSERT_TRUE(enc.opened());
+    const int block = g_enc_block_bytes;
+    ASSERT_GT(block, 1000);
+    g_enc_carry_len = c.waiting_blocks * block + c.waiting_bytes;
+    enc.write(c.chunk_blocks * block + c.chunk_bytes);
+    EXPECT_EQ(g_encoder_calls, c.encoded);
+    EXPECT_EQ(g_enc_carry_len, c.kept_blocks * block + c.kept_bytes);
+  }
+}
+
+// Each queued SWF sound block carries the PCM bytes encoded through its
+// end: every block the encoder gave bytes for counts, the ones dropped for
+// want of a frame sync too; the blocks that gave nothing do not.
+TEST(AudioSink, SwfSlotsCarryTheRunningCount) {
+  counted_encoder enc(OUTMODE_SWF);
+  ASSERT_TRUE(enc.opened());
+  const int block = g_enc_block_bytes;
+  enc.write(10 * block);
+  ASSERT_EQ(g_encoder_calls, 10);
+  EXPECT_EQ(g_swf_sound_bytes, 9 * block);
+  const int queued_calls[] = {2, 3, 4, 6, 7, 8, 9, 10};
+  const int counted_blocks[] = {1, 2, 3, 5, 6, 7, 8, 9};
+  EXPECT_EQ(g_swf_queue_in, 8);
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    const swf_sound_slot& slot = g_swf_sound_queue[i];
+    EXPECT_EQ(slot.filled, 1);
+    EXPECT_EQ(slot.length, fake_mp3_length(queued_calls[i]));
+    EXPECT_EQ(slot.block_bytes, block);
+    EXPECT_EQ(slot.running_count, counted_blocks[i] * block);
+  }
+  EXPECT_EQ(g_swf_sound_queue[8].filled, 0);
 }
 
 // Feeds one MP3 block through the FLV path and returns the tag's sound byte.
@@ -287,41 +441,7 @@ TEST(AudioSink, FullSwfQueueDropsTheBlock) {
 
 // ---- metadata injector on hand-made files ---------------------------------------------------
 
-struct flv_builder {
-  std::vector<unsigned char> d;
-  explicit flv_builder(int flags = 5, std::uint32_t data_offset = 9) {
-    d = {'F', 'L', 'V', 1, static_cast<unsigned char>(flags), 0, 0, 0, static_cast<unsigned char>(data_offset)};
-    d.resize(data_offset, 0);
-    d.insert(d.end(), 4, 0);
-  }
-  void tag(int type, int ms, std::vector<unsigned char> data) {
-    const auto n = static_cast<std::uint32_t>(data.size());
-    const unsigned char h[11] = {static_cast<unsigned char>(type),
-                                 static_cast<unsigned char>(n >> 16),
-                                 static_cast<unsigned char>(n >> 8),
-                                 static_cast<unsigned char>(n),
-                                 static_cast<unsigned char>(ms >> 16),
-                                 static_cast<unsigned char>(ms >> 8),
-                                 static_cast<unsigned char>(ms),
-                                 static_cast<unsigned char>(ms >> 24),
-                                 0,
-                                 0,
-                                 0};
-    d.insert(d.end(), h, h + 11);
-    d.insert(d.end(), data.begin(), data.end());
-    const std::uint32_t t = n + 11;
-    const unsigned char s[4] = {static_cast<unsigned char>(t >> 24), static_cast<unsigned char>(t >> 16),
-                                static_cast<unsigned char>(t >> 8), static_cast<unsigned char>(t)};
-    d.insert(d.end(), s, s + 4);
-  }
-  // A Sorenson H.263 picture header with a size code.
-  void video(int ms, bool key, int size_code) {
-    std::vector<unsigned char> p = {static_cast<unsigned char>(key ? 0x12 : 0x22), 0, 0, 0x84, 0, 0, 0, 0, 0, 0, 0};
-    p[4] = static_cast<unsigned char>(size_code >> 1);
-    p[5] = static_cast<unsigned char>((size_code & 1) << 7);  // size code in payload bytes 3 and 4
-    tag(9, ms, p);
-  }
-};
+using flvtest::flv_builder;
 
 TEST_F(TempFolder, InjectorRefusesWhatIsNotFlv) {
   const std::string src = folder + "/x.flv", dst = folder + "/y.flv";

@@ -160,3 +160,97 @@ TEST_F(SettingsFile, PagesWriteWhatTheNextStartReads) {
   EXPECT_EQ(g_custom_width, 640);
   EXPECT_STREQ(g_output_folder, "/tmp/输出/");
 }
+
+namespace {
+
+// One integer key: the lowest and highest values start-up accepts, a value
+// below and one above that it replaces, and its default.
+struct key_case {
+  const char* key;
+  int (*global)();
+  int low, high, below, above, fallback;
+};
+
+void PrintTo(const key_case& c, std::ostream* os) { *os << c.key; }
+
+const key_case every_key[] = {
+    {"mpeg视频编码宽度", [] { return g_mpeg_width; }, 0, 2000, -2, 2001, 640},
+    {"mpeg视频编码速率", [] { return g_mpeg_bitrate; }, 1000, 2000000, 999, 2000001, 400000},
+    {"mpeg视频编码VBV大小", [] { return g_mpeg_vbv; }, 10, 2000, 9, 2001, 26},
+    {"mpeg视频宽高比例[0 1 2]", [] { return g_mpeg_aspect; }, 0, 2, -2, 3, 1},
+    {"mpeg视频系列P帧数量[3 4 6]", [] { return g_mpeg_pframes; }, 3, 6, 2, 7, 6},
+    {"MPEG VBR编码[0：非VBR 1：VBR]", [] { return int{g_mpeg_vbr}; }, 0, 1, -2, 2, 0},
+    {"MPEG VCD音频填充[0：非填充 1：填充]", [] { return int{g_mpeg_vcd_audio_pad}; }, 0, 1, -2, 2, 0},
+    {"MPEG PS结束填写[0：非填写 1：填写]", [] { return int{g_mpeg_ps_end_fill}; }, 0, 1, -2, 2, 0},
+    {"MPEG 视频延时[0-1000ms]", [] { return g_mpeg_video_delay; }, 0, 999, -2, 1000, 180},
+    {"MPEG 音频延时[0-1000ms]", [] { return g_mpeg_audio_delay; }, 0, 999, -2, 1000, 180},
+    {"MPEG 合成方式", [] { return g_mpeg_mux_method; }, 0, 2, -2, 3, 2},
+    {"关键帧速率", [] { return g_keyframe_rate; }, 1, 64, 0, 65, 16},
+    {"自定义视频宽度", [] { return g_custom_width; }, 30, 1024, 29, 1025, 320},
+    {"自定义视频高度", [] { return g_custom_height; }, 20, 1024, 19, 1025, 160},
+    {"音频MP3编码类型", [] { return g_mp3_encode_type; }, 0, 2, -2, 3, 0},
+    {"音频MP3可变速率编码质量", [] { return g_mp3_vbr_quality; }, 0, 9, -2, 10, 4},
+    {"音频MP3可变速率最小值", [] { return g_mp3_vbr_min; }, 8, 160, 7, 161, 32},
+    {"音频MP3可变速率最大值", [] { return g_mp3_vbr_max; }, 32, 320, 31, 321, 128},
+    {"音频MP3平均编码速率", [] { return g_mp3_abr_rate; }, 80, 320, 79, 321, 100},
+    {"音频MP3音频模式", [] { return g_mp3_audio_mode; }, 0, 2, -2, 3, 1},
+    {"音频MP3音频通道", [] { return g_audio_channels; }, 1, 2, 0, 3, 2},
+    {"转换AMR编码速率", [] { return g_amr_mode; }, 0, 7, -2, 8, 0},
+    {"转换AAC编码类型", [] { return g_aac_type; }, 0, 4, -2, 5, 1},
+    {"转换AAC编码速率", [] { return g_aac_rate; }, 64000, 256000, 63999, 256001, 160000},
+    // 0 would pass the quality list (a multiple of 10) but not the range.
+    {"转换AAC编码质量", [] { return g_aac_quality; }, 10, 500, 0, 501, 100},
+    {"转换AAC音频采样速率", [] { return g_aac_sample_rate; }, 8000, 96000, 7999, 96001, 44100},
+    {"转换AAC音频通道数", [] { return g_aac_channels; }, 1, 2, 0, 3, 2},
+};
+
+class SettingsKey : public SettingsFile, public ::testing::WithParamInterface<key_case> {};
+
+}  // namespace
+
+// Each key on its own in the file: its bounds are kept, the values just
+// outside them and a missing key become the default, which is written back.
+TEST_P(SettingsKey, KeepsItsBoundsAndReplacesWhatLiesOutside) {
+  const key_case& c = GetParam();
+  struct step {
+    int stored;  // -1: no such key
+    int loaded;
+  };
+  for (const step s : {step{-1, c.fallback}, step{c.low, c.low}, step{c.high, c.high}, step{c.below, c.fallback},
+                       step{c.above, c.fallback}}) {
+    SCOPED_TRACE(s.stored);
+    std::filesystem::remove(path());
+    if (s.stored != -1) put(c.key, std::to_string(s.stored).c_str());
+    settings_load();
+    EXPECT_EQ(c.global(), s.loaded);
+    EXPECT_EQ(stored(c.key), s.loaded);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryIntegerKey, SettingsKey, ::testing::ValuesIn(every_key),
+                         [](const auto& info) { return "key_" + std::to_string(info.index); });
+
+// The colour takes 0 .. 0x1000000; the file's red byte lands in the
+// COLORREF's low byte.
+TEST_F(SettingsFile, ColourRangeEndsAtOneAboveWhite) {
+  struct colour_case {
+    const char* stored;
+    COLORREF loaded;
+    int written;
+  } cases[] = {
+      {"0", 0x000000, 0},
+      {"16777215", 0xFFFFFF, 16777215},
+      {"16777216", 0x000000, 16777216},  // the top of the range, beyond the 24 bits of a colour
+      {"16777217", DEFAULT_UI_COLOR, 547932},
+      {"-2", DEFAULT_UI_COLOR, 547932},
+      {"1193046", 0x563412, 1193046},  // 0x123456
+  };
+  for (const colour_case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    std::filesystem::remove(path());
+    put("软件界面颜色", c.stored);
+    settings_load();
+    EXPECT_EQ(g_ui_color, c.loaded);
+    EXPECT_EQ(stored("软件界面颜色"), c.written);
+  }
+}

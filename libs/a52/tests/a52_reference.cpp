@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 extern "C" {
@@ -13,6 +14,14 @@ extern "C" {
 #include "zarva52.h"
 #include "zarvtest/tools.h"
 
+static int channels_of_layout(const std::string& layout) {
+  static const std::pair<const char*, int> LAYOUTS[] = {{"mono", 1}, {"stereo", 2}, {"3.0", 3}, {"2.1", 3},
+                                                        {"3.1", 4},  {"quad", 4},   {"5.0", 5}, {"5.1", 6}};
+  for (const auto& [name, n] : LAYOUTS)
+    if (layout == name) return n;
+  return 0;
+}
+
 bytes encode_ac3(const std::string& dir, const std::string& layout, int rate, int kbps, double seconds,
                  const std::string& extra) {
   // Tones, a sweep and noise in different channels, so that a channel
@@ -20,11 +29,7 @@ bytes encode_ac3(const std::string& dir, const std::string& layout, int rate, in
   static const char* SIGNALS[] = {
       "0.5*sin(2*PI*440*t)+0.1*sin(2*PI*7000*t)", "0.4*sin(2*PI*(200+2000*t)*t)", "0.3*sin(2*PI*1000*t)*sin(2*PI*2*t)",
       "0.2*(random(0)-0.5)+0.2*sin(2*PI*300*t)",  "0.3*sin(2*PI*3500*t)",         "0.5*sin(2*PI*60*t)"};
-  static const std::pair<const char*, int> LAYOUTS[] = {{"mono", 1}, {"stereo", 2}, {"3.0", 3}, {"2.1", 3},
-                                                        {"3.1", 4},  {"quad", 4},   {"5.0", 5}, {"5.1", 6}};
-  int channels = 0;
-  for (const auto& [name, n] : LAYOUTS)
-    if (layout == name) channels = n;
+  const int channels = channels_of_layout(layout);
   if (channels == 0) return {};
   const std::string path = dir + "/stream.ac3";
   std::string exprs;
@@ -33,6 +38,28 @@ bytes encode_ac3(const std::string& dir, const std::string& layout, int rate, in
                            ":d=" + std::to_string(seconds) + ":c=" + layout + "\" -c:a ac3 -b:a " +
                            std::to_string(kbps) + "k " + extra + " -f ac3 " + path;
   if (!zarvtest::run_ffmpeg(args)) return {};
+  return zarvtest::read_file(path);
+}
+
+bytes encode_noisy_ac3(const std::string& dir, const std::string& layout, int rate, int kbps, double seconds) {
+  const int channels = channels_of_layout(layout);
+  if (channels == 0) return {};
+  const std::string path = dir + "/noisy.ac3";
+  const std::string r = std::to_string(rate), d = std::to_string(seconds);
+  std::string inputs, graph, joined;
+  for (int c = 0; c < channels; ++c) {
+    const std::string n = std::to_string(c);
+    inputs += " -f lavfi -i \"sine=frequency=" + std::to_string(220 * (c + 1)) + ":sample_rate=" + r +
+              ":duration=" + d + "\" -f lavfi -i \"anoisesrc=color=pink:amplitude=0.1:seed=" + std::to_string(7 + c) +
+              ":sample_rate=" + r + ":duration=" + d + "\"";
+    graph += "[" + std::to_string(2 * c) + "][" + std::to_string(2 * c + 1) + "]amix=inputs=2:normalize=0[c" + n + "];";
+    joined += "[c" + n + "]";
+  }
+  graph += joined + "join=inputs=" + std::to_string(channels) + ":channel_layout=" + layout;
+  if (channels == 1) graph = "[0][1]amix=inputs=2:normalize=0";
+  if (!zarvtest::run_ffmpeg(inputs + " -filter_complex \"" + graph + "\" -c:a ac3 -b:a " + std::to_string(kbps) +
+                            "k -f ac3 " + path))
+    return {};
   return zarvtest::read_file(path);
 }
 
@@ -193,6 +220,48 @@ std::vector<std::int16_t> liba52_downmix(const std::vector<bytes>& frames) {
     }
   }
   a52_free(state);
+  return out;
+}
+
+// Where ffmpeg puts each channel of the stream (in the stream's order, LFE
+// last): its output is ordered by the channels' speaker positions, front
+// left, front right, centre, LFE, back centre, side left, side right.
+static std::vector<int> ffmpeg_positions(const frame_header& h) {
+  enum { FL, FR, FC, LFE, BC, SL, SR };
+  static const std::vector<int> SPEAKERS[8] = {
+      {FL, FR}, {FC}, {FL, FR}, {FL, FC, FR}, {FL, FR, BC}, {FL, FC, FR, BC}, {FL, FR, SL, SR}, {FL, FC, FR, SL, SR}};
+  std::vector<int> speakers = SPEAKERS[h.acmod];
+  if (h.lfeon) speakers.push_back(LFE);
+  std::vector<int> positions;
+  for (int s : speakers)
+    positions.push_back(
+        static_cast<int>(std::count_if(speakers.begin(), speakers.end(), [s](int o) { return o < s; })));
+  return positions;
+}
+
+std::vector<std::int16_t> ffmpeg_downmix(const std::string& dir, const std::vector<bytes>& frames) {
+  std::vector<std::int16_t> out;
+  if (frames.empty()) return out;
+  bytes stream;
+  for (const bytes& f : frames) stream.insert(stream.end(), f.begin(), f.end());
+  const std::string in = dir + "/ffmpeg_in.ac3", decoded = dir + "/ffmpeg_out.f32";
+  zarvtest::write_file(in, stream);
+  if (!zarvtest::run_ffmpeg("-drc_scale 0 -i " + in + " -f f32le -c:a pcm_f32le " + decoded)) return out;
+  const bytes raw = zarvtest::read_file(decoded);
+  const frame_header h = read_header(frames[0]);
+  const std::vector<int> position = ffmpeg_positions(h);
+  const std::size_t channels = position.size();
+  std::vector<float> samples(raw.size() / sizeof(float));
+  std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+  std::vector<float> block(channels * 256);
+  const float* ch[6];
+  for (std::size_t first = 0; first + 256 * channels <= samples.size(); first += 256 * channels) {
+    for (std::size_t c = 0; c < channels; ++c) {
+      for (std::size_t i = 0; i < 256; ++i) block[256 * c + i] = samples[first + i * channels + position[c]];
+      ch[c] = &block[256 * c];
+    }
+    mix_block(h, ch, out);
+  }
   return out;
 }
 

@@ -17,6 +17,10 @@ using zarvtest::bytes;
 bytes encode_ac3(const std::string& dir, const std::string& layout, int rate, int kbps, double seconds,
                  const std::string& extra = "");
 
+// Noise-rich material: in every channel a tone mixed with pink noise of
+// its own seed, so that many bins are sent with no bits and dithered.
+bytes encode_noisy_ac3(const std::string& dir, const std::string& layout, int rate, int kbps, double seconds);
+
 // The stream cut at its sync words by the frame-size codes.
 std::vector<bytes> split_frames(const bytes& stream);
 
@@ -37,6 +41,10 @@ void rewrite_block_flags(std::vector<bytes>& frames, bool switch_blocks);
 // liba52 decoding of frames to 16-bit stereo with the library's downmix
 // (no dynamic range compression): six blocks of 256 pairs per frame.
 std::vector<std::int16_t> liba52_downmix(const std::vector<bytes>& frames);
+
+// ffmpeg's decoding of the frames (dynamic range off) to its channels,
+// mixed down as liba52_downmix mixes; empty when ffmpeg fails.
+std::vector<std::int16_t> ffmpeg_downmix(const std::string& dir, const std::vector<bytes>& frames);
 
 // The first block of one frame, decoded from scratch and mixed down: by
 // liba52 (empty when liba52 refuses the frame) and by our frame decoder.

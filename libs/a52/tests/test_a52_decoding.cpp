@@ -1,11 +1,14 @@
-// Decoding against liba52 on streams that ffmpeg encodes, mixed down with
-// this library's gains on both sides.
+// Decoding against liba52 and ffmpeg on streams that ffmpeg encodes, the
+// references' channels mixed down with this library's gains.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 
+#include "a52_dither.h"
 #include "a52_reference.h"
 #include "zarvtest/tools.h"
 
@@ -26,10 +29,17 @@ protected:
 
   // 0.8 s: at least 16 frames, two pieces of PCM at 48 kHz.
   static std::vector<bytes> frames(const char* layout, int rate, int kbps, const std::string& extra = "") {
-    const std::string key = std::string(layout) + std::to_string(rate) + std::to_string(kbps) + extra;
+    return cached(std::string(layout) + std::to_string(rate) + std::to_string(kbps) + extra,
+                  [&] { return encode_ac3(dir_->path(), layout, rate, kbps, 0.8, extra); });
+  }
+  static std::vector<bytes> noisy_frames(const char* layout, int rate, int kbps) {
+    return cached("noisy " + std::string(layout) + std::to_string(rate) + std::to_string(kbps),
+                  [&] { return encode_noisy_ac3(dir_->path(), layout, rate, kbps, 0.8); });
+  }
+  template <class encode_fn>
+  static std::vector<bytes> cached(const std::string& key, encode_fn encode) {
     auto it = streams_.find(key);
-    if (it == streams_.end())
-      it = streams_.emplace(key, split_frames(encode_ac3(dir_->path(), layout, rate, kbps, 0.8, extra))).first;
+    if (it == streams_.end()) it = streams_.emplace(key, split_frames(encode())).first;
     EXPECT_GE(it->second.size(), 16u);
     return it->second;
   }
@@ -86,16 +96,81 @@ TEST_F(encoded_ac3, undithered_frames_match_liba52_within_rounding) {
   }
 }
 
-// With dither the zero-bit mantissas get this decoder's dither (0..32767
-// from rand(), where the standard's is zero-mean and smaller) and
-// liba52's own: noise that the comparison measures as 43-80 dB below the
-// signal on these streams. 40 dB is the bound.
+// With dither the zero-bit mantissas get this decoder's dither and
+// liba52's own: noise that the comparison measures as 46-85 dB below the
+// signal on these streams. 43 dB is the bound.
 TEST_F(encoded_ac3, dithered_frames_match_liba52_within_the_dither_noise) {
   for (const layout_case& c : LAYOUTS) {
     SCOPED_TRACE(name_of(c));
     const std::vector<bytes> f = frames(c.layout, c.rate, c.kbps, c.extra);
     const comparison cmp = compare(zarva52_decode(f), liba52_downmix(f));
-    EXPECT_GT(cmp.snr_db, 40.0);
+    EXPECT_GT(cmp.snr_db, 43.0);
+  }
+}
+
+// The bins that a block sends with no bits are filled with values uniform
+// over +-0.707 of full scale (+-23170.5 of 32768) around zero.
+TEST(a52_dither, is_zero_mean_and_uniform_over_the_standard_range) {
+  a52::dither_source dither;
+  constexpr int COUNT = 1 << 20;
+  double sum = 0, squares = 0, low = 0, high = 0;
+  for (int i = 0; i < COUNT; ++i) {
+    const double v = dither.mantissa();
+    sum += v;
+    squares += v * v;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  EXPECT_GE(low, -23170.5);
+  EXPECT_LE(high, 23170.5);
+  EXPECT_LT(low, -23100.0);
+  EXPECT_GT(high, 23100.0);
+  EXPECT_NEAR(sum / COUNT, 0.0, 50.0);                                      // 4 standard errors
+  EXPECT_NEAR(std::sqrt(squares / COUNT), 23170.5 / std::sqrt(3.0), 50.0);  // uniform: range / sqrt(3)
+}
+
+TEST(a52_dither, a_seed_repeats_its_run) {
+  a52::dither_source a, b, other;
+  a.seed(99);
+  b.seed(99);
+  other.seed(100);
+  int differing = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const std::uint32_t v = a.next();
+    EXPECT_LE(v, a52::dither_source::MAX);
+    EXPECT_EQ(b.next(), v);
+    differing += other.next() != v;
+  }
+  EXPECT_GT(differing, 990);
+}
+
+struct noisy_case {
+  const char* layout;
+  int rate;
+  int kbps;
+};
+// Stereo with and without coupling, 5.1 mixed down.
+const noisy_case NOISY[] = {{"stereo", 48000, 192}, {"stereo", 44100, 128}, {"5.1", 48000, 448}, {"5.1", 44100, 256}};
+
+// On noise-rich material the dither of the zero-bit mantissas is most of
+// the difference between two decoders, so ours must stand against ffmpeg
+// where liba52 stands: a dither with an offset of its own, or too wide,
+// lowers our SNR; a missing or too narrow one raises it. Without dither
+// the three decoders agree but for rounding.
+TEST_F(encoded_ac3, noise_rich_frames_stand_against_ffmpeg_where_liba52_stands) {
+  for (const noisy_case& c : NOISY) {
+    SCOPED_TRACE(std::string(c.layout) + " " + std::to_string(c.rate) + " " + std::to_string(c.kbps) + "k");
+    std::vector<bytes> f = noisy_frames(c.layout, c.rate, c.kbps);
+    const auto ffmpeg = ffmpeg_downmix(dir_->path(), f);
+    ASSERT_FALSE(ffmpeg.empty());
+    const double ours = compare(zarva52_decode(f), ffmpeg).snr_db;
+    const double peer = compare(liba52_downmix(f), ffmpeg).snr_db;
+    EXPECT_GT(ours, peer - 0.5);
+    EXPECT_LT(ours, peer + 1.0);
+
+    rewrite_block_flags(f, false);
+    const auto undithered = ffmpeg_downmix(dir_->path(), f);
+    EXPECT_GT(compare(zarva52_decode(f), undithered).snr_db, 70.0);
   }
 }
 

@@ -7,9 +7,11 @@
 #include "platform/mmsystem.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 
+#include "a52_bitstream.h"
 #include "a52_reference.h"
 #include "zarva52.h"
 #include "zarvtest/library.h"
@@ -171,6 +173,22 @@ TEST_F(ac3_interface, own_output_plays_every_piece_it_hands_back) {
   waveout_test::use_recording_sink(false);
 }
 
+// The dither is the decoder's own: decoding leaves the host program's
+// rand() where it was, and a stream started afresh decodes the same again.
+TEST_F(ac3_interface, dither_is_the_decoders_own_and_repeats_per_stream) {
+  std::srand(77);
+  const int next_of_host = std::rand();
+  std::srand(77);
+  const auto first = zarva52_decode(stereo48_);
+  EXPECT_EQ(std::rand(), next_of_host);
+  EXPECT_EQ(zarva52_decode(stereo48_), first);
+  // The stream has dithered bins: without its dither flags it decodes
+  // otherwise.
+  std::vector<bytes> undithered = stereo48_;
+  rewrite_block_flags(undithered, false);
+  EXPECT_NE(zarva52_decode(undithered), first);
+}
+
 TEST_F(ac3_interface, reserved_rate_code_is_reported_and_never_decoded) {
   bytes f = stereo48_[0];
   f[4] |= 0xC0;  // fscod 3
@@ -237,6 +255,24 @@ TEST_F(ac3_interface, a_new_stream_starts_clean) {
   int len = 0;
   for (int i = 8; i < 11; ++i) read_frame(f[static_cast<std::size_t>(i)], pcm_, 50000, len);
   EXPECT_EQ(zarva52_decode(first), fresh);
+}
+
+// Past the end of a frame the reader gives zeros, whatever a longer frame
+// before left in the area, and at the area's end it reports the end.
+TEST(a52_bit_reader, reads_zeros_past_a_frame_and_reports_the_area_end) {
+  a52::bit_reader bits;
+  const bytes ones(a52::bit_reader::AREA_BYTES, 0xFF);
+  bits.load(ones.data(), static_cast<int>(ones.size()));
+  const bytes shorter = {0x0B, 0x77, 0x80};
+  bits.load(shorter.data(), static_cast<int>(shorter.size()));
+  EXPECT_EQ(bits.get(16), 0x0B77u);
+  EXPECT_EQ(bits.get(1), 1u);
+  long zero_bits = 0;
+  while (!bits.at_end() && bits.get(31) == 0) zero_bits += 31;
+  EXPECT_TRUE(bits.at_end());
+  EXPECT_GE(zero_bits, (a52::bit_reader::AREA_BYTES - 3) * 8L - 31);
+  EXPECT_EQ(bits.get(8), 0u);
+  EXPECT_EQ(bits.consumed(), 17 + zero_bits + 8);
 }
 
 TEST(ac3_built_frames, three_exponent_errors_stop_the_frame) {

@@ -1,6 +1,7 @@
 // The graphic equaliser: its flat response, its measured band gains against
 // the preset's, and the rates and channel counts it works at.
 #include "engine_fixture.h"
+#include "equaliser.h"
 
 #include <cmath>
 #include <complex>
@@ -146,6 +147,47 @@ TEST(Equaliser, SecondStageAddsASecondPass) {
   engine_set(engine(), rec);
   const auto two = run(in);
   EXPECT_GT(amplitude_at(two, 2, 2048, 1000, 44100), amplitude_at(one, 2, 2048, 1000, 44100) * 1.2);
+}
+
+// At the flat setting the band filters weigh in with about nothing, so each
+// sample comes out as 1.25 x round(0.45 (s + d) - 0.25 d), d being the
+// frame's dither: one value for both channels of a frame, taken in turn
+// from a table of 256 values (random() mod 4) - 2 that the set-up draws and
+// a renewal draws afresh, starting again at its first value.
+TEST(Equaliser, EachFrameTakesTheNextDitherOfItsTable) {
+  constexpr std::uint32_t seed = 4321;
+  fx_srand(seed);
+  std::vector<int> drawn(512);  // the set-up's table, then the renewal's
+  for (int& d : drawn) d = fx_rand() % 4 - 2;
+  fx_srand(seed);
+  equaliser eq;
+  eq.set_band_count(10, 44100);
+
+  const double preamp = 0.99999946497217584 + 3.7119444716771826e-7;  // 0 dB
+  auto flat = [&](int s, int d) {
+    return static_cast<std::int16_t>(std::trunc(1.25 * std::nearbyint(0.45 * (s * preamp + d) - 0.25 * d)));
+  };
+  // Odd samples keep 0.45 (s + d) - 0.25 d away from the halves, where the
+  // tiny band weights could tip the rounding.
+  const int frames = 600;  // past the end of the table
+  std::vector<std::int16_t> in(2 * frames);
+  for (int i = 0; i < frames; ++i) {
+    in[2 * i] = static_cast<std::int16_t>((i * 37) % 500 * 2 - 499);
+    in[2 * i + 1] = static_cast<std::int16_t>(-in[2 * i] + 2 * (i % 3 == 0));
+  }
+  auto check = [&](int table) {
+    auto out = in;
+    eq.process(out.data(), frames, 2, false);
+    int wrong = 0;
+    for (int i = 0; i < frames; ++i) {
+      const int d = drawn[256 * table + i % 256];
+      for (int c = 0; c < 2; ++c) wrong += out[2 * i + c] != flat(in[2 * i + c], d);
+    }
+    EXPECT_EQ(wrong, 0) << "samples off the dither of their frame, table " << table;
+  };
+  check(0);
+  eq.clear_and_renew();
+  check(1);
 }
 
 }  // namespace

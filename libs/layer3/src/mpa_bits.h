@@ -1,6 +1,8 @@
 // MSB-first bit reader over a byte range; reads past the end give zeros.
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace mpa_detail {
 
@@ -34,6 +36,54 @@ private:
   const unsigned char* data_;
   int bytes_;
   int pos_ = 0;
+};
+
+// The same reading through a 64-bit cache, for the Huffman decoder's many
+// short reads: refill() once per code word, then up to 56 bits come from
+// the cache without further checks. Reads past the end give zeros.
+class bit_cache {
+public:
+  bit_cache(const unsigned char* data, int bytes, int bit) : data_(data), bytes_(bytes), next_(bit >> 3) {
+    refill();
+    skip(bit & 7);
+  }
+
+  // Afterwards at least 56 bits are cached.
+  void refill() {
+    if (count_ > 56) return;
+    if (next_ + 8 <= bytes_) {
+      uint64_t w;
+      std::memcpy(&w, data_ + next_, 8);  // the stream is big-endian
+      if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+      cache_ |= w >> count_;
+      const int whole = (63 - count_) >> 3;  // bytes that fit; the bits of the next one are its own
+      next_ += whole;
+      count_ += 8 * whole;
+      return;
+    }
+    for (; count_ <= 56; count_ += 8, ++next_) cache_ |= uint64_t(next_ < bytes_ ? data_[next_] : 0) << (56 - count_);
+  }
+  // 1 to 32 bits.
+  uint32_t peek(int n) const { return uint32_t(cache_ >> (64 - n)); }
+  void skip(int n) {
+    cache_ <<= n;
+    count_ -= n;
+  }
+  uint32_t read(int n) {
+    const uint32_t v = peek(n);
+    skip(n);
+    return v;
+  }
+  // The cached bits after the next n (n < 64), at the top.
+  uint64_t after(int n) const { return cache_ << n; }
+  int position() const { return 8 * next_ - count_; }
+
+private:
+  const unsigned char* data_;
+  int bytes_;
+  int next_;  // byte that comes into the cache next
+  uint64_t cache_ = 0;
+  int count_ = 0;  // valid bits at the top of the cache
 };
 
 }  // namespace mpa_detail

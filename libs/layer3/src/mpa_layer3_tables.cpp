@@ -33,9 +33,13 @@ int band_row(int version, int samplerate_index) {
 
 // Fills the lookup for the codes whose first `depth` bits equal `prefix`,
 // in a table of `width` bits at entries[base].
-// Pair tables store x x 16 + y; count1 tables their 4-bit index.
+// The value a leaf stores: pair tables x x 16 + y, count1 tables their
+// 4-bit index; above bit 8 the number of nonzero values, whose sign bits
+// follow the code.
 int value_of(int index, int width_of_values) {
-  return width_of_values ? (index / width_of_values) * 16 + index % width_of_values : index;
+  if (!width_of_values) return index | (((index >> 3 & 1) + (index >> 2 & 1) + (index >> 1 & 1) + (index & 1)) << 8);
+  const int x = index / width_of_values, y = index % width_of_values;
+  return (x * 16 + y) | ((x != 0) + (y != 0)) << 8;
 }
 
 void fill_level(huffman_lookup& h, const huffman_code* codes, int count, int width_of_values, uint32_t prefix,
@@ -92,6 +96,24 @@ layer3_tables* make_tables() {
     for (int v = 0; v < 64; ++v) t->scalefac_gain[s][v] = float(std::pow(2.0, -0.5 * (1 + s) * v));
   for (int s = 0; s < 8; ++s) t->subblock_gain[s] = float(std::pow(2.0, -2.0 * s));
   for (int x = 0; x < 8207; ++x) t->pow43[x] = float(std::pow(double(x), 4.0 / 3.0));
+  // Values a code's sign bits give; `count` values, `bits` bits after the code.
+  auto signed_values = [](const int* magnitude, int count, int signs, int bits, const float* pow43, float* out) {
+    for (int k = 0, used = 0; k < count; ++k) {
+      const bool negative = magnitude[k] && (signs >> (bits - 1 - used) & 1);
+      used += magnitude[k] != 0;
+      out[k] = negative ? -pow43[magnitude[k]] : pow43[magnitude[k]];
+    }
+  };
+  for (int xy = 0; xy < 256; ++xy)
+    for (int signs = 0; signs < 4; ++signs) {
+      const int m[2] = {xy >> 4, xy & 15};
+      signed_values(m, 2, signs, 2, t->pow43, t->pair_values[xy][signs]);
+    }
+  for (int v = 0; v < 16; ++v)
+    for (int signs = 0; signs < 16; ++signs) {
+      const int m[4] = {v >> 3 & 1, v >> 2 & 1, v >> 1 & 1, v & 1};
+      signed_values(m, 4, signs, 4, t->pow43, t->count1_values[v][signs]);
+    }
   const double ci[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
   for (int i = 0; i < 8; ++i) {
     double sq = std::sqrt(1.0 + ci[i] * ci[i]);
@@ -134,10 +156,12 @@ layer3_tables* make_tables() {
   for (int b = 0; b < 4; ++b)
     for (int i = 0; i < 36; ++i) t->long_window[b][i] = float(win[b][i]);
   for (int k = 0; k < 18; ++k)
-    for (int j = 0; j < 18; ++j) {
-      const int i = j < 9 ? j : 9 + j;
-      t->long_cos[k][j] = float(std::cos(M_PI / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
-    }
+    for (float& lane : t->imdct_pre_lanes[k]) lane = float(0.5 / std::cos((2 * k + 1) * M_PI / 72));
+  for (int k = 0; k < 9; ++k)
+    for (float& lane : t->imdct_split_lanes[k]) lane = float(0.5 / std::cos((2 * k + 1) * M_PI / 36));
+  for (int r = 0; r < 9; ++r)
+    for (int k = 0; k < 4; ++k)
+      for (float& lane : t->dct9_lanes[r][k]) lane = float(std::cos(M_PI * r * (2 * k + 1) / 18));
   for (int i = 0; i < 12; ++i)
     for (int k = 0; k < 6; ++k)
       t->short_window[i][k] =

@@ -15,7 +15,7 @@ constexpr int RESERVOIR_SLACK = 8;
 // Polyphase synthesis of one channel: the matrixing vectors of the last
 // 16 blocks, newest at `offset`.
 struct synth_channel {
-  float ring[16][64];
+  alignas(64) float ring[16][64];  // whole cache lines for the window sums' vector loads
   int offset;
 };
 
@@ -65,16 +65,14 @@ struct layer3_state {
   side_info si;
   scale_factors sf[2];
   float lines[2][GRANULE_LINES];
-  int line_count[2];        // lines holding data, this granule
-  int prev_transformed[2];  // subbands with output in the previous granule
-  float overlap[2][GRANULE_LINES];
+  int line_count[2];               // lines holding data, this granule
+  int prev_transformed[2];         // subbands with output in the previous granule
+  float overlap[2][18][SUBBANDS];  // second halves of the last transforms, [time][subband]
   int granule_counter;
-  // Band limits of the stream.
+  // Band limits of the stream: subbands at or above subband_limit, and
+  // so lines at or above line_limit, stay silent.
   int subband_limit;
-  int long_limit;
-  int short_limit;
-  int overall_limit;
-  int transform_subbands;
+  int line_limit;
   const int* long_bounds;   // 23 boundaries
   const int* short_bounds;  // 14 boundaries
 };

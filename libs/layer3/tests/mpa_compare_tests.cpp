@@ -4,11 +4,11 @@
 // Tolerances: our decoder computes in single precision and truncates each
 // output sample toward zero where the reference rounds, so about half of
 // the samples differ by one step (root mean square near 0.71) and none by
-// more than two. It also never decodes the highest subband nor, in Layer III,
-// the spectral lines above its band limits (MPEG-1 lines 558-575, MPEG-2
-// and 2.5 from long band 21 on); the fixtures are therefore low-passed
-// below those limits (and the encoder told not to code above them), and
-// any larger difference is a decoding fault.
+// more than two. It also never decodes the highest subband (in Layer III
+// lines 558-575); the fixtures are therefore low-passed below it (and the
+// encoder told not to code above it), and any larger difference is a
+// decoding fault. Layer III features no encoder here writes are checked
+// on hand-built frames (mpa_layer3_frames_tests.cpp).
 #include "mpa_test_support.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"

@@ -2,6 +2,7 @@
 // bit (random allocations, scale factors and samples) and decode them with
 // libmpg123 and with our library. Same tolerance as the other layers.
 #include "layer3/mp3_exports.h"
+#include "mpa_frame_writer.h"
 #include "mpa_test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,57 +14,79 @@ using namespace mpa_test;
 
 namespace {
 
-class bit_writer {
-public:
-  explicit bit_writer(size_t bytes) : data_(bytes, 0) {}
-  void put(uint32_t value, int bits) {
-    for (int i = bits - 1; i >= 0; --i, ++pos_)
-      if (value >> i & 1) data_[pos_ >> 3] |= uint8_t(0x80 >> (pos_ & 7));
-  }
-  std::vector<unsigned char> data_;
-
-private:
-  size_t pos_ = 0;
-};
-
 struct layer1_frame_spec {
   bool mpeg2;          // 22050 Hz at 256 kbit/s, else 44100 Hz at 384 kbit/s
   int mode;            // 0 stereo, 1 joint, 2 dual, 3 single channel
   int mode_extension;  // joint stereo bound 4 (ext + 1)
   int alloc[2][32];    // 0: none, 1-14: alloc + 1 bits per sample, 15: not allowed
+  bool crc = false;
+  bool padding = false;
+  int loudest_scale = 10;  // smallest scale factor index (0 is full scale)
 };
 
 // Frame sizes without padding: (12 x 384000 / 44100) x 4 and (12 x 256000 / 22050) x 4.
-int frame_bytes(const layer1_frame_spec& spec) { return spec.mpeg2 ? 556 : 416; }
+int frame_bytes(const layer1_frame_spec& spec) { return (spec.mpeg2 ? 556 : 416) + (spec.padding ? 4 : 0); }
+
+int channels_of(const layer1_frame_spec& spec) { return spec.mode == 3 ? 1 : 2; }
+int bound_of(const layer1_frame_spec& spec) {
+  return channels_of(spec) == 1 ? 32 : spec.mode == 1 ? 4 * (spec.mode_extension + 1) : 32;
+}
+int alloc_of(const layer1_frame_spec& spec, int ch, int sb) {
+  return sb < bound_of(spec) ? spec.alloc[ch][sb] : spec.alloc[0][sb];
+}
+bool allocated(int a) { return a != 0 && a != 15; }
+
+// The bits the frame's header, allocations, scale factors and samples take.
+int frame_bits(const layer1_frame_spec& spec) {
+  int bits = 32 + (spec.crc ? 16 : 0);
+  for (int sb = 0; sb < 32; ++sb)
+    for (int ch = 0; ch < channels_of(spec); ++ch) {
+      const int a = alloc_of(spec, ch, sb);
+      if (ch == 0 || sb < bound_of(spec)) bits += 4 + (allocated(a) ? 12 * (a + 1) : 0);
+      if (allocated(a)) bits += 6;
+    }
+  return bits;
+}
 
 std::vector<unsigned char> build_frame(const layer1_frame_spec& spec, std::mt19937& rng, bool zero_samples_from = false,
                                        int zero_from_sb = 32) {
   bit_writer w(size_t(frame_bytes(spec)));
-  w.put(spec.mpeg2 ? 0xFFF7 : 0xFFFF, 16);  // sync, version, Layer I, no CRC
-  w.put(spec.mpeg2 ? 0xE0 : 0xC0, 8);       // bit rate, sample rate, no padding
+  w.put(spec.mpeg2 ? 0x7FFB : 0x7FFF, 15);  // sync, version, Layer I
+  w.put(!spec.crc, 1);
+  w.put(spec.mpeg2 ? 14 : 12, 4);  // bit rate
+  w.put(0, 2);                     // sample rate
+  w.put(spec.padding, 1);
+  w.put(0, 1);
   w.put(uint32_t(spec.mode << 6 | spec.mode_extension << 4), 8);
-  const int channels = spec.mode == 3 ? 1 : 2;
-  const int bound = channels == 1 ? 32 : spec.mode == 1 ? 4 * (spec.mode_extension + 1) : 32;
+  if (spec.crc) w.put(0, 16);
+  const int channels = channels_of(spec);
+  const int bound = bound_of(spec);
   for (int sb = 0; sb < 32; ++sb)
     for (int ch = 0; ch < (sb < bound ? channels : 1); ++ch) w.put(uint32_t(spec.alloc[ch][sb]), 4);
-  auto alloc_of = [&](int ch, int sb) { return sb < bound ? spec.alloc[ch][sb] : spec.alloc[0][sb]; };
+  // The check word covers the allocations.
+  const int alloc_bits = int(w.position()) - (spec.crc ? 48 : 32);
   for (int sb = 0; sb < 32; ++sb)
-    for (int ch = 0; ch < channels; ++ch) {
-      int a = alloc_of(ch, sb);
-      if (a != 0 && a != 15) w.put(uint32_t(10 + rng() % 30), 6);
-    }
+    for (int ch = 0; ch < channels; ++ch)
+      if (allocated(alloc_of(spec, ch, sb)))
+        w.put(uint32_t(spec.loudest_scale + rng() % uint32_t(63 - spec.loudest_scale)), 6);
   for (int blk = 0; blk < 12; ++blk)
     for (int sb = 0; sb < 32; ++sb)
       for (int ch = 0; ch < (sb < bound ? channels : 1); ++ch) {
-        int a = alloc_of(ch, sb);
-        if (a == 0 || a == 15) continue;
+        int a = alloc_of(spec, ch, sb);
+        if (!allocated(a)) continue;
         const int bits = a + 1;
         // All ones is not a valid code; the midpoint codes zero.
         uint32_t code = uint32_t(rng() % ((1u << bits) - 1));
         if (zero_samples_from && sb >= zero_from_sb) code = (1u << (bits - 1)) - 1;
         w.put(code, bits);
       }
-  return w.data_;
+  std::vector<unsigned char> frame = w.data();
+  if (spec.crc) {
+    const uint16_t crc = frame_crc(frame, alloc_bits);
+    frame[4] = uint8_t(crc >> 8);
+    frame[5] = uint8_t(crc);
+  }
+  return frame;
 }
 
 std::vector<int16_t> decode_frames(const std::vector<std::vector<unsigned char>>& frames) {
@@ -83,19 +106,28 @@ std::vector<int16_t> decode_frames(const std::vector<std::vector<unsigned char>>
   return pcm;
 }
 
-layer1_frame_spec random_spec(bool mpeg2, int mode, int mode_extension, std::mt19937& rng) {
-  layer1_frame_spec s{mpeg2, mode, mode_extension, {}};
-  for (int ch = 0; ch < 2; ++ch)
-    for (int sb = 0; sb < 24; ++sb)
-      if (rng() % 3 == 0) s.alloc[ch][sb] = 1 + int(rng() % 9);
-  return s;
-}
-
 struct layer1_case {
   const char* name;
   int mode, mode_extension, channels;
   bool mpeg2 = false;
+  // Every allocation (up to 15-bit samples) and scale factor in subbands
+  // 0-30, CRC, and the padding of every other frame that 44100 Hz needs.
+  bool full_range = false;
 };
+
+layer1_frame_spec random_spec(const layer1_case& c, bool padding, std::mt19937& rng) {
+  for (;;) {
+    layer1_frame_spec s{c.mpeg2, c.mode, c.mode_extension, {}};
+    const int subbands = c.full_range ? 31 : 24;
+    for (int ch = 0; ch < 2; ++ch)
+      for (int sb = 0; sb < subbands; ++sb)
+        if (rng() % 3 == 0) s.alloc[ch][sb] = 1 + int(rng() % (c.full_range ? 14 : 9));
+    s.crc = c.full_range;
+    s.padding = padding;
+    s.loudest_scale = c.full_range ? 0 : 10;
+    if (frame_bits(s) <= 8 * frame_bytes(s)) return s;
+  }
+}
 
 void PrintTo(const layer1_case& c, std::ostream* os) { *os << c.name; }
 
@@ -106,8 +138,12 @@ TEST_P(layer1_against_reference, matches_libmpg123) {
   std::mt19937 rng(1234);
   std::vector<std::vector<unsigned char>> frames;
   std::vector<unsigned char> file;
+  int slots = 0;  // padding: 44100 Hz frames of 104.49 four-byte slots
   for (int i = 0; i < 24; ++i) {
-    frames.push_back(build_frame(random_spec(c.mpeg2, c.mode, c.mode_extension, rng), rng));
+    slots += 12 * 384000 % 44100;
+    const bool padding = c.full_range && slots >= 44100;
+    if (padding) slots -= 44100;
+    frames.push_back(build_frame(random_spec(c, padding, rng), rng));
     file.insert(file.end(), frames.back().begin(), frames.back().end());
   }
   pcm_stream ours;
@@ -120,6 +156,8 @@ TEST_P(layer1_against_reference, matches_libmpg123) {
   const difference d = compare(ours, ref);
   EXPECT_LE(d.max_abs, 2.0) << "rms " << d.rms;
   EXPECT_LE(d.rms, 0.75);
+  // Truncation alone, on signals some 70 dB (full range: 88 dB) above it.
+  EXPECT_GE(d.snr_db, c.full_range ? 80.0 : 65.0) << "max " << d.max_abs << " rms " << d.rms;
 }
 
 const layer1_case LAYER1_CASES[] = {
@@ -130,6 +168,8 @@ const layer1_case LAYER1_CASES[] = {
     {"single_channel", 3, 0, 1},
     {"mpeg2_stereo", 0, 0, 2, true},
     {"mpeg2_single_channel", 3, 0, 1, true},
+    {"stereo_crc_padded", 0, 0, 2, false, true},
+    {"joint_crc_padded", 1, 1, 2, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(frames, layer1_against_reference, testing::ValuesIn(LAYER1_CASES),

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace mpa_detail;
 
@@ -59,5 +62,42 @@ TEST(synthesis, vector_builds_of_the_window_sums_agree) {
     window_sums_sse2(ch, window, a);
     window_sums_avx2(ch, window, b);
     for (int j = 0; j < 32; ++j) ASSERT_EQ(a[j], b[j]) << j;
+  }
+}
+
+TEST(synthesis, dct_matches_its_definition) {
+  uint32_t seed = 99;
+  auto next = [&] { return float(int32_t(seed = seed * 1664525u + 1013904223u) >> 8) / 256.0f; };
+  for (int round = 0; round < 20; ++round) {
+    float in[32], out[32];
+    for (float& v : in) v = next();
+    synth_dct32(in, out);
+    double bound = 0;  // of every output
+    for (float v : in) bound += std::fabs(v);
+    for (int m = 0; m < 32; ++m) {
+      double want = 0;
+      for (int k = 0; k < 32; ++k) want += in[k] * std::cos(M_PI * m * (2 * k + 1) / 64);
+      EXPECT_NEAR(out[m], want, 1e-5 * bound) << "output " << m;
+    }
+  }
+}
+
+// The portable and the AVX2 build of the whole synthesis (DCT, ring,
+// window sums, samples) give the same samples, over runs of odd and even
+// lengths that cycle the ring more than once.
+TEST(synthesis, vector_builds_of_the_synthesis_agree) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
+  synth_channel a, b;
+  synth_reset(a);
+  synth_reset(b);
+  uint32_t seed = 4321;
+  auto next = [&] { return float(int32_t(seed = seed * 1664525u + 1013904223u) >> 8) / 512.0f; };
+  for (int n : {18, 5, 36, 1, 12, 18}) {
+    std::vector<float> blocks(size_t(32 * n));
+    for (float& v : blocks) v = next();
+    std::vector<int16_t> pa(size_t(64 * n), 0x1111), pb(size_t(64 * n), 0x1111);
+    synth_run_sse2(a, blocks.data(), n, 32, pa.data(), 64, 2);
+    synth_run_avx2(b, blocks.data(), n, 32, pb.data(), 64, 2);
+    ASSERT_EQ(pa, pb) << n << " blocks";
   }
 }

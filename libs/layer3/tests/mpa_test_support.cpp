@@ -1,6 +1,8 @@
 #include "mpa_test_support.h"
 
 #include "layer3/mp3_exports.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
 #include <mpg123.h>
 
@@ -125,21 +127,39 @@ pcm_stream library_decode(const std::vector<std::vector<unsigned char>>& frames,
   return out;
 }
 
-difference compare(const pcm_stream& ours, const pcm_stream& reference) {
+difference compare(const pcm_stream& ours, const std::vector<double>& reference) {
   difference d;
-  d.compared = std::min(ours.samples.size(), reference.samples.size());
+  d.compared = std::min(ours.samples.size(), reference.size());
   double diff_power = 0, ref_power = 0;
   for (size_t i = 0; i < d.compared; ++i) {
-    double e = double(ours.samples[i]) - reference.samples[i];
+    double e = double(ours.samples[i]) - reference[i];
     d.max_abs = std::max(d.max_abs, std::fabs(e));
     diff_power += e * e;
-    ref_power += double(reference.samples[i]) * reference.samples[i];
+    ref_power += reference[i] * reference[i];
   }
   if (d.compared) {
     d.rms = std::sqrt(diff_power / double(d.compared));
     d.snr_db = diff_power > 0 ? 10 * std::log10(ref_power / diff_power) : 200.0;
   }
   return d;
+}
+
+difference compare(const pcm_stream& ours, const pcm_stream& reference) {
+  return compare(ours, std::vector<double>(reference.samples.begin(), reference.samples.end()));
+}
+
+std::vector<double> ffmpeg_decode(const std::vector<unsigned char>& file) {
+  const std::string in = zarvtest::write_temp_file("ffmpeg_in.mp3", file);
+  const std::string out = zarvtest::temp_path("ffmpeg_out.f32");
+  if (!zarvtest::run_quiet("ffmpeg -v quiet -y -i " + in + " -f f32le -c:a pcm_f32le " + out)) return {};
+  const auto raw = zarvtest::read_file(out);
+  std::vector<double> samples(raw.size() / 4);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    float v;
+    std::memcpy(&v, &raw[4 * i], 4);
+    samples[i] = double(v) * 32768.0;
+  }
+  return samples;
 }
 
 }  // namespace mpa_test

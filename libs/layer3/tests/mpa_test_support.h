@@ -28,6 +28,11 @@ pcm_stream reference_decode(const std::vector<unsigned char>& file);
 // per call; a leading Xing/Info frame's PCM is dropped like the reference does.
 pcm_stream library_decode(const std::vector<std::vector<unsigned char>>& frames, int batch = 7);
 
+// ffmpeg's decoder, its floating-point output in 16-bit units (empty when
+// ffmpeg is missing or fails): the second reference, for the intensity
+// stereo corners where libmpg123 departs from the standard.
+std::vector<double> ffmpeg_decode(const std::vector<unsigned char>& file);
+
 struct difference {
   double max_abs = 0;  // largest sample difference
   double rms = 0;      // root mean square of the differences
@@ -35,5 +40,6 @@ struct difference {
   size_t compared = 0;
 };
 difference compare(const pcm_stream& ours, const pcm_stream& reference);
+difference compare(const pcm_stream& ours, const std::vector<double>& reference);
 
 }  // namespace mpa_test

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "mpeg4_idct.h"
+#include "mpeg4_mc.h"
 #include "mpeg4_state.h"
 #include "mpeg4_vlc.h"
 
@@ -22,6 +23,8 @@ enum mb_type { mb_inter = 0, mb_inter_q = 1, mb_inter4v = 2, mb_intra = 3, mb_in
 int median(int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 int sign_of(int v) { return (v > 0) - (v < 0); }
 int clip_coefficient(int v) { return std::clamp(v, -2048, 2047); }
+// level x scale, moved away from zero by offset.
+int scaled_level(int level, int scale, int offset) { return level * scale + (level < 0 ? -offset : offset); }
 
 int dc_scaler(int qp, bool luma) {
   if (qp < 5) return 8;
@@ -49,21 +52,7 @@ void predict_block(std::uint8_t* dst, int dst_pitch, const plane& ref, int edge_
     src = emulated;
     pitch = 17;
   }
-  // One loop per interpolation case, so that each runs over whole rows.
-  const int r1 = 1 - rounding, r2 = 2 - rounding;
-  if (!hx && !hy) {
-    for (int j = 0; j < size; ++j, src += pitch, dst += dst_pitch) std::memcpy(dst, src, size);
-  } else if (hx && !hy) {
-    for (int j = 0; j < size; ++j, src += pitch, dst += dst_pitch)
-      for (int i = 0; i < size; ++i) dst[i] = static_cast<std::uint8_t>((src[i] + src[i + 1] + r1) >> 1);
-  } else if (!hx) {
-    for (int j = 0; j < size; ++j, src += pitch, dst += dst_pitch)
-      for (int i = 0; i < size; ++i) dst[i] = static_cast<std::uint8_t>((src[i] + src[i + pitch] + r1) >> 1);
-  } else {
-    for (int j = 0; j < size; ++j, src += pitch, dst += dst_pitch)
-      for (int i = 0; i < size; ++i)
-        dst[i] = static_cast<std::uint8_t>((src[i] + src[i + 1] + src[i + pitch] + src[i + pitch + 1] + r2) >> 2);
-  }
+  predict_halfpel(dst, dst_pitch, src, pitch, size, hx, hy, rounding);
 }
 
 class vop_decoder {
@@ -144,6 +133,14 @@ private:
     return mx >= 0 && my >= 0 && mx < st_.mb_cols && my * st_.mb_cols + mx >= packet_start_;
   }
 
+  // Whether the macroblock at (mx, my), decoded earlier in this VOP, is
+  // intra: the others offer no DC or AC prediction (their stores count as
+  // reset), so inter macroblocks need not write the stores at all.
+  bool intra_at(int mx, int my) const {
+    const int mode = st_.mb_mode[(my + 1) * MBS_STRIDE + mx + 1];
+    return mode == mb_intra || mode == mb_intra_q;
+  }
+
   bool intra_vop_mb() {
     const int mcbpc = read_mcbpc_intra(br_);
     if (mcbpc == VLC_INVALID) return fail();
@@ -171,6 +168,9 @@ private:
     const int type = h_.derived_mb_type;
     const bool intra = type == mb_intra || type == mb_intra_q;
     st_.mb_mode[mb_store_index()] = static_cast<std::int8_t>(type);
+    std::uint8_t& same = same_in_both_pictures();
+    const bool was_same = same != 0;
+    same = 0;
     if (intra) h_.ac_pred_flag = static_cast<int>(br_.get(1));
     int cbpy = read_cbpy(br_);
     if (cbpy == VLC_INVALID) return fail();
@@ -195,18 +195,35 @@ private:
       read_vector(0, true);
     }
     if (error_) return false;
+    const std::int16_t* v = st_.mv[blk_index(0)];
+    if (type != mb_inter4v && v[0] == 0 && v[1] == 0 && h_.cbp == 0) {
+      copy_macroblock(was_same);
+      return true;
+    }
     motion_compensate(type == mb_inter4v);
     for (int n = 0; n < 6; ++n)
       if (h_.cbp & (32 >> n)) inter_block(n);
-    reset_predictors();
     return true;
   }
 
   void skipped_mb() {
     st_.mb_mode[mb_store_index()] = -1;
     set_mb_vectors(0, 0);
-    motion_compensate(false);
-    reset_predictors();
+    copy_macroblock(same_in_both_pictures() != 0);
+  }
+
+  // Whether the macroblock holds the same pixels in the current and the
+  // reference picture: set where the last coded VOP copied it unchanged
+  // from its reference (which is the current picture now), cleared by any
+  // other reconstruction.
+  std::uint8_t& same_in_both_pictures() const { return st_.mb_same[h_.mb_y * MAX_MB_COLS + h_.mb_x]; }
+
+  // A macroblock predicted with a zero vector and no residual: a copy, or
+  // nothing at all when both pictures already agree there (static
+  // backgrounds).
+  void copy_macroblock(bool already_same) {
+    if (!already_same) motion_compensate(false);
+    same_in_both_pictures() = 1;
   }
 
   bool fail() {
@@ -315,31 +332,13 @@ private:
   }
 
   // ---- coefficients -----------------------------------------------------
-  // Coefficient events from scan position `first` up to the last one, each
-  // handed over as take(scan position, level). False, with error_ set, on a
-  // bad code or a run past the block's end.
-  template <typename Take>
-  bool read_coefficient_events(bool intra, int first, Take take) {
-    tcoef c{};
-    for (int i = first;;) {
-      if (!read_tcoef(br_, intra, c)) {
-        error_ = true;
-        return false;
-      }
-      i += c.run;
-      if (i > 63) {
-        error_ = true;
-        return false;
-      }
-      take(i, c.level);
-      ++i;
-      if (c.last) return true;
-    }
-  }
-
-  // Coefficient events into qf (raster order) from scan position `first`.
-  void read_coefficients(bool intra, const std::int32_t* scan, int first, int qf[64]) {
-    read_coefficient_events(intra, first, [&](int i, int level) { qf[scan[i]] = level; });
+  // One block's coefficient events into sink; a bad code or a run past the
+  // block's end marks the VOP corrupt (the events before it were taken).
+  template <typename Sink>
+  bool read_events(bool intra, int first, Sink&& sink) {
+    if (read_block_events(br_, intra ? intra_tcoefs() : inter_tcoefs(), first, sink)) return true;
+    error_ = true;
+    return false;
   }
 
   std::uint8_t* block_origin(int n, int& pitch) const {
@@ -370,7 +369,12 @@ private:
     const bool luma = n < 4;
     const int scaler = dc_scaler(qp_, luma);
     h_.dc_scaler = scaler;
-    int qf[64] = {};
+    // Quantised levels in raster order: only the first row and column (the
+    // AC predictors) and the coded positions are ever read.
+    int qf[64];
+    for (int i = 0; i < 8; ++i) qf[i] = qf[8 * i] = 0;
+    std::uint8_t coded_at[64];  // raster positions of the coded levels
+    int coded_count = 0;
     int dc_diff = 0;
     if (use_dc_vlc_) {
       const int size = read_dc_size(br_, luma);
@@ -409,14 +413,20 @@ private:
       nx[2] = h_.mb_x, ny[2] = h_.mb_y - 1;
     }
     const bool has_left = available(nx[0], ny[0]), has_above = available(nx[2], ny[2]);
-    const int a = has_left ? dc[-1] : DC_DEFAULT;
-    const int b = available(nx[1], ny[1]) ? dc[-1 - stride] : DC_DEFAULT;
-    const int c = has_above ? dc[-stride] : DC_DEFAULT;
+    const int a = has_left && intra_at(nx[0], ny[0]) ? dc[-1] : DC_DEFAULT;
+    const int b = available(nx[1], ny[1]) && intra_at(nx[1], ny[1]) ? dc[-1 - stride] : DC_DEFAULT;
+    const int c = has_above && intra_at(nx[2], ny[2]) ? dc[-stride] : DC_DEFAULT;
     const bool from_above = std::abs(a - b) < std::abs(b - c);
     const int predictor = from_above ? c : a;
     const bool ac_pred = h_.ac_pred_flag != 0;
     const std::int32_t* scan = ac_pred ? (from_above ? t_.alternate_horizontal : t_.alternate_vertical) : t_.zigzag;
-    if (coded) read_coefficients(true, scan, use_dc_vlc_ ? 1 : 0, qf);
+    if (coded) {
+      read_events(true, use_dc_vlc_ ? 1 : 0, [&](int position, int level) {
+        const int i = scan[position];
+        qf[i] = level;
+        coded_at[coded_count++] = static_cast<std::uint8_t>(i);
+      });
+    }
     if (!use_dc_vlc_) dc_diff = qf[0];
     int dc_value = (dc_diff + (predictor + scaler / 2) / scaler) * scaler;
     dc_value = std::clamp(dc_value, 0, 2047);
@@ -425,7 +435,8 @@ private:
     h_.ac_rescaled = 0;
     if (ac_pred) {
       const bool has_neighbour = from_above ? has_above : has_left;
-      const ac_store& from = has_neighbour ? (from_above ? ac[-stride] : ac[-1]) : ac_store{};
+      const int k = from_above ? 2 : 0;
+      const ac_store& from = has_neighbour && intra_at(nx[k], ny[k]) ? (from_above ? ac[-stride] : ac[-1]) : ac_store{};
       const int nqp = has_neighbour ? neighbour_qp(n, from_above) : 0;
       const bool rescale = nqp != 0 && nqp != qp_;
       h_.ac_rescaled = rescale;
@@ -440,22 +451,25 @@ private:
       ac->col[i] = static_cast<std::int16_t>(std::clamp(qf[8 * (i + 1)], -32768, 32767));
     }
 
-    std::int16_t block[64];
+    // Inverse quantisation visits the first row and column and the coded
+    // positions elsewhere; every other coefficient is zero.
+    alignas(16) std::int16_t block[64];
+    clear_block(block);
     block[0] = static_cast<std::int16_t>(dc_value);
     int sum = dc_value;
-    for (int i = 1; i < 64; ++i) {
-      const int q = qf[i];
-      int f = 0;
-      if (q != 0) {
-        if (h_.quant_type) {
-          f = sign_of(q) * ((2 * std::abs(q) * t_.intra_matrix[i] * qp_) / 16);
-        } else {
-          f = sign_of(q) * (2 * qp_ * std::abs(q) + ((qp_ & 1) ? qp_ : qp_ - 1));
-        }
-        f = clip_coefficient(f);
-      }
-      sum += f;
+    auto dequantise = [&](int i) {
+      if (qf[i] == 0) return;
+      const int f = intra_coefficient(qf[i], i);
       block[i] = static_cast<std::int16_t>(f);
+      sum += f;
+    };
+    for (int i = 1; i < 8; ++i) {
+      dequantise(i);
+      dequantise(8 * i);
+    }
+    for (int k = 0; k < coded_count; ++k) {
+      const int i = coded_at[k];
+      if (i >= 8 && (i & 7) != 0) dequantise(i);
     }
     if (h_.quant_type && (sum & 1) == 0) block[63] ^= 1;
     int pitch;
@@ -463,39 +477,43 @@ private:
     idct_put(block, dst, pitch);
   }
 
+  // The quantiser's odd companion in the H.263 reconstruction.
+  int odd_qp() const { return (qp_ & 1) ? qp_ : qp_ - 1; }
+
+  // Inverse quantisation of a non-zero intra AC level at raster position i.
+  int intra_coefficient(int level, int i) const {
+    if (!h_.quant_type) return clip_coefficient(scaled_level(level, 2 * qp_, odd_qp()));
+    const int f = (2 * std::abs(level) * t_.intra_matrix[i] * qp_) / 16;
+    return clip_coefficient(level < 0 ? -f : f);
+  }
+
   // Inter coefficients are dequantised as they are read: only the coded
-  // ones cost anything.
+  // ones cost anything. A bad code leaves the prediction as it is.
   void inter_block(int n) {
-    std::int16_t block[64] = {};
-    int sum = 0;
-    const bool mpeg_quant = h_.quant_type != 0;
-    const int odd_qp = (qp_ & 1) ? qp_ : qp_ - 1;
-    const bool read = read_coefficient_events(false, 0, [&](int i, int level) {
-      const int pos = t_.zigzag[i];
-      const int magnitude = std::abs(level);
-      const int f =
-          mpeg_quant ? ((2 * magnitude + 1) * t_.nonintra_matrix[pos] * qp_) / 16 : 2 * qp_ * magnitude + odd_qp;
-      const int value = clip_coefficient(level < 0 ? -f : f);
-      block[pos] = static_cast<std::int16_t>(value);
-      sum += value;
-    });
-    if (!read) return;
-    if (mpeg_quant && (sum & 1) == 0) block[63] ^= 1;
+    alignas(16) std::int16_t block[64];
+    clear_block(block);
+    const std::int32_t* zigzag = t_.zigzag;
+    if (h_.quant_type) {
+      int sum = 0;
+      const bool read = read_events(false, 0, [&](int position, int level) {
+        const int pos = zigzag[position];
+        const int f = ((2 * std::abs(level) + 1) * t_.nonintra_matrix[pos] * qp_) / 16;
+        const int value = clip_coefficient(level < 0 ? -f : f);
+        block[pos] = static_cast<std::int16_t>(value);
+        sum += value;
+      });
+      if (!read) return;
+      if ((sum & 1) == 0) block[63] ^= 1;  // mismatch control
+    } else {
+      const int scale = 2 * qp_, odd = odd_qp();
+      const bool read = read_events(false, 0, [&](int position, int level) {
+        block[zigzag[position]] = static_cast<std::int16_t>(clip_coefficient(scaled_level(level, scale, odd)));
+      });
+      if (!read) return;
+    }
     int pitch;
     std::uint8_t* dst = block_origin(n, pitch);
     idct_add(block, dst, pitch);
-  }
-
-  // A macroblock that is not intra offers no prediction to its neighbours.
-  void reset_predictors() {
-    for (int n = 0; n < 4; ++n) {
-      st_.dc_luma[blk_index(n)] = DC_DEFAULT;
-      st_.ac_luma[blk_index(n)] = ac_store{};
-    }
-    for (int p = 0; p < 2; ++p) {
-      st_.dc_chroma[p][mb_store_index()] = DC_DEFAULT;
-      st_.ac_chroma[p][mb_store_index()] = ac_store{};
-    }
   }
 
   bit_reader& br_;

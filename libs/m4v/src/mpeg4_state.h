@@ -59,6 +59,8 @@ struct decoder_state {
   ac_store ac_chroma[2][MBS_STORE];
   std::int8_t mb_mode[MBS_STORE];
   std::uint8_t qscale[MAX_MB_ROWS * MAX_MB_COLS];
+  // 1 where both picture blocks hold the same pixels for the macroblock.
+  std::uint8_t mb_same[MAX_MB_ROWS * MAX_MB_COLS];
 };
 static_assert(sizeof(decoder_state) <= MPEG4DEC_STATE_BYTES);
 

@@ -1,26 +1,27 @@
 #include "mpeg4_vlc.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 namespace m4v {
 namespace {
 
-struct code {
-  std::uint16_t bits;
-  std::uint8_t len;
-};
-
-// A direct lookup over the next `width` bits: each slot holds the symbol of
-// the code that prefixes it and the code's length (0: no code).
+// A lookup over the next `width` bits: each slot holds the symbol of the
+// code that prefixes it and the code's length (0: no code). Wide tables are
+// read through their split copy, made by finish() once every code is in.
 template <int width>
 struct lookup {
   struct slot {
     std::int16_t symbol = 0;
     std::uint8_t len = 0;
+    bool operator==(const slot&) const = default;
   };
   std::array<slot, (1u << width)> slots{};
+  struct no_split {};
+  [[no_unique_address]] std::conditional_t<(width > 8), split_lookup<slot, width>, no_split> hot;
 
   void add(std::uint32_t bits, int len, int symbol) {
     const std::uint32_t first = bits << (width - len);
@@ -38,8 +39,16 @@ struct lookup {
     for (; bits[len]; ++len) v = (v << 1) | static_cast<std::uint32_t>(bits[len] == '1');
     add(v, len, symbol);
   }
+  void finish() {
+    if constexpr (width > 8) hot.build(slots);
+  }
   int read(bit_reader& br) const {
-    const slot& s = slots[br.peek(width)];
+    slot s;
+    if constexpr (width > 8) {
+      s = hot.find(br.peek(32));
+    } else {
+      s = slots[br.peek(width)];
+    }
     if (s.len == 0) return VLC_INVALID;
     br.skip(s.len);
     return s.symbol;
@@ -49,7 +58,7 @@ struct lookup {
 // Transform coefficient codes, in the order of their (last, run, level)
 // events: last 0 first, runs ascending, levels ascending within a run. The
 // escape code closes each list.
-constexpr code INTRA_CODES[103] = {
+constexpr vlc_code INTRA_CODES[103] = {
     {0x2, 2},   {0x6, 3},   {0xf, 4},   {0xd, 5},   {0xc, 5},   {0x15, 6},  {0x13, 6},  {0x12, 6},  {0x17, 7},
     {0x1f, 8},  {0x1e, 8},  {0x1d, 8},  {0x25, 9},  {0x24, 9},  {0x23, 9},  {0x21, 9},  {0x21, 10}, {0x20, 10},
     {0xf, 10},  {0xe, 10},  {0x7, 11},  {0x6, 11},  {0x20, 11}, {0x21, 11}, {0x50, 12}, {0x51, 12}, {0x52, 12},
@@ -63,7 +72,7 @@ constexpr code INTRA_CODES[103] = {
     {0x1a, 8},  {0x15, 9},  {0x14, 9},  {0x13, 9},  {0x12, 9},  {0x11, 9},  {0x26, 11}, {0x27, 11}, {0x5c, 12},
     {0x5d, 12}, {0x5e, 12}, {0x5f, 12}, {0x3, 7},
 };
-constexpr code INTER_CODES[103] = {
+constexpr vlc_code INTER_CODES[103] = {
     {0x2, 2},   {0xf, 4},   {0x15, 6},  {0x17, 7},  {0x1f, 8},  {0x25, 9},  {0x24, 9},  {0x21, 10}, {0x20, 10},
     {0x7, 11},  {0x6, 11},  {0x20, 11}, {0x6, 3},   {0x14, 6},  {0x1e, 8},  {0xf, 10},  {0x21, 11}, {0x50, 12},
     {0xe, 4},   {0x1d, 8},  {0xe, 10},  {0x51, 12}, {0xd, 5},   {0x23, 9},  {0xd, 10},  {0xc, 5},   {0x22, 9},
@@ -87,51 +96,74 @@ const std::vector<int> INTER_LMAX[2] = {
     {3, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
 
-constexpr int ESCAPE_SYMBOL = 0x7fff;
+}  // namespace
 
-struct tcoef_table {
-  lookup<12> codes;
-  tcoef events[102];
-  const std::vector<int>* lmax;
+tcoef_table::tcoef_table(const vlc_code* list, const std::vector<int>* lmax_by_last) : lmax_(lmax_by_last) {
+  std::array<event_slot, (1u << TCOEF_LOOKUP_BITS)> slots{};
+  auto add = [&](const vlc_code& c, event_slot e) {
+    e.bits = static_cast<std::uint8_t>(e.level ? c.len + 1 : c.len);
+    const std::uint32_t first = std::uint32_t{c.bits} << (TCOEF_LOOKUP_BITS - c.len);
+    for (std::uint32_t i = 0; i < (1u << (TCOEF_LOOKUP_BITS - c.len)); ++i) {
+      if (slots[first + i].bits != 0) std::abort();  // two codes share a prefix: a table typo
+      slots[first + i] = e;
+    }
+  };
+  int index = 0;
+  for (int last = 0; last < 2; ++last) {
+    for (std::size_t run = 0; run < lmax_[last].size(); ++run) {
+      for (int level = 1; level <= lmax_[last][run]; ++level)
+        add(list[index++], {0, std::uint8_t(last), std::uint8_t(run), std::uint8_t(level)});
+    }
+  }
+  if (index != 102) std::abort();
+  add(list[102], {});
+  hot_.build(slots);
+}
 
-  tcoef_table(const code* list, const std::vector<int>* lmax_by_last) : lmax(lmax_by_last) {
-    int index = 0;
-    for (int last = 0; last < 2; ++last) {
-      for (std::size_t run = 0; run < lmax[last].size(); ++run) {
-        for (int level = 1; level <= lmax[last][run]; ++level) {
-          events[index] = {last, static_cast<int>(run), level};
-          codes.add(list[index].bits, list[index].len, index);
-          ++index;
-        }
-      }
-    }
-    if (index != 102) std::abort();
-    codes.add(list[102].bits, list[102].len, ESCAPE_SYMBOL);
-  }
-  int lmax_of(int last, int run) const { return run < static_cast<int>(lmax[last].size()) ? lmax[last][run] : 0; }
-  int rmax_of(int last, int level) const {
-    int best = -1;
-    for (std::size_t run = 0; run < lmax[last].size(); ++run)
-      if (lmax[last][run] >= level) best = static_cast<int>(run);
-    return best;
-  }
-  // One table event with its sign bit, from a single look at the next 32
-  // bits; false when the code is not in the table.
-  bool read_event(bit_reader& br, tcoef& out, bool allow_escape, bool& escape) const {
-    const std::uint32_t bits = br.peek(32);
-    const auto& slot = codes.slots[bits >> 20];
-    if (slot.len == 0) return false;
-    escape = slot.symbol == ESCAPE_SYMBOL;
-    if (escape) {
-      br.skip(slot.len);
-      return allow_escape;
-    }
-    out = events[slot.symbol];
-    if ((bits >> (31 - slot.len)) & 1) out.level = -out.level;
-    br.skip(slot.len + 1);
+int tcoef_table::lmax_of(int last, int run) const {
+  return run < static_cast<int>(lmax_[last].size()) ? lmax_[last][run] : 0;
+}
+
+int tcoef_table::rmax_of(int last, int level) const {
+  int best = -1;
+  for (std::size_t run = 0; run < lmax_[last].size(); ++run)
+    if (lmax_[last][run] >= level) best = static_cast<int>(run);
+  return best;
+}
+
+bool tcoef_table::read_plain_event(bit_cache& br, tcoef& out) const {
+  const std::uint32_t next = br.peek(32);
+  const event_slot slot = find(next);
+  if (slot.level == 0) return false;  // no code, or a second escape
+  out = {slot.last, slot.run, signed_level(slot, next)};
+  br.skip(slot.bits);
+  return true;
+}
+
+bool tcoef_table::read_escaped(bit_cache& br, tcoef& out) const {
+  if (!br.get_bit()) {  // first escape mode: level offset
+    if (!read_plain_event(br, out)) return false;
+    const int extra = lmax_of(out.last, out.run);
+    out.level += out.level < 0 ? -extra : extra;
     return true;
   }
-};
+  if (!br.get_bit()) {  // second escape mode: run offset
+    if (!read_plain_event(br, out)) return false;
+    out.run += rmax_of(out.last, std::abs(out.level)) + 1;
+    return true;
+  }
+  // Third escape mode: the event spelled out with fixed lengths.
+  out.last = static_cast<int>(br.get(1));
+  out.run = static_cast<int>(br.get(6));
+  br.skip(1);  // marker
+  int level = static_cast<int>(br.get(12));
+  if (level & 0x800) level -= 0x1000;
+  br.skip(1);  // marker
+  out.level = level;
+  return level != 0;
+}
+
+namespace {
 
 struct tables {
   lookup<9> mcbpc_intra;
@@ -154,14 +186,14 @@ struct tables {
     for (int i = 0; i < 20; ++i) mcbpc_inter.add(inter_mcbpc[i], (i / 4) | ((i & 3) << 4));
     mcbpc_inter.add("000000001", MCBPC_STUFFING);
 
-    const code cbpy_codes[16] = {{3, 4}, {5, 5}, {4, 5}, {9, 4},  {3, 5}, {7, 4}, {2, 6}, {11, 4},
-                                 {2, 5}, {3, 6}, {5, 4}, {10, 4}, {4, 4}, {8, 4}, {6, 4}, {3, 2}};
+    const vlc_code cbpy_codes[16] = {{3, 4}, {5, 5}, {4, 5}, {9, 4},  {3, 5}, {7, 4}, {2, 6}, {11, 4},
+                                     {2, 5}, {3, 6}, {5, 4}, {10, 4}, {4, 4}, {8, 4}, {6, 4}, {3, 2}};
     for (int i = 0; i < 16; ++i) cbpy.add(cbpy_codes[i].bits, cbpy_codes[i].len, i);
 
-    const code mv_codes[33] = {{1, 1},   {1, 2},  {1, 3},   {1, 4},   {3, 6},   {5, 7},   {4, 7},   {3, 7},   {11, 9},
-                               {10, 9},  {9, 9},  {17, 10}, {16, 10}, {15, 10}, {14, 10}, {13, 10}, {12, 10}, {11, 10},
-                               {10, 10}, {9, 10}, {8, 10},  {7, 10},  {6, 10},  {5, 10},  {4, 10},  {7, 11},  {6, 11},
-                               {5, 11},  {4, 11}, {3, 11},  {2, 11},  {3, 12},  {2, 12}};
+    const vlc_code mv_codes[33] = {
+        {1, 1},   {1, 2},   {1, 3},   {1, 4},   {3, 6},   {5, 7},   {4, 7},   {3, 7},   {11, 9}, {10, 9}, {9, 9},
+        {17, 10}, {16, 10}, {15, 10}, {14, 10}, {13, 10}, {12, 10}, {11, 10}, {10, 10}, {9, 10}, {8, 10}, {7, 10},
+        {6, 10},  {5, 10},  {4, 10},  {7, 11},  {6, 11},  {5, 11},  {4, 11},  {3, 11},  {2, 11}, {3, 12}, {2, 12}};
     for (int i = 0; i < 33; ++i) mv.add(mv_codes[i].bits, mv_codes[i].len, i);
 
     const char* luma_dc[13] = {"011",    "11",      "10",       "010",       "001",        "0001",       "00001",
@@ -173,6 +205,10 @@ struct tables {
       dc_luma.add(luma_dc[i], i);
       dc_chroma.add(chroma_dc[i], i);
     }
+    mcbpc_intra.finish();
+    mcbpc_inter.finish();
+    cbpy.finish();
+    for (auto* l : {&mv, &dc_luma, &dc_chroma}) l->finish();
   }
 };
 
@@ -194,31 +230,7 @@ bool read_mv_code(bit_reader& br, int& code) {
   return true;
 }
 
-bool read_tcoef(bit_reader& br, bool intra, tcoef& out) {
-  const tcoef_table& t = intra ? vlc().intra : vlc().inter;
-  bool escape = false;
-  if (!t.read_event(br, out, true, escape)) return false;
-  if (!escape) return true;
-  if (!br.get_bit()) {  // first escape mode: level offset
-    if (!t.read_event(br, out, false, escape)) return false;
-    const int extra = t.lmax_of(out.last, out.run);
-    out.level += out.level < 0 ? -extra : extra;
-    return true;
-  }
-  if (!br.get_bit()) {  // second escape mode: run offset
-    if (!t.read_event(br, out, false, escape)) return false;
-    out.run += t.rmax_of(out.last, std::abs(out.level)) + 1;
-    return true;
-  }
-  // Third escape mode: the event spelled out with fixed lengths.
-  out.last = static_cast<int>(br.get(1));
-  out.run = static_cast<int>(br.get(6));
-  br.skip(1);  // marker
-  int level = static_cast<int>(br.get(12));
-  if (level & 0x800) level -= 0x1000;
-  br.skip(1);  // marker
-  out.level = level;
-  return level != 0;
-}
+const tcoef_table& intra_tcoefs() { return vlc().intra; }
+const tcoef_table& inter_tcoefs() { return vlc().inter; }
 
 }  // namespace m4v

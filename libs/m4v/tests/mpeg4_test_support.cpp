@@ -16,13 +16,15 @@ extern "C" {
 
 namespace m4v_test {
 
-std::vector<std::uint8_t> make_stream(int width, int height, int frames, const std::string& options) {
+std::vector<std::uint8_t> make_stream(int width, int height, int frames, const std::string& options,
+                                      const std::string& source) {
   if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) return {};
   const auto dir = std::filesystem::temp_directory_path() / ("m4v_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto path = dir / "clip.m4v";
-  const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc2=size=" + std::to_string(width) + "x" +
-                          std::to_string(height) + ":rate=25 -frames:v " + std::to_string(frames) +
+  const std::string input =
+      source.empty() ? "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=25" : source;
+  const std::string cmd = "ffmpeg -v error -y -f lavfi -i \"" + input + "\" -frames:v " + std::to_string(frames) +
                           " -c:v mpeg4 -bf 0 " + options + " -f m4v " + path.string();
   if (std::system(cmd.c_str()) != 0) return {};
   std::ifstream in(path, std::ios::binary);

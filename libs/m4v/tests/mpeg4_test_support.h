@@ -15,9 +15,12 @@ struct yuv_picture {
   std::vector<std::uint8_t> y, cb, cr;
 };
 
-// Encodes `frames` frames of a moving test picture as an MPEG-4 elementary
-// stream with the given extra ffmpeg options; empty when ffmpeg is missing.
-std::vector<std::uint8_t> make_stream(int width, int height, int frames, const std::string& options);
+// Encodes `frames` frames of a moving test picture (or of the lavfi source
+// graph `source`, whose size must be width x height) as an MPEG-4
+// elementary stream with the given extra ffmpeg options; empty when ffmpeg
+// is missing.
+std::vector<std::uint8_t> make_stream(int width, int height, int frames, const std::string& options,
+                                      const std::string& source = {});
 // One entry per VOP, the headers in front of it included.
 std::vector<std::vector<std::uint8_t>> split_frames(const std::vector<std::uint8_t>& stream);
 

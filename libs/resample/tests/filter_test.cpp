@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "pcm_test_util.h"
 #include "zarvresample/zarvpcmchange.h"
@@ -13,24 +14,35 @@ namespace {
 
 constexpr double TWO_PI = 6.2831854;
 
-TEST(RcFilter, ConstantThroughHighPassDecays) {
+// n samples of the constant 10000 through one of the RC routines, mono,
+// after set_filter(stages, low_hz, high_hz, 44100, scale).
+using rc_routine = int (Czarvpcmchange::*)(unsigned char*, int, int, int);
+std::vector<int> constant_through(rc_routine filter, int stages, int low_hz, int high_hz, int scale, int n) {
   Czarvpcmchange s;
-  s.set_filter(1, 1000, 5000, 44100, 3);
-  auto buf = to_bytes16(std::vector<int>(200, 10000));
-  s.highpass_data(buf.data(), static_cast<int>(buf.size()), 1, 16);
-  const auto out = from_bytes16(buf);
+  s.set_filter(stages, low_hz, high_hz, 44100, scale);
+  auto buf = to_bytes16(std::vector<int>(n, 10000));
+  (s.*filter)(buf.data(), static_cast<int>(buf.size()), 1, 16);
+  return from_bytes16(buf);
+}
+
+TEST(RcFilter, ConstantThroughHighPassDecays) {
+  const auto out = constant_through(&Czarvpcmchange::highpass_data, 1, 1000, 5000, 3, 200);
   const double a = 1.0 - TWO_PI * 1000 / 44100;
   for (int i = 0; i < 200; i += 37) EXPECT_NEAR(out[i], 10000 * std::pow(a, i), 1.0) << "sample " << i;
 }
 
 TEST(RcFilter, ConstantThroughLowPassConverges) {
-  Czarvpcmchange s;
-  s.set_filter(2, 1000, 5000, 44100, 1);
-  auto buf = to_bytes16(std::vector<int>(3000, 10000));
-  s.lowpass_data(buf.data(), static_cast<int>(buf.size()), 1, 16);
-  const auto out = from_bytes16(buf);
+  const auto out = constant_through(&Czarvpcmchange::lowpass_data, 2, 1000, 5000, 1, 3000);
   EXPECT_LT(out[0], 1000);
   EXPECT_NEAR(out.back(), 10000, 1);
+}
+
+// The low-pass runs through the section of the lower edge (low_hz), as the
+// high-pass does: a constant rises as 1 - (1 - 2 pi f / rate)^n for f = low_hz.
+TEST(RcFilter, LowPassRunsThroughTheLowerEdgeSection) {
+  const auto out = constant_through(&Czarvpcmchange::lowpass_data, 1, 500, 5000, 1, 100);
+  const double a = 1.0 - TWO_PI * 500 / 44100;
+  for (int i = 0; i < 100; i += 7) EXPECT_NEAR(out[i], 10000 * (1 - std::pow(a, i)), 1.5) << "sample " << i;
 }
 
 TEST(RcFilter, BandPassOnlyHighPassesWhenTheUpperEdgeIsHigh) {
@@ -117,6 +129,38 @@ TEST(Biquad, CutOffAboveHalfTheRateUsesHalfTheRate) {
     EXPECT_EQ(a.lowpass[i].a0, b.lowpass[i].a0);
     EXPECT_EQ(a.lowpass[i].b1, b.lowpass[i].b1);
     EXPECT_EQ(a.lowpass[i].b2, b.lowpass[i].b2);
+  }
+}
+
+// The coefficients of both banks from the cut-off, the resonance and the
+// rate, with c and d rounded to single precision.
+struct biquad_case {
+  bool low;
+  int cutoff, rate;
+  float resonance;
+};
+
+TEST(Biquad, CoefficientsFollowCutOffAndResonance) {
+  const biquad_case cases[] = {
+      {true, 1000, 44100, 0.5f}, {false, 3000, 48000, 0.25f}, {true, 200, 22050, 0.0f}, {false, 500, 8000, 0.9f}};
+  for (const biquad_case& k : cases) {
+    SCOPED_TRACE(std::string(k.low ? "low " : "high ") + std::to_string(k.cutoff) + " q " +
+                 std::to_string(k.resonance));
+    Czarvpcmchange s;
+    if (k.low)
+      s.set_low_filter(k.cutoff, k.resonance, k.rate, 2);
+    else
+      s.set_high_filter(k.cutoff, k.resonance, k.rate, 2);
+    const double t = std::tan(M_PI * k.cutoff / k.rate);
+    const double c = static_cast<float>(k.low ? 1 / t : t);
+    const double d = static_cast<float>(c * ((1 - k.resonance) * (std::sqrt(2.0) - 0.1) + 0.1));
+    const double a0 = 1 / (1 + d + c * c);
+    const double sign = k.low ? 1 : -1;
+    const double want[5] = {a0, sign * 2 * a0, a0, sign * 2 * a0 * (1 - c * c), a0 * (1 - d + c * c)};
+    for (const biquad_slot_rec& slot : {(k.low ? s.lowpass : s.highpass)[0], (k.low ? s.lowpass : s.highpass)[1]}) {
+      const float got[5] = {slot.a0, slot.a1, slot.a2, slot.b1, slot.b2};
+      for (int i = 0; i < 5; ++i) EXPECT_NEAR(got[i], want[i], 1e-6 * std::abs(want[i])) << i;
+    }
   }
 }
 

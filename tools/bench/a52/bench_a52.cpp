@@ -1,9 +1,13 @@
 // Decodes a 10-minute 5.1 AC-3 stream (448 kbit/s, 48 kHz) to 16-bit
-// stereo twice in one run: with zarva52 and with liba52 (its own stereo
-// downmix, dynamic range off), and prints both times and their ratio.
+// stereo with zarva52 and with liba52 (its own stereo downmix, dynamic
+// range off), in alternating pairs on one thread, and prints each pair's
+// times and ratio and the median ratio. Without an argument ffmpeg makes
+// the stream first.
+//   bench_a52 [stream.ac3] [pairs]
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -77,28 +81,60 @@ double run_liba52(std::vector<bytes> frames, long& out_bytes) {
   return t;
 }
 
+std::string make_stream() {
+  return zarvtest::ffmpeg_make(
+      "surround.ac3",
+      "-f lavfi -i \"aevalsrc=exprs="
+      "0.5*sin(2*PI*440*t)|0.4*sin(2*PI*(200+20*t)*t)|0.3*sin(2*PI*1000*t)|0.2*(random(0)-0.5)|"
+      "0.3*sin(2*PI*3500*t)|0.5*sin(2*PI*60*t):s=48000:d=600:c=5.1\" -c:a ac3 -b:a 448k -f ac3");
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 }  // namespace
 
-int main() {
-  const std::string path =
-      zarvtest::ffmpeg_make("surround.ac3",
-                            "-f lavfi -i \"aevalsrc=exprs="
-                            "0.5*sin(2*PI*440*t)|0.4*sin(2*PI*(200+20*t)*t)|0.3*sin(2*PI*1000*t)|0.2*(random(0)-0.5)|"
-                            "0.3*sin(2*PI*3500*t)|0.5*sin(2*PI*60*t):s=48000:d=600:c=5.1\" -c:a ac3 -b:a 448k -f ac3");
+int main(int argc, char** argv) {
+  const std::string path = argc > 1 ? argv[1] : make_stream();
+  const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   if (path.empty()) {
     std::fprintf(stderr, "ffmpeg failed\n");
     return 1;
   }
   const bytes stream = zarvtest::read_file(path);
   const std::vector<bytes> frames = split_frames(stream);
-  const double audio_seconds = frames.size() * 1536 / 48000.0;
+  if (frames.empty()) {
+    std::fprintf(stderr, "%s holds no AC-3 frames\n", path.c_str());
+    return 1;
+  }
+  int flags = 0, rate = 0, bitrate = 0;
+  a52_syncinfo(const_cast<unsigned char*>(frames[0].data()), &flags, &rate, &bitrate);
+  const double audio_seconds = frames.size() * 1536.0 / rate;
+  std::printf("AC-3 at %d kbit/s, %.0f s of audio, %zu frames, %d pairs\n", bitrate / 1000, audio_seconds,
+              frames.size(), pairs);
 
-  long ours_bytes = 0, ref_bytes = 0;
-  const double ours = run_zarva52(frames, ours_bytes);
-  const double ref = run_liba52(frames, ref_bytes);
-  std::printf("5.1 AC-3, 448 kbit/s, %.0f s of audio, %zu frames\n", audio_seconds, frames.size());
-  std::printf("zarva52: %.3f s (%.0fx real time), %ld bytes of PCM\n", ours, audio_seconds / ours, ours_bytes);
-  std::printf("liba52:  %.3f s (%.0fx real time), %ld bytes of PCM\n", ref, audio_seconds / ref, ref_bytes);
-  std::printf("zarva52 / liba52 time: %.2f\n", ours / ref);
+  std::vector<double> ours_times, ref_times, ratios;
+  for (int pair = 0; pair < pairs; ++pair) {
+    long ours_bytes = 0, ref_bytes = 0;
+    // The order alternates, so that neither decoder always runs first.
+    double ours = 0, ref = 0;
+    if (pair % 2 == 0) {
+      ours = run_zarva52(frames, ours_bytes);
+      ref = run_liba52(frames, ref_bytes);
+    } else {
+      ref = run_liba52(frames, ref_bytes);
+      ours = run_zarva52(frames, ours_bytes);
+    }
+    ours_times.push_back(ours);
+    ref_times.push_back(ref);
+    ratios.push_back(ours / ref);
+    std::printf("pair %d: zarva52 %.3f s, liba52 %.3f s, ratio %.2f (%ld / %ld bytes of PCM)\n", pair + 1, ours, ref,
+                ours / ref, ours_bytes, ref_bytes);
+  }
+  std::printf("median: zarva52 %.3f s (%.0fx real time), liba52 %.3f s (%.0fx real time)\n", median(ours_times),
+              audio_seconds / median(ours_times), median(ref_times), audio_seconds / median(ref_times));
+  std::printf("zarva52 / liba52 time, median of the pairs: %.2f\n", median(ratios));
   return 0;
 }

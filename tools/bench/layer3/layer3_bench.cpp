@@ -1,8 +1,10 @@
 // Decodes one MPEG audio file with zarvlayer3 (mp3_play, 16 frames per
-// call) and with libmpg123, each several times, and prints the best time.
-// Without an argument it makes a 10-minute 128 kbit/s stereo MP3 with sox
-// and lame first.
-//   layer3_bench [file.mp3] [repeats]
+// call) and with libmpg123 on one thread, the two in turns (which goes
+// first alternates), and prints the median times and the median of the
+// per-turn ratios (times are the thread's processor time). Without an
+// argument it makes a 10-minute 128 kbit/s stereo MP3 with sox and lame
+// first.
+//   layer3_bench [file.mp3] [turns]
 #include "layer3/mp3_exports.h"
 #include "layer3/mpa_decoder.h"
 #include "zarvtest/files.h"
@@ -11,16 +13,23 @@
 #include <mpg123.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <ctime>
 #include <vector>
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
+// The processor time of this thread: on a machine shared with other work
+// it varies far less than the wall clock, and both decoders run on this
+// one thread.
+double thread_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
 
 // Frame records at every header whose frame fits, ID3v2 skipped.
 std::vector<mp3_frame_rec> split(const std::vector<unsigned char>& file) {
@@ -52,7 +61,7 @@ std::vector<mp3_frame_rec> split(const std::vector<unsigned char>& file) {
 double ours(const std::vector<mp3_frame_rec>& recs, size_t& pcm_bytes) {
   const int batch = 16;
   std::vector<unsigned char> pcm(batch * 4608 + 1);
-  const auto t0 = clock_type::now();
+  const double t0 = thread_seconds();
   mp3_init(0);
   mp3_open(0, &recs[0]);
   pcm_bytes = 0;
@@ -61,12 +70,12 @@ double ours(const std::vector<mp3_frame_rec>& recs, size_t& pcm_bytes) {
     if (n > 0) pcm_bytes += size_t(n);
   }
   mp3_close(0);
-  return std::chrono::duration<double>(clock_type::now() - t0).count();
+  return thread_seconds() - t0;
 }
 
 double reference(const std::vector<unsigned char>& file, size_t& pcm_bytes) {
   std::vector<unsigned char> pcm(1 << 16);
-  const auto t0 = clock_type::now();
+  const double t0 = thread_seconds();
   mpg123_handle* mh = mpg123_new(nullptr, nullptr);
   mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
   mpg123_open_feed(mh);
@@ -79,14 +88,20 @@ double reference(const std::vector<unsigned char>& file, size_t& pcm_bytes) {
     ret = mpg123_decode(mh, nullptr, 0, pcm.data(), pcm.size(), &done);
   }
   mpg123_delete(mh);
-  return std::chrono::duration<double>(clock_type::now() - t0).count();
+  return thread_seconds() - t0;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string path = argc > 1 ? argv[1] : "";
-  const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const int turns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
   if (path.empty()) {
     path = "/tmp/layer3_bench.mp3";
     const std::string make =
@@ -108,16 +123,28 @@ int main(int argc, char** argv) {
 #if MPG123_API_VERSION < 46
   mpg123_init();
 #endif
-  double best_ours = 1e30, best_ref = 1e30;
+  std::vector<double> ours_times, ref_times, ratios;
   size_t ours_bytes = 0, ref_bytes = 0;
-  for (int r = 0; r < repeats; ++r) {
-    best_ours = std::min(best_ours, ours(recs, ours_bytes));
-    best_ref = std::min(best_ref, reference(file, ref_bytes));
+  for (int t = 0; t < turns; ++t) {
+    double a, b;
+    if (t % 2 == 0) {
+      a = ours(recs, ours_bytes);
+      b = reference(file, ref_bytes);
+    } else {
+      b = reference(file, ref_bytes);
+      a = ours(recs, ours_bytes);
+    }
+    ours_times.push_back(a);
+    ref_times.push_back(b);
+    ratios.push_back(a / b);
   }
   const double seconds = double(ref_bytes) / (44100.0 * 4);
-  std::printf("%s: %zu frames, %.1f s of sound\n", path.c_str(), recs.size(), seconds);
-  std::printf("zarvlayer3: %.3f s (%.0fx real time), %zu PCM bytes\n", best_ours, seconds / best_ours, ours_bytes);
-  std::printf("libmpg123:  %.3f s (%.0fx real time), %zu PCM bytes\n", best_ref, seconds / best_ref, ref_bytes);
-  std::printf("zarvlayer3 takes %.2fx the time of libmpg123\n", best_ours / best_ref);
+  const double t_ours = median(ours_times), t_ref = median(ref_times);
+  std::printf("%s: %zu frames, %.1f s of sound, %d turns\n", path.c_str(), recs.size(), seconds, turns);
+  std::printf("zarvlayer3: median %.3f s (%.0fx real time), %zu PCM bytes\n", t_ours, seconds / t_ours, ours_bytes);
+  std::printf("libmpg123:  median %.3f s (%.0fx real time), %zu PCM bytes\n", t_ref, seconds / t_ref, ref_bytes);
+  std::printf("zarvlayer3 / libmpg123: median ratio %.2f (per turn:", median(ratios));
+  for (double r : ratios) std::printf(" %.2f", r);
+  std::printf(")\n");
   return 0;
 }

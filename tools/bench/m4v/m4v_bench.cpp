@@ -1,13 +1,22 @@
 // Decodes one 720x576 MPEG-4 Simple Profile stream (made by ffmpeg, 4MV and
 // AC prediction on) with our decoder, libavcodec's mpeg4 decoder on one
-// thread and xvidcore, each into planar 4:2:0, and prints frames per second.
-#include <chrono>
+// thread and xvidcore, each into planar 4:2:0. The three take turns within
+// every round (the order rotates from round to round) so that the load of a
+// shared machine falls on all of them alike. Times are the thread's CPU
+// time; the report gives the median frames per second of each, the ratios
+// of the medians and the median of the per-round ratios.
+//
+//   m4v_bench [rounds]          all three decoders
+//   m4v_bench NAME [rounds]     one of them alone (for a profiler): zarvm4v,
+//                               libavcodec or xvidcore
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
-#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,14 +30,14 @@ extern "C" {
 
 namespace {
 
-constexpr int WIDTH = 720, height = 576, frame_total = 250, rounds = 3;
+constexpr int WIDTH = 720, HEIGHT = 576, FRAME_TOTAL = 250, DEFAULT_ROUNDS = 11;
 
 using frames_t = std::vector<std::vector<std::uint8_t>>;
 
 frames_t make_frames() {
   const std::string path = "/tmp/m4v_bench_720x576.m4v";
   const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc2=size=720x576:rate=25 -frames:v " +
-                          std::to_string(frame_total) +
+                          std::to_string(FRAME_TOTAL) +
                           " -c:v mpeg4 -bf 0 -g 25 -qscale:v 4 -flags +mv4+aic -threads 1 -f m4v " + path;
   if (std::system(cmd.c_str()) != 0) return {};
   std::ifstream in(path, std::ios::binary);
@@ -50,114 +59,179 @@ frames_t make_frames() {
   return frames;
 }
 
-double best_fps(const frames_t& frames, const std::function<void()>& start,
-                const std::function<void(const std::vector<std::uint8_t>&)>& decode) {
-  double best = 0;
-  for (int r = 0; r < rounds; ++r) {
-    start();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (const auto& f : frames) decode(f);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    best = std::max(best, frames.size() / s);
+// One decoder under test: start() opens a fresh instance, decode() takes one
+// frame into the shared planar picture.
+class contestant {
+public:
+  virtual ~contestant() = default;
+  virtual const char* name() const = 0;
+  virtual void start() = 0;
+  virtual void decode(const std::vector<std::uint8_t>& frame) = 0;
+};
+
+class ours final : public contestant {
+public:
+  explicit ours(std::uint8_t* picture) : picture_(picture) {}
+  const char* name() const override { return "zarvm4v"; }
+  void start() override {
+    mpeg4dec_param p{WIDTH, HEIGHT, MPEG4DEC_FORMAT_PLANAR, 15, {}};
+    mpeg4dec_memory_needs needs{};
+    mpeg4dec_entry(1, MPEG4DEC_OP_MEMORY_NEEDS, &p, &needs);
+    blocks_.clear();
+    for (int i = 0; i < 6; ++i) {
+      blocks_.emplace_back(needs.size[i], 0);
+      p.blocks[i] = blocks_.back().data();
+    }
+    mpeg4dec_entry(1, MPEG4DEC_OP_INIT, &p, nullptr);
   }
-  return best;
+  void decode(const std::vector<std::uint8_t>& f) override {
+    mpeg4dec_frame fr{picture_, f.data(), static_cast<std::int32_t>(f.size()), 1, WIDTH};
+    mpeg4dec_entry(1, MPEG4DEC_OP_DECODE, &fr, nullptr);
+  }
+
+private:
+  std::uint8_t* picture_;
+  std::vector<std::vector<std::uint8_t>> blocks_;
+};
+
+class libavcodec final : public contestant {
+public:
+  libavcodec() : pkt_(av_packet_alloc()), frame_(av_frame_alloc()) {}
+  ~libavcodec() override {
+    avcodec_free_context(&ctx_);
+    av_frame_free(&frame_);
+    av_packet_free(&pkt_);
+  }
+  const char* name() const override { return "libavcodec"; }
+  void start() override {
+    avcodec_free_context(&ctx_);
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
+    ctx_ = avcodec_alloc_context3(codec);
+    ctx_->thread_count = 1;
+    avcodec_open2(ctx_, codec, nullptr);
+  }
+  void decode(const std::vector<std::uint8_t>& f) override {
+    av_new_packet(pkt_, static_cast<int>(f.size()));
+    std::memcpy(pkt_->data, f.data(), f.size());
+    avcodec_send_packet(ctx_, pkt_);
+    av_packet_unref(pkt_);
+    while (avcodec_receive_frame(ctx_, frame_) == 0) {}
+  }
+
+private:
+  AVCodecContext* ctx_ = nullptr;
+  AVPacket* pkt_;
+  AVFrame* frame_;
+};
+
+class xvidcore final : public contestant {
+public:
+  explicit xvidcore(std::uint8_t* picture) : picture_(picture) {
+    xvid_gbl_init_t init{};
+    init.version = XVID_VERSION;
+    xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
+  }
+  ~xvidcore() override {
+    if (handle_) xvid_decore(handle_, XVID_DEC_DESTROY, nullptr, nullptr);
+  }
+  const char* name() const override { return "xvidcore"; }
+  void start() override {
+    if (handle_) xvid_decore(handle_, XVID_DEC_DESTROY, nullptr, nullptr);
+    xvid_dec_create_t create{};
+    create.version = XVID_VERSION;
+    create.width = WIDTH;
+    create.height = HEIGHT;
+    xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr);
+    handle_ = create.handle;
+  }
+  void decode(const std::vector<std::uint8_t>& f) override {
+    // xvidcore returns after a VOL: go on until the frame is used up.
+    for (std::size_t at = 0; at < f.size();) {
+      xvid_dec_frame_t fr{};
+      fr.version = XVID_VERSION;
+      fr.bitstream = const_cast<std::uint8_t*>(f.data() + at);
+      fr.length = static_cast<int>(f.size() - at);
+      fr.output.csp = XVID_CSP_I420;
+      fr.output.plane[0] = picture_;
+      fr.output.stride[0] = WIDTH;
+      xvid_dec_stats_t stats{};
+      stats.version = XVID_VERSION;
+      const int used = xvid_decore(handle_, XVID_DEC_DECODE, &fr, &stats);
+      if (used <= 0) break;
+      at += static_cast<std::size_t>(used);
+    }
+  }
+
+private:
+  std::uint8_t* picture_;
+  void* handle_ = nullptr;
+};
+
+// CPU time of this thread: on a shared machine the time spent waiting for a
+// core is not the decoder's. All three decode on the calling thread.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Frames per second of one pass over the whole stream with a fresh decoder.
+double pass_fps(contestant& c, const frames_t& frames) {
+  c.start();
+  const double t0 = thread_seconds();
+  for (const auto& f : frames) c.decode(f);
+  return static_cast<double>(frames.size()) / (thread_seconds() - t0);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  int arg = 1;
+  const char* alone = argc > arg && std::atoi(argv[arg]) == 0 ? argv[arg++] : nullptr;
+  const int rounds = argc > arg ? std::max(1, std::atoi(argv[arg])) : DEFAULT_ROUNDS;
+
   const frames_t frames = make_frames();
   if (frames.empty()) {
     std::fprintf(stderr, "ffmpeg could not make the stream\n");
     return 1;
   }
-  std::vector<std::uint8_t> picture(WIDTH * height * 3 / 2);
+  std::vector<std::uint8_t> picture(WIDTH * HEIGHT * 3 / 2);
+  std::vector<std::unique_ptr<contestant>> field;
+  field.push_back(std::make_unique<ours>(picture.data()));
+  field.push_back(std::make_unique<libavcodec>());
+  field.push_back(std::make_unique<xvidcore>(picture.data()));
+  if (alone) {
+    std::erase_if(field, [&](const auto& c) { return std::strcmp(c->name(), alone) != 0; });
+    if (field.empty()) {
+      std::fprintf(stderr, "no decoder named %s\n", alone);
+      return 1;
+    }
+  }
 
-  // Ours.
-  std::vector<std::vector<std::uint8_t>> blocks;
-  const double ours = best_fps(
-      frames,
-      [&] {
-        mpeg4dec_param p{WIDTH, height, MPEG4DEC_FORMAT_PLANAR, 15, {}};
-        mpeg4dec_memory_needs needs{};
-        mpeg4dec_entry(1, MPEG4DEC_OP_MEMORY_NEEDS, &p, &needs);
-        blocks.clear();
-        for (int i = 0; i < 6; ++i) {
-          blocks.emplace_back(needs.size[i], 0);
-          p.blocks[i] = blocks.back().data();
-        }
-        mpeg4dec_entry(1, MPEG4DEC_OP_INIT, &p, nullptr);
-      },
-      [&](const std::vector<std::uint8_t>& f) {
-        mpeg4dec_frame fr{picture.data(), f.data(), static_cast<std::int32_t>(f.size()), 1, WIDTH};
-        mpeg4dec_entry(1, MPEG4DEC_OP_DECODE, &fr, nullptr);
-      });
+  // fps[i][r]: contestant i in round r; each round starts with the next one.
+  std::vector<std::vector<double>> fps(field.size());
+  for (int r = 0; r < rounds; ++r)
+    for (std::size_t k = 0; k < field.size(); ++k) {
+      const std::size_t i = (k + static_cast<std::size_t>(r)) % field.size();
+      fps[i].push_back(pass_fps(*field[i], frames));
+    }
 
-  // libavcodec, one thread.
-  AVCodecContext* ctx = nullptr;
-  AVPacket* pkt = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  const double lavc = best_fps(
-      frames,
-      [&] {
-        avcodec_free_context(&ctx);
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
-        ctx = avcodec_alloc_context3(codec);
-        ctx->thread_count = 1;
-        avcodec_open2(ctx, codec, nullptr);
-      },
-      [&](const std::vector<std::uint8_t>& f) {
-        av_new_packet(pkt, static_cast<int>(f.size()));
-        std::memcpy(pkt->data, f.data(), f.size());
-        avcodec_send_packet(ctx, pkt);
-        av_packet_unref(pkt);
-        while (avcodec_receive_frame(ctx, frame) == 0) {}
-      });
-  avcodec_free_context(&ctx);
-  av_frame_free(&frame);
-  av_packet_free(&pkt);
-
-  // xvidcore.
-  xvid_gbl_init_t init{};
-  init.version = XVID_VERSION;
-  xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
-  void* handle = nullptr;
-  long decoded_frames = 0;
-  const double xvid = best_fps(
-      frames,
-      [&] {
-        if (handle) xvid_decore(handle, XVID_DEC_DESTROY, nullptr, nullptr);
-        xvid_dec_create_t create{};
-        create.version = XVID_VERSION;
-        create.width = WIDTH;
-        create.height = height;
-        xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr);
-        handle = create.handle;
-      },
-      [&](const std::vector<std::uint8_t>& f) {
-        // xvidcore returns after a VOL: go on until the frame is used up.
-        for (std::size_t at = 0; at < f.size();) {
-          xvid_dec_frame_t fr{};
-          fr.version = XVID_VERSION;
-          fr.bitstream = const_cast<std::uint8_t*>(f.data() + at);
-          fr.length = static_cast<int>(f.size() - at);
-          fr.output.csp = XVID_CSP_I420;
-          fr.output.plane[0] = picture.data();
-          fr.output.stride[0] = WIDTH;
-          xvid_dec_stats_t stats{};
-          stats.version = XVID_VERSION;
-          const int used = xvid_decore(handle, XVID_DEC_DECODE, &fr, &stats);
-          if (used <= 0) break;
-          at += static_cast<std::size_t>(used);
-          ++decoded_frames;
-        }
-      });
-  xvid_decore(handle, XVID_DEC_DESTROY, nullptr, nullptr);
-
-  std::printf("(xvidcore calls: %ld)\n", decoded_frames);
-  std::printf("720x576, %zu frames, best of %d rounds\n", frames.size(), rounds);
-  std::printf("zarvm4v      %8.1f frames/s\n", ours);
-  std::printf("libavcodec   %8.1f frames/s  (ours takes %.2fx its time)\n", lavc, lavc / ours);
-  std::printf("xvidcore     %8.1f frames/s  (ours takes %.2fx its time)\n", xvid, xvid / ours);
+  std::printf("720x576, %zu frames, median of %d rounds, decoders taking turns\n", frames.size(), rounds);
+  const double ours_fps = median(fps[0]);
+  std::printf("%-11s %8.1f frames/s\n", field[0]->name(), ours_fps);
+  for (std::size_t i = 1; i < field.size(); ++i) {
+    // Per-round ratios as well: within one round the load was the same.
+    std::vector<double> ratios;
+    for (int r = 0; r < rounds; ++r) ratios.push_back(fps[i][r] / fps[0][r]);
+    const double peer = median(fps[i]);
+    std::printf("%-11s %8.1f frames/s  ours takes %.2fx its time (median of round ratios %.2fx)\n", field[i]->name(),
+                peer, peer / ours_fps, median(ratios));
+  }
   return 0;
 }

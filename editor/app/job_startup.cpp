@@ -1,0 +1,164 @@
+// The codes that start the main dialog's worker jobs: the preview of one
+// effect, of the whole project and of an input file, the render of the
+// project and the conversion of a range of one file. Each checks that no
+// job runs, leaves what the thread needs in the dialog's members, opens the
+// output where there is one, and starts the thread.
+#include "app/command_codes.h"
+#include "app/file_manager_dlg.h"
+#include "app/job_threads.h"
+#include "app/main_dialog.h"
+#include "app/output_naming.h"
+#include "engine/output_description.h"
+#include "engine/output_globals.h"
+#include "project/feature_pending.h"
+#include "project/project_tables.h"
+#include "project/settings_file.h"
+#include "project/window_globals.h"
+
+#include "platform/kernel.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+job_thread_procs g_job_threads;
+
+namespace {
+
+bool mpeg_mode(int mode) { return mode >= OUTMODE_VCD && mode <= OUTMODE_MPEG2; }
+
+// What an output type needs before a new output of it may open: the FLV,
+// SWF, GIF and MPEG writers share out_file, the AVI writer has its own.
+bool output_free(const Coutputwriter& output, int mode) {
+  if (mode == OUTMODE_AVI) return g_avi_out == nullptr;
+  if (mode == OUTMODE_MP4 || mode == OUTMODE_3GP) return true;
+  return output.out_file == nullptr;
+}
+
+// The MPEG job's two temporary streams, in the output folder (the
+// system's temporary folder when that cannot take them).
+bool open_mpeg_streams(Coutputwriter& output) {
+  auto make = [](const char* prefix) {
+    std::string path = platform_make_temp_file(g_output_folder, prefix);
+    return path.empty() ? platform_make_temp_file(nullptr, prefix) : path;
+  };
+  output.tmp_video_name = make("tmp_v");
+  output.tmp_audio_name = make("tmp_a");
+  output.out_file = output.tmp_video_name.empty() ? nullptr : std::fopen(output.tmp_video_name.c_str(), "wb");
+  output.tmp_audio_file = output.tmp_audio_name.empty() ? nullptr : std::fopen(output.tmp_audio_name.c_str(), "wb");
+  if (output.out_file != nullptr && output.tmp_audio_file != nullptr) return true;
+  if (output.out_file != nullptr) std::fclose(output.out_file);
+  if (output.tmp_audio_file != nullptr) std::fclose(output.tmp_audio_file);
+  output.out_file = output.tmp_audio_file = nullptr;
+  for (const std::string* name : {&output.tmp_video_name, &output.tmp_audio_name})
+    if (!name->empty()) DeleteFileA(name->c_str());
+  return false;
+}
+
+}  // namespace
+
+bool Cmaindialog::start_job(LPTHREAD_START_ROUTINE thread, const char* thread_name) {
+  if (thread == nullptr) {
+    feature_pending(thread_name);
+    return false;
+  }
+  return job.start(thread, this);
+}
+
+void Cmaindialog::on_play_effect(LPARAM which) {
+  if (g_playing == 1 || cur_unit < 0 || cur_unit >= g_unit_count) return;
+  const unit_rec& unit = g_unit_table[cur_unit];
+  if (which == EFFECTPLAY_AUDIO) {
+    if (cur_aeffect < 0 || cur_aeffect >= unit.aeffect_count) return;
+    std::free(audio_work_buf);
+    audio_work_buf = nullptr;
+    start_job(g_job_threads.preview_aeffect_thread, "preview_aeffect_thread（单元音频效果预览）");
+  } else if (which == EFFECTPLAY_VIDEO) {
+    if (cur_veffect < 0 || cur_veffect >= unit.veffect_count) return;
+    std::free(video_work_buf);
+    video_work_buf = nullptr;
+    start_job(g_job_threads.preview_veffect_thread, "preview_veffect_thread（单元视频效果预览）");
+  }
+}
+
+void Cmaindialog::on_preview_output() {
+  if (g_playing == 1 || busy == 1) return;
+  start_job(g_job_threads.preview_output_thread, "preview_output_thread（整个工程预览）");
+}
+
+void Cmaindialog::on_render() {
+  if (g_playing == 1 || busy == 1) return;
+  output.out_frame_rate = g_unit_table[0].frame_rate > 0.0 ? g_unit_table[0].frame_rate : 15.0;
+  open_output_and_start(-1, g_job_threads.render_project_thread, "render_project_thread（工程输出）");
+}
+
+bool Cmaindialog::open_output_and_start(int source, LPTHREAD_START_ROUTINE thread, const char* thread_name) {
+  const int mode = g_output_mode;
+  if (!output_free(output, mode)) return false;
+  // A missing worker is told before anything is created for it.
+  if (thread == nullptr) {
+    feature_pending(thread_name);
+    return false;
+  }
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  const std::optional<output_names> names = output_names_for(mode, g_output_folder, now);
+  if (!names) return false;
+  std::snprintf(out_name, sizeof out_name, "%s", names->out_name.c_str());
+  output.work_name = names->work_name;
+  if (mpeg_mode(mode) && !open_mpeg_streams(output)) return false;
+  if (output.open_output(output.work_name.c_str(), source) < 0) {
+    char text[700];
+    std::snprintf(text, sizeof text, "创建文件%s失败", out_name);
+    status_label.set_text(text);
+    return false;
+  }
+  if (job.start(thread, this)) return true;
+  output.abandon_output();
+  return false;
+}
+
+int Cmaindialog::checked_file() const {
+  if (file_manager == nullptr || !::IsWindow(file_manager->file_list.m_hWnd)) return -1;
+  const Cskinlist& list = file_manager->file_list;
+  for (int row = list.GetItemCount() - 1; row >= 0; --row)
+    if (list.GetCheck(row)) return infile_find(list.GetItemText(row, 1).c_str());
+  return -1;
+}
+
+namespace {
+
+// A file the video jobs can take; otherwise the message, captioned.
+bool video_file(int file, const char* caption) {
+  const infile_rec& f = g_infile_table[file];
+  if (f.media_kind >= 10 && f.width >= 10 && f.height >= 10) return true;
+  char text[700];
+  std::snprintf(text, sizeof text, "该文件%s不是视频文件或检测视频属性不正确，无法使用", f.path);
+  MessageBoxA(g_main_hwnd, text, caption, MB_OK | MB_ICONWARNING);
+  return false;
+}
+
+}  // namespace
+
+void Cmaindialog::on_file_convert() {
+  if (g_playing == 1) return;
+  const int file = checked_file();
+  if (file < 0 || !video_file(file, "多媒体转换")) return;
+  close_unit_editors();
+  // The conversion dialog (range, type and settings of the conversion)
+  // comes with the engine's windows; it then fills the conv_ members.
+  feature_pending("Cconvertdialog（多媒体转换窗口）");
+}
+
+void Cmaindialog::on_file_play() {
+  const int file = checked_file();
+  if (file < 0 || !video_file(file, "编辑文件添加")) return;
+  play_file = file;
+  if (g_playing != 1) start_job(g_job_threads.preview_infile_thread, "preview_infile_thread（文件播放）");
+}
+
+void Cmaindialog::on_file_pause() {
+  if (g_playing == 1) paused = paused == 0 ? 1 : 0;
+}
+
+void Cmaindialog::on_file_stop() { g_playing = 0; }

@@ -1,0 +1,40 @@
+#include "app/job_thread.h"
+
+#include "project/project_tables.h"
+
+#include "platform/winuser.h"
+
+Cjobthread::~Cjobthread() { stop_and_join(); }
+
+bool Cjobthread::start(LPTHREAD_START_ROUTINE start, void* owner) {
+  if (running()) return false;
+  join();
+  DWORD id = 0;
+  thread_ = CreateThread(nullptr, 0, start, owner, 0, &id);
+  return thread_ != nullptr;
+}
+
+bool Cjobthread::running() const { return thread_ != nullptr && WaitForSingleObject(thread_, 0) == WAIT_TIMEOUT; }
+
+void Cjobthread::stop_and_join() {
+  if (thread_ == nullptr) return;
+  g_playing = 0;
+  join();
+}
+
+void Cjobthread::join() {
+  if (thread_ == nullptr) return;
+  wait_pumping_messages(thread_);
+  CloseHandle(thread_);
+  thread_ = nullptr;
+}
+
+void wait_pumping_messages(HANDLE handle) {
+  while (WaitForSingleObject(handle, 10) == WAIT_TIMEOUT) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+}

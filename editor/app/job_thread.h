@@ -1,0 +1,35 @@
+// The main dialog's worker jobs (previews, renders, the conversion, the
+// input-file preview): one at a time, started with CreateThread and the main
+// dialog as their parameter. The handle is kept so that nothing a worker
+// reads is freed before the worker has ended: a stop is only a request
+// (g_playing cleared), and the join waits while it handles the UI thread's
+// messages, because workers send to the UI thread and wait for it.
+#pragma once
+
+#include "platform/kernel.h"
+
+class Cjobthread {
+public:
+  Cjobthread() = default;
+  Cjobthread(const Cjobthread&) = delete;
+  Cjobthread& operator=(const Cjobthread&) = delete;
+  ~Cjobthread();  // requests a stop and joins
+
+  // Starts start(owner) unless a job is still running (then false). A job
+  // that has ended is joined first.
+  bool start(LPTHREAD_START_ROUTINE start, void* owner);
+  // A job has been started and has not ended yet.
+  bool running() const;
+  // Clears g_playing, then joins; see join.
+  void stop_and_join();
+  // Waits for the job to end, handling this thread's sent and posted
+  // messages meanwhile. Nothing when no job was started.
+  void join();
+
+private:
+  HANDLE thread_ = nullptr;
+};
+
+// Handles what is waiting for this thread's windows until `handle` is
+// signalled (a thread has ended).
+void wait_pumping_messages(HANDLE handle);

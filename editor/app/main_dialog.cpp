@@ -1,0 +1,722 @@
+#include "app/main_dialog.h"
+
+#include "app/command_codes.h"
+#include "app/file_manager_dlg.h"
+#include "app/resource.h"
+#include "app/shell_integration.h"
+#include "effects/audio_effects.h"
+#include "effects/picture_overlay.h"
+#include "engine/output_globals.h"
+#include "engine/progress_dlg.h"
+#include "project/codec_binding.h"
+#include "project/feature_pending.h"
+#include "project/project_file.h"
+#include "project/settings_file.h"
+#include "project/window_globals.h"
+#include "views/about_dlg.h"
+#include "views/color_dlg.h"
+#include "views/my_scroll_view.h"
+
+#include "controls/resources.h"
+#include "controls/skin_colour.h"
+
+#include "platform/commdlg.h"
+#include "platform/dialog_template.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// The main window, in dialog units of 宋体 9: the unit tabs, the output
+// area and the thumbnail across the top with the project's buttons below
+// them, the source tabs filling the rest.
+const dialog_template_registration MAIN_TEMPLATE{
+    {IDD_MAIN_DIALOG, "QuvelFLV编辑器  2.20",
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER, 0, 0, 680, 452},
+    {
+        rc::ltext("", IDC_MAIN_PANEL_BACK2, 550, 2, 128, 154),
+        rc::ltext("", IDC_MAIN_PANEL_BACK, 306, 108, 242, 48),
+        rc::control("", IDC_MAIN_UNIT_TABS, WC_TABCONTROL, WS_TABSTOP, 4, 4, 298, 152),
+        rc::ltext("", IDC_MAIN_OUTPUT_AREA, 306, 4, 242, 86, SS_NOTIFY),
+        rc::ltext("", IDC_MAIN_HINT, 306, 92, 242, 14),
+        rc::ltext("", IDC_MAIN_THUMBNAIL, 552, 4, 124, 86),
+        rc::pushbutton("", IDC_MAIN_OUTPUT_SETTINGS, 552, 112, 124, 42, BS_MULTILINE),
+        rc::pushbutton("新建", IDC_MAIN_NEW, 308, 111, 33, 20),
+        rc::pushbutton("打开", IDC_MAIN_OPEN, 342, 111, 33, 20),
+        rc::pushbutton("保存", IDC_MAIN_SAVE, 376, 111, 33, 20),
+        rc::pushbutton("文件管理", IDC_MAIN_FILE_MANAGER, 410, 111, 48, 20),
+        rc::pushbutton("前移", IDC_MAIN_MOVE_FORWARD, 459, 111, 29, 20),
+        rc::pushbutton("后移", IDC_MAIN_MOVE_BACK, 489, 111, 29, 20),
+        rc::pushbutton("退出", IDC_MAIN_EXIT, 519, 111, 28, 20),
+        rc::pushbutton("复制", IDC_MAIN_COPY, 308, 133, 33, 20),
+        rc::pushbutton("粘贴", IDC_MAIN_PASTE, 342, 133, 33, 20),
+        rc::pushbutton("帮助", IDC_MAIN_HELP, 376, 133, 33, 20),
+        rc::pushbutton("关于", IDC_MAIN_ABOUT, 410, 133, 33, 20),
+        rc::pushbutton("网站", IDC_MAIN_WEB_SITE, 444, 133, 33, 20),
+        rc::pushbutton("邮件", IDC_MAIN_MAIL, 478, 133, 33, 20),
+        rc::control("", IDC_MAIN_SOURCE_TABS, WC_TABCONTROL, WS_TABSTOP, 4, 160, 672, 288),
+    }};
+
+const dialog_template_registration PLACEHOLDER_TEMPLATE{{IDD_PLACEHOLDER_PAGE, "", WS_CHILD, 0, 0, 200, 80},
+                                                        {rc::ltext("", IDC_PLACEHOLDER_TEXT, 8, 8, 280, 24)}};
+
+Cmaindialog* g_main_dialog = nullptr;
+
+// The unit list's check button (modify mode) is down.
+bool modify_mode_on(Cunitlistpanel& panel) {
+  return ::IsWindow(panel.modify_button.m_hWnd) && panel.modify_button.get_check();
+}
+
+// The screen rectangle of a control, in the dialog's client coordinates.
+RECT control_rect(HWND dialog, UINT id) {
+  RECT r{};
+  HWND c = GetDlgItem(dialog, int(id));
+  if (c == nullptr) return r;
+  GetWindowRect(c, &r);
+  POINT a{r.left, r.top}, b{r.right, r.bottom};
+  ScreenToClient(dialog, &a);
+  ScreenToClient(dialog, &b);
+  return RECT{a.x, a.y, b.x, b.y};
+}
+
+// The project's index files of a file never written to the file list go
+// with the run; a file that refuses deletion is emptied and tried once more.
+void delete_index_file(const char* path) {
+  if (std::strlen(path) <= 3) return;
+  if (DeleteFileA(path)) return;
+  if (std::FILE* f = std::fopen(path, "wb")) std::fclose(f);
+  DeleteFileA(path);
+}
+
+// The project loader's slot opener: a loaded unit gets its own windows.
+int open_slot_for_loaded_unit(int file_index, const unit_rec& unit) {
+  Cmaindialog* d = main_dialog();
+  if (d == nullptr) return project_open_slot_data(file_index, unit);
+  const int index = int(&unit - g_unit_table);
+  return d->slot_open_for_unit(1, index >= 0 && index < UNIT_CAPACITY ? index : -1, file_index, 0);
+}
+
+}  // namespace
+
+Cmaindialog* main_dialog() { return g_main_dialog; }
+
+// ---- the placeholder page ----------------------------------------------------------------------
+
+Cplaceholderpage::Cplaceholderpage(const char* text, CWnd* parent)
+    : Cskindialog(IDD_PLACEHOLDER_PAGE, parent), text(text) {}
+
+BOOL Cplaceholderpage::OnInitDialog() {
+  Cskindialog::OnInitDialog();
+  set_drag_by_client(FALSE);
+  set_background_bitmap(IDB_SKIN_BACKGROUND);
+  SetDlgItemText(int(IDC_PLACEHOLDER_TEXT), text);
+  return TRUE;
+}
+
+// ---- construction ------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(Cmaindialog, Cskindialog)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_WM_CLOSE()
+ON_BN_CLICKED(IDC_MAIN_FILE_MANAGER, on_file_manager_button)
+ON_BN_CLICKED(IDC_MAIN_ABOUT, on_about_button)
+ON_BN_CLICKED(IDC_MAIN_COPY, on_copy_button)
+ON_BN_CLICKED(IDC_MAIN_PASTE, on_paste_button)
+ON_BN_CLICKED(IDC_MAIN_OUTPUT_SETTINGS, on_output_settings_button)
+ON_BN_CLICKED(IDC_MAIN_NEW, on_new)
+ON_BN_CLICKED(IDC_MAIN_OPEN, on_open)
+ON_BN_CLICKED(IDC_MAIN_EXIT, exit)
+ON_COMMAND(ID_MAIN_SAVE, on_save)
+ON_COMMAND(ID_MAIN_SAVE_AS, on_save_as)
+ON_NOTIFY(TCN_SELCHANGE, IDC_MAIN_UNIT_TABS, on_unit_tab_change)
+ON_BN_CLICKED(IDC_MAIN_MOVE_FORWARD, on_move_forward_button)
+ON_BN_CLICKED(IDC_MAIN_MOVE_BACK, on_move_back_button)
+ON_BN_CLICKED(IDC_MAIN_HELP, on_help_button)
+ON_BN_CLICKED(IDC_MAIN_WEB_SITE, on_web_button)
+ON_BN_CLICKED(IDC_MAIN_MAIL, on_mail_button)
+ON_NOTIFY(NM_CLICK, IDC_MAIN_SOURCE_TABS, on_source_tab_click)
+ON_MESSAGE(WM_EDITCMD, on_edit_command)
+END_MESSAGE_MAP()
+
+Cmaindialog::Cmaindialog(CWnd* parent)
+    : Cskindialog(IDD_MAIN_DIALOG, parent),
+      unit_video_panel("单元视频效果编辑面板尚未实现（Cunitvideopanel）"),
+      unit_audio_panel("单元音频效果编辑面板尚未实现（Cunitaudiopanel）") {
+  caption_buttons_ = skin_button_set::main_window();
+  caption_buttons_.on_close = [this] { exit(); };
+  caption_buttons_.on_layout = [this](bool maximised) {
+    large_layout = maximised ? 1 : 0;
+    layout(true, maximised);
+  };
+  caption_buttons_.on_colour = [this] { show_colour_dialog(); };
+  program_icon = LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_MAINFRAME));
+}
+
+Cmaindialog::~Cmaindialog() {
+  // A dialog that ended without exit (its window failed) still joins its job.
+  job.stop_and_join();
+  if (g_main_dialog == this) g_main_dialog = nullptr;
+  if (program_icon != nullptr) DestroyIcon(program_icon);
+}
+
+void Cmaindialog::DoDataExchange(CDataExchange* dx) {
+  DDX_Control(dx, IDC_MAIN_OUTPUT_SETTINGS, output_settings_button);
+  DDX_Control(dx, IDC_MAIN_FILE_MANAGER, file_manager_button);
+  DDX_Control(dx, IDC_MAIN_EXIT, exit_button);
+  DDX_Control(dx, IDC_MAIN_SAVE, save_button);
+  DDX_Control(dx, IDC_MAIN_OPEN, open_button);
+  DDX_Control(dx, IDC_MAIN_NEW, new_button);
+  DDX_Control(dx, IDC_MAIN_MOVE_FORWARD, move_forward_button);
+  DDX_Control(dx, IDC_MAIN_MOVE_BACK, move_back_button);
+  DDX_Control(dx, IDC_MAIN_COPY, copy_button);
+  DDX_Control(dx, IDC_MAIN_PASTE, paste_button);
+  DDX_Control(dx, IDC_MAIN_WEB_SITE, web_button);
+  DDX_Control(dx, IDC_MAIN_MAIL, mail_button);
+  DDX_Control(dx, IDC_MAIN_HELP, help_button);
+  DDX_Control(dx, IDC_MAIN_ABOUT, about_button);
+  DDX_Control(dx, IDC_MAIN_THUMBNAIL, thumb_label);
+  DDX_Control(dx, IDC_MAIN_HINT, status_label);
+  DDX_Control(dx, IDC_MAIN_PANEL_BACK, panel_back_label);
+  DDX_Control(dx, IDC_MAIN_PANEL_BACK2, panel_back2_label);
+  DDX_Control(dx, IDC_MAIN_SOURCE_TABS, source_tabs);
+  DDX_Control(dx, IDC_MAIN_UNIT_TABS, unit_tabs);
+}
+
+// ---- initialisation ----------------------------------------------------------------------------
+
+BOOL Cmaindialog::OnInitDialog() {
+  Cskindialog::OnInitDialog();
+  g_main_dialog = this;
+
+  if (CMenu* menu = GetSystemMenu(FALSE); menu != nullptr) {
+    char about[128] = {};
+    if (LoadStringA(AfxGetInstanceHandle(), IDS_ABOUTBOX, about, sizeof about) > 0) {
+      menu->AppendMenu(MF_SEPARATOR);
+      menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
+    }
+  }
+  SetIcon(program_icon, TRUE);
+  SetIcon(program_icon, FALSE);
+
+  // The libraries the editor cannot start without; each failure has
+  // already shown its message.
+  if (codec_load_zirezo() < 0 || codec_load_zarvaudiofx() < 0 || codec_load_zarvx264decode() < 0) {
+    EndDialog(IDABORT);
+    return FALSE;
+  }
+  overlay_set_uncompress(zirezo_binding.uncompress);
+  aeffect_set_zarvmix_change(zarvaudiofx_binding.zarvmix_change);
+  g_project_slot_opener = open_slot_for_loaded_unit;
+
+  set_drag_by_client(FALSE);
+  set_background_bitmap(IDB_SKIN_BACKGROUND);
+  skin_load();
+  skin_set_colour_scheme(1);
+
+  output.out_file = nullptr;
+  output.tmp_audio_file = nullptr;
+  audio_work_buf = video_work_buf = nullptr;
+  g_unit_count = 0;
+  context_unit = clip_slot = -1;
+  large_layout = 0;
+  g_main_hwnd = m_hWnd;
+
+  settings_load();
+  skin_set_ui_colour(g_ui_color);
+  g_out_rate = g_audio_sample_rate;
+  g_out_channels = g_audio_channels;
+  g_output_mode = OUTMODE_FLV;
+  g_out_width = g_out_height = 0;
+  g_swf_mode = 0;
+
+  source_tabs_origin = control_rect(m_hWnd, IDC_MAIN_SOURCE_TABS);
+  output_area_origin = control_rect(m_hWnd, IDC_MAIN_OUTPUT_AREA);
+  thumb_origin = control_rect(m_hWnd, IDC_MAIN_THUMBNAIL);
+  settings_origin = control_rect(m_hWnd, IDC_MAIN_OUTPUT_SETTINGS);
+  back2_origin = control_rect(m_hWnd, IDC_MAIN_PANEL_BACK2);
+  thumb_label.MoveWindow(thumb_origin.left, thumb_origin.top, 192, 128);
+
+  project_tables_init();
+  create_child_windows();
+
+  g_dirty = 0;
+  g_project_path[0] = 0;
+  g_thumb_hwnd = thumb_label.m_hWnd;
+  SendMessage(WM_EDITCMD, CMD_MAIN_FILE, FILELIST_LOAD);
+
+  unit_tabs.back_colour = g_ui_color;
+  unit_tabs.text_colour = colour_invert(g_ui_color);
+  unit_tabs.set_background_bitmap(IDB_SKIN_BACKGROUND);
+  unit_tabs.add_page("  FLV单元编辑  ", &unit_list_panel, IDD_UNIT_LIST_PANEL, -1, 0, 0);
+  unit_tabs.add_page("  单元视频效果编辑  ", &unit_video_panel, IDD_PLACEHOLDER_PAGE, -1, 0, 0);
+  unit_tabs.add_page("  单元音频效果编辑  ", &unit_audio_panel, IDD_PLACEHOLDER_PAGE, -1, 0, 0);
+  unit_tabs.set_active_page(0);
+  SendMessage(WM_EDITCMD, CMD_MAIN_HIDE_POPUP_ALT, 0);
+
+  style_controls();
+  SendMessage(WM_EDITCMD, CMD_MAIN_BIND_CURRENT_UNIT, 1);
+  set_output_caption();
+
+  zarvaudiofx_binding.zarvmix_begin();
+  SetWindowText(MAIN_TITLE_EMPTY);
+  create_shortcuts();
+  return TRUE;
+}
+
+void Cmaindialog::create_child_windows() {
+  // The output area: a plain backdrop over static 1001 in which the output
+  // control bar sits once it is built.
+  output_panel = new myscrollview;
+  const RECT& a = output_area_origin;
+  output_panel->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, a, this, IDC_MAIN_OUTPUT_PANEL);
+  output_panel->SetScrollSizes(MM_TEXT, SIZE{100, 10});
+  output_panel->background_colour = g_ui_color;
+  output_panel->first_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+
+  source_images.Create(32, 32, ILC_MASK | ILC_COLOR32, 6, 6);
+  source_images.Add(LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_VIDEO_TAB)));
+  source_images.Add(LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_AUDIO)));
+  source_tabs.set_image_list(source_images);
+  source_tabs.set_background_bitmap(IDB_SKIN_BACKGROUND);
+  source_tabs.back_colour = g_ui_color;
+  source_tabs.text_colour = colour_invert(g_ui_color);
+  source_tabs.add_page("视频编辑", &video_page, IDD_VIDEO_TAB_PAGE, 0, 0, 0);
+  source_tabs.add_page("音频编辑", &audio_page, IDD_AUDIO_TAB_PAGE, 1, 0, 0);
+  source_tabs.set_active_page(0);
+  layout(false, large_layout != 0);
+
+  file_manager = new Cfilemanagerdlg;
+  if (file_manager->create()) {
+    file_manager->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    file_manager->ShowWindow(SW_SHOW);
+    file_manager->shown = 1;
+  }
+
+  auto* progress = new Cprogressdialog;
+  if (progress->create()) {
+    g_progress_dlg = progress;
+  } else {
+    delete progress;
+  }
+
+  colour_dlg = new Ccolordlg;
+  colour_dlg->shown = 0;
+  colour_dlg->create();
+  colour_dlg->owner_window = m_hWnd;
+}
+
+void Cmaindialog::style_controls() {
+  struct face {
+    Cskinbutton* button;
+    UINT icon;
+    const char* tooltip;
+  };
+  const face faces[] = {
+      {&output_settings_button, IDI_OUTPUT_SETTINGS, "输出文件的编码属性设置"},
+      {&file_manager_button, IDI_MAIN_FILE_MANAGER, "FLV文件管理窗口打开及关闭"},
+      {&exit_button, IDI_CANCEL, "退出QuvelFLV编辑器"},
+      {&save_button, IDI_MAIN_SAVE, "保存QuvelFLV编辑器使用的编辑工程"},
+      {&open_button, IDI_MAIN_OPEN, "打开QuvelFLV编辑器使用的编辑工程"},
+      {&new_button, IDI_MAIN_NEW, "新建QuvelFLV编辑器使用的编辑工程"},
+      {&move_forward_button, IDI_MAIN_MOVE_FORWARD, "选择的FLV编辑单元向前移动"},
+      {&move_back_button, IDI_MAIN_MOVE_BACK, "选择的FLV编辑单元向后移动"},
+      {&copy_button, IDI_MAIN_COPY, "复制选择的FLV编辑单元"},
+      {&paste_button, IDI_MAIN_PASTE, "粘贴选择的FLV编辑单元添加到编辑输出的尾部"},
+      {&web_button, IDI_MAIN_WEB_SITE, MAKER_WEB_URL},
+      {&mail_button, IDI_MAIN_MAIL, MAKER_MAIL_URL},
+      {&help_button, IDI_MAIN_HELP, "打开帮助文件"},
+      {&about_button, IDI_MAIN_ABOUT, "关于QuvelFLV编辑器"},
+  };
+  for (const face& f : faces) {
+    f.button->set_icon(f.icon, 0);
+    f.button->set_tooltip_text(f.tooltip, TRUE);
+    f.button->focus_fill_colour = f.button->hot_fill_colour = f.button->normal_fill_colour = g_ui_color;
+    f.button->focus_fill_style = 21;
+    f.button->hot_fill_style = 22;
+    f.button->normal_fill_style = 21;
+    f.button->set_colour(SKINBTN_COLOUR_HOT_BACK, 0x40FFFF, FALSE);
+    f.button->text_effect = SKINBTN_TEXT_LIGHT_OUTLINE;
+  }
+  for (Cskinbutton* link : {&web_button, &mail_button}) {
+    link->set_cursor(IDC_HAND_LINK, FALSE);
+    link->set_colour(SKINBTN_COLOUR_NORMAL_TEXT, 0x0000FF, FALSE);
+    link->set_colour(SKINBTN_COLOUR_HOT_TEXT, 0x0000FF, FALSE);
+  }
+  for (Cskinbutton* plain : {&web_button, &mail_button, &help_button, &about_button}) plain->draw_transparent(TRUE);
+  save_button.set_menu(IDR_MAIN_SAVE_MENU, m_hWnd, TRUE, 0, 16, 16, 0, TRUE);
+
+  status_label.set_back_colour(g_ui_color).set_font_size(12).set_font_3d(TRUE, 0);
+  status_label.set_background_bitmap(IDB_SKIN_BACKGROUND);
+  status_label.set_text("请先在文件管理窗口添加需编辑的FLV文件后选择FLV编辑");
+  thumb_label.set_back_colour(g_ui_color).set_font_size(16).set_font_3d(TRUE, 0);
+  thumb_label.set_text("\n\n\n\nQuvelFLV编辑器");
+  for (Cskinlabel* back : {&panel_back_label, &panel_back2_label}) back->set_back_colour(g_ui_color);
+}
+
+// The output settings as the parameter dialog left them (the start-up's
+// FLV output at the source size, with the MP3 settings of the settings file).
+void Cmaindialog::set_output_caption() {
+  char mp3[160];
+  const char* channels = g_audio_channels == 2 ? "立体声" : "单通道";
+  if (g_mp3_encode_type == 0)
+    std::snprintf(mp3, sizeof mp3, "MP3 CBR 速率%dK 采样%dHz %s", g_mp3_cbr_rate, g_audio_sample_rate, channels);
+  else if (g_mp3_encode_type == 1)
+    std::snprintf(mp3, sizeof mp3, "MP3 VBR 最小%dK 最大%dK 采样%dHz %s", g_mp3_vbr_min, g_mp3_vbr_max,
+                  g_audio_sample_rate, channels);
+  else
+    std::snprintf(mp3, sizeof mp3, "MP3 ABR 速率%dK 采样%dHz %s", g_mp3_abr_rate, g_audio_sample_rate, channels);
+  output_desc = std::string("输出FLV文件 H263编码 原始尺寸大小\n") + mp3;
+  output_settings_button.SetWindowText(output_desc.c_str());
+  output_settings_button.Invalidate();
+}
+
+// ---- layout ------------------------------------------------------------------------------------
+
+void Cmaindialog::layout(bool scroll_home, bool large) {
+  RECT tabs = source_tabs_origin, area = output_area_origin, thumb = thumb_origin;
+  const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
+  int shift = 0;  // how far the right-hand controls move
+  if (large) {
+    RECT client;
+    GetClientRect(&client);
+    const int width = screen_w - 12;
+    shift = width - (thumb_origin.left + 208) > 0 ? screen_w - 208 - thumb_origin.left : 0;
+    thumb = RECT{screen_w - 208, thumb_origin.top, screen_w - 16, thumb_origin.top + 128};
+    area.right += shift;
+    tabs.right = width;
+    tabs.bottom = screen_h - 32;
+  }
+  thumb_label.MoveWindow(thumb.left, thumb.top, 192, 128);
+  if (output_panel != nullptr) output_panel->MoveWindow(&area);
+  // The right-hand controls keep their distance from the right edge.
+  for (const auto& [id, origin] :
+       {std::pair{IDC_MAIN_OUTPUT_SETTINGS, settings_origin}, std::pair{IDC_MAIN_PANEL_BACK2, back2_origin}}) {
+    RECT r = origin;
+    OffsetRect(&r, shift, 0);
+    ::MoveWindow(::GetDlgItem(m_hWnd, int(id)), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+  source_tabs.MoveWindow(&tabs);
+  RECT display;
+  source_tabs.GetClientRect(&display);
+  source_area = SIZE{display.right - display.left, display.bottom - display.top};
+  video_page.layout(source_area.cx, source_area.cy);
+  audio_page.layout(source_area.cx, source_area.cy);
+  source_tabs.fit_page(0);
+  source_tabs.fit_page(1);
+  if (::IsWindow(source_tabs.m_hWnd)) source_tabs.set_active_page(source_tabs.active_page());
+
+  for (int i = 0; i < g_slot_count; ++i)
+    if (g_slot_table[i].state == 1 && g_slot_table[i].video_wnd != nullptr)
+      feature_pending("Cflvvideownd::layout（源视频窗口）");
+  if (!scroll_home) return;
+  if (video_page.view != nullptr) video_page.view->ScrollToPosition(POINT{0, 0});
+  if (audio_page.view != nullptr) audio_page.view->ScrollToPosition(POINT{0, 0});
+  Invalidate();
+}
+
+void Cmaindialog::layout_slots() {
+  if (video_page.view != nullptr) video_page.view->ScrollToPosition(POINT{0, 0});
+  if (audio_page.view != nullptr) audio_page.view->ScrollToPosition(POINT{0, 0});
+  for (int i = 0; i < g_slot_count; ++i)
+    if (g_slot_table[i].state == 1 && g_slot_table[i].video_wnd != nullptr) {
+      feature_pending("Cflvvideownd::layout（源视频窗口）");
+      return;
+    }
+}
+
+// ---- colours -----------------------------------------------------------------------------------
+
+void Cmaindialog::apply_ui_color() {
+  skin_set_ui_colour(g_ui_color);
+  if (file_manager != nullptr) file_manager->apply_ui_color();
+  for (CBaseTabCtrl* tabs : {&source_tabs, &unit_tabs}) {
+    tabs->text_colour = colour_invert(g_ui_color);
+    tabs->back_colour = g_ui_color;
+    tabs->Invalidate();
+  }
+  for (Cskinlabel* label : {&panel_back_label, &status_label, &thumb_label, &panel_back2_label})
+    label->set_back_colour(g_ui_color);
+  for (Cskinbutton* b : {&output_settings_button, &file_manager_button, &exit_button, &save_button, &open_button,
+                         &new_button, &move_forward_button, &move_back_button, &copy_button, &paste_button, &web_button,
+                         &mail_button, &help_button, &about_button}) {
+    b->focus_fill_colour = b->hot_fill_colour = b->normal_fill_colour = g_ui_color;
+    b->Invalidate();
+  }
+  for (Cskinbutton* b : {&about_button, &help_button}) b->set_colour(SKINBTN_COLOUR_NORMAL_TEXT, g_ui_color, FALSE);
+  for (Cskinbutton* b : {&about_button, &help_button, &web_button, &mail_button}) b->draw_transparent(TRUE);
+  video_page.apply_ui_color();
+  audio_page.apply_ui_color();
+  unit_list_panel.apply_ui_color();
+  if (output_panel != nullptr) {
+    output_panel->background_colour = g_ui_color;
+    output_panel->Invalidate();
+  }
+  Invalidate();
+  // The frame's caption text is drawn in the UI colour too.
+  SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+}
+
+void Cmaindialog::close_unit_editors() {
+  // The effect and overlay editors belong to the unit panels, built with their own issue.
+}
+
+void Cmaindialog::hide_colour_window() {
+  if (colour_dlg == nullptr || colour_dlg->shown != 1) return;
+  colour_dlg->shown = 0;
+  colour_dlg->ShowWindow(SW_HIDE);
+}
+
+void Cmaindialog::show_colour_dialog() {
+  if (colour_dlg == nullptr) return;
+  colour_dlg->shown = colour_dlg->shown == 1 ? 0 : 1;
+  colour_dlg->ShowWindow(colour_dlg->shown == 1 ? SW_SHOW : SW_HIDE);
+}
+
+void Cmaindialog::timeline_rebuild() {
+  // The output timeline lives in the output control bar, built with its own issue.
+}
+
+// ---- the frame and the window's own messages -------------------------------------------------
+
+LRESULT Cmaindialog::DefWindowProc(UINT msg, WPARAM w, LPARAM l) {
+  caption_buttons_.maximised = large_layout != 0;
+  return Cskindialog::DefWindowProc(msg, w, l);
+}
+
+void Cmaindialog::OnSysCommand(UINT id, LPARAM l) {
+  if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+    Caboutdlg about(this);
+    about.DoModal();
+    return;
+  }
+  if ((id & 0xFFF0) == SC_CLOSE) {
+    exit();
+    return;
+  }
+  Default();
+  (void)l;
+}
+
+void Cmaindialog::OnPaint() {
+  if (!IsIconic()) {
+    Default();
+    return;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(m_hWnd, &ps);
+  RECT r;
+  GetClientRect(&r);
+  DrawIcon(dc, (r.right - GetSystemMetrics(SM_CXICON) + 1) / 2, (r.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2,
+           program_icon);
+  EndPaint(m_hWnd, &ps);
+}
+
+HCURSOR Cmaindialog::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(program_icon); }
+
+// Every close path of the window (the caption's close button, the system
+// menu, Alt+F4, Escape) goes through exit: the question about unsaved
+// changes, the clean-up and the settings write happen whichever was used.
+void Cmaindialog::OnClose() { exit(); }
+void Cmaindialog::OnCancel() { exit(); }
+// Enter in the main window does not end it.
+void Cmaindialog::OnOK() {}
+
+LRESULT Cmaindialog::on_edit_command(WPARAM code, LPARAM argument) { return on_command(code, argument); }
+
+// ---- buttons -----------------------------------------------------------------------------------
+
+void Cmaindialog::on_file_manager_button() {
+  if (file_manager == nullptr || !::IsWindow(file_manager->m_hWnd)) return;
+  file_manager->shown = file_manager->shown == 1 ? 0 : 1;
+  file_manager->ShowWindow(file_manager->shown == 1 ? SW_SHOW : SW_HIDE);
+}
+
+void Cmaindialog::on_about_button() {
+  Caboutdlg about(this);
+  about.DoModal();
+}
+
+void Cmaindialog::on_copy_button() { ::SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_UNIT_CLIPBOARD, CLIPBOARD_COPY); }
+void Cmaindialog::on_paste_button() {
+  ::SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_UNIT_CLIPBOARD, CLIPBOARD_PASTE);
+}
+
+void Cmaindialog::on_output_settings_button() {
+  if (g_playing) return;
+  feature_pending("Coutputparamdialog（输出文件的编码属性设置）");
+}
+
+void Cmaindialog::move_checked_unit(UINT code) {
+  if (modify_mode_on(unit_list_panel) || g_playing) return;
+  Cskinlist& list = unit_list_panel.unit_list;
+  if (!::IsWindow(list.m_hWnd)) return;
+  for (int row = list.GetItemCount() - 1; row >= 0; --row) {
+    if (!list.GetCheck(row)) continue;
+    const CString text = list.GetItemText(row, 0);
+    ::SendMessageA(g_main_hwnd, WM_EDITCMD, code, std::atoi(text.Left(255).c_str()));
+    return;
+  }
+}
+
+void Cmaindialog::on_move_forward_button() { move_checked_unit(CMD_MAIN_UNIT_MOVE_FORWARD); }
+void Cmaindialog::on_move_back_button() { move_checked_unit(CMD_MAIN_UNIT_MOVE_BACK); }
+void Cmaindialog::on_help_button() { open_help(); }
+void Cmaindialog::on_web_button() { shell_open_url(MAKER_WEB_URL); }
+void Cmaindialog::on_mail_button() { shell_open_url(MAKER_MAIL_URL); }
+
+void Cmaindialog::on_unit_tab_change(NMHDR*, LRESULT* result) {
+  close_unit_editors();
+  *result = 0;
+}
+
+void Cmaindialog::on_source_tab_click(NMHDR*, LRESULT* result) {
+  const int now = source_tabs.active_page();
+  if (now != source_tab_selection) {
+    layout_slots();
+    source_tab_selection = now;
+  }
+  *result = 0;
+}
+
+// ---- the project -------------------------------------------------------------------------------
+
+bool Cmaindialog::may_discard_changes(const char* caption) {
+  if (g_dirty != 1) return true;
+  return MessageBoxA(m_hWnd, "原来已有修改编辑内容，没有保存，是否放弃修改保存(Y/N)", caption,
+                     MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void Cmaindialog::set_title_for_path() {
+  if (g_project_path[0] == 0) {
+    SetWindowText(MAIN_TITLE_EMPTY);
+    return;
+  }
+  char title[600];
+  std::snprintf(title, sizeof title, "QuvelFLV编辑器 2.20  [%s]工程", g_project_path);
+  SetWindowText(title);
+}
+
+void Cmaindialog::on_new() {
+  if (g_playing || job.running()) {
+    refuse_while_running();
+    return;
+  }
+  if (g_unit_count == 0 && g_project_path[0] == 0) return;
+  if (!may_discard_changes("新建FLV编辑工程")) return;
+  project_reset();
+  context_unit = clip_slot = -1;
+  // A new project has no file yet: the next save asks for a name.
+  g_project_path[0] = 0;
+  set_title_for_path();
+  refresh_unit_list(0);
+}
+
+void Cmaindialog::on_open() {
+  if (g_playing || job.running()) {
+    refuse_while_running();
+    return;
+  }
+  if (!may_discard_changes("打开FLV编辑工程")) return;
+  CFileDialog dialog(TRUE, "*.ZRJ", "*.ZRJ", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                     "QuvelFLV编辑器工程文件 (*.ZRJ)|*.ZRJ|", this);
+  if (dialog.DoModal() != IDOK) return;
+  const std::string path = dialog.GetPathName().c_str();
+  if (project_read(path.c_str()) < 0) return;
+  std::snprintf(g_project_path, sizeof g_project_path, "%s", path.c_str());
+  g_dirty = 0;
+  context_unit = clip_slot = -1;
+  set_title_for_path();
+  refresh_unit_list(0);
+  timeline_rebuild();
+}
+
+std::string Cmaindialog::ask_save_path(const char* default_name) {
+  CFileDialog dialog(FALSE, "*.ZRJ", default_name, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+                     "QuvelFLV编辑器工程文件 (*.ZRJ)|*.ZRJ|", this);
+  if (dialog.DoModal() != IDOK) return {};
+  return dialog.GetPathName().c_str();
+}
+
+// A failed write keeps the project marked changed (the writer has said why).
+void Cmaindialog::save_to(const std::string& path) {
+  if (project_write(path.c_str()) != PROJECT_OK) return;
+  std::snprintf(g_project_path, sizeof g_project_path, "%s", path.c_str());
+  g_dirty = 0;
+  SendMessage(WM_EDITCMD, CMD_MAIN_FILE, FILELIST_SAVE);
+  set_title_for_path();
+  Invalidate();
+}
+
+void Cmaindialog::on_save() {
+  if (g_unit_count == 0) return;
+  if (std::strlen(g_project_path) > 2) {
+    save_to(g_project_path);
+    return;
+  }
+  const std::string path = ask_save_path("zarv.ZRJ");
+  if (!path.empty()) save_to(path);
+}
+
+// Save as always asks, and the project then lives in the new file.
+void Cmaindialog::on_save_as() {
+  if (g_unit_count == 0) return;
+  const std::string path = ask_save_path("a.ZRJ");
+  if (!path.empty()) save_to(path);
+}
+
+// ---- exit --------------------------------------------------------------------------------------
+
+void Cmaindialog::exit() {
+  if (ending_) return;
+  if (g_dirty == 1 && MessageBoxA(m_hWnd, "原来已有修改编辑内容，是否放弃修改(Y/N)", "QuvelFLV编辑器退出",
+                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  ending_ = true;
+  // A stop is a request: nothing the worker reads goes before it has ended.
+  job.stop_and_join();
+  release_at_exit();
+  settings_write_ui_color();
+  EndDialog(IDOK);
+}
+
+void Cmaindialog::release_at_exit() {
+  if (file_manager != nullptr) {
+    file_manager->DestroyWindow();
+    delete file_manager;
+    file_manager = nullptr;
+  }
+  if (zarvaudiofx_binding.zarvmix_close != nullptr) zarvaudiofx_binding.zarvmix_close();
+  if (g_progress_dlg != nullptr) {
+    g_progress_dlg->DestroyWindow();
+    delete g_progress_dlg;
+    g_progress_dlg = nullptr;
+  }
+  if (colour_dlg != nullptr) {
+    colour_dlg->DestroyWindow();
+    delete colour_dlg;
+    colour_dlg = nullptr;
+  }
+  g_slot_count = 0;
+  for (int i = 0; i < g_unit_count; ++i) unit_release_effects(g_unit_table[i]);
+  for (int i = 0; i < g_infile_count; ++i) {
+    const infile_rec& f = g_infile_table[i];
+    if (f.listed != 0) continue;
+    delete_index_file(f.video_index_path);
+    delete_index_file(f.audio_index_path);
+  }
+  if (output_panel != nullptr) {
+    output_panel->DestroyWindow();  // the view deletes itself
+    output_panel = nullptr;
+  }
+  aeffect_set_zarvmix_change(nullptr);
+  overlay_set_uncompress(nullptr);
+  codec_free_zirezo();
+  codec_free_zarvaudiofx();
+  g_project_slot_opener = project_open_slot_data;
+  g_main_hwnd = nullptr;
+  g_thumb_hwnd = nullptr;
+}
