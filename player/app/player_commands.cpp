@@ -149,6 +149,9 @@ void Cplayerdialog::play_cmdline_file() {
 }
 
 void Cplayerdialog::start_by_type_code(int type_code) {
+  // The thread of the last file goes first: the stream probe library and
+  // the sound queue are one per process.
+  join_engine();
   const player_engine engine = engine_for_type_code(type_code);
   if (engine == player_engine::audio_cd) g_cd_track = type_code - 10000;
   if (engine == player_engine::stream_probe)

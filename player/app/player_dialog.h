@@ -2,7 +2,7 @@
 // and volume sliders, the status line, the file combo box and the LED time
 // display. It takes every request of its controls, of the file manager and
 // of the playback threads (WM_PLAYERCMD), and starts one playback thread at
-// a time. Split as its description splits it: start-up and exit
+// a time. In four files by concern: start-up and exit
 // (player_dialog.cpp), the dispatcher (player_commands.cpp), the controls,
 // menus, timer and tray (player_controls.cpp) and the file list
 // (player_file_list.cpp).
@@ -140,7 +140,6 @@ protected:
   bool append_item(const player_file_rec& rec);
   void rebuild_combo();
   void set_list_colours();
-  void select_item(int index);
 
   DECLARE_MESSAGE_MAP()
 
@@ -154,4 +153,5 @@ private:
   int start_play_mode_ = 0;  // the picture filter of the next MPEG playback
   bool exiting_ = false;
   HICON kind_icons_[4] = {};  // the combo box's pictures of the file kinds
+  CImageList file_images_;    // and the file manager list's
 };

@@ -91,6 +91,16 @@ bool Cplayerdialog::append_item(const player_file_rec& rec) {
 }
 
 void Cplayerdialog::build_file_list() {
+  // The list's small pictures of the file kinds (magenta is see-through).
+  if (Cskinlist* list = file_manager_list()) {
+    if (file_images_.m_hImageList == nullptr) {
+      CBitmap strip;
+      strip.LoadBitmap(IDB_FILE_TYPES);
+      file_images_.Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 0);
+      file_images_.Add(&strip, RGB(255, 0, 255));
+    }
+    list->SetImageList(file_images_, LVSIL_SMALL);
+  }
   // The drive's items first: only the first optical drive is looked at.
   const std::string drive = first_optical_drive();
   if (!drive.empty()) {

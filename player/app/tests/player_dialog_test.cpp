@@ -300,6 +300,9 @@ TEST_F(PlayerMainWindow, KeepsTheFileManagersListRowForRowAndDeletesFromIt) {
     HWND h = dialog.m_hWnd;
     Cskinlist& list = manager->list;
     ASSERT_EQ(list.GetItemCount(), 3);
+    // Its small pictures of the file kinds: four of them.
+    EXPECT_EQ(ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(list.SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL))),
+              4);
     EXPECT_EQ(list.GetItemText(2, 0), "2");
     EXPECT_EQ(list.GetItemText(2, 1), paths[2].c_str());
     EXPECT_EQ(list.GetItemText(2, 3), "FLV");

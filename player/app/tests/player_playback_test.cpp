@@ -83,7 +83,7 @@ TEST_F(PlayerWithEngines, ACommandLineFilePlaysAtOnceAndLeavesTheListAlone) {
     // The seek bar dragged to 75 %: the engine goes on from there.
     drag_slider(h, IDC_PLAYER_SEEK, 0.75);
     ASSERT_TRUE(wait_for([] { return g_seek_request == 0 && g_play_pos > int(g_play_length * 0.65); }));
-    EXPECT_GE(slider_pos(h), int(g_play_length * 0.65));
+    EXPECT_TRUE(wait_for([&] { return slider_pos(h) >= int(g_play_length * 0.65); }));
 
     // The settings button's menu, "音频大小调整": the left channel alone, then both, then none.
     auto channel = [&](int item) {

@@ -77,4 +77,6 @@ status=$?
 echo "zarvviewer played the FLV and ended cleanly"
 SESSION
 
+# In the sanitiser build: what fontconfig and SDL keep until exit is theirs.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/outside_leaks.supp"
 xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/session.sh" "$bin" "$artefacts" "$work" "$flv"
