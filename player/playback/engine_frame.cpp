@@ -62,6 +62,14 @@ void seek_slider_range(int max) {
   send_to_player_control(IDC_PLAYER_SEEK, TBM_SETRANGEMAX, TRUE, max);
 }
 
+void playback_loop_begin(int slider_max) {
+  seek_slider_range(slider_max);
+  g_seek_dragging = 0;
+  g_play_running = 1;
+  g_play_paused = 0;
+  g_seek_request = 0;
+}
+
 void seek_slider_pos(int pos) { send_to_player_control(IDC_PLAYER_SEEK, TBM_SETPOS, TRUE, pos); }
 
 void report_position(int second) {

@@ -19,6 +19,9 @@ void player_status_format(const char* format, ...);
 // "文件%s播放结束，请选择其它功能" with g_play_path, and the seek slider at 0.
 void player_status_ended();
 void seek_slider_range(int max);
+// The start of an engine's loop: the seek slider's range, then running,
+// not paused, no seek asked for.
+void playback_loop_begin(int slider_max);
 void seek_slider_pos(int pos);
 // WM_USER+33 code 688 with the second reached (the LED display's time).
 void report_position(int second);

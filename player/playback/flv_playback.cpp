@@ -38,12 +38,56 @@ struct screen_video {
 
 bool read_exact(std::FILE* f, unsigned char* to, std::size_t n) { return std::fread(to, 1, n, f) == n; }
 
-// The decoded picture in the frame buffer; false when there is none.
-bool decode_h263(const unsigned char* payload, int len, std::vector<unsigned char>& frame) {
-  return g_sh263dec.sh263de_frame(payload, len, frame.data(), int(frame.size())) > 10;
+}  // namespace
+
+int sorenson_picture(const unsigned char* data, int len, std::vector<unsigned char>& frame, bool& window_open) {
+  // The picture's size from its header: a frame buffer it fits in before
+  // the first decode.
+  int w = 0, h = 0;
+  if (!window_open && sorenson_picture_size(data, len, w, h) && frame.size() < std::size_t(w) * h * 2)
+    frame.resize(std::size_t(w) * h * 2);
+  if (g_sh263dec.sh263de_frame(data, len, frame.data(), int(frame.size())) <= 10) return 0;
+  if (window_open) return 1;
+  w = g_sh263dec.sh263de_getwidth();
+  h = g_sh263dec.sh263de_getheight();
+  if (video_window_open(0, 0, w, h, g_play_path) != 0) {
+    g_play_running = 0;
+    g_video_hwnd = nullptr;
+    return -1;
+  }
+  window_open = true;
+  g_video_desc.width = w;
+  g_video_desc.height = h;
+  g_grab_kind = 3;
+  if (frame.size() >= std::size_t(w) * h * 2) return 1;
+  frame.resize(std::size_t(w) * h * 2);
+  return 0;  // the first picture did not fit the buffer
 }
 
-}  // namespace
+bool sorenson_picture_size(const unsigned char* p, int len, int& width, int& height) {
+  int at = 0;  // bit position
+  const auto take = [&](int n) {
+    int v = 0;
+    for (int k = 0; k < n; ++k, ++at) v = v << 1 | ((at / 8 < len) ? (p[at / 8] >> (7 - at % 8)) & 1 : 0);
+    return v;
+  };
+  if (len < 9 || take(17) != 1) return false;  // the picture start code
+  take(5);                                     // version
+  take(8);                                     // temporal reference
+  static const int SIZES[7][2] = {{0, 0}, {0, 0}, {352, 288}, {176, 144}, {128, 96}, {320, 240}, {160, 120}};
+  const int code = take(3);
+  if (code == 0 || code == 1) {
+    const int n = code == 0 ? 8 : 16;
+    width = take(n);
+    height = take(n);
+  } else if (code < 7) {
+    width = SIZES[code][0];
+    height = SIZES[code][1];
+  } else {
+    return false;
+  }
+  return width > 0 && height > 0;
+}
 
 bool screen_video_parse_header(const unsigned char* p, int len, screen_video_header& h) {
   if (len < 4) return false;
@@ -126,11 +170,7 @@ UINT flv_play_thread(LPVOID) {
     g_play_running = 0;
     return 0;
   }
-  seek_slider_range(g_play_seconds);
-  g_seek_dragging = 0;
-  g_play_running = 1;
-  g_play_paused = 0;
-  g_seek_request = 0;
+  playback_loop_begin(g_play_seconds);
   int last_second = -1;
   long at = valid ? long(read_be32(head + 5)) : 0;
   std::vector<unsigned char> frame;
@@ -178,23 +218,9 @@ UINT flv_play_thread(LPVOID) {
       if (type == 9) {
         bool picture = false;
         if (codec == 2) {
-          picture = decode_h263(payload.data(), int(payload.size()), frame);
-          if (picture && !window_open) {
-            const int w = g_sh263dec.sh263de_getwidth(), h = g_sh263dec.sh263de_getheight();
-            if (video_window_open(0, 0, w, h, g_play_path) != 0) {
-              g_play_running = 0;
-              g_video_hwnd = nullptr;
-              break;
-            }
-            window_open = true;
-            g_video_desc.width = w;
-            g_video_desc.height = h;
-            if (frame.size() < std::size_t(w) * h * 2) {
-              frame.resize(std::size_t(w) * h * 2);
-              picture = false;  // the first picture did not fit the buffer
-            }
-            g_grab_kind = 3;
-          }
+          const int r = sorenson_picture(payload.data(), int(payload.size()), frame, window_open);
+          if (r < 0) break;
+          picture = r > 0;
         } else {
           if (!screen_known && screen_video_parse_header(payload.data(), int(payload.size()), screen.head)) {
             const screen_video_header& s = screen.head;

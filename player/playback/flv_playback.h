@@ -14,6 +14,15 @@ struct flv_video_entry {
 // for a file without a valid FLV header.
 std::vector<flv_video_entry> flv_index_video_tags(std::FILE* f);
 
+// One Sorenson H.263 picture (FLV and SWF) through sh263dec into the
+// packed 4:2:2 frame buffer, the video window opened at the first one:
+// 1 a picture to present, 0 none, -1 when the window cannot be opened
+// (playback ends).
+int sorenson_picture(const unsigned char* data, int len, std::vector<unsigned char>& frame, bool& window_open);
+// The picture size a Sorenson H.263 picture header (FLV video codec 2)
+// gives: the standard sizes by their code, or the custom size that follows.
+bool sorenson_picture_size(const unsigned char* p, int len, int& width, int& height);
+
 // The 4-byte header of a screen-video picture: block and picture sizes,
 // block columns and rows, and the canvas (width up to a multiple of 4,
 // height up to even).

@@ -207,12 +207,8 @@ UINT mtv_amv_play_thread(LPVOID) {
   std::vector<unsigned char> sound_block(SOUND_BYTES);
   std::vector<unsigned char> frame(std::size_t(file.width) * file.height * 3, 0);
   m4v::pvw_yuv_tables_init();
-  seek_slider_range(int(file.duration));
   g_grab_kind = 3;
-  g_seek_dragging = 0;
-  g_play_running = 1;
-  g_play_paused = 0;
-  g_seek_request = 0;
+  playback_loop_begin(int(file.duration));
   bool sound = false;
   if (file.count > 0 && file.sound()) {
     const int ch = std::clamp(file.channels, 1, 2);

@@ -9,6 +9,7 @@
 #include "engine_frame.h"
 #include "engines.h"
 #include "flash_sound.h"
+#include "flv_playback.h"
 #include "playback_state.h"
 
 #include "flash/swf_loader.h"
@@ -74,11 +75,7 @@ UINT swf_play_thread(LPVOID) {
     g_play_running = 0;
     return 0;
   }
-  seek_slider_range(g_play_seconds);
-  g_seek_dragging = 0;
-  g_play_running = 1;
-  g_play_paused = 0;
-  g_seek_request = 0;
+  playback_loop_begin(g_play_seconds);
   int last_second = -1;
   g_sh263dec.sh263de_init();
   std::vector<unsigned char> frame(H263_FRAME_BYTES);
@@ -103,20 +100,9 @@ UINT swf_play_thread(LPVOID) {
     if (tag.code == SWFTAG_VIDEO_FRAME) {
       const tag_body b = body_of(tag, 4);
       if (b.data == nullptr) break;
-      const bool picture = g_sh263dec.sh263de_frame(b.data, b.length, frame.data(), int(frame.size())) > 10;
-      if (picture && !window_open) {
-        const int w = g_sh263dec.sh263de_getwidth(), h = g_sh263dec.sh263de_getheight();
-        if (video_window_open(0, 0, w, h, g_play_path) != 0) {
-          g_play_running = 0;
-          g_video_hwnd = nullptr;
-          break;
-        }
-        window_open = true;
-        g_video_desc.width = w;
-        g_video_desc.height = h;
-        if (frame.size() < std::size_t(w) * h * 2) frame.resize(std::size_t(w) * h * 2);
-        g_grab_kind = 3;
-      }
+      const int r = sorenson_picture(b.data, b.length, frame, window_open);
+      if (r < 0) break;
+      const bool picture = r > 0;
       if (picture && video_present_frame(frame.data()) != 0) break;
       // Without sound the movie's frame rate paces the pictures.
       if (sound < 0) {

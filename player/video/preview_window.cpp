@@ -10,6 +10,7 @@
 #include "video_output_agent.h"
 
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -28,6 +29,11 @@ struct overlay_state {
   unsigned char* work = nullptr;  // width x height x 4 bytes for the engines' conversions
 };
 overlay_state g_overlay;
+// The overlay is shown from the engine's thread and shown again when the
+// window repaints on the UI thread: the two never meet a released overlay.
+std::mutex g_overlay_mutex;
+RECT g_shown_src{}, g_shown_dst{};
+bool g_overlay_shown = false;
 
 // The window procedure's state: the procedure it replaced, the picture's
 // placement and the right button's border toggle.
@@ -43,6 +49,8 @@ void release(T*& p) {
 }
 
 void release_all() {
+  std::lock_guard lock(g_overlay_mutex);
+  g_overlay_shown = false;
   release(g_overlay.overlay);
   if (g_overlay.primary != nullptr) g_overlay.primary->SetClipper(nullptr);
   release(g_overlay.clipper);
@@ -174,8 +182,31 @@ bool pvw_overlay_is_uyvy() { return g_overlay.fourcc == FOURCC_UYVY; }
 unsigned char* pvw_work_buffer() { return g_overlay.work; }
 SIZE pvw_screen_size() { return g_overlay.screen; }
 
+bool pvw_overlay_show(RECT src, RECT dst) {
+  std::lock_guard lock(g_overlay_mutex);
+  if (g_overlay.overlay == nullptr || g_overlay.primary == nullptr) return false;
+  g_shown_src = src;
+  g_shown_dst = dst;
+  g_overlay_shown = g_overlay.overlay->UpdateOverlay(&src, g_overlay.primary, &dst, DDOVER_SHOW, nullptr) == DD_OK;
+  return g_overlay_shown;
+}
+
+void pvw_overlay_redraw() {
+  std::lock_guard lock(g_overlay_mutex);
+  if (!g_overlay_shown || g_overlay.overlay == nullptr) return;
+  RECT src = g_shown_src, dst = g_shown_dst;
+  g_overlay.overlay->UpdateOverlay(&src, g_overlay.primary, &dst, DDOVER_SHOW, nullptr);
+}
+
 LRESULT pvw_wndproc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
+    case WM_PAINT: {
+      // An overlay stays above what the window paints: the picture is
+      // shown again over the fresh background (while paused too).
+      const LRESULT r = call_previous(hwnd, msg, w, l);
+      pvw_overlay_redraw();
+      return r;
+    }
     case WM_SIZE:
     case WM_LBUTTONUP: InvalidateRect(hwnd, nullptr, TRUE); return call_previous(hwnd, msg, w, l);
     case WM_RBUTTONUP:

@@ -33,6 +33,12 @@ bool pvw_overlay_is_uyvy();
 unsigned char* pvw_work_buffer();
 SIZE pvw_screen_size();
 
+// Shows the overlay's source part in the destination (screen
+// coordinates), and again with the last rectangles when the window
+// repaints. false when no overlay is set up.
+bool pvw_overlay_show(RECT src, RECT dst);
+void pvw_overlay_redraw();
+
 // The window procedure installed on the video window while an engine
 // shows pictures; the window's own procedure handles the rest.
 LRESULT pvw_wndproc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);

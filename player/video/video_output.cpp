@@ -208,8 +208,7 @@ int video_present_frame(const unsigned char* frame, const video_present_options*
   RECT dst = client_on_screen(window);
   RECT src{0, 0, g_picture.width, g_picture.height};
   if (options != nullptr && options->fit_to_caps && !fit_to_caps(src, dst)) return -1;
-  if (dst.left < dst.right && dst.top < dst.bottom)
-    overlay->UpdateOverlay(&src, pvw_primary_surface(), &dst, DDOVER_SHOW, nullptr);
+  if (dst.left < dst.right && dst.top < dst.bottom) pvw_overlay_show(src, dst);
   if (options != nullptr && options->caption != nullptr) draw_caption(dst, options->caption);
   g_frames_presented.fetch_add(1);
   return 0;

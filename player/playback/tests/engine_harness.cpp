@@ -22,8 +22,9 @@ namespace {
 
 harness* g_current = nullptr;
 
+// Sliders without tick marks, as the player's skinned sliders draw them.
 HWND child(HWND parent, const char* cls, int id, int x, int y, int w, int h) {
-  return CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
+  return CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | TBS_NOTICKS, x, y, w, h, parent,
                          reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
 }
 
@@ -117,6 +118,15 @@ bytes harness::play(engine_thread_proc engine, bool running_first) {
 
 // The engine keeps sending to the owner's controls while it plays: serve
 // those one at a time, looking at the condition between them.
+long harness::pictures_with_seek(engine_thread_proc engine, unsigned request) {
+  const long before = video_frames_presented();
+  start(engine);
+  if (!pump_until([&] { return video_frames_presented() - before >= 3; })) return -1;
+  g_seek_request = request;
+  wait_end();
+  return video_frames_presented() - before;
+}
+
 bool harness::pump_until(const std::function<bool()>& done, int ms) {
   const DWORD start = GetTickCount();
   while (!done()) {
@@ -180,6 +190,19 @@ pcm_difference compare_pcm(const bytes& ours, const bytes& reference) {
 }  // namespace engine_test
 
 namespace engine_test {
+
+bytes flv_first_video_payload(const std::string& path) {
+  const bytes f = zarvtest::read_file(path);
+  if (f.size() < 9) return {};
+  std::size_t at = std::size_t(f[5]) << 24 | std::size_t(f[6]) << 16 | std::size_t(f[7]) << 8 | f[8];
+  while (at + 15 < f.size()) {
+    const std::size_t size = std::size_t(f[at + 5]) << 16 | std::size_t(f[at + 6]) << 8 | f[at + 7];
+    if (f[at + 4] == 9 && size > 1 && at + 15 + size <= f.size())
+      return bytes(f.begin() + long(at + 16), f.begin() + long(at + 15 + size));
+    at += 15 + size;
+  }
+  return {};
+}
 
 captured capture_client(HWND window) {
   const ui_test::picture whole = ui_test::capture(window);

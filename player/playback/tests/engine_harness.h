@@ -46,6 +46,10 @@ public:
   // Pumps until `done` or the time is up.
   bool pump_until(const std::function<bool()>& done, int ms = 20000);
 
+  // Plays with a seek to `request` once three pictures are shown; the
+  // pictures the video output showed in all.
+  long pictures_with_seek(engine_thread_proc engine, unsigned request);
+
   // What reached the sound device since the harness (or the last clear).
   bytes played() const;
   void clear_played();
@@ -77,6 +81,9 @@ bytes ffmpeg_pcm(const std::string& path, const std::string& extra_args = "", co
 // The file made by ffmpeg in the test's temporary folder from `args`
 // (inputs and options, before the output name); "" on failure.
 std::string make_media(const std::string& name, const std::string& args);
+
+// The data of the first video tag of an FLV file, after its 1-byte header.
+bytes flv_first_video_payload(const std::string& path);
 
 // A picture as R, G, B bytes, rows top first.
 struct captured {

@@ -119,6 +119,19 @@ TEST(FlvScreenVideo, HeaderFiguresAndTheCanvasRounding) {
   EXPECT_EQ(h.canvas_height, 52);
 }
 
+TEST(FlvSorenson, PictureSizesFromTheHeader) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  for (const char* size : {"640x360", "176x144", "320x240", "96x64"}) {
+    const std::string path =
+        engine_test::make_media(std::string("size_") + size + ".flv", std::string("-f lavfi -i testsrc=size=") + size +
+                                                                          ":rate=5:duration=0.2 -c:v flv -f flv");
+    const auto packets = engine_test::flv_first_video_payload(path);
+    int w = 0, h = 0;
+    ASSERT_TRUE(sorenson_picture_size(packets.data(), int(packets.size()), w, h)) << size;
+    EXPECT_EQ(std::to_string(w) + "x" + std::to_string(h), size);
+  }
+}
+
 struct FlvEngine : ::testing::Test {
   void SetUp() override {
     ZARVTEST_REQUIRE_FFMPEG();
@@ -131,17 +144,22 @@ TEST_F(FlvEngine, ASeekRestartsAtTheVideoTagInTheMiddleOfTheIndex) {
       "seek.flv", "-f lavfi -i testsrc=size=176x144:rate=12:duration=4 -c:v flv -b:v 300k -f flv");
   harness h(1.0);
   ASSERT_EQ(h.select(path), 0);
-  const long before = video_frames_presented();
-  h.start(flv_play_thread);
-  ASSERT_TRUE(h.pump_until([&] { return video_frames_presented() - before >= 3; }));
-  g_seek_request = unsigned(g_play_seconds.load() / 2);
-  ASSERT_TRUE(h.wait_end());
   // From the middle tag on: about half the pictures again, none twice.
-  const long shown = video_frames_presented() - before;
+  const long shown = h.pictures_with_seek(flv_play_thread, unsigned(g_file_table[0].seconds / 2));
   EXPECT_GT(shown, 24);
   EXPECT_LT(shown, 40);
   ASSERT_FALSE(h.positions().empty());
   EXPECT_EQ(h.positions().back(), 3);
+}
+
+TEST_F(FlvEngine, PicturesLargerThanTheFirstBufferShowFromTheFirst) {
+  const std::string path = engine_test::make_media(
+      "large.flv", "-f lavfi -i testsrc=size=640x360:rate=10:duration=1 -c:v flv -b:v 800k -f flv");
+  engine_test::harness h;
+  ASSERT_EQ(h.select(path), 0);
+  const long before = video_frames_presented();
+  h.play(flv_play_thread);
+  EXPECT_EQ(video_frames_presented() - before, 10);
 }
 
 TEST_F(FlvEngine, CodingsItDoesNotPlayAreRefused) {

@@ -101,12 +101,8 @@ TEST_F(SwfEngine, ASeekGoesToTheTagInTheMiddleOfTheIndex) {
                                               "-c:v flv -b:v 300k -c:a libmp3lame -b:a 64k -f swf");
   harness h(1.0);
   ASSERT_EQ(h.select(path), 0);
-  const long before = video_frames_presented();
-  h.start(swf_play_thread);
-  ASSERT_TRUE(h.pump_until([&] { return video_frames_presented() - before >= 3; }));
-  g_seek_request = unsigned(g_play_seconds.load() / 2);
-  ASSERT_TRUE(h.wait_end());
-  const long shown = video_frames_presented() - before;
+  // From the middle tag on: about half the pictures again, none twice.
+  const long shown = h.pictures_with_seek(swf_play_thread, unsigned(g_file_table[0].seconds / 2));
   EXPECT_GT(shown, 24);
   EXPECT_LT(shown, 40);
 }

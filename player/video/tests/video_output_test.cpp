@@ -77,6 +77,10 @@ TEST_F(VideoOutput, AnEngineShowsItsPicturesInTheWindowAtTheTopLeft) {
   EXPECT_LT(GetGValue(mid), 15);
   EXPECT_LT(GetBValue(mid), 15);
   ui_test::render_to_png(window, "video_output_red.png");
+  // A repaint of the window (uncovered while paused) keeps the picture.
+  InvalidateRect(window, nullptr, TRUE);
+  ui_test::pump();
+  EXPECT_GT(GetRValue(ui_test::child_pixel(window, window, 88, 72)), 240);
   on_engine_thread([] { video_window_close(); });
   EXPECT_EQ(shown.load(), 0);
   EXPECT_EQ(g_video_hwnd.load(), nullptr);
