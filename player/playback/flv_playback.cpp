@@ -13,7 +13,7 @@
 
 #include "bytes/byte_order.h"
 #include "platform/kernel.h"
-#include "pvw_convert.h"
+#include "yuv/yuv_convert.h"
 #include "video/preview_window.h"
 #include "video/video_output.h"
 
@@ -184,7 +184,7 @@ UINT flv_play_thread(LPVOID) {
     bind_zirezo();
     frame.assign(10, 0);
   }
-  m4v::pvw_yuv_tables_init();
+  pvw_yuv_tables_init();
   bool window_open = false;
   const video_present_options present{true, CAPTION};
   long previous_timestamp = -1;
@@ -239,7 +239,7 @@ UINT flv_play_thread(LPVOID) {
           }
           if (screen_known) {
             screen_video_decode(screen.head, payload.data(), int(payload.size()), screen.canvas.data());
-            m4v::pvw_bgr_to_yuy2(screen.head.canvas_width, screen.head.canvas_height, screen.canvas.data(),
+            pvw_bgr_to_yuy2(screen.head.canvas_width, screen.head.canvas_height, screen.canvas.data(),
                                  frame.data(), 0);
             picture = true;
           }

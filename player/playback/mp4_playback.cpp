@@ -12,7 +12,7 @@
 #include "playback_state.h"
 
 #include "platform/kernel.h"
-#include "pvw_convert.h"
+#include "yuv/yuv_convert.h"
 #include "video/preview_window.h"
 #include "video/video_output.h"
 
@@ -95,7 +95,7 @@ struct video_decoder {
       if (n <= 10 || work == nullptr) return false;
       const std::size_t dib = std::size_t((width * 3 + 3) & ~3) * height;
       std::memcpy(work, frame.data(), std::min(dib, std::size_t(n)));
-      return m4v::pvw_bgr_to_yuy2(width, height, work, frame.data(), 0) == 0;
+      return pvw_bgr_to_yuy2(width, height, work, frame.data(), 0) == 0;
     }
     if (kind == VIDEO_MPEG4) {
       carry.insert(carry.end(), sample, sample + bytes);
@@ -212,7 +212,7 @@ UINT mp4_play_thread(LPVOID) {
   }
   std::vector<unsigned char> frame(std::size_t((width * 3 + 3) & ~3) * height + 32, 0);
   DWORD paced = timeGetTime();
-  m4v::pvw_yuv_tables_init();
+  pvw_yuv_tables_init();
   const std::size_t sample_bytes =
       2 * (std::size_t(std::max(largest, largest_sound) < 8000 ? 8192 : std::max(largest, largest_sound)) + 32);
   std::vector<unsigned char> sample(sample_bytes, 0);

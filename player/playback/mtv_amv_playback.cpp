@@ -16,7 +16,7 @@
 #include "ima_block.h"
 #include "jpeg/jpeg_managers.h"
 #include "platform/kernel.h"
-#include "pvw_convert.h"
+#include "yuv/yuv_convert.h"
 #include "video/video_output.h"
 
 #include <csetjmp>
@@ -206,7 +206,7 @@ UINT mtv_amv_play_thread(LPVOID) {
                                             : 2 * ((raw + 511) / 512 * 512));
   std::vector<unsigned char> sound_block(SOUND_BYTES);
   std::vector<unsigned char> frame(std::size_t(file.width) * file.height * 3, 0);
-  m4v::pvw_yuv_tables_init();
+  pvw_yuv_tables_init();
   g_grab_kind = 3;
   playback_loop_begin(int(file.duration));
   bool sound = false;
@@ -247,7 +247,7 @@ UINT mtv_amv_play_thread(LPVOID) {
       } else if (std::size_t(picture_len) >= std::size_t(file.width) * file.height * 2) {
         mtv_convert_picture(coded.data(), file.width, file.height, file.mode, picture.data());
       }
-      m4v::pvw_bgr_to_yuy2(file.width, file.height, picture.data(), frame.data(), 0);
+      pvw_bgr_to_yuy2(file.width, file.height, picture.data(), frame.data(), 0);
       if (video_present_frame(frame.data()) != 0) break;
     }
     if (sound && sound_bytes > 0) {

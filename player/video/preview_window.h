@@ -2,8 +2,7 @@
 // serves the window while an engine shows pictures in it: its size and
 // style codes (WM_USER+33 with 8888 or 9999), the right-button border
 // toggle, and the message pump an engine runs after each frame. The colour
-// conversion into the overlay's frames is zarvm4v's (libs/m4v/src/pvw_convert.h),
-// compiled in from there.
+// conversion into the overlay's frames is the shared core's (core/yuv).
 #pragma once
 
 #include "platform/ddraw.h"
