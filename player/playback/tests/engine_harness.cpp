@@ -122,9 +122,14 @@ long harness::pictures_with_seek(engine_thread_proc engine, unsigned request) {
   const long before = video_frames_presented();
   start(engine);
   if (!pump_until([&] { return video_frames_presented() - before >= 3; })) return -1;
+  // Paused, the seek is served before the next picture when playing resumes.
+  g_play_paused = 1;
+  pump_until([] { return false; }, 150);
+  const long shown_before = video_frames_presented();
   g_seek_request = request;
+  g_play_paused = 0;
   wait_end();
-  return video_frames_presented() - before;
+  return video_frames_presented() - shown_before;
 }
 
 bool harness::pump_until(const std::function<bool()>& done, int ms) {

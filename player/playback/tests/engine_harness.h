@@ -46,8 +46,8 @@ public:
   // Pumps until `done` or the time is up.
   bool pump_until(const std::function<bool()>& done, int ms = 20000);
 
-  // Plays with a seek to `request` once three pictures are shown; the
-  // pictures the video output showed in all.
+  // Plays with a seek to `request` once three pictures are shown (asked
+  // for while paused); the pictures shown from the seek to the end.
   long pictures_with_seek(engine_thread_proc engine, unsigned request);
 
   // What reached the sound device since the harness (or the last clear).

@@ -144,10 +144,10 @@ TEST_F(FlvEngine, ASeekRestartsAtTheVideoTagInTheMiddleOfTheIndex) {
       "seek.flv", "-f lavfi -i testsrc=size=176x144:rate=12:duration=4 -c:v flv -b:v 300k -f flv");
   harness h(1.0);
   ASSERT_EQ(h.select(path), 0);
-  // From the middle tag on: about half the pictures again, none twice.
-  const long shown = h.pictures_with_seek(flv_play_thread, unsigned(g_file_table[0].seconds / 2));
-  EXPECT_GT(shown, 24);
-  EXPECT_LT(shown, 40);
+  // A seek to second s of the file's S goes to video tag s / S x 48 of its 48.
+  const int seconds = g_file_table[0].seconds, request = seconds / 2;
+  const long shown = h.pictures_with_seek(flv_play_thread, unsigned(request));
+  EXPECT_EQ(shown, 48 - long(double(request) / seconds * 48));
   ASSERT_FALSE(h.positions().empty());
   EXPECT_EQ(h.positions().back(), 3);
 }

@@ -112,15 +112,9 @@ TEST_F(Mp4Engine, SilentPicturesKeepTheirDurationsAndSeek) {
   harness h;
   ASSERT_EQ(h.select(path), 0);
   EXPECT_EQ(g_file_table[0].type, 9000 + 256);
-  const long before = video_frames_presented();
   const DWORD start = GetTickCount();
-  h.start(mp4_play_thread);
-  ASSERT_TRUE(h.pump_until([&] { return video_frames_presented() - before >= 3; }));
-  g_seek_request = 2;
-  ASSERT_TRUE(h.wait_end());
-  const long shown = video_frames_presented() - before;
-  EXPECT_GT(shown, 30);
-  EXPECT_LT(shown, 45);
+  // Second 2 of 4: the video sample in the middle on.
+  EXPECT_EQ(h.pictures_with_seek(mp4_play_thread, 2), 30);
   EXPECT_GE(GetTickCount() - start, 1800u);
   EXPECT_TRUE(h.played().empty());
 }

@@ -157,14 +157,8 @@ TEST_F(MtvAmv, ASeekGoesToTheIndexOfThatSecond) {
   const std::string path = make_amv("long.amv", 4.0);
   harness h(1.0);
   ASSERT_EQ(h.select(path), 0);
-  const long before = video_frames_presented();
-  h.start(mtv_amv_play_thread);
-  ASSERT_TRUE(h.pump_until([&] { return video_frames_presented() - before >= 3; }));
-  g_seek_request = 2;
-  ASSERT_TRUE(h.wait_end());
-  const long shown = video_frames_presented() - before;
-  EXPECT_GT(shown, 20);
-  EXPECT_LT(shown, 30);
+  // Second 2 of 4: index 20 of 40 on.
+  EXPECT_EQ(h.pictures_with_seek(mtv_amv_play_thread, 2), 20);
 }
 
 TEST_F(MtvAmv, DamagedAndTruncatedFiles) {

@@ -101,10 +101,11 @@ TEST_F(SwfEngine, ASeekGoesToTheTagInTheMiddleOfTheIndex) {
                                               "-c:v flv -b:v 300k -c:a libmp3lame -b:a 64k -f swf");
   harness h(1.0);
   ASSERT_EQ(h.select(path), 0);
-  // From the middle tag on: about half the pictures again, none twice.
+  // From the middle of the tag index (pictures and sound) on: about the
+  // second half of the pictures.
   const long shown = h.pictures_with_seek(swf_play_thread, unsigned(g_file_table[0].seconds / 2));
-  EXPECT_GT(shown, 24);
-  EXPECT_LT(shown, 40);
+  EXPECT_GT(shown, 16);
+  EXPECT_LT(shown, 36);
 }
 
 TEST_F(SwfEngine, BrokenMoviesAndSoundItCannotPlay) {
