@@ -13,6 +13,8 @@
 #include "platform/kernel.h"
 #include "platform/mmsystem.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -94,23 +96,26 @@ void harness::select(const std::string& path, const player_file_rec& record) {
   std::snprintf(g_play_path, sizeof g_play_path, "%s", path.c_str());
 }
 
-void harness::start(engine_thread_proc engine, bool running_first) {
+void harness::start(engine_thread_proc engine) {
   positions_.clear();
   g_play_pos = 0;
-  if (running_first) g_play_running = 1;
   engine_thread_start(engine, owner_);
 }
 
 bool harness::wait_end(int ms) {
-  if (engine_thread_join(DWORD(ms))) return true;
+  if (engine_thread_join(DWORD(ms))) {
+    if (g_play_running != 0) ADD_FAILURE() << "the engine ended and left the playback running";
+    g_play_running = 0;
+    return true;
+  }
   g_play_running = 0;
   engine_thread_join();
   return false;
 }
 
-bytes harness::play(engine_thread_proc engine, bool running_first) {
+bytes harness::play(engine_thread_proc engine) {
   const std::size_t before = waveout_test::played().size();
-  start(engine, running_first);
+  start(engine);
   wait_end();
   const std::string all = waveout_test::played();
   return bytes(all.begin() + long(std::min(before, all.size())), all.end());

@@ -35,14 +35,16 @@ public:
   int select(const std::string& path);
   void select(const std::string& path, const player_file_rec& record);
 
-  // Starts the engine as the dispatcher does (g_play_running already 1 for
-  // the WAV and CD engines) and returns at once.
-  void start(engine_thread_proc engine, bool running_first = false);
+  // Starts the engine as the dispatcher does (the playback running from
+  // before the thread starts) and returns at once.
+  void start(engine_thread_proc engine);
   // Pumps until the engine thread has ended (false after `ms`, the
-  // playback then being stopped and joined).
+  // playback then being stopped and joined). A thread that ended and left
+  // the playback running fails the test: the main window would refuse
+  // every later play request.
   bool wait_end(int ms = 60000);
   // start, then wait_end; the sound that reached the device.
-  bytes play(engine_thread_proc engine, bool running_first = false);
+  bytes play(engine_thread_proc engine);
   // Pumps until `done` or the time is up.
   bool pump_until(const std::function<bool()>& done, int ms = 20000);
 

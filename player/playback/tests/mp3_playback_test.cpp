@@ -1,7 +1,7 @@
 // The MP3 engine end to end, against libmpg123's decode (mpg123 without
 // gapless trimming) within the MPEG audio decoder's own tolerances: MPEG-1
 // through the decoder copy, MPEG-2 through the kit, Layer II, VBR streams,
-// ID3v2 tags; seeks, stop and broken files.
+// ID3v2 tags, ffmpeg's streams; seeks, stop and broken files.
 #include "engine_harness.h"
 
 #include "playback/mp3_playback.h"
@@ -118,7 +118,12 @@ INSTANTIATE_TEST_SUITE_P(Streams, Mp3Playback,
                                            mp3_case{"mpeg2_22", 22050, 1, "lame --quiet -b 32 %i %o", 1, 0},
                                            mp3_case{"layer2_48", 48000, 2, "twolame --quiet -b 192 %i %o", 0, 0},
                                            mp3_case{"id3_4000", 44100, 2, "lame --quiet -b 128 %i %o", 0, 4000},
-                                           mp3_case{"id3_12000", 44100, 2, "lame --quiet -b 128 %i %o", 0, 12000}),
+                                           mp3_case{"id3_12000", 44100, 2, "lame --quiet -b 128 %i %o", 0, 12000},
+                                           // ffmpeg's Info frame is plain stereo, its sound frames joint stereo.
+                                           mp3_case{"ffmpeg_info", 44100, 2,
+                                                    "ffmpeg -nostdin -loglevel error -y -i %i -c:a libmp3lame -b:a "
+                                                    "128k -id3v2_version 0 -f mp3 %o",
+                                                    0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Mp3Engine : ::testing::Test {
