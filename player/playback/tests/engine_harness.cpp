@@ -121,6 +121,29 @@ bytes harness::play(engine_thread_proc engine) {
   return bytes(all.begin() + long(std::min(before, all.size())), all.end());
 }
 
+harness::paused_run harness::play_with_pause(engine_thread_proc engine, std::size_t pause_after) {
+  paused_run run;
+  const std::size_t before = waveout_test::played().size();
+  const auto reached = [&] { return waveout_test::played().size() - before; };
+  start(engine);
+  run.reached_pause = pump_until([&] { return reached() > pause_after; });
+  g_play_paused = 1;
+  // Drained once nothing has come for 150 ms (the device may lag on a busy machine).
+  for (int tries = 0; tries < 20; ++tries) {
+    const std::size_t now = reached();
+    pump_until([] { return false; }, 150);
+    if (reached() == now) break;
+  }
+  run.held = reached();
+  pump_until([] { return false; }, 300);
+  run.stood_still = reached() == run.held;
+  g_play_paused = 0;
+  wait_end();
+  const std::string all = waveout_test::played();
+  run.played = bytes(all.begin() + long(std::min(before, all.size())), all.end());
+  return run;
+}
+
 // The engine keeps sending to the owner's controls while it plays: serve
 // those one at a time, looking at the condition between them.
 long harness::pictures_with_seek(engine_thread_proc engine, unsigned request) {

@@ -52,6 +52,18 @@ public:
   // for while paused); the pictures shown from the seek to the end.
   long pictures_with_seek(engine_thread_proc engine, unsigned request);
 
+  // Plays with one pause once `pause_after` bytes reached the device: what
+  // the device was given before the pause drains (up to 3 s), then the
+  // sound must stand still for 300 ms; then resumed to the end. played: what reached
+  // the device since the start.
+  struct paused_run {
+    bytes played;
+    std::size_t held = 0;  // what had reached the device during the pause
+    bool stood_still = false;
+    bool reached_pause = false;
+  };
+  paused_run play_with_pause(engine_thread_proc engine, std::size_t pause_after);
+
   // What reached the sound device since the harness (or the last clear).
   bytes played() const;
   void clear_played();

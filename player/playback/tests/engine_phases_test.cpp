@@ -98,21 +98,12 @@ TEST_P(EnginePhases, APauseInTheMiddleLosesAndRepeatsNothing) {
   ASSERT_EQ(h.select(path), 0);
   const bytes whole = h.play(GetParam().engine);
   ASSERT_GT(whole.size(), GetParam().second() * 2);
-  h.clear_played();
-  h.start(GetParam().engine);
-  ASSERT_TRUE(h.pump_until([&] { return h.played().size() > whole.size() / 3; }));
-  g_play_paused = 1;
-  // What the device had been given before the pause drains; then nothing more comes.
-  h.pump_until([] { return false; }, 400);
-  const std::size_t held = h.played().size();
-  h.pump_until([] { return false; }, 300);
-  EXPECT_EQ(h.played().size(), held);
-  EXPECT_LT(held, whole.size());
-  g_play_paused = 0;
-  ASSERT_TRUE(h.wait_end());
-  const bytes paused = h.played();
-  EXPECT_EQ(paused.size(), whole.size());
-  const engine_test::pcm_difference d = engine_test::compare_pcm(paused, whole);
+  const harness::paused_run run = h.play_with_pause(GetParam().engine, whole.size() / 3);
+  ASSERT_TRUE(run.reached_pause);
+  EXPECT_TRUE(run.stood_still);
+  EXPECT_LT(run.held, whole.size());
+  EXPECT_EQ(run.played.size(), whole.size());
+  const engine_test::pcm_difference d = engine_test::compare_pcm(run.played, whole);
   EXPECT_EQ(d.max_abs, 0.0) << "rms " << d.rms;
 }
 

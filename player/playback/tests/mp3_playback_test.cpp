@@ -162,16 +162,11 @@ TEST_F(Mp3Engine, PauseAndResumeLoseNothing) {
   const bytes reference = mpg123_pcm(path);
   harness h(2.0);
   ASSERT_EQ(h.select(path), 0);
-  h.start(mp3_play_thread);
-  ASSERT_TRUE(h.pump_until([&] { return h.played().size() > 30000; }));
-  g_play_paused = 1;
-  h.pump_until([] { return false; }, 500);
-  const std::size_t held = h.played().size();
-  h.pump_until([] { return false; }, 300);
-  EXPECT_EQ(h.played().size(), held);
-  g_play_paused = 0;
-  ASSERT_TRUE(h.wait_end());
-  const bytes played = h.played();
+  const harness::paused_run run = h.play_with_pause(mp3_play_thread, 30000);
+  ASSERT_TRUE(run.reached_pause);
+  EXPECT_TRUE(run.stood_still);
+  EXPECT_LT(run.held, reference.size());
+  const bytes& played = run.played;
   EXPECT_NEAR(double(played.size()), double(reference.size()), 4608.0);
   EXPECT_LE(engine_test::compare_pcm(played, reference).max_abs, 2.0);
 }

@@ -125,18 +125,12 @@ TEST_F(WavEngine, PauseHoldsTheSoundAndResumeLosesNothing) {
   const bytes reference = engine_test::ffmpeg_pcm(path);
   harness h(2.0);
   h.select(path, player_file_rec{});
-  h.start(wav_play_thread);
-  ASSERT_TRUE(h.pump_until([&] { return h.played().size() > 20000; }));
-  g_play_paused = 1;
   // What the queue held goes on playing, then the sound stands still.
-  h.pump_until([] { return false; }, 400);
-  const std::size_t held = h.played().size();
-  h.pump_until([] { return false; }, 300);
-  EXPECT_EQ(h.played().size(), held);
-  EXPECT_LT(held, reference.size());
-  g_play_paused = 0;
-  ASSERT_TRUE(h.wait_end());
-  EXPECT_TRUE(h.played() == reference);
+  const harness::paused_run run = h.play_with_pause(wav_play_thread, 20000);
+  ASSERT_TRUE(run.reached_pause);
+  EXPECT_TRUE(run.stood_still);
+  EXPECT_LT(run.held, reference.size());
+  EXPECT_TRUE(run.played == reference);
 }
 
 TEST_F(WavEngine, StopEndsThePlaybackWithItsEndText) {
