@@ -128,12 +128,7 @@ harness::paused_run harness::play_with_pause(engine_thread_proc engine, std::siz
   start(engine);
   run.reached_pause = pump_until([&] { return reached() > pause_after; });
   g_play_paused = 1;
-  // Drained once nothing has come for 150 ms (the device may lag on a busy machine).
-  for (int tries = 0; tries < 20; ++tries) {
-    const std::size_t now = reached();
-    pump_until([] { return false; }, 150);
-    if (reached() == now) break;
-  }
+  settle([&] { return long(reached()); });
   run.held = reached();
   pump_until([] { return false; }, 300);
   run.stood_still = reached() == run.held;
@@ -152,12 +147,21 @@ long harness::pictures_with_seek(engine_thread_proc engine, unsigned request) {
   if (!pump_until([&] { return video_frames_presented() - before >= 3; })) return -1;
   // Paused, the seek is served before the next picture when playing resumes.
   g_play_paused = 1;
-  pump_until([] { return false; }, 150);
+  settle(video_frames_presented);
   const long shown_before = video_frames_presented();
   g_seek_request = request;
   g_play_paused = 0;
   wait_end();
   return video_frames_presented() - shown_before;
+}
+
+void harness::settle(const std::function<long()>& count) {
+  // Up to 3 s: the device and the engine's last pass may lag on a busy machine.
+  for (int tries = 0; tries < 20; ++tries) {
+    const long now = count();
+    pump_until([] { return false; }, 150);
+    if (count() == now) return;
+  }
 }
 
 bool harness::pump_until(const std::function<bool()>& done, int ms) {

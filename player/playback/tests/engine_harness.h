@@ -47,6 +47,9 @@ public:
   bytes play(engine_thread_proc engine);
   // Pumps until `done` or the time is up.
   bool pump_until(const std::function<bool()>& done, int ms = 20000);
+  // Pumps until `count` has stood still for 150 ms (what a pause lets
+  // through drains first).
+  void settle(const std::function<long()>& count);
 
   // Plays with a seek to `request` once three pictures are shown (asked
   // for while paused); the pictures shown from the seek to the end.
