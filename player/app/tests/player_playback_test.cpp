@@ -23,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -111,6 +114,42 @@ TEST_F(PlayerWithEngines, ACommandLineFilePlaysAtOnceAndLeavesTheListAlone) {
   });
   EXPECT_EQ(g_play_running, 0);
   EXPECT_EQ(zarvtest::read_file(file_cache_path()), cache);
+}
+
+// What the speakers get: the file's own samples at the volume the sliders
+// show, full at start, so that a user who only starts a file hears it.
+TEST_F(PlayerWithEngines, TheSoundReachesTheDeviceAtTheVolumeTheSlidersShow) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string sine = "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=3 -ac 2 ";
+  const std::string wav = make("声音.wav", sine + "-c:a pcm_s16le");
+  const std::string raw = make("声音.raw", sine + "-f s16le");
+  ASSERT_FALSE(wav.empty());
+  ASSERT_FALSE(raw.empty());
+  start_with(wav);
+  waveout_test::use_recording_sink(true, 4.0);
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    EXPECT_EQ(slider_pos(h, IDC_PLAYER_LEFT_VOLUME), 65000);
+    EXPECT_EQ(slider_pos(h, IDC_PLAYER_RIGHT_VOLUME), 65000);
+    ASSERT_TRUE(wait_for([] { return g_play_running == 1; }));
+    ASSERT_TRUE(wait_for([] { return g_play_running == 0; }, 10000));
+  });
+  const std::string played = waveout_test::played();
+  waveout_test::use_recording_sink(false);
+  const zarvtest::bytes file = zarvtest::read_file(raw);
+  const std::size_t samples = file.size() / 2;
+  ASSERT_GE(played.size() / 2, samples - 1024);
+  int loudest = 0;
+  long worst = 0;
+  for (std::size_t i = 0; i < samples && 2 * i + 1 < played.size(); ++i) {
+    const int want = int16_t(file[2 * i] | file[2 * i + 1] << 8) * 65000 / 65535;
+    const int got = int16_t(uint8_t(played[2 * i]) | uint8_t(played[2 * i + 1]) << 8);
+    loudest = std::max(loudest, std::abs(got));
+    worst = std::max<long>(worst, std::abs(got - want));
+  }
+  EXPECT_GT(loudest, 2000);  // not the silence of sliders at 0
+  EXPECT_LE(worst, 1);
 }
 
 TEST_F(PlayerWithEngines, AnFlvShowsItsPicturesInTheVideoWindowAtTheSizeChosen) {
