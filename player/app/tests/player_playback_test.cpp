@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -264,6 +265,62 @@ TEST_F(PlayerWithEngines, AddedFilesPlayFromTheListAndComeBackAtTheNextStart) {
     EXPECT_EQ(g_file_table[1].type, 10);
     ui_test::click_control(h, IDC_PLAYER_EXIT);
   });
+}
+
+// Listed files that were cut short or overwritten since they were added:
+// each ends its playback without harm, and the next one the user chooses
+// plays as it should.
+TEST_F(PlayerWithEngines, ABrokenListedFileEndsAndTheNextOnePlays) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string pictures = "-f lavfi -i testsrc=size=320x240:rate=25:duration=6 ";
+  const std::string sound = "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=6 ";
+  const std::vector<std::string> paths = {
+      make("截短.flv", pictures + sound + "-c:v flv -c:a libmp3lame -ar 22050 -ac 1"),
+      make("损坏.flv", pictures + sound + "-c:v flv -c:a libmp3lame -ar 22050 -ac 1"),
+      make("截短.mpg", pictures + sound + "-c:v mpeg2video -b:v 800k -c:a mp2 -b:a 128k -f vob"),
+      make("损坏.mp3", sound + "-c:a libmp3lame -b:a 64k"),
+      make("好.mp3", sound + "-c:a libmp3lame -b:a 64k"),
+  };
+  for (const std::string& path : paths) ASSERT_FALSE(path.empty());
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    for (const std::string& path : paths) {
+      std::snprintf(g_add_path, sizeof g_add_path, "%s", path.c_str());
+      SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_ADD, 0);
+    }
+    ASSERT_EQ(combo_count(h), 5);
+    // What happened to the files after they were listed.
+    for (int i : {0, 2}) {
+      zarvtest::bytes file = zarvtest::read_file(paths[i]);
+      file.resize(file.size() / 3);
+      zarvtest::write_file(paths[i], file);
+    }
+    for (int i : {1, 3}) {
+      zarvtest::bytes file = zarvtest::read_file(paths[i]);
+      for (std::size_t k = 13; k < file.size(); ++k) file[k] = std::uint8_t(k * 7919 >> 5);
+      zarvtest::write_file(paths[i], file);
+    }
+    for (int i = 0; i < 4; ++i) {
+      msgbox_record::clear();
+      SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_PLAY, i);
+      const std::string ended = "文件" + paths[i] + "播放结束，请选择其它功能";
+      ASSERT_TRUE(wait_for(
+          [&] {
+            return g_play_running == 0 && (text_of(h, IDC_PLAYER_STATUS) == ended || !msgbox_record::shown().empty());
+          },
+          20000))
+          << paths[i] << ": " << text_of(h, IDC_PLAYER_STATUS);
+    }
+    msgbox_record::clear();
+    SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_PLAY, 4);
+    ASSERT_TRUE(wait_for([] { return g_play_running == 1 && g_play_pos > 0; }));
+    EXPECT_STREQ(g_play_path, paths[4].c_str());
+    ui_test::click_control(h, IDC_PLAYER_STOP);
+    EXPECT_TRUE(wait_for([] { return g_play_running == 0; }));
+    EXPECT_TRUE(msgbox_record::shown().empty());
+  });
+  EXPECT_EQ(g_play_running, 0);
 }
 
 }  // namespace
