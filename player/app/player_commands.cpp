@@ -114,13 +114,24 @@ void Cplayerdialog::start_thread(AFX_THREADPROC proc, LPVOID owner, int priority
   g_play_paused = 0;
   // Running from here on, so that a second play request meanwhile finds it.
   g_play_running = 1;
-  engine_thread_ = AfxBeginThread(proc, owner, priority, 0, CREATE_SUSPENDED);
+  engine_proc_ = proc;
+  engine_owner_ = owner;
+  engine_thread_ = AfxBeginThread(run_engine, this, priority, 0, CREATE_SUSPENDED);
   if (engine_thread_ == nullptr) {
     g_play_running = 0;
     return;
   }
   engine_thread_->m_bAutoDelete = FALSE;
   engine_thread_->ResumeThread();
+}
+
+// Whatever way the engine ends (its file played, stopped, or refused before
+// it began), the player is idle afterwards: the play button works again.
+UINT Cplayerdialog::run_engine(LPVOID dialog) {
+  auto* self = static_cast<Cplayerdialog*>(dialog);
+  const UINT result = self->engine_proc_(self->engine_owner_);
+  g_play_running = 0;
+  return result;
 }
 
 void Cplayerdialog::play_item(int index) {

@@ -148,6 +148,10 @@ private:
   bool playing() const;
   bool engine_busy() const;
 
+  // The engine's own procedure and argument, run by run_engine.
+  static UINT run_engine(LPVOID dialog);
+  AFX_THREADPROC engine_proc_ = nullptr;
+  LPVOID engine_owner_ = nullptr;
   CWinThread* engine_thread_ = nullptr;
   bool joining_ = false;     // waiting for the playback thread: no new one starts
   int start_play_mode_ = 0;  // the picture filter of the next MPEG playback

@@ -939,8 +939,10 @@ public:
   }
   int GetPos() const { return int(SendMessage(TBM_GETPOS)); }
   void SetPos(int pos) { SendMessage(TBM_SETPOS, TRUE, pos); }
+  // The two ends one by one: TBM_SETRANGE packs them into 16-bit halves.
   void SetRange(int min, int max, BOOL redraw = FALSE) {
-    SendMessage(TBM_SETRANGE, WPARAM(redraw), MAKELPARAM(min, max));
+    SendMessage(TBM_SETRANGEMIN, FALSE, min);
+    SendMessage(TBM_SETRANGEMAX, WPARAM(redraw), max);
   }
   void SetRangeMin(int min, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGEMIN, WPARAM(redraw), min); }
   void SetRangeMax(int max, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGEMAX, WPARAM(redraw), max); }

@@ -403,6 +403,33 @@ TEST_F(PlayerMainWindow, TheDesktopsCloseEndsThePlayerAsItsExitDoes) {
   EXPECT_EQ(g_player_hwnd, nullptr);
 }
 
+// An engine that finds its file unplayable returns before it plays, as
+// the engines do after their own message; the player is idle again.
+UINT refusing_engine(LPVOID) {
+  stand_in_log& log = stand_in;
+  std::lock_guard lock(log.mutex);
+  log.played.emplace_back(g_play_path);
+  return 0;
+}
+
+TEST_F(PlayerMainWindow, AnEngineThatGivesUpLeavesThePlayerReadyForTheNextFile) {
+  const std::vector<std::string> paths = cache_files(2);
+  player_replace_engine(player_engine::flv, refusing_engine);
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    ui_test::click_control(h, IDC_PLAYER_PLAY);
+    ASSERT_TRUE(wait_for([] { return played().size() == 1 && g_play_running == 0; }, 3000));
+    // The play button and the combo box start files again.
+    player_replace_engine(player_engine::flv, stand_in_engine);
+    ui_test::send_to_control(h, IDC_PLAYER_FILES, WM_KEYDOWN, VK_DOWN, 0);
+    ASSERT_TRUE(wait_for([] { return played().size() == 2 && g_play_pos > 20; }));
+    EXPECT_EQ(played()[1], paths[1]);
+    ui_test::click_control(h, IDC_PLAYER_EXIT);
+  });
+  EXPECT_EQ(stand_in.running, 0);
+}
+
 TEST_F(PlayerMainWindow, TheSeekBarLetGoAtItsEndsDoesNotSeek) {
   cache_files(1);
   Cplayerdialog dialog;

@@ -23,9 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +115,42 @@ TEST_F(PlayerWithEngines, ACommandLineFilePlaysAtOnceAndLeavesTheListAlone) {
   });
   EXPECT_EQ(g_play_running, 0);
   EXPECT_EQ(zarvtest::read_file(file_cache_path()), cache);
+}
+
+// What the speakers get: the file's own samples at the volume the sliders
+// show, full at start, so that a user who only starts a file hears it.
+TEST_F(PlayerWithEngines, TheSoundReachesTheDeviceAtTheVolumeTheSlidersShow) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string sine = "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=3 -ac 2 ";
+  const std::string wav = make("声音.wav", sine + "-c:a pcm_s16le");
+  const std::string raw = make("声音.raw", sine + "-f s16le");
+  ASSERT_FALSE(wav.empty());
+  ASSERT_FALSE(raw.empty());
+  start_with(wav);
+  waveout_test::use_recording_sink(true, 4.0);
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    EXPECT_EQ(slider_pos(h, IDC_PLAYER_LEFT_VOLUME), 65000);
+    EXPECT_EQ(slider_pos(h, IDC_PLAYER_RIGHT_VOLUME), 65000);
+    ASSERT_TRUE(wait_for([] { return g_play_running == 1; }));
+    ASSERT_TRUE(wait_for([] { return g_play_running == 0; }, 10000));
+  });
+  const std::string played = waveout_test::played();
+  waveout_test::use_recording_sink(false);
+  const zarvtest::bytes file = zarvtest::read_file(raw);
+  const std::size_t samples = file.size() / 2;
+  ASSERT_GE(played.size() / 2, samples - 1024);
+  int loudest = 0;
+  long worst = 0;
+  for (std::size_t i = 0; i < samples && 2 * i + 1 < played.size(); ++i) {
+    const int want = int16_t(file[2 * i] | file[2 * i + 1] << 8) * 65000 / 65535;
+    const int got = int16_t(uint8_t(played[2 * i]) | uint8_t(played[2 * i + 1]) << 8);
+    loudest = std::max(loudest, std::abs(got));
+    worst = std::max<long>(worst, std::abs(got - want));
+  }
+  EXPECT_GT(loudest, 2000);  // not the silence of sliders at 0
+  EXPECT_LE(worst, 1);
 }
 
 TEST_F(PlayerWithEngines, AnFlvShowsItsPicturesInTheVideoWindowAtTheSizeChosen) {
@@ -259,6 +299,62 @@ TEST_F(PlayerWithEngines, AStopPressedAsThePlaybackStartsEndsIt) {
     ui_test::send_to_control(h, IDC_PLAYER_FILES, WM_KEYDOWN, VK_DOWN, 0);
     ASSERT_TRUE(wait_for([&] { return g_play_running == 1 && std::string(g_play_path) == mp3 && g_play_pos > 0; }));
     ui_test::click_control(h, IDC_PLAYER_EXIT);
+  });
+  EXPECT_EQ(g_play_running, 0);
+}
+
+// Listed files that were cut short or overwritten since they were added:
+// each ends its playback without harm, and the next one the user chooses
+// plays as it should.
+TEST_F(PlayerWithEngines, ABrokenListedFileEndsAndTheNextOnePlays) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string pictures = "-f lavfi -i testsrc=size=320x240:rate=25:duration=6 ";
+  const std::string sound = "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=6 ";
+  const std::vector<std::string> paths = {
+      make("截短.flv", pictures + sound + "-c:v flv -c:a libmp3lame -ar 22050 -ac 1"),
+      make("损坏.flv", pictures + sound + "-c:v flv -c:a libmp3lame -ar 22050 -ac 1"),
+      make("截短.mpg", pictures + sound + "-c:v mpeg2video -b:v 800k -c:a mp2 -b:a 128k -f vob"),
+      make("损坏.mp3", sound + "-c:a libmp3lame -b:a 64k"),
+      make("好.mp3", sound + "-c:a libmp3lame -b:a 64k"),
+  };
+  for (const std::string& path : paths) ASSERT_FALSE(path.empty());
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    for (const std::string& path : paths) {
+      std::snprintf(g_add_path, sizeof g_add_path, "%s", path.c_str());
+      SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_ADD, 0);
+    }
+    ASSERT_EQ(combo_count(h), 5);
+    // What happened to the files after they were listed.
+    for (int i : {0, 2}) {
+      zarvtest::bytes file = zarvtest::read_file(paths[i]);
+      file.resize(file.size() / 3);
+      zarvtest::write_file(paths[i], file);
+    }
+    for (int i : {1, 3}) {
+      zarvtest::bytes file = zarvtest::read_file(paths[i]);
+      for (std::size_t k = 13; k < file.size(); ++k) file[k] = std::uint8_t(k * 7919 >> 5);
+      zarvtest::write_file(paths[i], file);
+    }
+    for (int i = 0; i < 4; ++i) {
+      msgbox_record::clear();
+      SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_PLAY, i);
+      const std::string ended = "文件" + paths[i] + "播放结束，请选择其它功能";
+      ASSERT_TRUE(wait_for(
+          [&] {
+            return g_play_running == 0 && (text_of(h, IDC_PLAYER_STATUS) == ended || !msgbox_record::shown().empty());
+          },
+          20000))
+          << paths[i] << ": " << text_of(h, IDC_PLAYER_STATUS);
+    }
+    msgbox_record::clear();
+    SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_PLAY, 4);
+    ASSERT_TRUE(wait_for([] { return g_play_running == 1 && g_play_pos > 0; }));
+    EXPECT_STREQ(g_play_path, paths[4].c_str());
+    ui_test::click_control(h, IDC_PLAYER_STOP);
+    EXPECT_TRUE(wait_for([] { return g_play_running == 0; }));
+    EXPECT_TRUE(msgbox_record::shown().empty());
   });
   EXPECT_EQ(g_play_running, 0);
 }

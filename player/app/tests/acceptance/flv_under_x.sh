@@ -1,9 +1,10 @@
 #!/bin/sh
 # zarvviewer under a real X server, as a user starts it: with an FLV (made
 # by ffmpeg) on its command line it shows moving pictures in its video
-# window, and it ends cleanly when its main window is closed with Escape.
-# Two screenshots of the screen a second apart are kept among the run's
-# artefacts; their video areas must differ.
+# window, its sound reaches the sound device, and it ends cleanly when its
+# main window is closed with Escape. Two screenshots of the screen a second
+# apart are kept among the run's artefacts; their video areas must differ.
+# The sound device is SDL's file writer: what it receives must be the tone.
 #
 #   flv_under_x.sh <program folder> <artefact folder> <work folder>
 #
@@ -32,7 +33,7 @@ cat > "$work/session.sh" <<'SESSION'
 # Runs inside the X server: $1 program folder, $2 artefact folder, $3 work folder, $4 the FLV.
 bin=$1; artefacts=$2; work=$3; flv=$4
 unset QT_QPA_PLATFORM
-export SDL_AUDIODRIVER=dummy
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
 "$bin/zarvviewer" "$flv" > "$work/zarvviewer.log" 2>&1 &
 pid=$!
 fail() { echo "$1"; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit 1; }
@@ -59,6 +60,12 @@ convert "$artefacts/zarvviewer_flv_2.png" -crop "$area" +repage "$work/video_2.p
 changed=$(compare -metric AE "$work/video_1.png" "$work/video_2.png" null: 2>&1 | awk '{ print int($1) }')
 echo "pixels changed in the video area within a second: $changed"
 [ "$changed" -gt 200 ] 2>/dev/null || fail "the pictures did not move"
+
+# The sound so far: 16-bit samples, the loudest of the 440 Hz tone that
+# ffmpeg made at an eighth of full scale (silence would be 0).
+loudest=$(od -An -v -t d2 -w2 "$work/sound.raw" | awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }')
+echo "loudest sample the sound device received: $loudest"
+[ "$loudest" -gt 2000 ] 2>/dev/null || fail "no sound reached the sound device"
 
 # Closing: Escape over the main window, as its exit button does.
 main=$(xdotool search --name "^Quvel多媒体播放器" 2>/dev/null | head -1)
