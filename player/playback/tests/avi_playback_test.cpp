@@ -49,7 +49,7 @@ TEST_P(AviPlayback, SoundAndPicturesOfTheFile) {
   h.start(avi_play_thread);
   ASSERT_TRUE(h.pump_until([] { return g_play_pos.load() >= 8; }));
   g_play_paused = 1;
-  h.pump_until([] { return false; }, 150);
+  h.settle([] { return long(g_play_pos.load()); });
   const int shown = g_play_pos.load();
   // zarvm4v's own window, which the engine reports as the video window.
   const HWND window = g_video_hwnd.load();

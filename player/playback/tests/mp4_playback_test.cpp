@@ -48,7 +48,7 @@ TEST_P(Mp4Playback, SoundAndPicturesOfTheFile) {
   h.start(mp4_play_thread);
   ASSERT_TRUE(h.pump_until([&] { return video_frames_presented() - before >= 8; }));
   g_play_paused = 1;
-  h.pump_until([] { return false; }, 150);
+  h.settle(video_frames_presented);
   const int shown = int(video_frames_presented() - before);
   const engine_test::captured shot = engine_test::capture_client(h.video_window());
   const engine_test::captured want = engine_test::ffmpeg_frame(path, shown - 1, 176, 144);

@@ -124,7 +124,7 @@ TEST_F(MpegEngine, ThePausedWindowShowsTheFramePlayed) {
   h.start(mpeg_play_thread);
   ASSERT_TRUE(h.pump_until([&] { return h.played().size() > 48000 * 4 / 2; }));
   g_play_paused = 1;
-  h.pump_until([] { return false; }, 200);
+  h.settle([] { return long(g_zarvpsvideo.mpeg_getpicnum()); });
   const HWND window = FindWindowA(path.c_str(), nullptr);
   ASSERT_NE(window, nullptr);
   const engine_test::captured shot = engine_test::capture_client(window);

@@ -94,7 +94,7 @@ struct MtvAmv : ::testing::Test {
     h.start(mtv_amv_play_thread);
     if (!h.pump_until([&] { return video_frames_presented() - before >= pause_at; })) return 0;
     g_play_paused = 1;
-    h.pump_until([] { return false; }, 150);
+    h.settle(video_frames_presented);
     const int shown = int(video_frames_presented() - before);
     const engine_test::captured shot = engine_test::capture_client(h.video_window());
     ui_test::render_to_png(h.video_window(), shot_name);
