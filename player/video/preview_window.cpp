@@ -182,6 +182,16 @@ bool pvw_overlay_is_uyvy() { return g_overlay.fourcc == FOURCC_UYVY; }
 unsigned char* pvw_work_buffer() { return g_overlay.work; }
 SIZE pvw_screen_size() { return g_overlay.screen; }
 
+bool pvw_overlay_write(const std::function<void(const DDSURFACEDESC2&)>& write) {
+  std::lock_guard lock(g_overlay_mutex);
+  if (g_overlay.overlay == nullptr) return false;
+  DDSURFACEDESC2 desc;
+  if (g_overlay.overlay->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return false;
+  write(desc);
+  g_overlay.overlay->Unlock(nullptr);
+  return true;
+}
+
 bool pvw_overlay_show(RECT src, RECT dst) {
   std::lock_guard lock(g_overlay_mutex);
   if (g_overlay.overlay == nullptr || g_overlay.primary == nullptr) return false;

@@ -8,6 +8,8 @@
 #include "platform/ddraw.h"
 #include "platform/winuser.h"
 
+#include <functional>
+
 // Placement of the picture the window shows (x, y, width, height), read by
 // the size codes and by the presentation.
 struct pvw_placement {
@@ -31,6 +33,11 @@ IDirectDraw7* pvw_directdraw();
 bool pvw_overlay_is_uyvy();
 unsigned char* pvw_work_buffer();
 SIZE pvw_screen_size();
+
+// Fills the overlay through `write` while it is locked, under the lock its
+// showing and repainting take: the UI thread's repaint never reads a frame
+// the engine is writing. false when no overlay is set up or the lock fails.
+bool pvw_overlay_write(const std::function<void(const DDSURFACEDESC2&)>& write);
 
 // Shows the overlay's source part in the destination (screen
 // coordinates), and again with the last rectangles when the window

@@ -191,20 +191,19 @@ int video_window_open(int x, int y, int w, int h, const char* path) {
 
 int video_present_frame(const unsigned char* frame, const video_present_options* options) {
   const HWND window = g_video_hwnd.load();
-  IDirectDrawSurface7* overlay = pvw_overlay_surface();
-  if (window == nullptr || overlay == nullptr || frame == nullptr) return 0;
-  DDSURFACEDESC2 desc;
-  if (overlay->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return -1;
-  // A pending grab takes this frame when its buffer holds the whole surface.
-  const long frame_bytes = long(g_picture.width) * g_picture.height * 2;
-  unsigned char* grab = g_grab_buf.load();
-  if (g_grab_request.load() > 0 && grab != nullptr &&
-      g_grab_cap.load() >= long(desc.dwWidth) * long(desc.dwHeight) * 2) {
-    std::memcpy(grab, frame, std::size_t(frame_bytes));
-    g_grab_request = 0;
-  }
-  copy_rows(frame, desc);
-  overlay->Unlock(nullptr);
+  if (window == nullptr || pvw_overlay_surface() == nullptr || frame == nullptr) return 0;
+  const bool written = pvw_overlay_write([frame](const DDSURFACEDESC2& desc) {
+    // A pending grab takes this frame when its buffer holds the whole surface.
+    const long frame_bytes = long(g_picture.width) * g_picture.height * 2;
+    unsigned char* grab = g_grab_buf.load();
+    if (g_grab_request.load() > 0 && grab != nullptr &&
+        g_grab_cap.load() >= long(desc.dwWidth) * long(desc.dwHeight) * 2) {
+      std::memcpy(grab, frame, std::size_t(frame_bytes));
+      g_grab_request = 0;
+    }
+    copy_rows(frame, desc);
+  });
+  if (!written) return -1;
   RECT dst = client_on_screen(window);
   RECT src{0, 0, g_picture.width, g_picture.height};
   if (options != nullptr && options->fit_to_caps && !fit_to_caps(src, dst)) return -1;
