@@ -111,6 +111,11 @@ TEST_F(PlayerWithEngines, ACommandLineFilePlaysAtOnceAndLeavesTheListAlone) {
 
     ui_test::click_control(h, IDC_PLAYER_STOP);
     ASSERT_TRUE(wait_for([&] { return text_of(h, IDC_PLAYER_STATUS) == "文件" + mp3 + "播放结束，请选择其它功能"; }));
+    // The play button plays the file again, from its start.
+    ui_test::click_control(h, IDC_PLAYER_PLAY);
+    ASSERT_TRUE(wait_for([] { return g_play_running == 1 && g_play_pos > 0; }));
+    EXPECT_LT(g_play_pos, int(g_play_length / 2));
+    EXPECT_STREQ(g_play_path, mp3.c_str());
     ui_test::click_control(h, IDC_PLAYER_EXIT);
   });
   EXPECT_EQ(g_play_running, 0);
