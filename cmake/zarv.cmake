@@ -8,20 +8,41 @@ set(ZARV_ARTEFACT_DIR ${CMAKE_BINARY_DIR}/artefacts)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/test_environment.cmake.in ${CMAKE_BINARY_DIR}/test_environment.cmake @ONLY)
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/test_environment.cmake)
 
-# zarv_add_test(NAME SOURCES src... [LIBS lib...])
+# zarv_label_target(LABEL TARGET)
+# Every test program with a CTest label is also a dependency of the target
+# zarv_tests_<LABEL>, so that a build can be narrowed to the programs of one
+# label (the ThreadSanitizer run builds zarv_tests_threads, the fuzz run
+# zarv_tests_fuzz).
+function(zarv_label_target label target)
+  if(NOT TARGET zarv_tests_${label})
+    add_custom_target(zarv_tests_${label})
+  endif()
+  add_dependencies(zarv_tests_${label} ${target})
+endfunction()
+
+# zarv_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...])
 # A GoogleTest program in the common output folder, registered with CTest.
 # Its main (unless it has its own) runs headless: Qt's offscreen platform and
-# SDL's dummy audio driver. ZARV_SOURCE_DIR names the source tree.
+# SDL's dummy audio driver. ZARV_SOURCE_DIR names the source tree. LABELS
+# go on every test of the program: "threads" for programs whose tests start
+# threads (run again under ThreadSanitizer).
 add_library(zarv_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
 target_link_libraries(zarv_test_main PUBLIC GTest::gtest)
 function(zarv_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} zarv_test_main GTest::gtest GTest::gmock)
+  set(properties ENVIRONMENT "ZARV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+    foreach(label IN LISTS T_LABELS)
+      zarv_label_target(${label} ${name})
+    endforeach()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "ZARV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ${properties})
 endfunction()
 
 # zarv_add_runtime_library(NAME SOURCES src...)
@@ -35,17 +56,39 @@ function(zarv_add_runtime_library name)
   target_link_libraries(${name} PRIVATE ${L_LIBS})
 endfunction()
 
-# zarv_add_fuzzer(NAME SOURCES src... [LIBS lib...] [SEEDS file...])
-# A fuzz target (LLVMFuzzerTestOneInput) linked with our small driver, run
-# by CTest on its seed files and a bounded number of mutations of them.
-# Seeds may be files that a test fixture makes at run time (the test then
-# depends on that fixture by name through FIXTURES).
+# zarv_add_fuzzer(NAME SOURCES src... [LIBS lib...] [SEEDS file...] [FIXTURES fixture...]
+#                 [SEED_MAKERS target...])
+# A fuzz target (LLVMFuzzerTestOneInput), registered with CTest under the
+# label "fuzz". Seeds may be files that a test fixture makes at run time
+# (the test then depends on that fixture by name through FIXTURES, and on
+# the programs the fixture runs through SEED_MAKERS, so that a build of the
+# fuzz targets alone builds them too).
+#
+# In the ordinary builds it links our small driver, which runs the seeds and
+# a bounded number of their mutations. With ZARV_FUZZ (the "fuzz" preset,
+# clang) it links libFuzzer and its test runs cmake/fuzz_run.sh:
+# coverage-guided fuzzing from the seeds for ZARV_FUZZ_SECONDS.
+#
+# A new reader of untrusted input gets a target by a source file defining
+# LLVMFuzzerTestOneInput and one call of this function beside its tests;
+# scripts/fuzz.sh then runs it with the others.
 function(zarv_add_fuzzer name)
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS;FIXTURES" ${ARGN})
-  add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_driver.cpp)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS;FIXTURES;SEED_MAKERS" ${ARGN})
+  if(ZARV_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME ${name} COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/fuzz_run.sh $<TARGET_FILE:${name}> ${F_SEEDS})
+  else()
+    add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_driver.cpp)
+    add_test(NAME ${name} COMMAND ${name} ${F_SEEDS})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "ZARV_FUZZ_ROUNDS=3000")
+  endif()
   target_link_libraries(${name} PRIVATE ${F_LIBS})
-  add_test(NAME ${name} COMMAND ${name} ${F_SEEDS})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "ZARV_FUZZ_ROUNDS=3000")
+  if(F_SEED_MAKERS)
+    add_dependencies(${name} ${F_SEED_MAKERS})
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS fuzz)
+  zarv_label_target(fuzz ${name})
   if(F_FIXTURES)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${F_FIXTURES}")
   endif()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in the plain build, then once
 # under AddressSanitizer and UndefinedBehaviorSanitizer. Headless: Qt's
-# offscreen platform and SDL's dummy audio driver.
+# offscreen platform and SDL's dummy audio driver. Then every fuzz target is
+# fuzzed coverage-guided for a short fixed time (scripts/fuzz.sh), and the
+# tests that start threads run under ThreadSanitizer (scripts/tsan.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,4 +18,6 @@ for preset in asan default; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
+bash scripts/fuzz.sh 20 || status=1
+bash scripts/tsan.sh || status=1
 exit $status

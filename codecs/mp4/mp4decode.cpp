@@ -9,6 +9,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,16 +72,31 @@ int audio_kind(const AVCodecParameters* par) {
   }
 }
 
-track index_track(int stream, int kind) {
+std::int64_t file_bytes(std::FILE* f) {
+  if (fseeko(f, 0, SEEK_END) != 0) return 0;
+  const off_t end = ftello(f);
+  return end > 0 ? end : 0;
+}
+
+// A sample table may list samples anywhere, as many as it likes: only those
+// that lie inside the file are kept, and no more than the file has bytes
+// (every sample takes at least one), so the table and the sample buffers
+// the callers size by the largest sample stay within the file's size.
+bool sample_in_file(const AVIndexEntry* e, std::int64_t file_size) {
+  return e && e->size > 0 && e->pos >= 0 && e->pos <= file_size - e->size;
+}
+
+track index_track(int stream, int kind, std::int64_t file_size) {
   track t;
   t.stream = stream;
   t.kind = kind;
   AVStream* st = g_mp4.fmt->streams[stream];
   const double unit = av_q2d(st->time_base) * 1000.0;
   const int count = avformat_index_get_entries_count(st);
-  for (int i = 0; i < count; ++i) {
+  const std::int64_t most = std::min<std::int64_t>(file_size, INT_MAX);
+  for (int i = 0; i < count && static_cast<std::int64_t>(t.samples.size()) < most; ++i) {
     const AVIndexEntry* e = avformat_index_get_entry(st, i);
-    if (!e || e->size <= 0 || e->pos < 0) continue;
+    if (!sample_in_file(e, file_size)) continue;
     t.samples.push_back({e->pos, e->size, double(e->timestamp) * unit, 0.0, (e->flags & AVINDEX_KEYFRAME) != 0});
     if (e->size > t.largest) t.largest = e->size;
   }
@@ -91,6 +108,135 @@ track index_track(int stream, int kind) {
     t.samples[i].duration_ms = next > t.samples[i].time_ms ? next - t.samples[i].time_ms : 0.0;
   }
   return t;
+}
+
+// ---- what the file's tables claim -------------------------------------------
+//
+// libavformat sizes its tables from the entry counts their boxes claim before
+// it reads the entries, and builds its index from the sample counts of the
+// sample tables (stsz, stz2) and track fragment runs (trun), without asking
+// whether the file holds that much: a few bytes can claim gigabytes. A file
+// is refused before libavformat reads it when a table claims more entries
+// than its box holds, or its tables more samples than the file has bytes
+// (every sample takes at least one).
+
+std::uint32_t be32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+bool read_at(std::FILE* f, std::int64_t at, std::uint8_t* out, std::size_t n) {
+  return fseeko(f, at, SEEK_SET) == 0 && std::fread(out, 1, n, f) == n;
+}
+
+bool type_is(const std::uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+// Boxes whose payload is a list of boxes, as libavformat walks them ("meta"
+// has a version and flags first).
+bool is_container(const std::uint8_t* type) {
+  static const char* const CONTAINERS[] = {"moov", "trak", "mdia", "minf", "stbl", "moof", "traf",
+                                           "mvex", "edts", "dinf", "tref", "udta", "meta"};
+  return std::any_of(std::begin(CONTAINERS), std::end(CONTAINERS), [&](const char* c) { return type_is(type, c); });
+}
+
+// A table box: its entry count, where its entries start in the payload and
+// how many bits each takes there (0: entries with no bytes of their own).
+struct table_claim {
+  std::uint64_t entries = 0;
+  std::int64_t entries_at = 0;
+  std::uint64_t entry_bits = 0;
+  bool samples = false;  // the entries are samples of the file
+};
+
+// The bytes a track fragment run's flags add before and to each entry.
+table_claim run_claim(const std::uint8_t* p) {
+  const std::uint32_t flags = be32(p) & 0xFFFFFF;
+  table_claim c{be32(p + 4), 8, 0, true};
+  if (flags & 0x1) c.entries_at += 4;  // data offset
+  if (flags & 0x4) c.entries_at += 4;  // first sample's flags
+  for (std::uint32_t field : {0x100u, 0x200u, 0x400u, 0x800u})
+    if (flags & field) c.entry_bits += 32;
+  return c;
+}
+
+// The claim of a box from the first 16 bytes of its payload; false for a
+// box that is no table.
+bool table_of(const std::uint8_t* type, const std::uint8_t* p, table_claim& c) {
+  struct fixed_table {
+    const char* type;
+    int entry_bytes;
+  };
+  static const fixed_table FIXED[] = {{"stco", 4}, {"co64", 8}, {"stsc", 12}, {"stts", 8},
+                                      {"ctts", 8}, {"stss", 4}, {"stps", 4}};
+  for (const fixed_table& t : FIXED)
+    if (type_is(type, t.type)) {
+      c = table_claim{be32(p + 4), 8, 8u * t.entry_bytes, false};
+      return true;
+    }
+  if (type_is(type, "elst")) {
+    c = table_claim{be32(p + 4), 8, p[0] == 1 ? 160u : 96u, false};
+  } else if (type_is(type, "sbgp")) {
+    c = p[0] == 1 ? table_claim{be32(p + 12), 16, 64, false} : table_claim{be32(p + 8), 12, 64, false};
+  } else if (type_is(type, "stsz")) {
+    c = table_claim{be32(p + 8), 12, be32(p + 4) == 0 ? 32u : 0u, true};
+  } else if (type_is(type, "stz2")) {
+    c = table_claim{be32(p + 8), 12, p[7], true};
+  } else if (type_is(type, "trun")) {
+    c = run_claim(p);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+struct claims {
+  std::uint64_t samples = 0;
+  bool tables_fit = true;
+};
+
+// The first 16 bytes of the payload are read also where the box is shorter
+// (libavformat reads its counts from there all the same); past the end of
+// the file they are zero.
+void add_box_claim(std::FILE* f, const std::uint8_t* type, std::int64_t payload, std::int64_t end, claims& out) {
+  std::uint8_t p[16] = {};
+  table_claim c;
+  if (fseeko(f, payload, SEEK_SET) != 0) return;
+  if (std::fread(p, 1, sizeof p, f) == 0 || !table_of(type, p, c)) return;
+  const std::uint64_t room = static_cast<std::uint64_t>(std::max<std::int64_t>(0, end - payload - c.entries_at));
+  if (c.entries * c.entry_bits > 8 * room) out.tables_fit = false;
+  if (c.samples) out.samples += c.entries;
+}
+
+void scan_boxes(std::FILE* f, std::int64_t at, std::int64_t end, int depth, claims& out) {
+  while (depth < 16 && at + 8 <= end) {
+    std::uint8_t head[16];
+    if (!read_at(f, at, head, 8)) break;
+    std::int64_t size = be32(head), payload = at + 8;
+    if (size == 1) {
+      if (!read_at(f, at + 8, head + 8, 8)) break;
+      size = static_cast<std::int64_t>(std::min<std::uint64_t>(std::uint64_t(be32(head + 8)) << 32 | be32(head + 12),
+                                                               static_cast<std::uint64_t>(end - at)));
+      payload = at + 16;
+    } else if (size == 0) {
+      size = end - at;
+    }
+    if (size < payload - at) break;
+    const std::int64_t box_end = std::min(at + size, end);
+    if (is_container(head + 4))
+      scan_boxes(f, payload + (type_is(head + 4, "meta") ? 4 : 0), box_end, depth + 1, out);
+    else
+      add_box_claim(f, head + 4, payload, box_end, out);
+    at += size;
+  }
+}
+
+bool claims_fit(const char* path) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  const std::int64_t size = file_bytes(f);
+  claims c;
+  scan_boxes(f, 0, size, 0, c);
+  std::fclose(f);
+  return c.tables_fit && c.samples <= static_cast<std::uint64_t>(size);
 }
 
 void close_reader() {
@@ -121,6 +267,7 @@ ZARV_EXPORT int mp4de_init(const char* path) {
   close_reader();
   if (!path) return -1;
   av_log_set_level(AV_LOG_FATAL);  // a broken file is a result, not a log line
+  if (!claims_fit(path)) return -1;
   if (avformat_open_input(&g_mp4.fmt, path, nullptr, nullptr) < 0) return -1;
   const char* name = g_mp4.fmt->iformat->name;
   if (!std::strstr(name, "mp4") && !std::strstr(name, "mov") && !std::strstr(name, "3gp")) {
@@ -136,12 +283,13 @@ ZARV_EXPORT int mp4de_init(const char* path) {
     close_reader();
     return -1;
   }
+  const std::int64_t size = file_bytes(g_mp4.file);
   for (unsigned i = 0; i < g_mp4.fmt->nb_streams; ++i) {
     const AVCodecParameters* par = g_mp4.fmt->streams[i]->codecpar;
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && g_mp4.video.stream < 0 && video_kind(par))
-      g_mp4.video = index_track(static_cast<int>(i), video_kind(par));
+      g_mp4.video = index_track(static_cast<int>(i), video_kind(par), size);
     if (par->codec_type == AVMEDIA_TYPE_AUDIO && g_mp4.audio.stream < 0 && audio_kind(par))
-      g_mp4.audio = index_track(static_cast<int>(i), audio_kind(par));
+      g_mp4.audio = index_track(static_cast<int>(i), audio_kind(par), size);
   }
   return 0;
 }

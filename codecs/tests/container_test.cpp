@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <cstring>
+
+#include "zarvtest/bad_input.h"
 
 using namespace codec_test;
 using namespace zarvtest;
@@ -379,14 +383,22 @@ TEST(MpegProgramStreamInputs, MissingOrBrokenStreamsAreRefused) {
   EXPECT_LT(change(dir.file("a.mp3").c_str(), dir.file("v.mpv").c_str(), dir.file("o.mpg").c_str(), 0), 0);
 }
 
+namespace {
+
+// A 3GP file of H.263 and AAC with its sample tables in front, made by
+// ffmpeg; false when ffmpeg failed.
+bool make_3gp(const std::string& path, int seconds) {
+  return run("ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=10 -f lavfi -i sine=sample_rate=44100 -t " +
+             std::to_string(seconds) + " -c:v h263 -c:a aac -movflags +faststart '" + path + "'");
+}
+
+}  // namespace
+
 TEST(Mp4Container, TruncatedAndCorruptedFilesAreRefusedOrReadSafely) {
   if (!have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
   temp_dir dir;
   const std::string good = dir.file("good.3gp");
-  ASSERT_TRUE(
-      run("ffmpeg -v error -f lavfi -i testsrc=size=176x144:rate=10 -f lavfi -i sine=sample_rate=44100 -t 1 "
-          "-c:v h263 -c:a aac -movflags +faststart '" +
-          good + "'"));
+  ASSERT_TRUE(make_3gp(good, 1));
   const auto bytes = read_file(good);
   ASSERT_GT(bytes.size(), 2000u);
   std::vector<std::vector<std::uint8_t>> broken;
@@ -416,6 +428,62 @@ TEST(Mp4Container, TruncatedAndCorruptedFilesAreRefusedOrReadSafely) {
       int ts = 0, dur = 0;
       EXPECT_LE(reader.readaudio(sample.data(), s, &ts, &dur), largest);
     }
+    reader.close();
+  }
+}
+
+// A file cut short keeps its sample tables: the samples past its end are
+// not listed, and every listed one reads whole.
+TEST(Mp4Container, SamplesPastTheEndOfACutFileAreNotListed) {
+  if (!have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+  temp_dir dir;
+  const std::string good = dir.file("good.3gp");
+  ASSERT_TRUE(make_3gp(good, 2));
+  mp4_reader reader;
+  ASSERT_EQ(reader.init(good.c_str()), 0);
+  int whole_video = 0, whole_audio = 0, largest = 0;
+  reader.videonum(&whole_video, &largest);
+  reader.audionum(&whole_audio, &largest);
+  reader.close();
+  const auto bytes = read_file(good);
+  const std::string cut = dir.file("cut.3gp");
+  write_file(cut, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2)));
+  ASSERT_EQ(reader.init(cut.c_str()), 0);
+  for (const bool video : {true, false}) {
+    SCOPED_TRACE(video ? "video" : "audio");
+    int count = 0;
+    (video ? reader.videonum : reader.audionum)(&count, &largest);
+    EXPECT_GT(count, 0);
+    EXPECT_LT(count, video ? whole_video : whole_audio);
+    EXPECT_LE(largest, static_cast<int>(bytes.size() / 2));
+    std::vector<std::uint8_t> sample(std::max(largest, 1));
+    for (int s = 0; s < count; ++s) {
+      int ts = 0, dur = 0, key = 0;
+      const int n =
+          video ? reader.readvideo(sample.data(), s, &ts, &dur, &key) : reader.readaudio(sample.data(), s, &ts, &dur);
+      EXPECT_GT(n, 0) << s;
+    }
+  }
+  reader.close();
+}
+
+// Files whose tables claim more than they hold are refused before anything
+// is sized from the claims: 880 bytes whose track fragment claims 16.7
+// million samples, a chunk offset table of 202 million entries in a box of
+// 36 bytes, and a sync sample table too short for its own count.
+TEST(Mp4Container, FilesClaimingMoreThanTheyHoldAreRefused) {
+  mp4_reader reader;
+  for (const char* file :
+       {"mp4-huge-sample-table.mp4", "mp4-huge-chunk-offset-table.mp4", "mp4-short-sync-sample-table.mp4"}) {
+    SCOPED_TRACE(file);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_LT(reader.init(bad_input_path(file).c_str()), 0);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);  // KiB
+    int count = -1, largest = -1;
+    reader.audionum(&count, &largest);
+    EXPECT_EQ(count, 0);
     reader.close();
   }
 }

@@ -12,9 +12,6 @@ unsigned char* jpeg_load_file(const char* path, int* width, int* height);
 // 0, -4 memory or coding failure (also an output that does not fit).
 int jpeg_encode_mem(void* out, int capacity, const unsigned char* rgb, int width, int height, bool colour, int quality);
 
-// The largest picture, in pixels, that jpeg_load_file decodes.
-constexpr long long JPEG_MAX_PIXELS = 64LL * 1024 * 1024;
-
 // Padded rows (rows src_stride apart) to a new packed buffer of rows x
 // width x 3 bytes (delete[]); none for a null src.
 char* img_buf_pack_rows(const char* src, unsigned width, int src_stride, int rows);

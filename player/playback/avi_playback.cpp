@@ -143,6 +143,7 @@ void avi_sound_close(avi_sound& s) {
 }
 
 UINT avi_play_thread(LPVOID) {
+  const playback_run_end run_end;
   avi_file f = read_avi(true);
   g_chunk_ms = f.fps > 0 ? int(1000 / f.fps) : 40;
   if (g_zarvm4v.module != nullptr) unbind_zarvm4v();
@@ -170,7 +171,6 @@ UINT avi_play_thread(LPVOID) {
     return 0;
   }
   const int frame_count = int(f.video.size());
-  g_play_running = 1;
   g_play_paused = 0;
   seek_slider_range(frame_count);
   g_play_pos = 0;
@@ -241,15 +241,14 @@ UINT avi_play_thread(LPVOID) {
 }
 
 UINT avi_sound_thread(LPVOID) {
+  const playback_run_end run_end;
   avi_file f = read_avi(false);
   if (f.fps == 0 || f.audio.empty()) return 0;
   g_chunk_ms = int(1200 / f.fps);
   avi_sound sound;
   if (!avi_sound_open(sound, avi_audio_kind(g_avi_audio), f.rate, f.channels)) return 0;
-  g_play_running = 1;
   std::FILE* file = std::fopen(g_play_path, "rb");
   Sleep(500);
-  g_play_running = 1;
   g_play_paused = 0;
   g_video_reset_request = 0;
   std::vector<unsigned char> chunk;

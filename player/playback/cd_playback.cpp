@@ -86,6 +86,7 @@ void cd_stream_track(int i) {
 }
 
 UINT cd_play_thread(LPVOID) {
+  const playback_run_end run_end;
   if (pcm_queue_open_file(nullptr, PCM_QUEUE_CD_AUDIO) != 0) {
     g_play_running = 0;
     g_play_paused = 0;

@@ -65,10 +65,11 @@ void seek_slider_range(int max) {
 void playback_loop_begin(int slider_max) {
   seek_slider_range(slider_max);
   g_seek_dragging = 0;
-  g_play_running = 1;
   g_play_paused = 0;
   g_seek_request = 0;
 }
+
+playback_run_end::~playback_run_end() { g_play_running = 0; }
 
 void seek_slider_pos(int pos) { send_to_player_control(IDC_PLAYER_SEEK, TBM_SETPOS, TRUE, pos); }
 

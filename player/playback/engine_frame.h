@@ -19,8 +19,9 @@ void player_status_format(const char* format, ...);
 // "文件%s播放结束，请选择其它功能" with g_play_path, and the seek slider at 0.
 void player_status_ended();
 void seek_slider_range(int max);
-// The start of an engine's loop: the seek slider's range, then running,
-// not paused, no seek asked for.
+// The start of an engine's loop: the seek slider's range, then not paused,
+// no seek asked for. The playback was set running before the thread
+// started; a stop pressed while the engine opened its file stays in force.
 void playback_loop_begin(int slider_max);
 void seek_slider_pos(int pos);
 // WM_USER+33 code 688 with the second reached (the LED display's time).
@@ -54,3 +55,14 @@ void effects_apply(unsigned char* pcm, int bytes);
 void effects_end();
 // effects_apply, then pcm_queue_write; nothing for bytes <= 0.
 void play_pcm(unsigned char* pcm, int bytes);
+
+// The first thing of every engine thread: whichever way the engine ends
+// (a refused file, a library that does not bind, a stop, the file's end),
+// the playback is no longer running when its thread is gone, so that the
+// main window takes the next play request.
+struct playback_run_end {
+  playback_run_end() = default;
+  playback_run_end(const playback_run_end&) = delete;
+  playback_run_end& operator=(const playback_run_end&) = delete;
+  ~playback_run_end();
+};

@@ -1,6 +1,7 @@
 // The one engine thread: started by the dispatcher, joined before the next
 // file starts or the window closes.
 #include "engines.h"
+#include "playback_state.h"
 
 #include "platform/kernel.h"
 #include "platform/winuser.h"
@@ -24,9 +25,11 @@ DWORD run_engine(LPVOID param) {
 
 int engine_thread_start(engine_thread_proc proc, LPVOID owner, engine_priority) {
   engine_thread_join();
+  g_play_running = 1;
   auto* block = new start_block{proc, owner};
   g_engine_thread = CreateThread(nullptr, 0, run_engine, block, 0, nullptr);
   if (g_engine_thread == nullptr) {
+    g_play_running = 0;
     delete block;
     return -1;
   }

@@ -1,8 +1,11 @@
 // The playback engines: one thread procedure per file kind, started by the
 // main window's dispatcher with engine_thread_start after it has copied the
 // path into g_play_path (and set g_play_index, g_cd_track as the engine
-// needs). Each returns 0 when it has ended, having set g_play_running to 0
-// and written its end text, or a negative value after an early exit.
+// needs). The playback runs (g_play_running 1) from before the thread
+// starts: the engines never set it again, so that a stop pressed while one
+// still opens its file holds. Each returns 0 when it has ended, or a
+// negative value after an early exit, having set g_play_running to 0
+// either way.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -21,7 +24,7 @@ UINT mp4_play_thread(LPVOID);      // MP4 and 3GP
 UINT cd_play_thread(LPVOID);       // one audio-CD track
 
 // One engine thread at a time. Starting a new one first joins the previous
-// one. The MPEG engine asks for a raised priority.
+// one, then sets g_play_running to 1. The MPEG engine asks for a raised priority.
 enum engine_priority { ENGINE_PRIORITY_NORMAL = 0, ENGINE_PRIORITY_HIGHEST = 2 };
 // 0, or -1 when the thread cannot be started.
 int engine_thread_start(engine_thread_proc proc, LPVOID owner, engine_priority priority = ENGINE_PRIORITY_NORMAL);

@@ -146,6 +146,7 @@ std::vector<flv_video_entry> flv_index_video_tags(std::FILE* f) {
 }
 
 UINT flv_play_thread(LPVOID) {
+  const playback_run_end run_end;
   if (bind_sh263dec() != 0) return 0;
   const player_file_rec& rec = playback_record();
   const int code = rec.type - PLAYER_TYPE_FLV;
@@ -239,8 +240,7 @@ UINT flv_play_thread(LPVOID) {
           }
           if (screen_known) {
             screen_video_decode(screen.head, payload.data(), int(payload.size()), screen.canvas.data());
-            pvw_bgr_to_yuy2(screen.head.canvas_width, screen.head.canvas_height, screen.canvas.data(),
-                                 frame.data(), 0);
+            pvw_bgr_to_yuy2(screen.head.canvas_width, screen.head.canvas_height, screen.canvas.data(), frame.data(), 0);
             picture = true;
           }
         }

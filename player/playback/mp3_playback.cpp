@@ -157,6 +157,18 @@ int first_chained_frame(const unsigned char* buf, int search, int found) {
   return found;
 }
 
+// A leading Xing, Info or VBRI frame holds no sound, and its encoder may
+// write it in another channel mode than the stream's frames (ffmpeg gives
+// it plain stereo before joint-stereo frames): the stream's header, which
+// every later frame must match, is the one of the frame after it.
+int after_tag_frame(const unsigned char* buf, int hit, int total) {
+  mpa_frame_facts h;
+  if (!mpa_header_parse(buf + hit, &h)) return hit;
+  const int size = mpa_header_frame_bytes(h);
+  if (size <= 4 || hit + size + 4 > total || !mpa_is_tag_frame(buf + hit, size)) return hit;
+  return is_sync(buf + hit + size) ? hit + size : hit;
+}
+
 int read_synchsafe(const unsigned char* p) {
   return (p[0] & 0x7F) << 21 | (p[1] & 0x7F) << 14 | (p[2] & 0x7F) << 7 | (p[3] & 0x7F);
 }
@@ -200,6 +212,7 @@ int mp3_feed(const unsigned char* data, int len, int, int vbr_tag, int version) 
       drop_everything();
       return 0;
     }
+    if (!g_mp3_decoder_open) hit = after_tag_frame(buf, hit, total);
     if (!g_mp3_decoder_open) std::memcpy(g_mp3_header, buf + hit, 4);
     start = hit;
     g_mp3_carry_len = 0;
@@ -304,6 +317,7 @@ int mp3_probe_file(const char* path, int* first_frame_offset, int* vbr_tag) {
 }
 
 UINT mp3_play_thread(LPVOID) {
+  const playback_run_end run_end;
   int first_frame = 0, vbr = MP3_VBR_NONE;
   const int version = mp3_probe_file(g_play_path, &first_frame, &vbr);
   if (version < 0) return 0;
@@ -331,7 +345,6 @@ UINT mp3_play_thread(LPVOID) {
   pcm_queue_set_volume();
   player_status("开始播放MP3");
   g_seek_dragging = 0;
-  g_play_running = 1;
   g_play_paused = 0;
   std::FILE* f = std::fopen(g_play_path, "rb");
   if (f != nullptr) std::fseek(f, first_frame, SEEK_SET);

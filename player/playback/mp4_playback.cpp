@@ -150,6 +150,7 @@ int amr_decode_sample(const unsigned char* sample, int bytes, unsigned char* pcm
 }
 
 UINT mp4_play_thread(LPVOID) {
+  const playback_run_end run_end;
   if (!bind_all()) {
     unbind_all();
     g_play_running = 0;
@@ -221,7 +222,6 @@ UINT mp4_play_thread(LPVOID) {
   g_video_desc.height = height;
   if (video_kind == VIDEO_H264 && config_len > 0)
     g_zarvx264decode.zarv264decode_decode(config.data(), config_len + 32, frame.data());
-  g_play_running = 1;
   g_play_paused = 0;
   g_grab_kind = 3;
   int video_index = 0, sound_index = 0, last_second = -1;

@@ -87,6 +87,7 @@ void end_playback(std::FILE* f, bool release_library) {
 }  // namespace
 
 UINT mpeg_play_thread(LPVOID) {
+  const playback_run_end run_end;
   if (g_zarvpsvideo.module != nullptr) unbind_zarvpsvideo();
   if (bind_zarvpsvideo() != 0) {
     MessageBoxA(nullptr, "装入多媒体动态库出错", "装入动态库", MB_OK);
@@ -136,7 +137,6 @@ UINT mpeg_play_thread(LPVOID) {
   ps.mpeg_setdispstr("TarnoQuvel");
   ps.mpeg_setdispstr_time(6);
 
-  g_play_running = 1;
   g_play_paused = 0;
   DWORD pacing = GetTickCount();
   g_play_length = unsigned(std::max(sp.mux_get_filelen(), 0));

@@ -177,6 +177,7 @@ void mtv_convert_picture(const unsigned char* raw, int width, int height, int mo
 }
 
 UINT mtv_amv_play_thread(LPVOID) {
+  const playback_run_end run_end;
   if (bind_zarvpmp() != 0) return 0;
   const player_file_rec& rec = playback_record();
   g_play_length = unsigned(std::max(rec.file_size, 0));

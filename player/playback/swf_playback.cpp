@@ -48,6 +48,7 @@ int swf_load_file(swfparse_rec* parser, const char* path) {
 }
 
 UINT swf_play_thread(LPVOID) {
+  const playback_run_end run_end;
   if (bind_sh263dec() != 0) return 0;
   const player_file_rec& rec = playback_record();
   // A movie without a sound stream has its sound format at -1.

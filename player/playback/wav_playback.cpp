@@ -203,6 +203,7 @@ int wav_stream_file(const char* path) {
 }
 
 UINT wav_play_thread(LPVOID) {
+  const playback_run_end run_end;
   seek_slider_pos(0);
   // ADPCM blocks are decoded by zarvnibble, bound for this playback.
   wav_layout layout;

@@ -50,7 +50,8 @@ endforeach()
 
 zarv_add_test(codec_binding_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/codec_binding_test.cpp ${CMAKE_CURRENT_LIST_DIR}/codec_binding_stand_ins_test.cpp
-  LIBS zarv_editor_project zarvkernel)
+  LIBS zarv_editor_project zarvkernel
+  LABELS threads)
 add_dependencies(codec_binding_test ${codec_binding_test_libraries})
 # The real codec libraries, when this build makes them.
 get_property(codec_libraries GLOBAL PROPERTY ZARV_CODEC_LIBRARIES)

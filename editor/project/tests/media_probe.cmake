@@ -15,8 +15,8 @@ foreach(lib sh263dec zarvvpdecode zarvx264decode zirezo zarvpmp)
   endif()
 endforeach()
 
-# Fuzz target over the probe's three parsed formats, seeded with small files
-# that ffmpeg makes when the tests run.
+# Fuzz target over every branch of the probe, seeded with small files that
+# ffmpeg (and the MTV/AMV readers' seed script) make when the tests run.
 set(media_probe_seeds ${CMAKE_CURRENT_BINARY_DIR}/media_probe_seeds)
 set(ff "ffmpeg -nostdin -loglevel error -y")
 set(tone "-f lavfi -i sine=sample_rate=22050")
@@ -26,15 +26,16 @@ add_test(NAME media_probe_fuzz_seeds COMMAND sh -c
    ${ff} ${picture} ${tone} -t 0.6 -c:v flv -c:a libmp3lame -f flv seed_h263.flv && \
    ${ff} ${picture} ${tone} -t 0.6 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -f flv seed_h264.flv && \
    ${ff} ${picture} ${tone} -t 0.6 -c:v flv -c:a libmp3lame -f swf seed.swf && \
-   ${ff} ${tone} -t 0.3 -c:a libmp3lame -f mp3 seed.mp3")
+   ${ff} ${tone} -t 0.3 -c:a libmp3lame -f mp3 seed.mp3 && \
+   sh ${CMAKE_SOURCE_DIR}/libs/pmp/fuzz/make_seeds.sh ${media_probe_seeds}")
 set_tests_properties(media_probe_fuzz_seeds PROPERTIES FIXTURES_SETUP media_probe_seeds)
 zarv_add_fuzzer(media_probe_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_probe_fuzz.cpp
   LIBS zarv_editor_project zarvkernel zarv_test_support
   SEEDS ${media_probe_seeds}/seed_h263.flv ${media_probe_seeds}/seed_h264.flv ${media_probe_seeds}/seed.swf
-        ${media_probe_seeds}/seed.mp3
+        ${media_probe_seeds}/seed.mp3 ${media_probe_seeds}/seed.mtv ${media_probe_seeds}/seed.amv
   FIXTURES media_probe_seeds)
-foreach(lib sh263dec zarvvpdecode zarvx264decode zirezo)
+foreach(lib sh263dec zarvvpdecode zarvx264decode zirezo zarvpmp)
   if(TARGET ${lib})
     add_dependencies(media_probe_fuzz ${lib})
   endif()

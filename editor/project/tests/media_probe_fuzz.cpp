@@ -1,6 +1,7 @@
-// Fuzz target of the media probe: any bytes, probed as the FLV, SWF or MP3
-// file their signature suggests, must give a result without reading beyond
-// what the file holds; the SWF reader also takes them in two appends.
+// Fuzz target of the media probe: any bytes, probed as the FLV (or F4V),
+// SWF, MTV, AMV or MP3 file their signature suggests, must give a result
+// without reading beyond what the file holds; the SWF reader also takes
+// them in two appends.
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -22,12 +23,17 @@ struct fuzz_setup {
     codec_load_sh263dec();
     codec_load_zarvvpdecode();
     codec_load_zarvx264decode();
+    codec_load_zarvpmp();
   }
 };
 
+// The probe picks its branch by the file's extension. FLV bytes take the
+// F4V name every other time, so that both names stay covered.
 const char* extension_of(const std::uint8_t* data, std::size_t size) {
-  if (size >= 3 && std::memcmp(data, "FLV", 3) == 0) return ".flv";
+  if (size >= 3 && std::memcmp(data, "FLV", 3) == 0) return size % 2 ? ".f4v" : ".flv";
   if (size >= 3 && (std::memcmp(data, "FWS", 3) == 0 || std::memcmp(data, "CWS", 3) == 0)) return ".swf";
+  if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "AMV ", 4) == 0) return ".amv";
+  if (size >= 3 && std::memcmp(data, "AMV", 3) == 0) return ".mtv";
   return ".mp3";
 }
 

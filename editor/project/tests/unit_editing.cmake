@@ -20,4 +20,5 @@ zarv_add_fuzzer(file_list_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_list_fuzz.cpp
   LIBS zarv_editor_project zarvkernel
   SEEDS ${file_list_seed}
-  FIXTURES file_list_seed)
+  FIXTURES file_list_seed
+  SEED_MAKERS file_list_seed_maker)

@@ -12,13 +12,19 @@ namespace {
 // runs on all eight at once.
 using float8 = float __attribute__((vector_size(32)));
 using int8v = int __attribute__((vector_size(32)));
-// The same at any float address (rows of the block and overlap arrays).
-using float8_at = float __attribute__((vector_size(32), aligned(4), may_alias));
 
 constexpr int LANES = 8;
 
-inline float8_at& at8(float* p) { return *reinterpret_cast<float8_at*>(p); }
-inline const float8_at& at8(const float* p) { return *reinterpret_cast<const float8_at*>(p); }
+// The lanes of a table row (32-byte aligned) as one vector.
+using float8_lanes = float __attribute__((vector_size(32), may_alias));
+inline const float8_lanes& lanes(const float* row) { return *reinterpret_cast<const float8_lanes*>(row); }
+
+// Eight floats at any float address (rows of the block and overlap arrays),
+// copied: clang keeps a vector's 32-byte alignment whatever its typedef
+// says, and reads a vector referenced off that boundary with an aligned
+// load, which faults.
+[[gnu::always_inline]] inline void load8(const float* p, float8* v) { std::memcpy(v, p, sizeof *v); }
+[[gnu::always_inline]] inline void store8(float* p, const float8* v) { std::memcpy(p, v, sizeof *v); }
 
 // Lane l of out[k] = lane k of rows[l]: eight rows of eight.
 [[gnu::always_inline]] inline void transpose8(const float8* r, float8* out) {
@@ -44,7 +50,7 @@ inline const float8_at& at8(const float* p) { return *reinterpret_cast<const flo
   const float* row = lines + 18 * first;
   for (int k0 = 0; k0 < 16; k0 += 8) {
     float8 r[8];
-    for (int l = 0; l < LANES; ++l) r[l] = at8(row + 18 * l + k0);
+    for (int l = 0; l < LANES; ++l) load8(row + 18 * l + k0, &r[l]);
     transpose8(r, in + k0);
   }
   for (int l = 0; l < LANES; ++l) {
@@ -68,7 +74,8 @@ inline const float8_at& at8(const float* p) { return *reinterpret_cast<const flo
   }
   for (int r = 0; r < 9; ++r) {
     const float8* pairs = r & 1 ? diffs : sums;
-    float8 acc = pairs[0] * at8(c[r][0]) + pairs[1] * at8(c[r][1]) + pairs[2] * at8(c[r][2]) + pairs[3] * at8(c[r][3]);
+    float8 acc =
+        pairs[0] * lanes(c[r][0]) + pairs[1] * lanes(c[r][1]) + pairs[2] * lanes(c[r][2]) + pairs[3] * lanes(c[r][3]);
     if (!(r & 1)) acc += r % 4 == 0 ? in[4] : -in[4];  // cos(pi r / 2)
     x[r] = acc;
   }
@@ -81,10 +88,10 @@ inline const float8_at& at8(const float* p) { return *reinterpret_cast<const flo
 [[gnu::always_inline]] inline void long_outputs(const float8* in, float8* u) {
   const layer3_tables& t = l3_tables();
   float8 v[18], a[9], b[9], even[9], odd[10];
-  for (int k = 0; k < 18; ++k) v[k] = in[k] * at8(t.imdct_pre_lanes[k]);
+  for (int k = 0; k < 18; ++k) v[k] = in[k] * lanes(t.imdct_pre_lanes[k]);
   for (int k = 0; k < 9; ++k) {
     a[k] = v[k] + v[17 - k];
-    b[k] = (v[k] - v[17 - k]) * at8(t.imdct_split_lanes[k]);
+    b[k] = (v[k] - v[17 - k]) * lanes(t.imdct_split_lanes[k]);
   }
   dct9(a, even);
   dct9(b, odd);
@@ -118,10 +125,13 @@ inline const float8_at& at8(const float* p) { return *reinterpret_cast<const flo
   for (int i = 0; i < 18; ++i) {
     const float8 z = i < 9 ? u[i] : -u[17 - i];
     const float8 z2 = i < 9 ? u[9 + i] : u[26 - i];
-    float8 out = z * w[i] + at8(overlap[i] + first);
-    at8(overlap[i] + first) = z2 * w[18 + i];
+    float8 out;
+    load8(overlap[i] + first, &out);
+    out += z * w[i];
+    const float8 kept = z2 * w[18 + i];
+    store8(overlap[i] + first, &kept);
     if (i & 1) out = (float8)((int8v)out ^ (int8v)odd_subbands);
-    at8(blocks[i] + first) = out;
+    store8(blocks[i] + first, &out);
   }
 }
 

@@ -82,6 +82,12 @@ std::vector<std::uint8_t> with_tables(const std::uint8_t* frame, unsigned len) {
   return out;
 }
 
+// A frame's header may claim any size, and everything below is sized from
+// it: frames larger than the editor's JPEG reader takes are refused.
+bool frame_size_allowed(unsigned width, unsigned height) {
+  return static_cast<long long>(width) * height <= JPEG_MAX_PIXELS;
+}
+
 struct jpeg_error_jump {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
@@ -109,6 +115,10 @@ bool decode_jpeg(const std::vector<std::uint8_t>& data, std::vector<std::uint8_t
   // The size is the header's to tell: nothing to preset.
   jpeg_memory_source(&cinfo, data.data(), static_cast<int>(data.size()), 0, 0);
   jpeg_read_header(&cinfo, TRUE);
+  if (!frame_size_allowed(cinfo.image_width, cinfo.image_height)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
   cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
   w = static_cast<int>(cinfo.output_width);
@@ -215,6 +225,8 @@ int png_frame(rkdivx_engine& e, const std::uint8_t* frame, unsigned len, bool di
   }
   png_set_read_fn(png, &src, png_read_memory);
   png_read_info(png, info);
+  if (!frame_size_allowed(png_get_image_width(png, info), png_get_image_height(png, info)))
+    png_error(png, "picture too large");
   // Every colour type becomes 8-bit R, G, B; transparency is composited
   // onto the engine's background colour.
   png_set_strip_16(png);

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "m4v/rkdivx.h"
@@ -19,6 +20,7 @@
 #include "platform/msgbox.h"
 #include "zarvtest/ui_test.h"
 #include "platform/wingdi.h"
+#include "zarvtest/bad_input.h"
 
 using namespace m4v_test;
 
@@ -197,6 +199,38 @@ TEST_F(engine, png_frame_matches_exactly_and_truncation_is_refused) {
   const std::vector<std::uint8_t> cut(still.file.begin(),
                                       still.file.begin() + static_cast<long>(still.file.size() / 2));
   EXPECT_EQ(playbuf(cut, 96, 64), -10);
+}
+
+// Peak resident memory of the process so far, in MiB.
+long peak_mib() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss / 1024;
+}
+
+// Still frames whose headers claim pictures of gigabytes are refused before
+// anything is sized from them.
+TEST_F(engine, still_frames_claiming_huge_pictures_are_refused_with_bounded_memory) {
+  struct huge_frame {
+    const char* fourcc;
+    const char* file;
+    int result;
+  };
+  for (const huge_frame& k :
+       {huge_frame{"MJPG", "mjpeg-frame-30000x30000.jpg", -1}, huge_frame{"mpng", "png-frame-20000x20000.png", -10}}) {
+    SCOPED_TRACE(k.file);
+    // The still-frame fuzz target's input: a kind byte, the stream's width
+    // and height (16 bits each, little-endian), a flag byte, the frame.
+    const std::vector<std::uint8_t> input = zarvtest::bad_input(k.file);
+    ASSERT_GT(input.size(), 6u) << zarvtest::bad_input_path(k.file);
+    const int w = input[1] | input[2] << 8, h = input[3] | input[4] << 8;
+    const std::vector<std::uint8_t> frame(input.begin() + 6, input.end());
+    ASSERT_EQ(rkdivx_initrgb(stream_rec(k.fourcc, w, h)), 0);
+    const long before = peak_mib();
+    EXPECT_EQ(playbuf(frame, w, h), k.result);
+    EXPECT_LT(peak_mib() - before, 64);
+    rkdivx_close();
+  }
 }
 
 TEST_F(engine, rle8_runs_paint_rows_from_the_bottom_and_keep_untouched_pixels) {

@@ -68,11 +68,15 @@ TEST_F(sound_output, mpeg_audio_blocks_are_split_decoded_and_played) {
     rksound_play(data.data() + at, static_cast<unsigned>(std::min<std::size_t>(4000, data.size() - at)));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the feeding thread takes each block
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // About a second of 16-bit stereo: 38 frames of 4608 bytes, in whole
+  // headers. A slow machine (or a sanitizer) takes longer to decode them.
+  constexpr std::size_t expected = 30u * 4608;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waveout_test::played().size() <= expected && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   rksound_close();
   const std::string played = waveout_test::played();
-  // About a second of 16-bit stereo: 38 frames of 4608 bytes, in whole headers.
-  EXPECT_GT(played.size(), 30u * 4608);
+  EXPECT_GT(played.size(), expected);
   EXPECT_EQ(played.size() % 4096, 0u);
   int loud = 0;
   for (std::size_t i = 0; i + 1 < played.size(); i += 2) {

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Writes the fuzz seeds of the MTV and AMV readers into $1: a short AMV file
-# made by ffmpeg and a small MTV file laid out by hand.
+# made by ffmpeg and a small MTV file laid out by hand. The AMV file lasts
+# 1.5 s: its header counts whole seconds, and a file of less than one is
+# refused before its stream data is read.
 out="$1"
 mkdir -p "$out"
 python3 - "$out/seed.mtv" <<'PY'
@@ -26,6 +28,6 @@ open(sys.argv[1], "wb").write(data)
 PY
 command -v ffmpeg >/dev/null 2>&1 || exit 0
 ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=32x32:rate=10 \
-  -f lavfi -i sine=sample_rate=22050 -t 0.3 -c:v amv -pix_fmt yuvj420p -c:a adpcm_ima_amv -ac 1 \
+  -f lavfi -i sine=sample_rate=22050 -t 1.5 -c:v amv -pix_fmt yuvj420p -c:a adpcm_ima_amv -ac 1 \
   -block_size 2205 -strict -1 -f amv "$out/seed.amv"
 exit 0

@@ -42,6 +42,12 @@ struct display_driver_rec {
   int rgb_bytes = 0;
 };
 
+// True when the three planes of a YUV frame buffer are there: the decoder
+// may name a buffer for display that never got any.
+inline bool frame_has_planes(uint8_t* const buf[3]) {
+  return buf != nullptr && buf[0] != nullptr && buf[1] != nullptr && buf[2] != nullptr;
+}
+
 struct display_driver_entry {
   const char* name;
   display_driver_rec* (*open)();

@@ -88,6 +88,7 @@ void pgm_write(const pgm_data& p, uint8_t* const buf[3], FILE* out) {
 
 void pgm_show(display_driver_rec* self, uint8_t* const buf[3], void*) {
   auto* p = static_cast<pgm_data*>(self->data);
+  if (!frame_has_planes(buf)) return;
   if (p->kind == PGM_PIPE) {
     pgm_write(*p, buf, stdout);
     return;

@@ -1,5 +1,6 @@
 #include "dx_drivers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -55,8 +56,10 @@ void dxrgb_show(display_driver_rec* self, uint8_t* const*, void* id) {
   dx_driver_data& d = data_of(self);
   video_window_pump(d);
   video_window_count_picture();
+  // Only a surface of the current set-up is drawn: the decoder may name
+  // one of an earlier sequence, released when this one was set up.
   auto* frame = static_cast<IDirectDrawSurface2*>(id);
-  if (!frame || !d.primary) return;
+  if (!frame || !d.primary || std::find(d.frames.begin(), d.frames.end(), frame) == d.frames.end()) return;
   RECT dest = d.dest;
   if (d.primary->Blt(&dest, frame, nullptr, DDBLT_WAIT, nullptr) != DD_OK && d.primary->IsLost() != DD_OK) {
     d.primary->Restore();
@@ -122,7 +125,7 @@ void dx_show(display_driver_rec* self, uint8_t* const buf[3], void*) {
   dx_driver_data& d = data_of(self);
   video_window_pump(d);
   video_window_count_picture();
-  if (!d.overlay || !d.planes[0]) return;
+  if (!d.overlay || !d.planes[0] || !frame_has_planes(buf)) return;
   const int cw = d.width / 2, cpitch = d.pitch / 2;
   for (int row = 0; row < d.height / 2; ++row) {
     std::memcpy(d.planes[0] + static_cast<size_t>(2 * row) * d.pitch, buf[0] + static_cast<size_t>(2 * row) * d.width,

@@ -24,9 +24,19 @@ int memory_setup(display_driver_rec* self, const display_setup_args& args, displ
   result->converter = g_rgb_bits ? yuv2rgb_select(RGB_ORDER_RGB, g_rgb_bits) : nullptr;
   m->bytes = result->converter ? (g_rgb_bits + 7) / 8 : 0;
   self->rgb_bytes = m->bytes;
-  // Buffers of an earlier set-up may still be referenced by the decoder
-  // until it takes the new ones; they are kept until the driver closes.
+  // The decoder takes new buffers for the new sequence and forgets the old
+  // ones, which are freed here (a stream that changes its picture size over
+  // and over keeps one set).
+  m->buffers.clear();
   return 0;
+}
+
+// Only a buffer of the current set-up is read: the decoder may name a
+// buffer of an earlier sequence for display, freed by now.
+bool memory_owns(const memory_data& m, const uint8_t* buf) {
+  for (const std::vector<uint8_t>& b : m.buffers)
+    if (b.data() == buf) return true;
+  return false;
 }
 
 void memory_create_buffer(display_driver_rec* self, uint8_t* buf[3], void** id) {
@@ -39,6 +49,7 @@ void memory_create_buffer(display_driver_rec* self, uint8_t* buf[3], void** id) 
 
 void memory_show(display_driver_rec* self, uint8_t* const buf[3], void*) {
   auto* m = static_cast<memory_data*>(self->data);
+  if (m->bytes ? !memory_owns(*m, buf[0]) : !frame_has_planes(buf)) return;
   ++m->shown;
   memory_picture pic;
   pic.width = m->width;

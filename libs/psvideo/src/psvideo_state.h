@@ -51,6 +51,11 @@ constexpr int PSVIDEO_PES_HEADER_MAX = 264;
 constexpr int PSVIDEO_TS_AUDIO_BYTES = 9000;
 constexpr int PSVIDEO_CLASS_NAME_BYTES = 80;
 constexpr int PSVIDEO_OVERLAY_BYTES = 256;
+// The largest picture the library shows: MPEG-2 at its high level, which
+// covers VCD, DVD and broadcast streams. A larger sequence header is
+// refused before any frame buffer is sized from it.
+constexpr int PSVIDEO_MAX_WIDTH = 1920;
+constexpr int PSVIDEO_MAX_HEIGHT = 1152;
 
 // An MPEG audio frame waiting in a slot. A slot holds the largest legal
 // frame (Layer II at 384 kbit/s and 32 kHz with padding: 1729 bytes).

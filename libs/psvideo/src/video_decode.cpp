@@ -1,6 +1,8 @@
 #include "video_decode.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "display_driver.h"
 #include "mpeg2_binding.h"
@@ -8,6 +10,39 @@
 #include "psvideo_state.h"
 
 namespace {
+
+// The frame buffers the decoder has decoded into since it last began a
+// sequence. At the end of a sequence that decoded no picture of its own the
+// decoder still names a buffer to display: one that never got planes, or
+// one of an earlier sequence whose planes (or driver surface) are freed by
+// now. Only a buffer listed here is shown or grabbed.
+class decoded_buffers {
+public:
+  void restart(const mpeg2dec_s* decoder) {
+    decoder_ = decoder;
+    frames_.clear();
+  }
+  void note(const mpeg2dec_s* decoder, const video_frame_buffer& f) {
+    if (decoder != decoder_) restart(decoder);
+    if (f.buf[0] == nullptr || contains(decoder, f)) return;
+    if (frames_.size() == MAX_FRAMES) frames_.erase(frames_.begin());
+    frames_.push_back(f);
+  }
+  bool contains(const mpeg2dec_s* decoder, const video_frame_buffer& f) const {
+    return decoder == decoder_ && std::any_of(frames_.begin(), frames_.end(), [&](const video_frame_buffer& g) {
+             return g.id == f.id && std::equal(g.buf, g.buf + 3, f.buf);
+           });
+  }
+
+private:
+  // The decoder rotates three buffers; a driver handing out its own may
+  // use a few more.
+  static constexpr std::size_t MAX_FRAMES = 8;
+  const mpeg2dec_s* decoder_ = nullptr;
+  std::vector<video_frame_buffer> frames_;
+};
+
+decoded_buffers g_decoded;
 
 int screen_bytes_per_pixel() {
   HDC dc = GetDC(nullptr);
@@ -18,16 +53,26 @@ int screen_bytes_per_pixel() {
 
 // A fatal set-up failure stops the stream: the host is told once and later
 // chunks are refused.
+void refuse_stream(psvideo_state_rec& s) {
+  psvideo_status(PSVIDEO_STATUS_DISPLAY_SETUP);
+  psvideo_error_box("解码器输出设置错误，应用退出");
+  s.stream_failed = true;
+}
+
 void setup_output(psvideo_state_rec& s, const video_info& info) {
   display_driver_rec* d = s.driver;
+  // Every frame buffer of the sequence is sized from its header: a picture
+  // beyond what the library shows is refused before any is made.
+  if (info.width > PSVIDEO_MAX_WIDTH || info.height > PSVIDEO_MAX_HEIGHT) {
+    refuse_stream(s);
+    return;
+  }
   const display_setup_args args{info.width,       info.height,  s.host_wnd,   s.disp_x,    s.disp_y,
                                 s.disp_w,         s.disp_h,     s.class_name, s.disp_mode, s.overlay_text,
                                 s.overlay_packed, s.status_wnd, s.status_msg};
   display_setup_result_rec result;
   if (d->setup_sequence(d, args, &result) != 0) {
-    psvideo_status(PSVIDEO_STATUS_DISPLAY_SETUP);
-    psvideo_error_box("解码器输出设置错误，应用退出");
-    s.stream_failed = true;
+    refuse_stream(s);
     return;
   }
   if (result.converter) video_convert(s.decoder, result.converter);
@@ -82,8 +127,10 @@ void video_decode(const uint8_t* buf, const uint8_t* end) {
     if (state == VIDEO_NEED_DATA) return;
     const video_info info = video_get_info(s.decoder);
     display_driver_rec* d = s.driver;
+    g_decoded.note(s.decoder, info.current);
     switch (state) {
       case VIDEO_SEQUENCE:
+        g_decoded.restart(s.decoder);
         setup_output(s, info);
         if (s.stream_failed) {
           // The decoder keeps the rest of the range; it is dropped with it.
@@ -104,7 +151,7 @@ void video_decode(const uint8_t* buf, const uint8_t* end) {
       }
       case VIDEO_SLICE:
       case VIDEO_END:
-        if (info.has_display) show_displayed(s, info);
+        if (info.has_display && g_decoded.contains(s.decoder, info.display)) show_displayed(s, info);
         break;
       default: break;
     }

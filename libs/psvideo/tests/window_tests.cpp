@@ -10,6 +10,7 @@
 #include "stream_fixtures.h"
 #include "video_window.h"
 #include "zarvpsvideo.h"
+#include "zarvtest/bad_input.h"
 
 namespace {
 
@@ -192,6 +193,26 @@ TEST_F(Window, OverlayDriverShowsEveryPicture) {
   ASSERT_NE(wnd, nullptr);
   EXPECT_EQ(mpeg_getpicnum(), static_cast<int>(libmpeg2_decode(stream).size()));
   EXPECT_TRUE(msgbox_record::shown().empty());
+}
+
+// A stream whose later sequences decode nothing: the decoder names frame
+// buffers of earlier sequences for display, freed (or released surfaces) by
+// then. Each DirectDraw driver shows only the pictures really decoded.
+TEST(WindowBadInput, ResequencedStreamShowsOnlyDecodedPictures) {
+  const bytes stream = zarvtest::bad_input("mpeg-ps-resequence-freed-frame.mpg");
+  ASSERT_FALSE(stream.empty());
+  for (const char* driver : {"dxrgb", "dx"}) {
+    msgbox_record::clear();
+    display_driver_choose(driver);
+    ASSERT_EQ(mpeg_init(0, 1), 0);
+    mpeg_setstreammode(PSVIDEO_VIDEO_ES);
+    EXPECT_EQ(feed(stream, 4096), 0) << driver;
+    ui_test::pump();
+    // The last sequence (32 x 32) decoded no picture.
+    EXPECT_EQ(mpeg_getpicnum(), 0) << driver;
+    EXPECT_TRUE(msgbox_record::shown().empty()) << driver;
+    mpeg_close();
+  }
 }
 
 std::vector<LPARAM> g_statuses;

@@ -13,4 +13,7 @@ ff $v -t 0.3 -c:v mpeg1video -f mpeg1video "$out/seed.m1v"
 ff $a -t 0.3 -c:a mp2 -f mp2 "$out/seed.mp2"
 ff $a -t 0.3 -c:a ac3 -f ac3 "$out/seed.ac3"
 ff $v $a -t 0.3 -c:v mpeg4 -c:a libmp3lame -f avi "$out/seed.avi"
+ff $a -t 0.1 -c:a pcm_s16le -f wav "$out/seed.wav"
+# A MIDI file of one empty track.
+printf 'MThd\000\000\000\006\000\000\000\001\000\140MTrk\000\000\000\004\000\377\057\000' >"$out/seed.mid"
 exit 0

@@ -272,6 +272,42 @@ TEST_F(PlayerWithEngines, AddedFilesPlayFromTheListAndComeBackAtTheNextStart) {
   });
 }
 
+// Stop pressed at once after play, while the engine still opens its file:
+// the playback ends there (it used to go on to the file's end, and the
+// window's wait for it with it), and the next file plays when chosen.
+TEST_F(PlayerWithEngines, AStopPressedAsThePlaybackStartsEndsIt) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string flv =
+      make("长片.flv",
+           "-f lavfi -i testsrc=size=320x240:rate=25:duration=10 -f lavfi -i "
+           "sine=frequency=440:sample_rate=22050:duration=10 -c:v flv -c:a libmp3lame -ar 22050 -ac 1");
+  const std::string mp3 =
+      make("next.mp3", "-f lavfi -i sine=frequency=500:sample_rate=44100:duration=6 -ac 1 -c:a libmp3lame -b:a 64k");
+  ASSERT_FALSE(flv.empty());
+  ASSERT_FALSE(mp3.empty());
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    for (const std::string& path : {flv, mp3}) {
+      std::snprintf(g_add_path, sizeof g_add_path, "%s", path.c_str());
+      SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_ADD, 0);
+    }
+    ASSERT_EQ(g_file_count, 2);
+    ui_test::click_control(h, IDC_PLAYER_PLAY);
+    ui_test::click_control(h, IDC_PLAYER_STOP);
+    const auto thread_ended = [&] {
+      CWinThread* thread = dialog.engine_thread();
+      return thread == nullptr || WaitForSingleObject(thread->m_hThread, 0) == WAIT_OBJECT_0;
+    };
+    ASSERT_TRUE(wait_for([&] { return g_play_running == 0 && thread_ended(); }, 2000)) << text_of(h, IDC_PLAYER_STATUS);
+    EXPECT_EQ(text_of(h, IDC_PLAYER_STATUS), "文件" + flv + "播放结束，请选择其它功能");
+    ui_test::send_to_control(h, IDC_PLAYER_FILES, WM_KEYDOWN, VK_DOWN, 0);
+    ASSERT_TRUE(wait_for([&] { return g_play_running == 1 && std::string(g_play_path) == mp3 && g_play_pos > 0; }));
+    ui_test::click_control(h, IDC_PLAYER_EXIT);
+  });
+  EXPECT_EQ(g_play_running, 0);
+}
+
 // Listed files that were cut short or overwritten since they were added:
 // each ends its playback without harm, and the next one the user chooses
 // plays as it should.

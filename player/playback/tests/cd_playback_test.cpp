@@ -59,7 +59,7 @@ struct CdPlayback : ::testing::Test {
   bytes play_track(harness& h, int track) {
     h.select("CD曲目" + std::to_string(track), player_file_rec{});
     g_cd_track = track;
-    return h.play(cd_play_thread, true);
+    return h.play(cd_play_thread);
   }
   int failing_from = -1, failing_to = -1;
 };
@@ -86,7 +86,7 @@ TEST_F(CdPlayback, ASeekContinuesAtTheSectorAndPauseHoldsIt) {
   harness h(2.0);
   h.select("CD曲目1", player_file_rec{});
   g_cd_track = 1;
-  h.start(cd_play_thread, true);
+  h.start(cd_play_thread);
   ASSERT_TRUE(h.pump_until([&] { return h.played().size() > 20u * CDROM_SECTOR_BYTES; }));
   g_play_paused = 1;
   h.pump_until([] { return false; }, 400);

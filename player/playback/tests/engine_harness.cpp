@@ -13,6 +13,8 @@
 #include "platform/kernel.h"
 #include "platform/mmsystem.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -94,26 +96,47 @@ void harness::select(const std::string& path, const player_file_rec& record) {
   std::snprintf(g_play_path, sizeof g_play_path, "%s", path.c_str());
 }
 
-void harness::start(engine_thread_proc engine, bool running_first) {
+void harness::start(engine_thread_proc engine) {
   positions_.clear();
   g_play_pos = 0;
-  if (running_first) g_play_running = 1;
   engine_thread_start(engine, owner_);
 }
 
 bool harness::wait_end(int ms) {
-  if (engine_thread_join(DWORD(ms))) return true;
+  if (engine_thread_join(DWORD(ms))) {
+    if (g_play_running != 0) ADD_FAILURE() << "the engine ended and left the playback running";
+    g_play_running = 0;
+    return true;
+  }
   g_play_running = 0;
   engine_thread_join();
   return false;
 }
 
-bytes harness::play(engine_thread_proc engine, bool running_first) {
+bytes harness::play(engine_thread_proc engine) {
   const std::size_t before = waveout_test::played().size();
-  start(engine, running_first);
+  start(engine);
   wait_end();
   const std::string all = waveout_test::played();
   return bytes(all.begin() + long(std::min(before, all.size())), all.end());
+}
+
+harness::paused_run harness::play_with_pause(engine_thread_proc engine, std::size_t pause_after) {
+  paused_run run;
+  const std::size_t before = waveout_test::played().size();
+  const auto reached = [&] { return waveout_test::played().size() - before; };
+  start(engine);
+  run.reached_pause = pump_until([&] { return reached() > pause_after; });
+  g_play_paused = 1;
+  settle([&] { return long(reached()); });
+  run.held = reached();
+  pump_until([] { return false; }, 300);
+  run.stood_still = reached() == run.held;
+  g_play_paused = 0;
+  wait_end();
+  const std::string all = waveout_test::played();
+  run.played = bytes(all.begin() + long(std::min(before, all.size())), all.end());
+  return run;
 }
 
 // The engine keeps sending to the owner's controls while it plays: serve
@@ -124,12 +147,21 @@ long harness::pictures_with_seek(engine_thread_proc engine, unsigned request) {
   if (!pump_until([&] { return video_frames_presented() - before >= 3; })) return -1;
   // Paused, the seek is served before the next picture when playing resumes.
   g_play_paused = 1;
-  pump_until([] { return false; }, 150);
+  settle(video_frames_presented);
   const long shown_before = video_frames_presented();
   g_seek_request = request;
   g_play_paused = 0;
   wait_end();
   return video_frames_presented() - shown_before;
+}
+
+void harness::settle(const std::function<long()>& count) {
+  // Up to 3 s: the device and the engine's last pass may lag on a busy machine.
+  for (int tries = 0; tries < 20; ++tries) {
+    const long now = count();
+    pump_until([] { return false; }, 150);
+    if (count() == now) return;
+  }
 }
 
 bool harness::pump_until(const std::function<bool()>& done, int ms) {

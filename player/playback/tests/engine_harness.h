@@ -35,20 +35,37 @@ public:
   int select(const std::string& path);
   void select(const std::string& path, const player_file_rec& record);
 
-  // Starts the engine as the dispatcher does (g_play_running already 1 for
-  // the WAV and CD engines) and returns at once.
-  void start(engine_thread_proc engine, bool running_first = false);
+  // Starts the engine as the dispatcher does (the playback running from
+  // before the thread starts) and returns at once.
+  void start(engine_thread_proc engine);
   // Pumps until the engine thread has ended (false after `ms`, the
-  // playback then being stopped and joined).
+  // playback then being stopped and joined). A thread that ended and left
+  // the playback running fails the test: the main window would refuse
+  // every later play request.
   bool wait_end(int ms = 60000);
   // start, then wait_end; the sound that reached the device.
-  bytes play(engine_thread_proc engine, bool running_first = false);
+  bytes play(engine_thread_proc engine);
   // Pumps until `done` or the time is up.
   bool pump_until(const std::function<bool()>& done, int ms = 20000);
+  // Pumps until `count` has stood still for 150 ms (what a pause lets
+  // through drains first).
+  void settle(const std::function<long()>& count);
 
   // Plays with a seek to `request` once three pictures are shown (asked
   // for while paused); the pictures shown from the seek to the end.
   long pictures_with_seek(engine_thread_proc engine, unsigned request);
+
+  // Plays with one pause once `pause_after` bytes reached the device: what
+  // the device was given before the pause drains (up to 3 s), then the
+  // sound must stand still for 300 ms; then resumed to the end. played: what reached
+  // the device since the start.
+  struct paused_run {
+    bytes played;
+    std::size_t held = 0;  // what had reached the device during the pause
+    bool stood_still = false;
+    bool reached_pause = false;
+  };
+  paused_run play_with_pause(engine_thread_proc engine, std::size_t pause_after);
 
   // What reached the sound device since the harness (or the last clear).
   bytes played() const;

@@ -1,7 +1,7 @@
 // The MP3 engine end to end, against libmpg123's decode (mpg123 without
 // gapless trimming) within the MPEG audio decoder's own tolerances: MPEG-1
 // through the decoder copy, MPEG-2 through the kit, Layer II, VBR streams,
-// ID3v2 tags; seeks, stop and broken files.
+// ID3v2 tags, ffmpeg's streams; seeks, stop and broken files.
 #include "engine_harness.h"
 
 #include "playback/mp3_playback.h"
@@ -118,7 +118,12 @@ INSTANTIATE_TEST_SUITE_P(Streams, Mp3Playback,
                                            mp3_case{"mpeg2_22", 22050, 1, "lame --quiet -b 32 %i %o", 1, 0},
                                            mp3_case{"layer2_48", 48000, 2, "twolame --quiet -b 192 %i %o", 0, 0},
                                            mp3_case{"id3_4000", 44100, 2, "lame --quiet -b 128 %i %o", 0, 4000},
-                                           mp3_case{"id3_12000", 44100, 2, "lame --quiet -b 128 %i %o", 0, 12000}),
+                                           mp3_case{"id3_12000", 44100, 2, "lame --quiet -b 128 %i %o", 0, 12000},
+                                           // ffmpeg's Info frame is plain stereo, its sound frames joint stereo.
+                                           mp3_case{"ffmpeg_info", 44100, 2,
+                                                    "ffmpeg -nostdin -loglevel error -y -i %i -c:a libmp3lame -b:a "
+                                                    "128k -id3v2_version 0 -f mp3 %o",
+                                                    0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Mp3Engine : ::testing::Test {
@@ -157,16 +162,11 @@ TEST_F(Mp3Engine, PauseAndResumeLoseNothing) {
   const bytes reference = mpg123_pcm(path);
   harness h(2.0);
   ASSERT_EQ(h.select(path), 0);
-  h.start(mp3_play_thread);
-  ASSERT_TRUE(h.pump_until([&] { return h.played().size() > 30000; }));
-  g_play_paused = 1;
-  h.pump_until([] { return false; }, 500);
-  const std::size_t held = h.played().size();
-  h.pump_until([] { return false; }, 300);
-  EXPECT_EQ(h.played().size(), held);
-  g_play_paused = 0;
-  ASSERT_TRUE(h.wait_end());
-  const bytes played = h.played();
+  const harness::paused_run run = h.play_with_pause(mp3_play_thread, 30000);
+  ASSERT_TRUE(run.reached_pause);
+  EXPECT_TRUE(run.stood_still);
+  EXPECT_LT(run.held, reference.size());
+  const bytes& played = run.played;
   EXPECT_NEAR(double(played.size()), double(reference.size()), 4608.0);
   EXPECT_LE(engine_test::compare_pcm(played, reference).max_abs, 2.0);
 }

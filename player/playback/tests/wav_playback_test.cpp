@@ -66,7 +66,7 @@ TEST_P(WavPlayback, TheDeviceReceivesTheDecodedFileWhole) {
   }
   harness h;
   h.select(path, player_file_rec{});
-  const bytes played = h.play(wav_play_thread, true);
+  const bytes played = h.play(wav_play_thread);
   EXPECT_EQ(played.size(), reference.size());
   EXPECT_TRUE(played == reference) << engine_test::compare_pcm(played, reference).max_abs;
   EXPECT_EQ(g_play_running.load(), 0);
@@ -101,7 +101,7 @@ TEST_F(WavEngine, ASeekLandsOnABlockOfTheDataChunk) {
     const bytes reference = engine_test::ffmpeg_pcm(path);
     harness h(2.0);
     h.select(path, player_file_rec{});
-    h.start(wav_play_thread, true);
+    h.start(wav_play_thread);
     ASSERT_TRUE(h.pump_until([&] { return h.played().size() > 8192; }));
     // An odd byte offset inside the data: playback goes on from the block
     // it lies in.
@@ -125,25 +125,19 @@ TEST_F(WavEngine, PauseHoldsTheSoundAndResumeLosesNothing) {
   const bytes reference = engine_test::ffmpeg_pcm(path);
   harness h(2.0);
   h.select(path, player_file_rec{});
-  h.start(wav_play_thread, true);
-  ASSERT_TRUE(h.pump_until([&] { return h.played().size() > 20000; }));
-  g_play_paused = 1;
   // What the queue held goes on playing, then the sound stands still.
-  h.pump_until([] { return false; }, 400);
-  const std::size_t held = h.played().size();
-  h.pump_until([] { return false; }, 300);
-  EXPECT_EQ(h.played().size(), held);
-  EXPECT_LT(held, reference.size());
-  g_play_paused = 0;
-  ASSERT_TRUE(h.wait_end());
-  EXPECT_TRUE(h.played() == reference);
+  const harness::paused_run run = h.play_with_pause(wav_play_thread, 20000);
+  ASSERT_TRUE(run.reached_pause);
+  EXPECT_TRUE(run.stood_still);
+  EXPECT_LT(run.held, reference.size());
+  EXPECT_TRUE(run.played == reference);
 }
 
 TEST_F(WavEngine, StopEndsThePlaybackWithItsEndText) {
   const std::string path = tone("stop.wav", "pcm_s16le");
   harness h(1.0);
   h.select(path, player_file_rec{});
-  h.start(wav_play_thread, true);
+  h.start(wav_play_thread);
   ASSERT_TRUE(h.pump_until([&] { return h.played().size() > 4096; }));
   g_play_running = 0;
   ASSERT_TRUE(h.wait_end(5000));
@@ -156,7 +150,7 @@ TEST_F(WavEngine, CodingsItCannotPlayAreRefusedWithAMessage) {
   const std::string path = tone("float.wav", "pcm_f32le");
   harness h;
   h.select(path, player_file_rec{});
-  EXPECT_TRUE(h.play(wav_play_thread, true).empty());
+  EXPECT_TRUE(h.play(wav_play_thread).empty());
   const auto boxes = msgbox_record::shown();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "不支持该WAVE文件的声音编码");
@@ -172,7 +166,7 @@ TEST_F(WavEngine, DamagedAndTruncatedFiles) {
   const std::string cut =
       zarvtest::write_temp_file("cut.wav", bytes(file.begin(), file.begin() + long(file.size() / 2)));
   h.select(cut, player_file_rec{});
-  const bytes played = h.play(wav_play_thread, true);
+  const bytes played = h.play(wav_play_thread);
   EXPECT_GT(played.size(), reference.size() / 3);
   EXPECT_TRUE(std::equal(played.begin(), played.end(), reference.begin()));
   // Not a RIFF file, and a header cut before its data chunk: refused.
@@ -181,7 +175,7 @@ TEST_F(WavEngine, DamagedAndTruncatedFiles) {
   for (const bytes& b : {broken, bytes(file.begin(), file.begin() + 30)}) {
     msgbox_record::clear();
     h.select(zarvtest::write_temp_file("broken.wav", b), player_file_rec{});
-    EXPECT_TRUE(h.play(wav_play_thread, true).empty());
+    EXPECT_TRUE(h.play(wav_play_thread).empty());
     ASSERT_EQ(msgbox_record::shown().size(), 1u);
     EXPECT_EQ(msgbox_record::shown()[0].text, "WAVE文件分析失败，可能不是WAVE文件");
   }

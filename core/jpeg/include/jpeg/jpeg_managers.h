@@ -9,6 +9,12 @@ extern "C" {
 #include <jpeglib.h>
 }
 
+// The largest picture, in pixels, that the programs decode from a header's
+// claim: a JPEG file (the editor's reader) or a still frame (the player's
+// motion-JPEG and PNG frames). Larger ones are refused before anything is
+// sized from them.
+constexpr long long JPEG_MAX_PIXELS = 64LL * 1024 * 1024;
+
 // Attaches the open file as the decompressor's source (the caller keeps and
 // closes the file). A file that ends early reads as an end-of-image marker.
 void jpeg_file_source(j_decompress_ptr cinfo, FILE* file);
