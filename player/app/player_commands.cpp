@@ -112,6 +112,9 @@ void Cplayerdialog::start_engine(player_engine engine) {
 void Cplayerdialog::start_thread(AFX_THREADPROC proc, LPVOID owner, int priority) {
   join_engine();
   g_play_paused = 0;
+  // The timer shows nothing of the last file's position before the engine
+  // reports its first.
+  g_play_pos = 0;
   // Running from here on, so that a second play request meanwhile finds it.
   g_play_running = 1;
   engine_proc_ = proc;

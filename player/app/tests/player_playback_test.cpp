@@ -111,6 +111,11 @@ TEST_F(PlayerWithEngines, ACommandLineFilePlaysAtOnceAndLeavesTheListAlone) {
 
     ui_test::click_control(h, IDC_PLAYER_STOP);
     ASSERT_TRUE(wait_for([&] { return text_of(h, IDC_PLAYER_STATUS) == "文件" + mp3 + "播放结束，请选择其它功能"; }));
+    // The play button plays the file again, from its start.
+    ui_test::click_control(h, IDC_PLAYER_PLAY);
+    ASSERT_TRUE(wait_for([] { return g_play_running == 1 && g_play_pos > 0; }));
+    EXPECT_LT(g_play_pos, int(g_play_length / 2));
+    EXPECT_STREQ(g_play_path, mp3.c_str());
     ui_test::click_control(h, IDC_PLAYER_EXIT);
   });
   EXPECT_EQ(g_play_running, 0);
@@ -191,6 +196,17 @@ TEST_F(PlayerWithEngines, AnFlvShowsItsPicturesInTheVideoWindowAtTheSizeChosen) 
     // The engine gives the window back, hidden, when it ends.
     ASSERT_TRUE(wait_for([] { return g_video_hwnd.load() == nullptr && g_play_running == 0; }));
     EXPECT_TRUE(wait_for([video] { return !IsWindowVisible(video); }));
+
+    // Played again, a close request from the desktop (Alt+F4, the task
+    // bar) is not for this window: it stays, and the pictures go on.
+    ui_test::click_control(h, IDC_PLAYER_PLAY);
+    ASSERT_TRUE(wait_for([video] { return g_video_hwnd.load() == video && IsWindowVisible(video); }));
+    PostMessageA(video, WM_SYSCOMMAND, SC_CLOSE, 0);
+    const long before_close = video_frames_presented();
+    ASSERT_TRUE(wait_for([before_close] { return video_frames_presented() > before_close + 5; }));
+    EXPECT_TRUE(IsWindowVisible(video));
+    EXPECT_EQ(g_play_running, 1);
+    ui_test::click_control(h, IDC_PLAYER_EXIT);
   });
 }
 
@@ -355,6 +371,37 @@ TEST_F(PlayerWithEngines, ABrokenListedFileEndsAndTheNextOnePlays) {
     ui_test::click_control(h, IDC_PLAYER_STOP);
     EXPECT_TRUE(wait_for([] { return g_play_running == 0; }));
     EXPECT_TRUE(msgbox_record::shown().empty());
+  });
+  EXPECT_EQ(g_play_running, 0);
+}
+
+// A user who closes the picture window of an MPEG file: the sound goes on,
+// and the stop and the exit that follow end everything as usual.
+TEST_F(PlayerWithEngines, ClosingTheMpegPictureWindowLeavesTheRestWorking) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string mpg = make("画面.mpg",
+                               "-f lavfi -i testsrc=size=352x288:rate=25:duration=8 -f lavfi -i "
+                               "sine=frequency=440:sample_rate=48000:duration=8 -c:v mpeg2video -b:v 800k "
+                               "-c:a mp2 -b:a 192k -ac 2 -f vob");
+  ASSERT_FALSE(mpg.empty());
+  start_with(mpg);
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    HWND pictures = nullptr;
+    ASSERT_TRUE(wait_for([&] { return (pictures = FindWindowA(nullptr, mpg.c_str())) != nullptr; }));
+    ASSERT_TRUE(wait_for([] { return g_play_pos > 100000; }));
+    // The desktop's close button: the window's system close command.
+    PostMessageA(pictures, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(wait_for([&] { return !IsWindow(pictures) || !IsWindowVisible(pictures); }));
+    const int closed_at = g_play_pos;
+    ASSERT_TRUE(wait_for([&] { return g_play_pos > closed_at + 50000; }));
+    EXPECT_EQ(g_play_running, 1);
+    ui_test::click_control(h, IDC_PLAYER_STOP);
+    ASSERT_TRUE(wait_for([] { return g_play_running == 0; }));
+    ui_test::click_control(h, IDC_PLAYER_PLAY);
+    ASSERT_TRUE(wait_for([&] { return g_play_running == 1 && g_play_pos > 50000; }));
+    ui_test::click_control(h, IDC_PLAYER_EXIT);
   });
   EXPECT_EQ(g_play_running, 0);
 }
