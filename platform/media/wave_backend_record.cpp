@@ -38,9 +38,11 @@ private:
     std::vector<BYTE> period(period_bytes_);
     auto next = std::chrono::steady_clock::now();
     while (running_) {
-      const std::size_t sound = pull_(period.data(), period.size());
       {
+        // Pulling marks finished blocks done; the lock keeps a reader who saw
+        // WHDR_DONE from looking before their last bytes are recorded.
         std::lock_guard lock(record_mutex);
+        const std::size_t sound = pull_(period.data(), period.size());
         recorded.append(reinterpret_cast<const char*>(period.data()), sound);
       }
       next += period_;
