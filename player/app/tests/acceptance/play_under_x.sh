@@ -39,8 +39,9 @@ case $kind in
     media="$work/移动 画面.mpg"
     codecs="-c:v mpeg2video -b:v 1500k -c:a mp2 -b:a 192k -ac 2 -f vob"
     sound="-f lavfi -i sine=frequency=440:sample_rate=48000:duration=30"
-    # zarvpsvideo's window bears the file's path.
-    video_title="画面.mpg"
+    # zarvpsvideo's window bears the file's path, cut to the 79 bytes its
+    # class name holds: its start is what a deep build folder leaves of it.
+    video_title=$(printf '%s' "$media" | cut -b1-40)
     ;;
   *) echo "unknown kind $kind"; exit 2 ;;
 esac
