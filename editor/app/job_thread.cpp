@@ -29,12 +29,25 @@ void Cjobthread::join() {
   thread_ = nullptr;
 }
 
+namespace {
+
+void pump_waiting_messages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+}  // namespace
+
 void wait_pumping_messages(HANDLE handle) {
-  while (WaitForSingleObject(handle, 10) == WAIT_TIMEOUT) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
+  while (WaitForSingleObject(handle, 10) == WAIT_TIMEOUT) pump_waiting_messages();
+}
+
+void wait_pumping_messages_while(const std::atomic<std::uint8_t>& flag) {
+  while (flag != 0) {
+    pump_waiting_messages();
+    Sleep(10);
   }
 }

@@ -8,6 +8,9 @@
 
 #include "platform/kernel.h"
 
+#include <atomic>
+#include <cstdint>
+
 class Cjobthread {
 public:
   Cjobthread() = default;
@@ -33,3 +36,6 @@ private:
 // Handles what is waiting for this thread's windows until `handle` is
 // signalled (a thread has ended).
 void wait_pumping_messages(HANDLE handle);
+// The same until `flag` is 0 (a thread that cannot be asked to stop, such
+// as an analysis, clears its flag when it ends).
+void wait_pumping_messages_while(const std::atomic<std::uint8_t>& flag);

@@ -5,6 +5,7 @@
 #include "app/command_codes.h"
 #include "app/main_dialog.h"
 #include "project/project_tables.h"
+#include "project/window_globals.h"
 
 namespace {
 
@@ -90,12 +91,16 @@ const cmd_main_row ROWS[] = {
 const std::span<const cmd_main_row> CMD_MAIN_TABLE{ROWS};
 
 LRESULT Cmaindialog::on_command(WPARAM code, LPARAM argument) {
-  const bool job_running = g_playing != 0 || job.running();
-  if (dispatch_command(CMD_MAIN_TABLE, *this, UINT(code), argument, job_running) == command_result::refused)
+  if (dispatch_command(CMD_MAIN_TABLE, *this, UINT(code), argument, job_running()) == command_result::refused)
     refuse_while_running();
   return 0;
 }
 
+bool Cmaindialog::job_running() const { return g_playing != 0 || job.running() || g_analysis_busy != 0; }
+
 void Cmaindialog::refuse_while_running() {
-  status_label.set_text("正在播放或输出，不能修改编辑单元、文件列表及编辑窗口，请先停止");
+  // An analysis alone cannot be stopped from here: the user waits for it.
+  const bool analysing = g_analysis_busy != 0 && g_playing == 0 && !job.running();
+  status_label.set_text(analysing ? "正在分析多媒体文件，不能修改编辑单元、文件列表及编辑窗口，请等待分析结束"
+                                  : "正在播放或输出，不能修改编辑单元、文件列表及编辑窗口，请先停止");
 }

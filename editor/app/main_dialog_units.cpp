@@ -92,17 +92,6 @@ void show_status(Cmaindialog& d, const std::string& text) {
   d.status_label.Invalidate();
 }
 
-// The slots' two backdrops back to their origin.
-void scroll_sources_home(Cmaindialog& d) {
-  for (myscrollview* view : {d.video_page.view, d.audio_page.view})
-    if (view != nullptr) view->ScrollToPosition(POINT{0, 0});
-}
-
-void scroll_sources_to(Cmaindialog& d, int x, int y) {
-  for (myscrollview* view : {d.video_page.view, d.audio_page.view})
-    if (view != nullptr) view->ScrollToPosition(POINT{std::max(0, x), std::max(0, y)});
-}
-
 // The slots in use, one 160-pixel band each in slot order.
 void row_layout(Cmaindialog& d) {
   int rows = 0;

@@ -393,10 +393,14 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     r.bottom = r.top + std::max(cy, 0);
   }
   if ((flags & SWP_NOZORDER) == 0) {
-    if (after == HWND_TOPMOST)
+    // The extended style tells the window's place, as on Windows.
+    if (after == HWND_TOPMOST) {
       w->topmost = true;
-    else if (after == HWND_NOTOPMOST)
+      w->ex_style |= WS_EX_TOPMOST;
+    } else if (after == HWND_NOTOPMOST) {
       w->topmost = false;
+      w->ex_style &= ~DWORD(WS_EX_TOPMOST);
+    }
     if (is_child_style(w->style)) {
       if (auto p = find_window(parent_of(w))) {
         std::lock_guard lock(p->mutex);

@@ -573,9 +573,16 @@ public:
     ::MoveWindow(m_hWnd, r->left, r->top, r->right - r->left, r->bottom - r->top, repaint);
   }
   BOOL SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags) {
-    return ::SetWindowPos(m_hWnd, after == nullptr ? nullptr : after->m_hWnd, x, y, cx, cy, flags);
+    return ::SetWindowPos(m_hWnd, insert_after(after), x, y, cx, cy, flags);
   }
+  // The places in the z-order MFC names with these objects.
   static const CWnd wndTop, wndBottom, wndTopMost, wndNoTopMost;
+  static HWND insert_after(const CWnd* after) {
+    if (after == &wndTopMost) return HWND_TOPMOST;
+    if (after == &wndNoTopMost) return HWND_NOTOPMOST;
+    if (after == &wndBottom) return HWND_BOTTOM;
+    return after == nullptr ? nullptr : after->m_hWnd;
+  }
   void GetWindowRect(LPRECT r) const { ::GetWindowRect(m_hWnd, r); }
   void GetClientRect(LPRECT r) const { ::GetClientRect(m_hWnd, r); }
   void ClientToScreen(LPPOINT p) const { ::ClientToScreen(m_hWnd, p); }

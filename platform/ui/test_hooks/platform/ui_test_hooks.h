@@ -68,4 +68,10 @@ std::vector<tray_icon> tray_icons();
 enum class tray_click { left, double_left, right };
 void click_tray_icon(HWND hwnd, UINT id, tray_click click);
 
+// What the desktop sends a shown window's widget: a key press (a Qt::Key
+// value, with or without Alt) and a close request of the window manager.
+// False when the window has no widget.
+bool press_desktop_key(HWND hwnd, int qt_key, bool alt);
+bool request_desktop_close(HWND hwnd);
+
 }  // namespace ui_test_hooks
