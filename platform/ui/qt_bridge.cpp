@@ -168,13 +168,6 @@ protected:
     return QWidget::inputMethodQuery(query);
   }
 
-  // The desktop's close (its title bar, a close request of the window
-  // manager) is the window's own close: its procedure decides.
-  void closeEvent(QCloseEvent* e) override {
-    e->ignore();
-    if (parentWidget() == nullptr) deliver(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
-  }
-
   void keyReleaseEvent(QKeyEvent* e) override {
     int vk = virtual_key(e->key());
     if (vk != 0) deliver(focus_or_self(), WM_KEYUP, vk, 0xC0000001);
