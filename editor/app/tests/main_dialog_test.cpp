@@ -11,6 +11,7 @@
 #include "app/resource.h"
 #include "effects/audio_effects.h"
 #include "engine/progress_dlg.h"
+#include "engine/render_session.h"
 #include "project/codec_binding.h"
 #include "project/project_file.h"
 #include "project/settings_file.h"
@@ -543,32 +544,30 @@ TEST_F(MainDialog, WhileAnAnalysisRunsTheCodesThatChangeTheTablesAreRefused) {
   });
 }
 
-TEST_F(MainDialog, ACodeWhoseWorkIsNotBuiltYetSaysSo) {
+TEST_F(MainDialog, AJobWhoseWorkerIsMissingSaysSoAndAnEmptyProjectIsNotRendered) {
+  // A build without a worker for a job tells the user instead of starting nothing.
+  const job_thread_procs saved = g_job_threads;
+  g_job_threads.preview_output_thread = nullptr;
   Cmaindialog dialog;
   ui_test::run_modal(dialog, [&] {
     HWND h = dialog.m_hWnd;
-    const std::pair<UINT, const char*> pending[] = {
-        {CMD_MAIN_PREVIEW_OUTPUT, "该功能尚未实现：preview_output_thread（整个工程预览）"},
-        {CMD_MAIN_RENDER, "该功能尚未实现：render_project_thread（工程输出）"},
-    };
-    for (auto [code, text] : pending) {
-      msgbox_record::clear();
-      SendMessageA(h, WM_EDITCMD, code, 1);
-      ASSERT_EQ(msgbox_record::shown().size(), 1u) << code;
-      EXPECT_EQ(msgbox_record::shown()[0].text, text);
-    }
-    // So does the output settings button, whose dialog comes with the output settings.
     msgbox_record::clear();
-    ui_test::click_control(h, IDC_MAIN_OUTPUT_SETTINGS);
+    SendMessageA(h, WM_EDITCMD, CMD_MAIN_PREVIEW_OUTPUT, 1);
     ASSERT_EQ(msgbox_record::shown().size(), 1u);
-    EXPECT_EQ(msgbox_record::shown()[0].text, "该功能尚未实现：Coutputparamdialog（输出文件的编码属性设置）");
-    // The render whose worker is missing made no output file.
+    EXPECT_EQ(msgbox_record::shown()[0].text, "该功能尚未实现：preview_output_thread（整个工程预览）");
+    EXPECT_EQ(g_playing, 0);
+    // A project without units is refused on the status line, before any file is made.
+    msgbox_record::clear();
+    SendMessageA(h, WM_EDITCMD, CMD_MAIN_RENDER, 1);
+    EXPECT_TRUE(msgbox_record::shown().empty());
+    EXPECT_EQ(platform_window_text(dialog.status_label.m_hWnd), TEXT_RENDER_EMPTY);
     WIN32_FIND_DATAA found;
     HANDLE any = FindFirstFileA((std::string(g_output_folder) + "*年*").c_str(), &found);
     EXPECT_EQ(any, INVALID_HANDLE_VALUE);
     if (any != INVALID_HANDLE_VALUE) FindClose(any);
     ui_test::click_control(h, IDC_MAIN_EXIT);
   });
+  g_job_threads = saved;
 }
 
 // ---- the job rule --------------------------------------------------------------------------------
