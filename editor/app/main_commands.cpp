@@ -2,9 +2,11 @@
 // codes are tested. The rows that change the file, unit or slot tables (or
 // start a job on them) are refused while a job runs: its thread reads those
 // tables without a lock.
+#include "app/analysis_dlg.h"
 #include "app/command_codes.h"
 #include "app/main_dialog.h"
 #include "project/project_tables.h"
+#include "project/window_globals.h"
 
 namespace {
 
@@ -90,12 +92,19 @@ const cmd_main_row ROWS[] = {
 const std::span<const cmd_main_row> CMD_MAIN_TABLE{ROWS};
 
 LRESULT Cmaindialog::on_command(WPARAM code, LPARAM argument) {
-  const bool job_running = g_playing != 0 || job.running();
-  if (dispatch_command(CMD_MAIN_TABLE, *this, UINT(code), argument, job_running) == command_result::refused)
+  if (dispatch_command(CMD_MAIN_TABLE, *this, UINT(code), argument, job_running()) == command_result::refused)
     refuse_while_running();
   return 0;
 }
 
+bool Cmaindialog::job_running() const {
+  return g_playing != 0 || job.running() || (g_analysis_wnd != nullptr && g_analysis_wnd->running());
+}
+
 void Cmaindialog::refuse_while_running() {
+  if (g_analysis_wnd != nullptr && g_analysis_wnd->running()) {
+    status_label.set_text("正在分析媒体文件，不能修改编辑单元、文件列表及编辑窗口，请等分析结束");
+    return;
+  }
   status_label.set_text("正在播放或输出，不能修改编辑单元、文件列表及编辑窗口，请先停止");
 }

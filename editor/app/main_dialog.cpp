@@ -8,6 +8,7 @@
 #include "effects/picture_overlay.h"
 #include "engine/output_globals.h"
 #include "engine/progress_dlg.h"
+#include "app/analysis_dlg.h"
 #include "project/codec_binding.h"
 #include "project/feature_pending.h"
 #include "project/project_file.h"
@@ -301,6 +302,13 @@ void Cmaindialog::create_child_windows() {
     g_progress_dlg = progress;
   } else {
     delete progress;
+  }
+
+  auto* analysis = new Canalysisdlg;
+  if (analysis->create()) {
+    g_analysis_wnd = analysis;
+  } else {
+    delete analysis;
   }
 
   colour_dlg = new Ccolordlg;
@@ -601,7 +609,7 @@ void Cmaindialog::set_title_for_path() {
 }
 
 void Cmaindialog::on_new() {
-  if (g_playing || job.running()) {
+  if (job_running()) {
     refuse_while_running();
     return;
   }
@@ -616,7 +624,7 @@ void Cmaindialog::on_new() {
 }
 
 void Cmaindialog::on_open() {
-  if (g_playing || job.running()) {
+  if (job_running()) {
     refuse_while_running();
     return;
   }
@@ -678,6 +686,7 @@ void Cmaindialog::exit() {
   ending_ = true;
   // A stop is a request: nothing the worker reads goes before it has ended.
   job.stop_and_join();
+  if (g_analysis_wnd != nullptr) g_analysis_wnd->stop_and_join();
   release_at_exit();
   settings_write_ui_color();
   EndDialog(IDOK);
@@ -694,6 +703,11 @@ void Cmaindialog::release_at_exit() {
     g_progress_dlg->DestroyWindow();
     delete g_progress_dlg;
     g_progress_dlg = nullptr;
+  }
+  if (g_analysis_wnd != nullptr) {
+    g_analysis_wnd->DestroyWindow();
+    delete g_analysis_wnd;
+    g_analysis_wnd = nullptr;
   }
   if (colour_dlg != nullptr) {
     colour_dlg->DestroyWindow();
