@@ -2,6 +2,7 @@
 
 #include "app/job_thread.h"
 #include "app/resource.h"
+#include "engine/progress_dlg.h"
 
 #include "controls/resources.h"
 
@@ -96,15 +97,7 @@ BOOL Canalysisdlg::OnInitDialog() {
   // A press anywhere in the window drags it (the base posts the caption press).
   set_drag_by_client(TRUE);
   set_background_bitmap(IDB_SKIN_BACKGROUND);
-  const std::pair<Cskinprogress*, COLORREF> bars[] = {{&overall_bar, 0x0000FF}, {&phase_bar, 0xFF0000}};
-  for (auto [bar, colour] : bars) {
-    bar->set_bar_colour(colour);
-    bar->SendMessage(PBM_SETSTEP, 1);
-    bar->SendMessage(PBM_SETRANGE32, 0, 100);
-  }
-  label.set_back_colour(0xF28420).set_text_colour(0x080808).set_font_size(12).set_font_3d(TRUE, 0);
-  label.fill_style = 7;
-  label.set_text("欢迎使用QuvelFLV编辑器");
+  progress_window_style(label, overall_bar, phase_bar);
   return TRUE;
 }
 

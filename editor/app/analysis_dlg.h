@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/analysis_jobs.h"
+#include "project/window_globals.h"
 
 #include "controls/skin_dialog.h"
 #include "controls/skin_label.h"
@@ -54,7 +55,9 @@ public:
   std::int32_t audio_bits = 0;
   std::int32_t audio_format = 0, file_size = 0;
 
-  std::atomic<std::uint8_t> busy{0};  // 1 from the start until the thread ends
+  // 1 from the start until the thread ends; the editor's one analysis flag,
+  // which the source windows' jobs also test.
+  std::atomic<std::uint8_t>& busy = g_analysis_busy;
   std::atomic<std::uint8_t> stop{0};  // a request to end
 
   Cskinlabel label;           // 1013

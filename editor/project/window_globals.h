@@ -8,6 +8,7 @@
 #include "platform/wintypes.h"
 
 #include <atomic>
+#include <cstdint>
 
 struct HWND__;
 using HWND = HWND__*;
@@ -20,7 +21,10 @@ extern HWND g_main_hwnd;   // the main dialog: SendMessage(g_main_hwnd, WM_EDITC
 extern HWND g_thumb_hwnd;  // label 1012, into which frames of the slots are drawn
 // The source windows' name for the same label.
 inline HWND& g_frame_hwnd = g_thumb_hwnd;
-extern Canalysisdlg* g_analysis_wnd;     // the analysis window, or none
+extern Canalysisdlg* g_analysis_wnd;  // the analysis window, or none
+// 1 while the analysis window's thread runs: it decodes with the same
+// decoder libraries (one stream each per process) as the source windows' jobs.
+extern std::atomic<std::uint8_t> g_analysis_busy;
 extern Cprogressdialog* g_progress_dlg;  // the shared progress window, or none
 extern Cpreviewpopup* g_preview_wnd;     // the preview video window, or none
 extern HWND g_timeline_hwnd;             // the output timeline view, written by the output bar

@@ -9,7 +9,9 @@
 #include "app/command_codes.h"
 #include "engine/index_cache.h"
 #include "main_window_test.h"
+#include "project/edit_slots.h"
 #include "project/window_globals.h"
+#include "views/flv_video_wnd.h"
 #include "views/sound_packets.h"
 
 #include "platform/msgbox.h"
@@ -344,12 +346,27 @@ TEST_F(Analysis, ATruncatedSourceIsRefusedWithAMessageAndWhatWasReadIsKept) {
   });
 }
 
-// While an analysis runs, a second one is refused by the window and the
-// table-changing commands by the main window; the window shows the progress.
-TEST_F(Analysis, OneAnalysisAtATimeAndTheTablesWaitForIt) {
+// While an analysis runs, a second one is refused by the window, the
+// table-changing commands by the main window, and the jobs of an open
+// source window (they decode with the same libraries); the window shows the
+// progress meanwhile.
+TEST_F(Analysis, OneAnalysisAtATimeAndTheTablesAndDecodersWaitForIt) {
   const std::string long_clip = make_clip("长片段.flv", 40);
+  const std::string third = make_clip("第三片段.flv", 2);
   ASSERT_FALSE(long_clip.empty());
+  ASSERT_FALSE(third.empty());
   in_main_window([&](Cmaindialog& d) {
+    // The short clip's windows open in slot 0.
+    add_file(d, clip_flv);
+    open_file_windows(d, 0);
+    ASSERT_EQ(g_slot_count, 1);
+    Csourcewindow& video = *g_slot_table[0].video_wnd;
+    int jobs_run = 0;
+    auto job = [&](source_job_report&) {
+      ++jobs_run;
+      return 0;
+    };
+
     add_file(d, long_clip, false);
     Canalysisdlg& a = *g_analysis_wnd;
     ASSERT_TRUE(ui_test::pump_until([&] { return a.running() && IsWindowVisible(a.m_hWnd); }, 20000));
@@ -357,12 +374,17 @@ TEST_F(Analysis, OneAnalysisAtATimeAndTheTablesWaitForIt) {
     ui_test::render_to_png(a.m_hWnd, "analysis_dlg.png");
 
     EXPECT_EQ(a.start_analysis(), -1);
-    add_file(d, clip_flv, false);  // refused: the file table waits
-    EXPECT_EQ(g_infile_count, 1);
-    EXPECT_NE(platform_window_text(d.status_label.m_hWnd).find("正在分析"), std::string::npos);
-    ASSERT_TRUE(analysis_done());
-    add_file(d, clip_flv);
+    EXPECT_FALSE(video.start_job(job, [](int) {}));
+    add_file(d, third, false);  // refused: the file table waits
     EXPECT_EQ(g_infile_count, 2);
+    EXPECT_NE(platform_window_text(d.status_label.m_hWnd).find("正在分析"), std::string::npos);
+
+    ASSERT_TRUE(analysis_done());
+    EXPECT_TRUE(video.start_job(job, [](int) {}));
+    ASSERT_TRUE(ui_test::pump_until([&] { return video.busy == 0; }, 20000));
+    EXPECT_EQ(jobs_run, 1);
+    add_file(d, third);
+    EXPECT_EQ(g_infile_count, 3);
   });
 }
 

@@ -59,5 +59,15 @@ protected:
       ui_test::pump_until([] { return g_analysis_wnd == nullptr || !g_analysis_wnd->running(); }, 60000);
   }
 
+  // Opens the windows of the file in the file manager's row: the row
+  // clicked, then the edit button.
+  static void open_file_windows(Cmaindialog& d, int row) {
+    Cskinlist& files = d.file_manager->file_list;
+    RECT r{};
+    files.GetItemRect(row, &r, LVIR_BOUNDS);
+    ui_test::click(files.m_hWnd, r.left + 60, (r.top + r.bottom) / 2);
+    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
+  }
+
   zarvtest::temp_dir folder;
 };
