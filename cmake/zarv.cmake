@@ -20,16 +20,17 @@ function(zarv_label_target label target)
   add_dependencies(zarv_tests_${label} ${target})
 endfunction()
 
-# zarv_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...])
+# zarv_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [RESOURCE_LOCK name])
 # A GoogleTest program in the common output folder, registered with CTest.
 # Its main (unless it has its own) runs headless: Qt's offscreen platform and
 # SDL's dummy audio driver. ZARV_SOURCE_DIR names the source tree. LABELS
 # go on every test of the program: "threads" for programs whose tests start
-# threads (run again under ThreadSanitizer).
+# threads (run again under ThreadSanitizer). Tests of programs that share a
+# RESOURCE_LOCK (a file beside the libraries) never run at the same time.
 add_library(zarv_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
 target_link_libraries(zarv_test_main PUBLIC GTest::gtest)
 function(zarv_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} zarv_test_main GTest::gtest GTest::gmock)
   set(properties ENVIRONMENT "ZARV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
@@ -38,6 +39,9 @@ function(zarv_add_test name)
     foreach(label IN LISTS T_LABELS)
       zarv_label_target(${label} ${name})
     endforeach()
+  endif()
+  if(T_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${T_RESOURCE_LOCK})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -269,19 +269,15 @@ int Cskinbutton::draw_border(CDC* dc, RECT* rect) {
   return 0;
 }
 
-void Cskinbutton::capture_background(CDC*, const RECT& rect) {
-  HWND parent = ::GetParent(m_hWnd);
-  if (parent == nullptr) return;
-  RECT mine;
-  GetWindowRect(&mine);
-  POINT at{mine.left, mine.top};
-  ::ScreenToClient(parent, &at);
-  HDC parent_dc = ::GetDC(parent);
-  background_dc_ = CreateCompatibleDC(parent_dc);
-  background_bitmap_ = CreateCompatibleBitmap(parent_dc, rect.right - rect.left, rect.bottom - rect.top);
+void Cskinbutton::capture_background(CDC* dc, const RECT& rect) {
+  if (::GetParent(m_hWnd) == nullptr) return;
+  // What the screen shows under the button: the parent's background and
+  // the controls beneath it (a transparent check box over a coloured
+  // label shows the label).
+  background_dc_ = CreateCompatibleDC(*dc);
+  background_bitmap_ = CreateCompatibleBitmap(*dc, rect.right - rect.left, rect.bottom - rect.top);
   replaced_bitmap_ = SelectObject(background_dc_, reinterpret_cast<HGDIOBJ>(background_bitmap_));
-  BitBlt(background_dc_, 0, 0, rect.right - rect.left, rect.bottom - rect.top, parent_dc, at.x, at.y, SRCCOPY);
-  ::ReleaseDC(parent, parent_dc);
+  platform_paint_under(m_hWnd, background_dc_);
 }
 
 void Cskinbutton::draw_face(CDC* dc, RECT rect, bool pressed) {

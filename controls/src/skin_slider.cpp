@@ -66,12 +66,17 @@ Cskinslider::Cskinslider()
       channel_colour_(GetSysColor(COLOR_WINDOW)),
       selection_colour_(GetSysColor(COLOR_HIGHLIGHT)) {}
 
-Cskinslider::~Cskinslider() {
+Cskinslider::~Cskinslider() { drop_cache(); }
+
+void Cskinslider::drop_cache() {
   if (cache_dc_ != nullptr) {
     SelectObject(cache_dc_, cache_old_);
     DeleteDC(cache_dc_);
   }
   if (cache_bitmap_ != nullptr) DeleteObject(reinterpret_cast<HGDIOBJ>(cache_bitmap_));
+  cache_dc_ = nullptr;
+  cache_bitmap_ = nullptr;
+  cache_old_ = nullptr;
 }
 
 Cskinslider::shades Cskinslider::make_shades(COLORREF t) const {
@@ -109,25 +114,32 @@ void Cskinslider::draw_background(CDC* dc) {
   GetClientRect(&c);
   const int w = c.right, h = c.bottom;
   if (w <= 0 || h <= 0) return;
+  HWND owner = ::GetParent(m_hWnd);
+  RECT mine;
+  GetWindowRect(&mine);
+  POINT at{mine.left, mine.top};
+  ::ScreenToClient(owner, &at);
+  // A slider moved or sized lies on other pixels of its parent (the
+  // equaliser page lays its bands out anew): they are taken again.
+  if (cache_dc_ != nullptr &&
+      (cache_at_.x != at.x || cache_at_.y != at.y || cache_size_.cx != w || cache_size_.cy != h))
+    drop_cache();
   // The parent's pixels exist only once it is on the screen and painted: a
   // slider drawn while its dialog is still hidden (during the dialog's
   // initialisation) keeps its own image and takes the cache at the first
   // drawing after the dialog shows, which repaints its children.
   if (cache_dc_ == nullptr && !IsWindowVisible()) return;
   if (cache_dc_ == nullptr) {
-    // The parent's pixels under the slider, taken once.
-    HWND parent = ::GetParent(m_hWnd);
-    ::UpdateWindow(parent);
-    RECT mine;
-    GetWindowRect(&mine);
-    POINT at{mine.left, mine.top};
-    ::ScreenToClient(parent, &at);
-    HDC parent_dc = ::GetDC(parent);
+    // The parent's pixels under the slider, taken once for its place.
+    ::UpdateWindow(owner);
+    cache_at_ = at;
+    cache_size_ = SIZE{w, h};
+    HDC parent_dc = ::GetDC(owner);
     cache_dc_ = CreateCompatibleDC(parent_dc);
     cache_bitmap_ = CreateCompatibleBitmap(parent_dc, w, h);
     cache_old_ = SelectObject(cache_dc_, reinterpret_cast<HGDIOBJ>(cache_bitmap_));
     BitBlt(cache_dc_, 0, 0, w, h, parent_dc, at.x, at.y, SRCCOPY);
-    ::ReleaseDC(parent, parent_dc);
+    ::ReleaseDC(owner, parent_dc);
   }
   // Every pixel takes the parent's, except the pure white ones of the
   // control's current image (the platform's tick marks and highlights).

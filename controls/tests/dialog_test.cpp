@@ -444,6 +444,26 @@ TEST_F(SkinnedDialog, SliderShowsTheDialogBackgroundBehindIt) {
   EXPECT_NE(child_pixel(dlg, dlg.slider, 1, 1), 0xFFFFFFu);
 }
 
+// A slider moved and made larger lies on other pixels of the dialog: it
+// takes them anew, for its whole new size.
+TEST_F(SkinnedDialog, SliderMovedAndSizedShowsTheBackgroundOfItsNewPlace) {
+  ui_test::pump();
+  RECT mine;
+  dlg.slider.GetWindowRect(&mine);
+  POINT at{mine.left, mine.top};
+  dlg.ScreenToClient(&at);
+  const int w = mine.right - mine.left, h = mine.bottom - mine.top;
+  dlg.slider.MoveWindow(at.x + 13, at.y + 5, w + 40, h + 30, TRUE);
+  dlg.slider.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ui_test::pump();
+  HDC parent = ::GetDC(dlg.m_hWnd);
+  const POINT points[] = {{1, 1}, {w + 35, h + 26}, {w + 20, 2}};
+  for (POINT p : points)
+    EXPECT_EQ(child_pixel(dlg, dlg.slider, p.x, p.y), GetPixel(parent, at.x + 13 + p.x, at.y + 5 + p.y))
+        << p.x << "," << p.y;
+  ::ReleaseDC(dlg.m_hWnd, parent);
+}
+
 TEST_F(SkinnedDialog, TabSelectionShowsOnlyItsPage) {
   ui_test::pump();
   EXPECT_EQ(dlg.tabs.page_count(), 2);

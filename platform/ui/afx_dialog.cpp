@@ -2,6 +2,8 @@
 // dialogs; the dialog templates' registry and dialog units.
 #include "platform/afxwin.h"
 
+#include "ui_thread.h"
+
 #include <strings.h>
 
 #include <map>
@@ -83,6 +85,12 @@ void platform_register_dialog_template(const DIALOG_TEMPLATE& tmpl) {
   t.templates[tmpl.id] = tmpl;
 }
 
+void platform_unregister_dialog_template(UINT id) {
+  template_table& t = templates();
+  std::lock_guard lock(t.mutex);
+  t.templates.erase(id);
+}
+
 const DIALOG_TEMPLATE* platform_find_dialog_template(UINT id) {
   template_table& t = templates();
   std::lock_guard lock(t.mutex);
@@ -121,6 +129,10 @@ void CDialog::MapDialogRect(LPRECT r) const {
 bool CDialog::CreateFromTemplate(HWND parent) {
   const DIALOG_TEMPLATE* t = platform_find_dialog_template(m_nIDHelp);
   if (t == nullptr || m_hWnd != nullptr) return false;
+  // The dialog units are measured in the template's font before the window
+  // is made: a dialog that is the program's first window starts the UI
+  // itself, as the first CreateWindowEx would.
+  ui_detail::ensure_ui();
   m_base_units = platform_dialog_base_units(t->font, t->point_size);
   RECT box{t->x, t->y, t->x + t->cx, t->y + t->cy};
   MapDialogRect(&box);

@@ -26,9 +26,14 @@ public:
     connect(&timer_, &QTimer::timeout, this, [this] { serve(); });
   }
   std::atomic<bool> wake_posted{false};
+  // The wake event in flight, made by the thread that posted it. Qt hands
+  // it over under its own lock, which ThreadSanitizer cannot see; taking
+  // it through this atomic first orders the event's making before its use.
+  std::atomic<QEvent*> wake_event{nullptr};
 
   bool event(QEvent* e) override {
-    if (e->type() != WAKE_EVENT) return QObject::event(e);
+    if (e != wake_event.load(std::memory_order_acquire) || e->type() != WAKE_EVENT) return QObject::event(e);
+    wake_event.store(nullptr, std::memory_order_relaxed);
     wake_posted = false;
     serve();
     return true;
@@ -110,8 +115,10 @@ void platform_ui_start(int argc, char** argv) {
   the_dispatcher = new dispatcher;
   auto q = current_queue();
   q->on_wake = [] {
-    if (!the_dispatcher->wake_posted.exchange(true))
-      QCoreApplication::postEvent(the_dispatcher, new QEvent(WAKE_EVENT));
+    if (the_dispatcher->wake_posted.exchange(true)) return;
+    auto* wake = new QEvent(WAKE_EVENT);
+    the_dispatcher->wake_event.store(wake, std::memory_order_release);
+    QCoreApplication::postEvent(the_dispatcher, wake);
   };
   ui_thread = GetCurrentThreadId();
 }

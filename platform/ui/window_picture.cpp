@@ -1,6 +1,7 @@
-// A window as it would be shown, for the tests: the windows' own surfaces
-// composed (children over their parent in z-order), so it works on any
-// thread and without a display.
+// A window as it would be shown: the windows' own surfaces composed
+// (children over their parent in z-order), so it works on any thread and
+// without a display. The tests take whole windows; a transparent control
+// takes what lies under it.
 #include "platform/ui_test_hooks.h"
 
 #include "gdi.h"
@@ -9,22 +10,26 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace {
 
 using namespace ui_detail;
 
-void paint_pending(HWND hwnd) {
-  UpdateWindow(hwnd);
+// Sends WM_PAINT to the window and its children that wait for it; hidden
+// windows too unless `shown_only` (the picture of a hidden top-level window
+// is taken as if it were shown).
+void paint_pending(HWND hwnd, bool shown_only) {
   auto w = find_window(hwnd);
-  if (w == nullptr) return;
+  if (w == nullptr || (shown_only && (w->style & WS_VISIBLE) == 0)) return;
+  UpdateWindow(hwnd);
   std::vector<HWND> children;
   {
     std::lock_guard lock(w->mutex);
     children = w->children;
   }
-  for (HWND c : children) paint_pending(c);
+  for (HWND c : children) paint_pending(c, shown_only);
 }
 
 void compose_into(HWND hwnd, QPainter& p, QPoint at) {
@@ -56,7 +61,7 @@ void compose_into(HWND hwnd, QPainter& p, QPoint at) {
 }
 
 QImage composed(HWND hwnd) {
-  paint_pending(hwnd);
+  paint_pending(hwnd, false);
   auto w = find_window(hwnd);
   if (w == nullptr) return {};
   RECT r = window_rect_local(*w);
@@ -71,6 +76,57 @@ QImage composed(HWND hwnd) {
 }
 
 }  // namespace
+
+BOOL platform_paint_under(HWND child, HDC dc) {
+  auto cw = find_window(child);
+  auto pw = find_window(GetParent(child));
+  if (cw == nullptr || pw == nullptr) return FALSE;
+  std::vector<HWND> siblings;
+  {
+    std::lock_guard lock(pw->mutex);
+    siblings = pw->children;
+  }
+  auto me = std::find(siblings.begin(), siblings.end(), child);
+  if (me == siblings.end()) return FALSE;
+  // The siblings under the child in z-order, bottom first, each painted
+  // now if it waits for a paint: what they show is what lies under it.
+  std::vector<HWND> below(siblings.rbegin(), std::make_reverse_iterator(me + 1));
+  UpdateWindow(pw->handle);
+  for (HWND s : below) paint_pending(s, true);
+  RECT child_rect, child_client = client_area(*cw);
+  {
+    std::lock_guard lock(cw->mutex);
+    child_rect = cw->rect;
+  }
+  const RECT client = client_area(*pw);
+  // The child's client origin in the parent's surface.
+  const QPoint origin(client.left + child_rect.left + child_client.left,
+                      client.top + child_rect.top + child_client.top);
+  QImage under(std::max<LONG>(child_client.right - child_client.left, 1),
+               std::max<LONG>(child_client.bottom - child_client.top, 1), QImage::Format_RGB32);
+  under.fill(Qt::white);
+  {
+    QPainter p(&under);
+    {
+      std::lock_guard lock(pw->mutex);
+      fit_surface(*pw);
+      p.drawImage(-origin, pw->surface);
+    }
+    p.setClipRect(
+        QRect(QPoint(client.left, client.top) - origin, QSize(client.right - client.left, client.bottom - client.top)));
+    for (HWND s : below) {
+      auto sw = find_window(s);
+      if (sw == nullptr) continue;
+      RECT r;
+      {
+        std::lock_guard lock(sw->mutex);
+        r = sw->rect;
+      }
+      compose_into(s, p, QPoint(client.left + r.left, client.top + r.top) - origin);
+    }
+  }
+  return draw_on(dc, [&](QPainter& p) { p.drawImage(0, 0, under); }) ? TRUE : FALSE;
+}
 
 namespace ui_test_hooks {
 

@@ -30,6 +30,7 @@ private:
   };
   shades make_shades(COLORREF thumb) const;
   void draw_background(CDC* dc);
+  void drop_cache();
   void draw_channel(CDC* dc, RECT r);
   void draw_thumb_tall(CDC* dc, const RECT& r, const shades& s);
   void draw_thumb_wide(CDC* dc, const RECT& r, const shades& s);
@@ -42,4 +43,6 @@ private:
   HDC cache_dc_ = nullptr;
   HBITMAP cache_bitmap_ = nullptr;
   HGDIOBJ cache_old_ = nullptr;
+  POINT cache_at_{0, 0};  // where in the parent the cached pixels lie
+  SIZE cache_size_{0, 0};
 };

@@ -264,6 +264,15 @@ TEST_F(SourceWindows, AUnitIsCutWithTheMouseAndConfirmed) {
     ui_test::render_to_png(video.m_hWnd, "flv_video_wnd.png");
     ui_test::render_to_png(audio.m_hWnd, "flv_audio_wnd.png");
 
+    // The time scales: 250 pixels a second, the scroll width from the last frame's whole seconds.
+    video.scale_combo.SetCurSel(RANGE_SCALE_HALF_S);
+    ::SendMessageA(video.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_VIDEO_SOURCE_SCALE, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(video.scale_combo.m_hWnd));
+    EXPECT_EQ(video.view->scale_mode, RANGE_SCALE_HALF_S);
+    EXPECT_EQ(video.view->GetTotalSize().cx, frames.video.back().time_ms / 1000 * 250 + 442);
+    ui_test::pump();
+    ui_test::render_to_png(video.m_hWnd, "flv_video_wnd_half_seconds.png");
+
     // Playing tells plainly that playback is not there yet.
     msgbox_record::clear();
     ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_PLAY);

@@ -133,8 +133,9 @@ void engine_init(engine_state& e, int rate, int channels, int show) {
   if (equaliser_rate(rate)) e.eq.set_band_count(10, rate);
 }
 
-void engine_set(engine_state& e, const zarvmix_param_rec& rec) {
-  if (e.init_rate < 10000 || !equaliser_rate(e.init_rate) || (e.init_channels != 1 && e.init_channels != 2)) return;
+bool engine_set(engine_state& e, const zarvmix_param_rec& rec) {
+  if (e.init_rate < 10000 || !equaliser_rate(e.init_rate) || (e.init_channels != 1 && e.init_channels != 2))
+    return false;
   read_record(rec.bytes, e.params, e.order);
   clamp_params(e.params);
   // The same order as the record's fields: the reverb draws its taps before
@@ -145,6 +146,7 @@ void engine_set(engine_state& e, const zarvmix_param_rec& rec) {
                                       ZARVMIX_CHORUS,     ZARVMIX_ECHO,          ZARVMIX_WAH_WAH,
                                       ZARVMIX_SUPER_BASS, ZARVMIX_VIBRATO,       ZARVMIX_EQUALISER};
   for (int effect : SET_ORDER) apply_settings(e, effect);
+  return true;
 }
 
 void apply_settings(engine_state& e, int effect) {
@@ -191,6 +193,19 @@ void apply_settings(engine_state& e, int effect) {
     case ZARVMIX_VIBRATO: e.vib.set(p.vibrato_period, p.vibrato_depth, rate, channels); break;
     default: break;
   }
+}
+
+void retune_effect(engine_state& e, int effect) {
+  if (!stream_supported(e.rate, e.channels)) return;
+  switch (effect) {
+    case ZARVMIX_FLANGER: e.flanger.set(flanger_of(e.params)); break;
+    case ZARVMIX_CHORUS: e.chorus.set(chorus_of(e.params)); break;
+    default: apply_settings(e, effect); break;
+  }
+}
+
+void retune_reverb_levels(engine_state& e) {
+  for (auto& r : e.reverb) r.set_levels(e.params.reverb_feedback_gain, e.params.reverb_level);
 }
 
 void engine_get(engine_state& e, zarvmix_param_rec& out) {

@@ -1,7 +1,8 @@
 // The one engine of the process: the stream format, the configuration, the
 // processing order and every effect's state. The exported functions, the
-// chain and (later) the effects window all work on it, each under its lock:
-// the host's audio threads and the window's thread share it.
+// chain and the effects window all work on it, each under its lock: the
+// host's audio threads and the window's thread share it. Nobody holds the
+// lock while touching a window.
 #pragma once
 
 #include "drive.h"
@@ -62,13 +63,29 @@ struct engine_state {
 
 engine_state& engine();
 
+// Runs `change` on the engine under its lock; what it returns.
+template <class Change>
+auto with_engine(Change&& change) {
+  engine_state& e = engine();
+  std::lock_guard<std::mutex> lock(e.lock);
+  return change(e);
+}
+
 // The lifecycle, each called with the engine's lock held.
 void engine_begin(engine_state& e);
 void engine_init(engine_state& e, int rate, int channels, int show);
-void engine_set(engine_state& e, const zarvmix_param_rec& rec);
+// Whether the record was taken: it is only at the four equaliser rates and
+// one or two channels.
+bool engine_set(engine_state& e, const zarvmix_param_rec& rec);
 // Derives an effect's working values from its settings in e.params: what a
 // record or a control of the effects window changes takes effect here.
 void apply_settings(engine_state& e, int effect);
+// The same after a control of the effects window moved one setting: the
+// flanger's and chorus's delay lines keep running, so a slider drag does
+// not cut the sound.
+void retune_effect(engine_state& e, int effect);
+// The reverb's two levels alone: its taps and comb stay.
+void retune_reverb_levels(engine_state& e);
 void engine_get(engine_state& e, zarvmix_param_rec& out);
 void engine_close(engine_state& e);
 void engine_datarefresh(engine_state& e);

@@ -1,83 +1,79 @@
-// The library's exported entry points. Each takes the engine's lock, so the
-// hosts' audio threads and the window's thread never meet inside a state.
+// The library's exported entry points. Each takes the engine's lock for
+// what it does there, so the hosts' audio threads and the window's thread
+// never meet inside a state; the effects window is touched only after the
+// lock is let go, on the thread that made it.
 #include "audiofx/zarvmix.h"
 #include "engine.h"
+#include "fx_window.h"
 
 using audiofx::engine;
-
-namespace {
-std::unique_lock<std::mutex> hold() { return std::unique_lock<std::mutex>(engine().lock); }
-}  // namespace
+using audiofx::engine_state;
+using audiofx::with_engine;
 
 ZARV_EXPORT void zarvmix_begin() {
-  auto lock = hold();
-  audiofx::engine_begin(engine());
+  with_engine([](engine_state& e) { audiofx::engine_begin(e); });
+  fx_window_begin();
 }
 
 ZARV_EXPORT void zarvmix_close() {
-  auto lock = hold();
-  audiofx::engine_close(engine());
+  fx_window_close();
+  with_engine([](engine_state& e) { audiofx::engine_close(e); });
 }
 
 ZARV_EXPORT int zarvmix_change(short* pcm, int bytes) {
-  auto lock = hold();
-  audiofx::engine_change(engine(), pcm, bytes);
+  with_engine([&](engine_state& e) { audiofx::engine_change(e, pcm, bytes); });
   return bytes;
 }
 
 ZARV_EXPORT int zarvmix_init(int rate, int channels, int show) {
-  auto lock = hold();
-  audiofx::engine_init(engine(), rate, channels, show);
+  with_engine([&](engine_state& e) { audiofx::engine_init(e, rate, channels, show); });
+  fx_window_after_init(show);
   return 0;
 }
 
 ZARV_EXPORT void zarvmix_setiir(char on) {
-  auto lock = hold();
-  engine().params.eq_on = static_cast<std::uint8_t>(on);
+  with_engine([on](engine_state& e) { e.params.eq_on = static_cast<std::uint8_t>(on); });
+  fx_window_set_check(ZARVMIX_EQUALISER, on == 1);
 }
 
 ZARV_EXPORT void zarvmix_setecho(char on) {
-  auto lock = hold();
-  engine().params.echo_on = static_cast<std::uint8_t>(on);
+  with_engine([on](engine_state& e) { e.params.echo_on = static_cast<std::uint8_t>(on); });
+  fx_window_set_check(ZARVMIX_ECHO, on == 1);
 }
 
 ZARV_EXPORT void zarvmix_setlevel() {}
 
-// The effects window is not drawn yet: the display status is kept as the
-// window would keep it, so hosts see the same answers.
 ZARV_EXPORT void zarvmix_setdisp(char show) {
-  auto lock = hold();
-  if (engine().window_open) engine().disp_status = show;
+  if (!fx_window_exists()) return;
+  engine().disp_status = show;
+  fx_window_show(show);
 }
 
 ZARV_EXPORT int zarvmix_datarefresh() {
-  auto lock = hold();
-  audiofx::engine_datarefresh(engine());
+  with_engine([](engine_state& e) { audiofx::engine_datarefresh(e); });
   return 0;
 }
 
 ZARV_EXPORT int zarvmix_get(zarvmix_param_rec* out) {
   if (!out) return 0;
-  auto lock = hold();
-  audiofx::engine_get(engine(), *out);
+  with_engine([out](engine_state& e) { audiofx::engine_get(e, *out); });
   return 0;
 }
 
 ZARV_EXPORT void zarvmix_set(zarvmix_param_rec rec) {
-  auto lock = hold();
-  audiofx::engine_set(engine(), rec);
+  const bool taken = with_engine([&rec](engine_state& e) { return audiofx::engine_set(e, rec); });
+  if (taken) fx_window_after_set();
 }
 
 ZARV_EXPORT char zarvmix_get_dispstatus() { return engine().disp_status; }
 
 ZARV_EXPORT int zarvmix_set_dispmode(int mode) {
-  auto lock = hold();
-  engine().disp_mode = mode;
+  with_engine([mode](engine_state& e) { e.disp_mode = mode; });
+  fx_window_lay_out(mode);
   return 0;
 }
 
 ZARV_EXPORT HWND zarvmix_set_mainwnd(HWND host) {
-  auto lock = hold();
-  engine().host = host;
+  with_engine([host](engine_state& e) { e.host = host; });
   return host;
 }

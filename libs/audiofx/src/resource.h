@@ -49,6 +49,7 @@ inline constexpr UINT IDD_FX_CONTROL_PAGE = 3021;
 inline constexpr UINT IDC_FX_CONTROL_TITLE = 3004;
 inline constexpr UINT IDC_FX_CONTROL_CHECK_BAND = 3005;
 inline constexpr UINT IDC_FX_CONTROL_MOVE_FRAME = 3012;
+inline constexpr UINT IDC_FX_CONTROL_ORDER_FRAME = 3151;  // "顺序调整" round the list and the move buttons
 inline constexpr UINT IDC_FX_CONTROL_LABEL = 3150;
 inline constexpr UINT IDC_FX_CONTROL_MOVE_UP = 3082;
 inline constexpr UINT IDC_FX_CONTROL_MOVE_DOWN = 3083;

@@ -38,9 +38,13 @@ void reverb_rec::make(const reverb_settings& s, int rate) {
     gains_[k] = static_cast<float>((2.0 * r2 - 1) / 32767 * fade);
   }
   feedback_delay_ = signed16(2 * std::int64_t(reverb_distance_samples(s.feedback_delay, rate)));
-  g1_ = static_cast<float>(std::pow(10.0, static_cast<std::int16_t>(s.feedback_gain) / 20.0));
-  g2_ = static_cast<float>(std::pow(10.0, static_cast<std::int16_t>(s.level) / 20.0));
+  set_levels(s.feedback_gain, s.level);
   clear();
+}
+
+void reverb_rec::set_levels(std::int32_t feedback_gain_db, std::int32_t level_db) {
+  g1_ = static_cast<float>(std::pow(10.0, static_cast<std::int16_t>(feedback_gain_db) / 20.0));
+  g2_ = static_cast<float>(std::pow(10.0, static_cast<std::int16_t>(level_db) / 20.0));
 }
 
 void reverb_rec::clear() { std::fill(buffer_.begin(), buffer_.end(), 0.0f); }

@@ -21,6 +21,8 @@ public:
   reverb_rec();
   // Draws new random taps from the settings and zeroes the comb.
   void make(const reverb_settings& s, int rate);
+  // The comb's feedback gain and the reverberation level, in dB.
+  void set_levels(std::int32_t feedback_gain_db, std::int32_t level_db);
   void clear();
   void process(float* values, int n);
   std::int16_t tap_delay(int k) const { return delays_[k]; }

@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+// The library makes its window, and with it the UI, in this test's own
+// main: fontconfig keeps a few caches until exit on purpose; they are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 using audiofx::test::get_i32;

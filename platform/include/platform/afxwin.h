@@ -736,6 +736,7 @@ struct DIALOG_TEMPLATE {
   DWORD ex_style = 0;
 };
 void platform_register_dialog_template(const DIALOG_TEMPLATE& tmpl);
+void platform_unregister_dialog_template(UINT id);
 const DIALOG_TEMPLATE* platform_find_dialog_template(UINT id);
 // Dialog units of a template's font to pixels.
 SIZE platform_dialog_base_units(const char* font, int point_size);

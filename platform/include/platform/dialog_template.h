@@ -107,10 +107,20 @@ DIALOG_TEMPLATE platform_make_dialog_template(const dialog_head& head, std::init
 // another definition already took the id, so that two windows written in
 // parallel cannot silently replace each other's template.
 bool platform_define_dialog_template(const dialog_head& head, std::initializer_list<DIALOG_CONTROL> rows);
+// Takes a defined template away again, so that the id may be defined anew.
+void platform_undefine_dialog_template(UINT id);
 
 // The registration object of a template: defines it at start-up, and ends
 // the program with a message naming the id when the id is defined twice.
+// A library that is unloaded takes its templates with it (their texts live
+// in the library), so that loading it again defines them afresh.
 class ZARV_CLASS_EXPORT dialog_template_registration {
 public:
   dialog_template_registration(const dialog_head& head, std::initializer_list<DIALOG_CONTROL> rows);
+  ~dialog_template_registration();
+  dialog_template_registration(const dialog_template_registration&) = delete;
+  dialog_template_registration& operator=(const dialog_template_registration&) = delete;
+
+private:
+  UINT id_;
 };

@@ -450,6 +450,12 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int size);  // UTF-8 bytes copied, NUL added
 int GetWindowTextLengthA(HWND hwnd);                    // in bytes
 std::string platform_window_text(HWND hwnd);
+// Draws into `dc`, at the child's client origin, what the screen shows
+// under the child window: its parent's background and the siblings below
+// it in z-order (those waiting for a paint are painted first). A control
+// that draws itself transparently takes its background from it; reading
+// the parent's DC gives only the parent's own pixels.
+BOOL platform_paint_under(HWND child, HDC dc);
 BOOL ShowWindow(HWND hwnd, int command);
 BOOL IsWindowVisible(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);  // returns TRUE when it was disabled before

@@ -129,3 +129,18 @@ TEST(DialogTemplates, AnIdIsDefinedOnce) {
   EXPECT_STREQ(kept->controls[0].text, "一");
   EXPECT_STREQ(platform_find_dialog_template(IDD_ROWS)->caption, "参数设置");
 }
+
+TEST(DialogTemplates, ARegistrationThatEndsTakesItsTemplateAwaySoTheIdCanBeDefinedAgain) {
+  constexpr UINT IDD_LIBRARY = 9103;
+  {
+    // As a library loaded at run time holds it: its registration ends when it is unloaded.
+    const dialog_template_registration first{{IDD_LIBRARY, "音效器"}, {rc::ltext("一", 1001, 0, 0, 20, 10)}};
+    ASSERT_NE(platform_find_dialog_template(IDD_LIBRARY), nullptr);
+    EXPECT_FALSE(platform_define_dialog_template({IDD_LIBRARY, "别的"}, {}));
+  }
+  EXPECT_EQ(platform_find_dialog_template(IDD_LIBRARY), nullptr);
+  const dialog_template_registration again{{IDD_LIBRARY, "音效器"}, {rc::ltext("二", 1001, 0, 0, 20, 10)}};
+  const DIALOG_TEMPLATE* loaded_again = platform_find_dialog_template(IDD_LIBRARY);
+  ASSERT_NE(loaded_again, nullptr);
+  EXPECT_STREQ(loaded_again->controls[0].text, "二");
+}

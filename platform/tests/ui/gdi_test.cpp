@@ -330,14 +330,18 @@ LRESULT CALLBACK painted_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   }
   return DefWindowProcA(h, m, w, l);
 }
+
+void register_test_class(const char* name, WNDPROC proc, HBRUSH background) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = name;
+  wc.hbrBackground = background;
+  RegisterClassA(&wc);
+}
 }  // namespace
 
 TEST(Gdi, WindowsPaintOnRequestAndRenderWithTheirChildren) {
-  WNDCLASSA wc;
-  wc.lpfnWndProc = painted_proc;
-  wc.lpszClassName = "zpainted";
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  RegisterClassA(&wc);
+  register_test_class("zpainted", painted_proc, GetSysColorBrush(COLOR_BTNFACE));
   HWND top = CreateWindowExA(0, "zpainted", "窗口", WS_POPUP | WS_VISIBLE, 10, 10, 100, 60, nullptr, nullptr, nullptr,
                              nullptr);
   HWND child =
@@ -355,6 +359,37 @@ TEST(Gdi, WindowsPaintOnRequestAndRenderWithTheirChildren) {
   EXPECT_EQ(ui_test::pixel_at(top, 50, 20), RGB(200, 0, 0));
   std::string png = zarvtest::artefact_folder() + "zwindow.png";
   EXPECT_TRUE(ui_test::render_to_png(top, png));
+  DestroyWindow(top);
+}
+
+// What lies under a child: the parent's pixels and the siblings below the
+// child, painted on the spot if they wait for it; never the child itself
+// nor the siblings above it.
+TEST(Gdi, PaintUnderAChildShowsTheParentAndTheSiblingsBelowIt) {
+  register_test_class("zfill_red", DefWindowProcA, CreateSolidBrush(RGB(255, 0, 0)));
+  register_test_class("zfill_blue", DefWindowProcA, CreateSolidBrush(RGB(0, 0, 255)));
+  register_test_class("zpainted", painted_proc, GetSysColorBrush(COLOR_BTNFACE));
+  HWND top = CreateWindowExA(0, "zpainted", "窗口", WS_POPUP | WS_VISIBLE, 10, 10, 100, 60, nullptr, nullptr, nullptr,
+                             nullptr);
+  // Made first, so above the others.
+  HWND over =
+      CreateWindowExA(0, "zfill_blue", "", WS_CHILD | WS_VISIBLE, 30, 30, 10, 10, top, nullptr, nullptr, nullptr);
+  HWND child =
+      CreateWindowExA(0, "zfill_blue", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 40, top, nullptr, nullptr, nullptr);
+  HWND beneath =
+      CreateWindowExA(0, "zfill_red", "", WS_CHILD | WS_VISIBLE, 20, 0, 10, 10, top, nullptr, nullptr, nullptr);
+  ASSERT_NE(over, nullptr);
+  ASSERT_NE(beneath, nullptr);
+  canvas c(40, 40, RGB(255, 255, 255));
+  // No message pumped yet: nothing has painted.
+  ASSERT_TRUE(platform_paint_under(child, c.dc));
+  EXPECT_EQ(GetPixel(c.dc, 1, 1), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(GetPixel(c.dc, 7, 7), RGB(0, 128, 0));  // the parent's own square
+  EXPECT_EQ(GetPixel(c.dc, 25, 5), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(c.dc, 35, 35), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(c.count(RGB(0, 0, 255)), 0);
+  EXPECT_EQ(c.count(RGB(255, 0, 0)), 100);
+  EXPECT_FALSE(platform_paint_under(top, c.dc));  // a window without a parent has nothing under it here
   DestroyWindow(top);
 }
 
