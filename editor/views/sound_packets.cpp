@@ -16,7 +16,8 @@ int mpa_decode_to_pcm(mpa_handle* decoder, const std::uint8_t* data, int length)
   int consumed = 0;
   do {
     int used = 0, got = 0;
-    mpa_feed(decoder, data + consumed, length - consumed, &used);
+    // Nothing left to feed (an empty block) makes the feed step a no-op.
+    if (consumed < length) mpa_feed(decoder, data + consumed, length - consumed, &used);
     used = std::max(used, 0);
     consumed += used;
     mpa_decode(decoder, g_pcm_block + g_pcm_block_len, PCM_BLOCK_CAPACITY - g_pcm_block_len, &got);
