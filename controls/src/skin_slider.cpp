@@ -141,8 +141,9 @@ void Cskinslider::draw_background(CDC* dc) {
     BitBlt(cache_dc_, 0, 0, w, h, parent_dc, at.x, at.y, SRCCOPY);
     ::ReleaseDC(owner, parent_dc);
   }
-  // Every pixel takes the parent's, except the pure white ones of the
-  // control's current image (the platform's tick marks and highlights).
+  // Every pixel takes the parent's, except the tick marks (black) and the
+  // highlights (pure white) of the control's current image: the ticks are
+  // drawn before the channel stage and would be lost under the parent's pixels.
   HDC image_dc = CreateCompatibleDC(*dc);
   HBITMAP image = CreateCompatibleBitmap(*dc, w, h);
   HGDIOBJ old = SelectObject(image_dc, reinterpret_cast<HGDIOBJ>(image));
@@ -152,7 +153,7 @@ void Cskinslider::draw_background(CDC* dc) {
   GetDIBits(image_dc, image, 0, UINT(h), now.data(), &info, DIB_RGB_COLORS);
   GetDIBits(cache_dc_, cache_bitmap_, 0, UINT(h), parent.data(), &info, DIB_RGB_COLORS);
   for (std::size_t i = 0; i < now.size(); ++i)
-    if ((now[i] & 0xFFFFFF) != 0xFFFFFF) now[i] = parent[i];
+    if ((now[i] & 0xFFFFFF) != 0xFFFFFF && (now[i] & 0xFFFFFF) != 0x000000) now[i] = parent[i];
   SetDIBits(image_dc, image, 0, UINT(h), now.data(), &info, DIB_RGB_COLORS);
   BitBlt(*dc, 0, 0, w, h, image_dc, 0, 0, SRCCOPY);
   SelectObject(image_dc, old);

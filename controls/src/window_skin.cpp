@@ -28,6 +28,8 @@ constexpr UINT BUTTON_RESOURCES[SKIN_BUTTON_COUNT] = {IDB_SKIN_BUTTON_CLOSE, IDB
 constexpr int BUTTON_ANCHOR[SKIN_BUTTON_COUNT] = {23, 67, 45, 45, 116};
 constexpr LRESULT BUTTON_HIT[SKIN_BUTTON_COUNT] = {HTCLOSE, HTMINBUTTON, HTMAXBUTTON, HTMAXBUTTON, HTMENU};
 
+constexpr UINT SKIN_PROGRAM_ICON = 128;
+
 bool valid_button(int button) { return button >= 0 && button < SKIN_BUTTON_COUNT; }
 #endif
 
@@ -92,6 +94,8 @@ LRESULT hit_test(HWND window, LPARAM l, const skin_button_set& set, LRESULT defa
     skin_caption_button_rect(&r, window, button);
     if (PtInRect(&r, p)) return BUTTON_HIT[button];
   }
+  // The plain frame's buttons lie under the skin's caption: there they are caption.
+  if (default_result == HTCLOSE || default_result == HTMINBUTTON || default_result == HTMAXBUTTON) return HTCAPTION;
   return default_result;
 }
 
@@ -169,8 +173,11 @@ void paint_skin(HWND window, skin_button_set& set) {
     skin_draw_caption_button(window, &band, button, b.cell);
   }
 
-  if (auto icon = reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, 0, 0)); icon != nullptr) {
-    HICON small = CopyIcon(icon);
+  // The window's small icon, else the program's icon (resource 128): the
+  // caption picture has a frame for it that must not stay empty.
+  HICON icon = reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, 0, 0));
+  HICON small = icon != nullptr ? CopyIcon(icon) : LoadIconA(nullptr, MAKEINTRESOURCEA(SKIN_PROGRAM_ICON));
+  if (small != nullptr) {
     DrawIconEx(band, s.skin_left_width + 6, 3, small, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON) + 2,
                0, nullptr, DI_NORMAL);
     DestroyIcon(small);
@@ -286,6 +293,16 @@ RECT* skin_caption_button_rect(RECT* out, HWND window, int button) {
   out->top = s.anchors[button][1];
   out->bottom = s.anchors[button][2];
   return out;
+}
+
+POINT skin_caption_button_point(HWND window, int button) {
+  RECT r;
+  skin_caption_button_rect(&r, window, button);
+  RECT w;
+  GetWindowRect(window, &w);
+  POINT p{w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
+  ScreenToClient(window, &p);
+  return p;
 }
 
 int skin_draw_caption_button(HWND window, CDC* dc, int button, int cell) {

@@ -426,8 +426,8 @@ TEST_F(SkinnedDialog, SliderShowsTheDialogBackgroundBehindIt) {
   HDC parent = ::GetDC(dlg.m_hWnd);
   RECT c;
   dlg.slider.GetClientRect(&c);
-  // A corner, a point of the bottom tick row and a point beside the channel.
-  const POINT points[] = {{1, 1}, {c.right - 2, c.bottom - 2}, {7, c.bottom - 3}, {c.right / 2, 2}};
+  // The corners and a point beside the channel.
+  const POINT points[] = {{1, 1}, {c.right - 2, c.bottom - 2}, {c.right / 2, 2}};
   int white = 0;
   for (POINT p : points) {
     const COLORREF behind = GetPixel(parent, at.x + p.x, at.y + p.y);
@@ -435,6 +435,9 @@ TEST_F(SkinnedDialog, SliderShowsTheDialogBackgroundBehindIt) {
     EXPECT_EQ(child_pixel(dlg, dlg.slider, p.x, p.y), behind) << p.x << "," << p.y;
     EXPECT_NE(child_pixel(dlg, dlg.slider, p.x, p.y), GetSysColor(COLOR_BTNFACE)) << p.x << "," << p.y;
   }
+  // The tick marks (TBS_AUTOTICKS) stay over the background: the one of the minimum.
+  EXPECT_EQ(child_pixel(dlg, dlg.slider, 7, c.bottom - 3), 0x000000u);
+  EXPECT_NE(GetPixel(parent, at.x + 7, at.y + c.bottom - 3), 0x000000u);
   ::ReleaseDC(dlg.m_hWnd, parent);
   EXPECT_EQ(white, 0);  // the dialog's texture, not an unpainted surface
   // A later drawing keeps the first copy.

@@ -1,6 +1,7 @@
 // The menus that the editor's lists and views open: the unit menu (the
-// output timeline, the clip range views and the unit list) and the file
-// manager's two menus, each a menu bar with one popup as a menu resource is.
+// output timeline, the clip range views and the unit list), the file
+// manager's two menus and the main window's save menu, each a menu bar with
+// one popup as a menu resource is.
 #include "app/editor_resources.h"
 
 #include "app/resource.h"
@@ -70,6 +71,9 @@ HMENU files_menu() {
                               {0, nullptr}});
 }
 
+// The save button's menu of the main window.
+HMENU save_menu() { return menu_of("保存", {{ID_MAIN_SAVE, "覆盖保存"}, {ID_MAIN_SAVE_AS, "另存为"}}); }
+
 HMENU play_menu() {
   return menu_of("播放管理", {{ID_FILES_PLAY, "播放FLV"}, {ID_FILES_PAUSE, "暂停播放"}, {ID_FILES_STOP, "停止播放"}});
 }
@@ -82,4 +86,5 @@ void editor_register_menus() {
   platform_register_menu(IDR_RANGE_MODIFY_MENU, range_modify_menu);
   platform_register_menu(IDR_FILES_CONTEXT_MENU, files_menu);
   platform_register_menu(IDR_FILES_PLAY_MENU, play_menu);
+  platform_register_menu(IDR_MAIN_SAVE_MENU, save_menu);
 }

@@ -5,9 +5,11 @@
 #include "controls/resources.h"
 
 #include "platform/resources.h"
+#include "platform/winuser.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -42,27 +44,15 @@ std::optional<COLORREF> program_icon_pixel(int x, int y) {
 
 HICON editor_make_program_icon() {
   std::vector<std::uint32_t> pixels(ICON_SIZE * ICON_SIZE, 0);
-  // 1-bit mask rows of 32 pixels (4 bytes): a set bit is see-through.
-  std::vector<BYTE> mask(ICON_SIZE * 4, 0);
+  std::unique_ptr<bool[]> see_through(new bool[ICON_SIZE * ICON_SIZE]);
   for (int y = 0; y < ICON_SIZE; ++y)
     for (int x = 0; x < ICON_SIZE; ++x) {
-      std::optional<COLORREF> c = program_icon_pixel(x, y);
-      if (!c) {
-        mask[y * 4 + x / 8] |= BYTE(0x80 >> (x % 8));
-        continue;
-      }
+      const std::optional<COLORREF> c = program_icon_pixel(x, y);
+      see_through[y * ICON_SIZE + x] = !c;
       // Bitmap bits are 0x00RRGGBB words, COLORREF is 0x00BBGGRR.
-      pixels[y * ICON_SIZE + x] = (GetRValue(*c) << 16) | (GetGValue(*c) << 8) | GetBValue(*c);
+      if (c) pixels[y * ICON_SIZE + x] = (GetRValue(*c) << 16) | (GetGValue(*c) << 8) | GetBValue(*c);
     }
-  ICONINFO info;
-  info.fIcon = TRUE;
-  info.xHotspot = info.yHotspot = ICON_SIZE / 2;
-  info.hbmColor = CreateBitmap(ICON_SIZE, ICON_SIZE, 1, 32, pixels.data());
-  info.hbmMask = CreateBitmap(ICON_SIZE, ICON_SIZE, 1, 1, mask.data());
-  HICON icon = CreateIconIndirect(&info);
-  DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmColor));
-  DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmMask));
-  return icon;
+  return platform_make_icon(ICON_SIZE, pixels.data(), see_through.get());
 }
 
 void editor_register_resources() {
@@ -70,6 +60,10 @@ void editor_register_resources() {
     skin_register_pictures();
     platform_register_icon(IDI_MAINFRAME, editor_make_program_icon);
     editor_register_menus();
+    editor_register_button_icons();
+    // The hand over the web and mail buttons: a copy of the system's, the button's own.
+    platform_register_icon(IDC_HAND_LINK, [] { return CopyIcon(LoadCursorA(nullptr, IDC_HAND)); });
+    platform_register_string(IDS_ABOUTBOX, "关于QuvelFLV编辑器(&A)...");
     return true;
   }();
   (void)registered;

@@ -15,3 +15,7 @@ void editor_register_menus();
 
 // The program icon (IDI_MAINFRAME): a film frame with a play mark, 32 x 32.
 HICON editor_make_program_icon();
+
+// The pictures of the buttons and source tabs of the main window, its unit
+// list and its file manager (editor_icons.cpp).
+void editor_register_button_icons();

@@ -9,6 +9,7 @@ Cjobthread::~Cjobthread() { stop_and_join(); }
 bool Cjobthread::start(LPTHREAD_START_ROUTINE start, void* owner) {
   if (running()) return false;
   join();
+  stop_ = 0;
   DWORD id = 0;
   thread_ = CreateThread(nullptr, 0, start, owner, 0, &id);
   return thread_ != nullptr;
@@ -16,9 +17,14 @@ bool Cjobthread::start(LPTHREAD_START_ROUTINE start, void* owner) {
 
 bool Cjobthread::running() const { return thread_ != nullptr && WaitForSingleObject(thread_, 0) == WAIT_TIMEOUT; }
 
+void Cjobthread::request_stop() {
+  stop_ = 1;
+  g_playing = 0;
+}
+
 void Cjobthread::stop_and_join() {
   if (thread_ == nullptr) return;
-  g_playing = 0;
+  request_stop();
   join();
 }
 
@@ -29,12 +35,25 @@ void Cjobthread::join() {
   thread_ = nullptr;
 }
 
+namespace {
+
+void pump_waiting_messages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+}  // namespace
+
 void wait_pumping_messages(HANDLE handle) {
-  while (WaitForSingleObject(handle, 10) == WAIT_TIMEOUT) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
+  while (WaitForSingleObject(handle, 10) == WAIT_TIMEOUT) pump_waiting_messages();
+}
+
+void wait_pumping_messages_while(const std::atomic<std::uint8_t>& flag) {
+  while (flag != 0) {
+    pump_waiting_messages();
+    Sleep(10);
   }
 }

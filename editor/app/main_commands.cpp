@@ -97,14 +97,11 @@ LRESULT Cmaindialog::on_command(WPARAM code, LPARAM argument) {
   return 0;
 }
 
-bool Cmaindialog::job_running() const {
-  return g_playing != 0 || job.running() || (g_analysis_wnd != nullptr && g_analysis_wnd->running());
-}
+bool Cmaindialog::job_running() const { return g_playing != 0 || job.running() || g_analysis_busy != 0; }
 
 void Cmaindialog::refuse_while_running() {
-  if (g_analysis_wnd != nullptr && g_analysis_wnd->running()) {
-    status_label.set_text("正在分析媒体文件，不能修改编辑单元、文件列表及编辑窗口，请等分析结束");
-    return;
-  }
-  status_label.set_text("正在播放或输出，不能修改编辑单元、文件列表及编辑窗口，请先停止");
+  // An analysis alone cannot be stopped from here: the user waits for it.
+  const bool analysing = g_analysis_busy != 0 && g_playing == 0 && !job.running();
+  status_label.set_text(analysing ? "正在分析多媒体文件，不能修改编辑单元、文件列表及编辑窗口，请等待分析结束"
+                                  : "正在播放或输出，不能修改编辑单元、文件列表及编辑窗口，请先停止");
 }

@@ -2,11 +2,13 @@
 
 #include "app/command_codes.h"
 #include "app/file_manager_dlg.h"
+#include "app/main_dialog_slots.h"
 #include "app/resource.h"
 #include "app/shell_integration.h"
 #include "effects/audio_effects.h"
 #include "effects/picture_overlay.h"
 #include "engine/output_globals.h"
+#include "engine/preview_popup.h"
 #include "engine/progress_dlg.h"
 #include "app/analysis_dlg.h"
 #include "project/codec_binding.h"
@@ -24,7 +26,9 @@
 #include "platform/commdlg.h"
 #include "platform/dialog_template.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -33,32 +37,45 @@ namespace {
 // The main window, in dialog units of 宋体 9: the unit tabs, the output
 // area and the thumbnail across the top with the project's buttons below
 // them, the source tabs filling the rest.
+// The main window, in dialog units of 宋体 9: across the top the unit tabs,
+// the output area over the hint line and the output settings, and the
+// thumbnail over the project's buttons at the right; the source tabs fill
+// the rest. (A control listed earlier lies above those listed later.)
 const dialog_template_registration MAIN_TEMPLATE{
     {IDD_MAIN_DIALOG, "QuvelFLV编辑器  2.20",
-     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER, 0, 0, 680, 452},
+     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | DS_CENTER, 0, 0, 572, 390},
     {
-        rc::ltext("", IDC_MAIN_PANEL_BACK2, 550, 2, 128, 154),
-        rc::ltext("", IDC_MAIN_PANEL_BACK, 306, 108, 242, 48),
-        rc::control("", IDC_MAIN_UNIT_TABS, WC_TABCONTROL, WS_TABSTOP, 4, 4, 298, 152),
-        rc::ltext("", IDC_MAIN_OUTPUT_AREA, 306, 4, 242, 86, SS_NOTIFY),
-        rc::ltext("", IDC_MAIN_HINT, 306, 92, 242, 14),
-        rc::ltext("", IDC_MAIN_THUMBNAIL, 552, 4, 124, 86),
-        rc::pushbutton("", IDC_MAIN_OUTPUT_SETTINGS, 552, 112, 124, 42, BS_MULTILINE),
-        rc::pushbutton("新建", IDC_MAIN_NEW, 308, 111, 33, 20),
-        rc::pushbutton("打开", IDC_MAIN_OPEN, 342, 111, 33, 20),
-        rc::pushbutton("保存", IDC_MAIN_SAVE, 376, 111, 33, 20),
-        rc::pushbutton("文件管理", IDC_MAIN_FILE_MANAGER, 410, 111, 48, 20),
-        rc::pushbutton("前移", IDC_MAIN_MOVE_FORWARD, 459, 111, 29, 20),
-        rc::pushbutton("后移", IDC_MAIN_MOVE_BACK, 489, 111, 29, 20),
-        rc::pushbutton("退出", IDC_MAIN_EXIT, 519, 111, 28, 20),
-        rc::pushbutton("复制", IDC_MAIN_COPY, 308, 133, 33, 20),
-        rc::pushbutton("粘贴", IDC_MAIN_PASTE, 342, 133, 33, 20),
-        rc::pushbutton("帮助", IDC_MAIN_HELP, 376, 133, 33, 20),
-        rc::pushbutton("关于", IDC_MAIN_ABOUT, 410, 133, 33, 20),
-        rc::pushbutton("网站", IDC_MAIN_WEB_SITE, 444, 133, 33, 20),
-        rc::pushbutton("邮件", IDC_MAIN_MAIL, 478, 133, 33, 20),
-        rc::control("", IDC_MAIN_SOURCE_TABS, WC_TABCONTROL, WS_TABSTOP, 4, 160, 672, 288),
+        rc::control("", IDC_MAIN_UNIT_TABS, WC_TABCONTROL, WS_TABSTOP, 2, 2, 239, 168),
+        rc::ltext("", IDC_MAIN_OUTPUT_AREA, 245, 2, 214, 94),
+        rc::ltext("", IDC_MAIN_HINT, 245, 100, 214, 12),
+        rc::pushbutton("", IDC_MAIN_OUTPUT_SETTINGS, 245, 116, 214, 40, BS_MULTILINE),
+        rc::ltext("", IDC_MAIN_THUMBNAIL, 462, 3, 110, 73),
+        rc::pushbutton("新建", IDC_MAIN_NEW, 463, 79, 52, 14),
+        rc::pushbutton("打开", IDC_MAIN_OPEN, 517, 79, 52, 14),
+        rc::pushbutton("保存", IDC_MAIN_SAVE, 463, 94, 52, 14),
+        rc::pushbutton("文件管理", IDC_MAIN_FILE_MANAGER, 517, 94, 52, 14),
+        rc::pushbutton("前移", IDC_MAIN_MOVE_FORWARD, 463, 109, 52, 14),
+        rc::pushbutton("后移", IDC_MAIN_MOVE_BACK, 517, 109, 52, 14),
+        rc::pushbutton("复制", IDC_MAIN_COPY, 463, 124, 52, 14),
+        rc::pushbutton("粘贴", IDC_MAIN_PASTE, 517, 124, 52, 14),
+        rc::pushbutton("帮助", IDC_MAIN_HELP, 463, 139, 52, 14),
+        rc::pushbutton("关于", IDC_MAIN_ABOUT, 517, 139, 52, 14),
+        rc::pushbutton("网站", IDC_MAIN_WEB_SITE, 463, 154, 52, 14),
+        rc::pushbutton("邮件", IDC_MAIN_MAIL, 517, 154, 52, 14),
+        rc::pushbutton("退出", IDC_MAIN_EXIT, 245, 158, 214, 12),
+        rc::ltext("", IDC_MAIN_PANEL_BACK, 243, 98, 218, 74),
+        rc::ltext("", IDC_MAIN_PANEL_BACK2, 461, 0, 111, 172),
+        rc::control("", IDC_MAIN_SOURCE_TABS, WC_TABCONTROL, WS_TABSTOP, 2, 174, 568, 214),
     }};
+
+// The controls at the right that keep their distance from the right edge
+// in the large layout.
+constexpr UINT RIGHT_HAND_CONTROLS[] = {
+    IDC_MAIN_THUMBNAIL,    IDC_MAIN_NEW,       IDC_MAIN_OPEN, IDC_MAIN_SAVE,       IDC_MAIN_FILE_MANAGER,
+    IDC_MAIN_MOVE_FORWARD, IDC_MAIN_MOVE_BACK, IDC_MAIN_COPY, IDC_MAIN_PASTE,      IDC_MAIN_HELP,
+    IDC_MAIN_ABOUT,        IDC_MAIN_WEB_SITE,  IDC_MAIN_MAIL, IDC_MAIN_PANEL_BACK2};
+// The controls of the middle that grow with the window in the large layout.
+constexpr UINT MIDDLE_CONTROLS[] = {IDC_MAIN_HINT, IDC_MAIN_OUTPUT_SETTINGS, IDC_MAIN_EXIT, IDC_MAIN_PANEL_BACK};
 
 const dialog_template_registration PLACEHOLDER_TEMPLATE{{IDD_PLACEHOLDER_PAGE, "", WS_CHILD, 0, 0, 200, 80},
                                                         {rc::ltext("", IDC_PLACEHOLDER_TEXT, 8, 8, 280, 24)}};
@@ -69,6 +86,21 @@ Cmaindialog* g_main_dialog = nullptr;
 bool modify_mode_on(Cunitlistpanel& panel) {
   return ::IsWindow(panel.modify_button.m_hWnd) && panel.modify_button.get_check();
 }
+
+// The number in the first column of the unit list's last checked row (the
+// row's slot), or NO_CHECKED_UNIT when no row is checked.
+constexpr int NO_CHECKED_UNIT = -1000;
+int checked_unit_number(Cunitlistpanel& panel) {
+  Cskinlist& list = panel.unit_list;
+  if (!::IsWindow(list.m_hWnd)) return NO_CHECKED_UNIT;
+  for (int row = list.GetItemCount() - 1; row >= 0; --row)
+    if (list.GetCheck(row)) return std::atoi(list.GetItemText(row, 0).Left(255).c_str());
+  return NO_CHECKED_UNIT;
+}
+
+// The tab the user chose last (the control's selection, not the page it
+// showed last), or -1.
+int chosen_tab(CBaseTabCtrl& tabs) { return int(tabs.SendMessage(TCM_GETCURSEL)); }
 
 // The screen rectangle of a control, in the dialog's client coordinates.
 RECT control_rect(HWND dialog, UINT id) {
@@ -137,8 +169,6 @@ ON_NOTIFY(TCN_SELCHANGE, IDC_MAIN_UNIT_TABS, on_unit_tab_change)
 ON_BN_CLICKED(IDC_MAIN_MOVE_FORWARD, on_move_forward_button)
 ON_BN_CLICKED(IDC_MAIN_MOVE_BACK, on_move_back_button)
 ON_BN_CLICKED(IDC_MAIN_HELP, on_help_button)
-ON_BN_CLICKED(IDC_MAIN_WEB_SITE, on_web_button)
-ON_BN_CLICKED(IDC_MAIN_MAIL, on_mail_button)
 ON_NOTIFY(NM_CLICK, IDC_MAIN_SOURCE_TABS, on_source_tab_click)
 ON_MESSAGE(WM_EDITCMD, on_edit_command)
 END_MESSAGE_MAP()
@@ -160,6 +190,7 @@ Cmaindialog::Cmaindialog(CWnd* parent)
 Cmaindialog::~Cmaindialog() {
   // A dialog that ended without exit (its window failed) still joins its job.
   job.stop_and_join();
+  preview_popup_destroy();
   if (g_main_dialog == this) g_main_dialog = nullptr;
   if (program_icon != nullptr) DestroyIcon(program_icon);
 }
@@ -236,10 +267,14 @@ BOOL Cmaindialog::OnInitDialog() {
 
   source_tabs_origin = control_rect(m_hWnd, IDC_MAIN_SOURCE_TABS);
   output_area_origin = control_rect(m_hWnd, IDC_MAIN_OUTPUT_AREA);
-  thumb_origin = control_rect(m_hWnd, IDC_MAIN_THUMBNAIL);
-  settings_origin = control_rect(m_hWnd, IDC_MAIN_OUTPUT_SETTINGS);
-  back2_origin = control_rect(m_hWnd, IDC_MAIN_PANEL_BACK2);
-  thumb_label.MoveWindow(thumb_origin.left, thumb_origin.top, 192, 128);
+  for (UINT id : RIGHT_HAND_CONTROLS) template_rects[id] = control_rect(m_hWnd, id);
+  for (UINT id : MIDDLE_CONTROLS) template_rects[id] = control_rect(m_hWnd, id);
+  RECT client;
+  GetClientRect(&client);
+  template_client = SIZE{client.right, client.bottom};
+  // The output area is the output panel's place; the panel shows instead.
+  ::ShowWindow(::GetDlgItem(m_hWnd, int(IDC_MAIN_OUTPUT_AREA)), SW_HIDE);
+  thumb_label.MoveWindow(template_rects[IDC_MAIN_THUMBNAIL].left, template_rects[IDC_MAIN_THUMBNAIL].top, 192, 128);
 
   project_tables_init();
   create_child_windows();
@@ -251,6 +286,7 @@ BOOL Cmaindialog::OnInitDialog() {
 
   unit_tabs.back_colour = g_ui_color;
   unit_tabs.text_colour = colour_invert(g_ui_color);
+  unit_tabs.compact_tabs = 1;  // text tabs: no room kept for a picture
   unit_tabs.set_background_bitmap(IDB_SKIN_BACKGROUND);
   unit_tabs.add_page("  FLV单元编辑  ", &unit_list_panel, IDD_UNIT_LIST_PANEL, -1, 0, 0);
   unit_tabs.add_page("  单元视频效果编辑  ", &unit_video_panel, IDD_PLACEHOLDER_PAGE, -1, 0, 0);
@@ -264,6 +300,7 @@ BOOL Cmaindialog::OnInitDialog() {
 
   zarvaudiofx_binding.zarvmix_begin();
   SetWindowText(MAIN_TITLE_EMPTY);
+  preview_popup_create();
   create_shortcuts();
   return TRUE;
 }
@@ -277,6 +314,11 @@ void Cmaindialog::create_child_windows() {
   output_panel->SetScrollSizes(MM_TEXT, SIZE{100, 10});
   output_panel->background_colour = g_ui_color;
   output_panel->first_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
+  // Until the output control bar is built, the area says so.
+  RECT inside{8, 8, a.right - a.left - 8, a.bottom - a.top - 8};
+  output_bar_placeholder.Create("输出控制条及输出时间线尚未实现（Coutputbar）", WS_CHILD | WS_VISIBLE | SS_CENTER,
+                                inside, output_panel);
+  output_bar_placeholder.set_text_colour(0xFFFFFF).set_font_size(12).set_transparent(TRUE);
 
   source_images.Create(32, 32, ILC_MASK | ILC_COLOR32, 6, 6);
   source_images.Add(LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_VIDEO_TAB)));
@@ -349,6 +391,8 @@ void Cmaindialog::style_controls() {
     f.button->set_colour(SKINBTN_COLOUR_HOT_BACK, 0x40FFFF, FALSE);
     f.button->text_effect = SKINBTN_TEXT_LIGHT_OUTLINE;
   }
+  web_button.set_url(MAKER_WEB_URL);
+  mail_button.set_url(MAKER_MAIL_URL);
   for (Cskinbutton* link : {&web_button, &mail_button}) {
     link->set_cursor(IDC_HAND_LINK, FALSE);
     link->set_colour(SKINBTN_COLOUR_NORMAL_TEXT, 0x0000FF, FALSE);
@@ -357,7 +401,7 @@ void Cmaindialog::style_controls() {
   for (Cskinbutton* plain : {&web_button, &mail_button, &help_button, &about_button}) plain->draw_transparent(TRUE);
   save_button.set_menu(IDR_MAIN_SAVE_MENU, m_hWnd, TRUE, 0, 16, 16, 0, TRUE);
 
-  status_label.set_back_colour(g_ui_color).set_font_size(12).set_font_3d(TRUE, 0);
+  status_label.set_back_colour(g_ui_color).set_text_colour(0x101010).set_font_size(12).set_font_3d(TRUE, 0);
   status_label.set_background_bitmap(IDB_SKIN_BACKGROUND);
   status_label.set_text("请先在文件管理窗口添加需编辑的FLV文件后选择FLV编辑");
   thumb_label.set_back_colour(g_ui_color).set_font_size(16).set_font_3d(TRUE, 0);
@@ -385,27 +429,37 @@ void Cmaindialog::set_output_caption() {
 // ---- layout ------------------------------------------------------------------------------------
 
 void Cmaindialog::layout(bool scroll_home, bool large) {
-  RECT tabs = source_tabs_origin, area = output_area_origin, thumb = thumb_origin;
-  const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
-  int shift = 0;  // how far the right-hand controls move
-  if (large) {
-    RECT client;
-    GetClientRect(&client);
-    const int width = screen_w - 12;
-    shift = width - (thumb_origin.left + 208) > 0 ? screen_w - 208 - thumb_origin.left : 0;
-    thumb = RECT{screen_w - 208, thumb_origin.top, screen_w - 16, thumb_origin.top + 128};
-    area.right += shift;
-    tabs.right = width;
-    tabs.bottom = screen_h - 32;
+  // Large: the window fills the screen; the right-hand controls keep their
+  // distance from the right edge, the middle ones and the output area grow,
+  // the source tabs fill the width and the height.
+  RECT client;
+  GetClientRect(&client);
+  const int grow_x = large ? std::max(0, int(client.right - template_client.cx)) : 0;
+  auto place = [&](UINT id, RECT r) {
+    if (HWND c = ::GetDlgItem(m_hWnd, int(id)); c != nullptr)
+      ::MoveWindow(c, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  };
+  for (UINT id : RIGHT_HAND_CONTROLS) {
+    RECT r = template_rects[id];
+    OffsetRect(&r, grow_x, 0);
+    place(id, r);
   }
-  thumb_label.MoveWindow(thumb.left, thumb.top, 192, 128);
+  for (UINT id : MIDDLE_CONTROLS) {
+    RECT r = template_rects[id];
+    r.right += grow_x;
+    place(id, r);
+  }
+  thumb_label.MoveWindow(template_rects[IDC_MAIN_THUMBNAIL].left + grow_x, template_rects[IDC_MAIN_THUMBNAIL].top, 192,
+                         128);
+  RECT area = output_area_origin;
+  area.right += grow_x;
   if (output_panel != nullptr) output_panel->MoveWindow(&area);
-  // The right-hand controls keep their distance from the right edge.
-  for (const auto& [id, origin] :
-       {std::pair{IDC_MAIN_OUTPUT_SETTINGS, settings_origin}, std::pair{IDC_MAIN_PANEL_BACK2, back2_origin}}) {
-    RECT r = origin;
-    OffsetRect(&r, shift, 0);
-    ::MoveWindow(::GetDlgItem(m_hWnd, int(id)), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  RECT tabs = source_tabs_origin;
+  if (large) {
+    // The source tabs fill the width and the height, whatever the screen.
+    const int margin = template_client.cx - source_tabs_origin.right;
+    tabs.right = client.right - margin;
+    tabs.bottom = client.bottom - margin;
   }
   source_tabs.MoveWindow(&tabs);
   RECT display;
@@ -415,39 +469,77 @@ void Cmaindialog::layout(bool scroll_home, bool large) {
   audio_page.layout(source_area.cx, source_area.cy);
   source_tabs.fit_page(0);
   source_tabs.fit_page(1);
-  if (::IsWindow(source_tabs.m_hWnd)) source_tabs.set_active_page(source_tabs.active_page());
+  // The page of the tab the user chose (the control shows it when it paints).
+  source_tabs.set_active_page(std::max(0, chosen_tab(source_tabs)));
 
-  for (int i = 0; i < g_slot_count; ++i)
-    if (g_slot_table[i].state == 1 && g_slot_table[i].video_wnd != nullptr)
-      feature_pending("Cflvvideownd::layout（源视频窗口）");
-  if (!scroll_home) return;
-  if (video_page.view != nullptr) video_page.view->ScrollToPosition(POINT{0, 0});
-  if (audio_page.view != nullptr) audio_page.view->ScrollToPosition(POINT{0, 0});
-  Invalidate();
+  layout_slot_windows(scroll_home);
 }
 
+// Every open slot's windows in their band at the new width, none of them
+// the selected pair; with scroll_home the checked unit's pair is selected
+// again and brought into view.
+void Cmaindialog::layout_slot_windows(bool scroll_home) {
+  if (scroll_home) scroll_sources_home(*this);
+  for (int i = 0; i < g_slot_count; ++i) {
+    if (g_slot_table[i].state != 1) continue;
+    g_slot_windows[i].video.selected = g_slot_windows[i].audio.selected = false;
+    slot_windows_layout(*this, i);
+  }
+  if (!scroll_home) return;
+  Invalidate();
+  const int slot = unit_list_panel.get_checked_unit();
+  if (slot < 0 || slot >= g_slot_count || g_unit_count >= UNIT_CAPACITY - 1 || g_slot_table[slot].state != 1) return;
+  g_slot_windows[slot].video.selected = g_slot_windows[slot].audio.selected = true;
+  const editslot_rec& s = g_slot_table[slot];
+  const myscrollview* view = video_page.view;
+  const bool in_view = view != nullptr && s.y + 1 >= view->scroll_y &&
+                       s.y + 1 + SLOT_BAND_HEIGHT <= view->scroll_y + view->client_height;
+  if (in_view)
+    slot_windows_refresh(slot);
+  else
+    scroll_sources_to(*this, s.x, s.y - 9);
+}
+
+// Closing and reopening slots can leave their windows out of their bands:
+// every open slot with windows goes back to its row (in slot order), the
+// backdrops take the rows' height and show the checked unit's pair.
 void Cmaindialog::layout_slots() {
-  if (video_page.view != nullptr) video_page.view->ScrollToPosition(POINT{0, 0});
-  if (audio_page.view != nullptr) audio_page.view->ScrollToPosition(POINT{0, 0});
-  for (int i = 0; i < g_slot_count; ++i)
-    if (g_slot_table[i].state == 1 && g_slot_table[i].video_wnd != nullptr) {
-      feature_pending("Cflvvideownd::layout（源视频窗口）");
-      return;
+  scroll_sources_home(*this);
+  int rows = 0;
+  bool moved = false;
+  for (int i = 0; i < g_slot_count; ++i) {
+    const editslot_rec& s = g_slot_table[i];
+    if (s.state != 1 || s.video_wnd == nullptr) continue;
+    const int row_y = 1 + SLOT_BAND_HEIGHT * rows;
+    const slot_windows_rec& w = g_slot_windows[i];
+    if (s.y != row_y || s.x != 2 || w.video.origin_y != s.y || w.audio.origin_y != s.y || w.video.origin_x != s.x ||
+        w.audio.origin_x != s.x) {
+      slot_place(i, rows);
+      slot_windows_layout(*this, i);
+      moved = true;
     }
+    ++rows;
+  }
+  if (!moved) return;
+  for (myscrollview* view : {video_page.view, audio_page.view})
+    if (view != nullptr) view->SetScrollSizes(MM_TEXT, SIZE{source_area.cx - 20, rows * SLOT_BAND_HEIGHT + 1});
+  const int checked = checked_unit_number(unit_list_panel);
+  if (checked >= 0 && checked < g_slot_count)
+    scroll_sources_to(*this, g_slot_table[checked].x, g_slot_table[checked].y - 10);
 }
 
 // ---- colours -----------------------------------------------------------------------------------
 
 void Cmaindialog::apply_ui_color() {
   skin_set_ui_colour(g_ui_color);
+  // The modeless file manager, with its rows, and every slot's windows.
   if (file_manager != nullptr) file_manager->apply_ui_color();
-  for (CBaseTabCtrl* tabs : {&source_tabs, &unit_tabs}) {
-    tabs->text_colour = colour_invert(g_ui_color);
-    tabs->back_colour = g_ui_color;
-    tabs->Invalidate();
-  }
-  for (Cskinlabel* label : {&panel_back_label, &status_label, &thumb_label, &panel_back2_label})
+  file_rows_take_ui_colour(*this);
+  slot_windows_apply_ui_colour();
+  for (Cskinlabel* label : {&panel_back_label, &status_label, &thumb_label, &panel_back2_label}) {
     label->set_back_colour(g_ui_color);
+    label->Invalidate();
+  }
   for (Cskinbutton* b : {&output_settings_button, &file_manager_button, &exit_button, &save_button, &open_button,
                          &new_button, &move_forward_button, &move_back_button, &copy_button, &paste_button, &web_button,
                          &mail_button, &help_button, &about_button}) {
@@ -455,6 +547,7 @@ void Cmaindialog::apply_ui_color() {
     b->Invalidate();
   }
   for (Cskinbutton* b : {&about_button, &help_button}) b->set_colour(SKINBTN_COLOUR_NORMAL_TEXT, g_ui_color, FALSE);
+  // The transparent buttons capture the background behind them anew.
   for (Cskinbutton* b : {&about_button, &help_button, &web_button, &mail_button}) b->draw_transparent(TRUE);
   video_page.apply_ui_color();
   audio_page.apply_ui_color();
@@ -462,6 +555,12 @@ void Cmaindialog::apply_ui_color() {
   if (output_panel != nullptr) {
     output_panel->background_colour = g_ui_color;
     output_panel->Invalidate();
+  }
+  // The tabs last, over what the pages repainted.
+  for (CBaseTabCtrl* tabs : {&source_tabs, &unit_tabs}) {
+    tabs->text_colour = colour_invert(g_ui_color);
+    tabs->back_colour = g_ui_color;
+    tabs->Invalidate();
   }
   Invalidate();
   // The frame's caption text is drawn in the UI colour too.
@@ -485,15 +584,19 @@ void Cmaindialog::show_colour_dialog() {
 }
 
 void Cmaindialog::timeline_rebuild() {
-  // The output timeline lives in the output control bar, built with its own issue.
+  // The items copy the entries the slots' windows hold (their data lives
+  // beside the slot table); the view that shows them in the output control
+  // bar comes with that bar.
+  timeline_build(timeline, std::span<const unit_rec>(g_unit_table, std::size_t(std::max(g_unit_count, 0))),
+                 [](int slot) {
+                   if (slot < 0 || slot >= SLOT_CAPACITY) return timeline_slot_entries{};
+                   const range_view_data& video = g_slot_windows[slot].video.view;
+                   const range_view_data& audio = g_slot_windows[slot].audio.view;
+                   return timeline_slot_entries{video.video, audio.audio};
+                 });
 }
 
 // ---- the frame and the window's own messages -------------------------------------------------
-
-LRESULT Cmaindialog::DefWindowProc(UINT msg, WPARAM w, LPARAM l) {
-  caption_buttons_.maximised = large_layout != 0;
-  return Cskindialog::DefWindowProc(msg, w, l);
-}
 
 void Cmaindialog::OnSysCommand(UINT id, LPARAM l) {
   if ((id & 0xFFF0) == IDM_ABOUTBOX) {
@@ -560,21 +663,13 @@ void Cmaindialog::on_output_settings_button() {
 
 void Cmaindialog::move_checked_unit(UINT code) {
   if (modify_mode_on(unit_list_panel) || g_playing) return;
-  Cskinlist& list = unit_list_panel.unit_list;
-  if (!::IsWindow(list.m_hWnd)) return;
-  for (int row = list.GetItemCount() - 1; row >= 0; --row) {
-    if (!list.GetCheck(row)) continue;
-    const CString text = list.GetItemText(row, 0);
-    ::SendMessageA(g_main_hwnd, WM_EDITCMD, code, std::atoi(text.Left(255).c_str()));
-    return;
-  }
+  const int unit = checked_unit_number(unit_list_panel);
+  if (unit != NO_CHECKED_UNIT) ::SendMessageA(g_main_hwnd, WM_EDITCMD, code, unit);
 }
 
 void Cmaindialog::on_move_forward_button() { move_checked_unit(CMD_MAIN_UNIT_MOVE_FORWARD); }
 void Cmaindialog::on_move_back_button() { move_checked_unit(CMD_MAIN_UNIT_MOVE_BACK); }
 void Cmaindialog::on_help_button() { open_help(); }
-void Cmaindialog::on_web_button() { shell_open_url(MAKER_WEB_URL); }
-void Cmaindialog::on_mail_button() { shell_open_url(MAKER_MAIL_URL); }
 
 void Cmaindialog::on_unit_tab_change(NMHDR*, LRESULT* result) {
   close_unit_editors();
@@ -582,7 +677,7 @@ void Cmaindialog::on_unit_tab_change(NMHDR*, LRESULT* result) {
 }
 
 void Cmaindialog::on_source_tab_click(NMHDR*, LRESULT* result) {
-  const int now = source_tabs.active_page();
+  const int now = chosen_tab(source_tabs);
   if (now != source_tab_selection) {
     layout_slots();
     source_tab_selection = now;
@@ -616,11 +711,25 @@ void Cmaindialog::on_new() {
   if (g_unit_count == 0 && g_project_path[0] == 0) return;
   if (!may_discard_changes("新建FLV编辑工程")) return;
   project_reset();
-  context_unit = clip_slot = -1;
+  views_after_reset();
   // A new project has no file yet: the next save asks for a name.
   g_project_path[0] = 0;
   set_title_for_path();
   refresh_unit_list(0);
+  timeline_rebuild();
+}
+
+// After the project was emptied: no unit is the context or on the
+// clipboard, the output area and both source backdrops are back to their
+// empty scroll areas, scrolled home.
+void Cmaindialog::views_after_reset() {
+  context_unit = clip_slot = -1;
+  if (output_panel != nullptr) {
+    output_panel->SetScrollSizes(MM_TEXT, SIZE{100, 10});
+    output_panel->Invalidate();
+  }
+  video_page.reset_scroll();
+  audio_page.reset_scroll();
 }
 
 void Cmaindialog::on_open() {
@@ -629,21 +738,22 @@ void Cmaindialog::on_open() {
     return;
   }
   if (!may_discard_changes("打开FLV编辑工程")) return;
-  CFileDialog dialog(TRUE, "*.ZRJ", "*.ZRJ", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+  CFileDialog dialog(TRUE, "ZRJ", "*.ZRJ", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                      "QuvelFLV编辑器工程文件 (*.ZRJ)|*.ZRJ|", this);
   if (dialog.DoModal() != IDOK) return;
   const std::string path = dialog.GetPathName().c_str();
+  // A file that cannot be read leaves the current project as it was.
   if (project_read(path.c_str()) < 0) return;
+  views_after_reset();
   std::snprintf(g_project_path, sizeof g_project_path, "%s", path.c_str());
   g_dirty = 0;
-  context_unit = clip_slot = -1;
   set_title_for_path();
   refresh_unit_list(0);
   timeline_rebuild();
 }
 
 std::string Cmaindialog::ask_save_path(const char* default_name) {
-  CFileDialog dialog(FALSE, "*.ZRJ", default_name, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+  CFileDialog dialog(FALSE, "ZRJ", default_name, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
                      "QuvelFLV编辑器工程文件 (*.ZRJ)|*.ZRJ|", this);
   if (dialog.DoModal() != IDOK) return {};
   return dialog.GetPathName().c_str();
@@ -686,7 +796,10 @@ void Cmaindialog::exit() {
   ending_ = true;
   // A stop is a request: nothing the worker reads goes before it has ended.
   job.stop_and_join();
+  // The analysis is asked to stop and joined; a thread that holds the
+  // analysis flag without the window's handle is waited for all the same.
   if (g_analysis_wnd != nullptr) g_analysis_wnd->stop_and_join();
+  wait_pumping_messages_while(g_analysis_busy);
   release_at_exit();
   settings_write_ui_color();
   EndDialog(IDOK);
@@ -714,8 +827,10 @@ void Cmaindialog::release_at_exit() {
     delete colour_dlg;
     colour_dlg = nullptr;
   }
-  g_slot_count = 0;
-  for (int i = 0; i < g_unit_count; ++i) unit_release_effects(g_unit_table[i]);
+  // The slots' windows and their cached index data, then the units' effects
+  // (the job has been joined: nothing reads them any more).
+  project_reset();
+  preview_popup_destroy();
   for (int i = 0; i < g_infile_count; ++i) {
     const infile_rec& f = g_infile_table[i];
     if (f.listed != 0) continue;

@@ -15,6 +15,7 @@
 #include "app/job_thread.h"
 #include "engine/output_writer.h"
 #include "views/audio_tab_page.h"
+#include "views/timeline_model.h"
 #include "views/unit_list_panel.h"
 #include "views/video_tab_page.h"
 
@@ -26,6 +27,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 
 class Cfilemanagerdlg;
@@ -75,6 +77,9 @@ public:
 
   // ---- the dispatcher (main_commands.cpp) ------------------------------------------------
   LRESULT on_command(WPARAM code, LPARAM argument);
+  // A preview, render or conversion (g_playing or the job) or an analysis
+  // runs: the codes that change the tables are refused.
+  bool job_running() const;
   // The dispatcher's answer to a code refused while a job runs.
   void refuse_while_running();
   // A preview, render or analysis runs: its thread reads the tables.
@@ -175,7 +180,8 @@ public:
   HICON program_icon = nullptr;
 
   myscrollview* output_panel = nullptr;  // over static 1001 (a view: it deletes itself)
-  Coutputbar* output_bar = nullptr;      // built with the timeline's issue
+  Coutputbar* output_bar = nullptr;      // built with the output control bar
+  Cskinlabel output_bar_placeholder;     // says so in the output area until then
   Cfilemanagerdlg* file_manager = nullptr;
   Ccolordlg* colour_dlg = nullptr;
 
@@ -183,7 +189,9 @@ public:
   int source_tab_selection = 0;  // the remembered selection of tab 1000
   SIZE source_area{0, 0};        // the source tab's display area (area_width x height)
   // The template positions of the controls that move between the layouts.
-  RECT source_tabs_origin{}, output_area_origin{}, thumb_origin{}, settings_origin{}, back2_origin{};
+  RECT source_tabs_origin{}, output_area_origin{};
+  std::map<UINT, RECT> template_rects;  // the other moving controls
+  SIZE template_client{0, 0};           // the client area of the normal layout
 
   // ---- the dispatcher's state -------------------------------------------------------------
   int context_unit = -1;  // the unit the unit menu acts on
@@ -204,10 +212,12 @@ public:
   };
   config_block conv_avc_config, conv_aac_config;
   int play_file = -1;
+  int play_slot = -1;       // the slot whose unit plays without its windows
   std::string output_desc;  // the output settings, shown on button 1007
   void* audio_work_buf = nullptr;
   void* video_work_buf = nullptr;
   Cjobthread job;
+  timeline_model timeline;  // the output timeline's items (timeline_rebuild)
 
 protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -215,7 +225,6 @@ protected:
   // The skinned frame: the caption buttons run exit, minimise, the layout
   // toggle and the colour dialog.
   skin_button_set* skin_buttons() override { return &caption_buttons_; }
-  LRESULT DefWindowProc(UINT msg, WPARAM w, LPARAM l) override;
   void OnOK() override;
   void OnCancel() override;
 
@@ -231,8 +240,6 @@ protected:
   void on_move_forward_button();
   void on_move_back_button();
   void on_help_button();
-  void on_web_button();
-  void on_mail_button();
   void on_unit_tab_change(NMHDR* header, LRESULT* result);
   void on_source_tab_click(NMHDR* header, LRESULT* result);
   LRESULT on_edit_command(WPARAM code, LPARAM argument);
@@ -251,6 +258,8 @@ private:
   // The path a save dialog returns, or "" when it was cancelled.
   std::string ask_save_path(const char* default_name);
   void save_to(const std::string& path);
+  void views_after_reset();
+  void layout_slot_windows(bool scroll_home);
 
   skin_button_set caption_buttons_;
   bool ending_ = false;  // exit is running: the dialog's own end follows

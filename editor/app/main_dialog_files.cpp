@@ -25,6 +25,7 @@
 #include "platform/commdlg.h"
 #include "platform/msgbox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +160,22 @@ void slot_windows_layout(const Cmaindialog& d, int slot) {
     g_source_windows.layout(slot, d.source_area.cx - 24, SLOT_BAND_HEIGHT);
 }
 
+void scroll_sources_home(Cmaindialog& d) {
+  for (myscrollview* view : {d.video_page.view, d.audio_page.view})
+    if (view != nullptr) view->ScrollToPosition(POINT{0, 0});
+}
+
+void scroll_sources_to(Cmaindialog& d, int x, int y) {
+  for (myscrollview* view : {d.video_page.view, d.audio_page.view})
+    if (view != nullptr) view->ScrollToPosition(POINT{std::max(0, x), std::max(0, y)});
+}
+
+void slot_windows_apply_ui_colour() {
+  if (g_source_windows.apply_ui_color == nullptr) return;
+  for (int s = 0; s < g_slot_count; ++s)
+    if (g_slot_table[s].state == 1 && g_slot_table[s].video_wnd != nullptr) g_source_windows.apply_ui_color(s);
+}
+
 void slot_windows_enable_others(int except, bool on) {
   if (g_source_windows.enable_buttons == nullptr) return;
   for (int s = 0; s < g_slot_count; ++s) {
@@ -275,6 +292,10 @@ void file_list_load(Cmaindialog& d) {
 }
 
 }  // namespace
+
+void file_rows_take_ui_colour(Cmaindialog& d) {
+  if (Cskinlist* list = file_rows(d); list != nullptr) colour_file_rows(*list, g_ui_color, g_ui_color);
+}
 
 void Cmaindialog::on_file_list(LPARAM action) {
   switch (action) {

@@ -21,6 +21,13 @@ void slot_windows_refresh(int slot);
 void slot_windows_refresh_all();
 // Both windows of slot s laid out in their band.
 void slot_windows_layout(const Cmaindialog& dialog, int slot);
+// The slots' two backdrops scrolled to their origin, or to (x, y) (at least 0).
+void scroll_sources_home(Cmaindialog& dialog);
+void scroll_sources_to(Cmaindialog& dialog, int x, int y);
+// Every open slot's windows take the UI colour.
+void slot_windows_apply_ui_colour();
+// The file manager's rows in shades of the UI colour (its first eight columns).
+void file_rows_take_ui_colour(Cmaindialog& dialog);
 // The playback buttons of every usable slot's windows but `except`'s.
 void slot_windows_enable_others(int except, bool on);
 

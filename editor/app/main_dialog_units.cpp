@@ -6,6 +6,7 @@
 // windows) and the tests of the main window's own controls.
 #include "app/command_codes.h"
 #include "app/main_dialog.h"
+#include "app/job_threads.h"
 #include "app/main_dialog_slots.h"
 #include "project/feature_pending.h"
 #include "project/unit_commands.h"
@@ -90,17 +91,6 @@ namespace {
 void show_status(Cmaindialog& d, const std::string& text) {
   d.status_label.set_text(text);
   d.status_label.Invalidate();
-}
-
-// The slots' two backdrops back to their origin.
-void scroll_sources_home(Cmaindialog& d) {
-  for (myscrollview* view : {d.video_page.view, d.audio_page.view})
-    if (view != nullptr) view->ScrollToPosition(POINT{0, 0});
-}
-
-void scroll_sources_to(Cmaindialog& d, int x, int y) {
-  for (myscrollview* view : {d.video_page.view, d.audio_page.view})
-    if (view != nullptr) view->ScrollToPosition(POINT{std::max(0, x), std::max(0, y)});
 }
 
 // The slots in use, one 160-pixel band each in slot order.
@@ -222,11 +212,13 @@ void Cmaindialog::on_unit_move_back(int slot) {
 
 void Cmaindialog::on_unit_play(int slot) {
   if (slot < 0 || slot >= g_slot_count || !unit_table_has_room() || !slot_usable(slot)) return;
-  if (g_slot_table[slot].video_wnd == nullptr || g_source_windows.play_unit == nullptr) {
-    feature_pending("Cflvvideownd::play_unit（播放FLV单元）");
+  if (g_slot_table[slot].video_wnd != nullptr && g_source_windows.play_unit != nullptr) {
+    g_source_windows.play_unit(slot);
     return;
   }
-  g_source_windows.play_unit(slot);
+  // A slot without its windows plays its unit from their data.
+  play_slot = slot;
+  start_job(g_job_threads.preview_slot_unit_thread, "preview_unit_thread（播放FLV单元）");
 }
 
 namespace {

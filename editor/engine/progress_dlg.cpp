@@ -39,7 +39,10 @@ BEGIN_MESSAGE_MAP(Cprogressdialog, Cskindialog)
 ON_BN_CLICKED(IDC_PROGRESS_CANCEL, on_cancel_clicked)
 END_MESSAGE_MAP()
 
-Cprogressdialog::Cprogressdialog(CWnd* parent) : Cskindialog(IDD_PROGRESS, parent) {}
+Cprogressdialog::Cprogressdialog(CWnd* parent) : Cskindialog(IDD_PROGRESS, parent) {
+  caption_buttons_ = skin_button_set::dimmed_close();
+  caption_buttons_.hit_close = false;
+}
 
 // The bars, the status line and the button go before the dialog.
 Cprogressdialog::~Cprogressdialog() {

@@ -53,6 +53,12 @@ public:
 protected:
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
+  // The skinned caption with its buttons drawn greyed: the window has no
+  // close of its own (the cancel button stops the job).
+  skin_button_set* skin_buttons() override { return &caption_buttons_; }
   void on_cancel_clicked();
   DECLARE_MESSAGE_MAP()
+
+private:
+  skin_button_set caption_buttons_;
 };

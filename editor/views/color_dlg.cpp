@@ -21,13 +21,13 @@ const dialog_template_registration COLOR_TEMPLATE{
         rc::autocheckbox("", IDC_COLOR_PRESET_4, 109, 22, 28, 22),
         rc::autocheckbox("", IDC_COLOR_PRESET_5, 140, 22, 28, 22),
         rc::ltext("R颜色值", IDC_COLOR_RED_LABEL, 22, 55, 30, 9),
-        rc::ctext("", IDC_COLOR_RED_VALUE, 60, 53, 30, 13, WS_BORDER),
+        rc::ctext("", IDC_COLOR_RED_VALUE, 60, 53, 30, 13, SS_CENTERIMAGE | WS_BORDER),
         rc::control("", IDC_COLOR_RED, TRACKBAR_CLASS, WS_TABSTOP, 96, 54, 41, 11),
         rc::ltext("G颜色值", IDC_COLOR_GREEN_LABEL, 22, 71, 30, 9),
-        rc::ctext("", IDC_COLOR_GREEN_VALUE, 60, 70, 30, 13, WS_BORDER),
+        rc::ctext("", IDC_COLOR_GREEN_VALUE, 60, 70, 30, 13, SS_CENTERIMAGE | WS_BORDER),
         rc::control("", IDC_COLOR_GREEN, TRACKBAR_CLASS, WS_TABSTOP, 96, 71, 41, 11),
         rc::ltext("B颜色值", IDC_COLOR_BLUE_LABEL, 21, 89, 30, 9),
-        rc::ctext("", IDC_COLOR_BLUE_VALUE, 59, 87, 30, 13, WS_BORDER),
+        rc::ctext("", IDC_COLOR_BLUE_VALUE, 59, 87, 30, 13, SS_CENTERIMAGE | WS_BORDER),
         rc::control("", IDC_COLOR_BLUE, TRACKBAR_CLASS, WS_TABSTOP, 95, 88, 41, 11),
     }};
 

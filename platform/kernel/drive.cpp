@@ -69,14 +69,41 @@ UINT drive_type_in_mounts(const std::string& folder, std::istream& mounts) {
   return type_of_file_system(best_type);
 }
 
+bool optical_device_name(const std::string& device) {
+  for (const char* stem : {"/dev/sr", "/dev/cdrom", "/dev/dvd", "/dev/scd", "/dev/cdrw", "/dev/dvdrw"})
+    if (device.rfind(stem, 0) == 0) return true;
+  return false;
+}
+
+bool optical_mount_point_in_table(const std::string& folder, std::istream& table) {
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string device, point, type;
+    if (!(fields >> device >> point >> type) || device.empty() || device[0] == '#') continue;
+    if (unescape(point) != folder) continue;
+    if (optical_device_name(device) || type_of_file_system(type) == DRIVE_CDROM) return true;
+  }
+  return false;
+}
+
 }  // namespace platform_detail
 
 UINT GetDriveTypeA(LPCSTR root) {
   std::error_code ec;
   fs::path folder = root == nullptr || *root == '\0' ? fs::current_path(ec) : fs::path(root);
   if (!ec) folder = fs::canonical(folder, ec);
-  if (ec || !fs::is_directory(folder, ec)) return DRIVE_NO_ROOT_DIR;
+  if (ec) return DRIVE_NO_ROOT_DIR;
+  // The drive itself: an optical drive is one with or without a disc.
+  if (fs::is_block_file(folder, ec))
+    return platform_detail::optical_device_name(folder.string()) ? DRIVE_CDROM : DRIVE_REMOVABLE;
+  if (!fs::is_directory(folder, ec)) return DRIVE_NO_ROOT_DIR;
   std::ifstream mounts("/proc/mounts");
-  if (!mounts) return DRIVE_FIXED;
-  return platform_detail::drive_type_in_mounts(folder.string(), mounts);
+  const UINT mounted = mounts ? platform_detail::drive_type_in_mounts(folder.string(), mounts) : DRIVE_FIXED;
+  if (mounted == DRIVE_CDROM) return mounted;
+  // An empty drive is not mounted: its mount point lies on the file system
+  // around it, and only the table of mount points knows it for a drive.
+  std::ifstream table("/etc/fstab");
+  if (table && platform_detail::optical_mount_point_in_table(folder.string(), table)) return DRIVE_CDROM;
+  return mounted;
 }

@@ -261,6 +261,32 @@ TEST(DriveType, FromTheMountTable) {
   }
 }
 
+TEST(DriveType, AnEmptyOpticalDriveIsKnownByItsMountPointOrDevice) {
+  // Without a disc nothing is mounted: the table of mount points tells.
+  std::istringstream table(
+      "# /etc/fstab\n"
+      "UUID=1234 / ext4 defaults 0 1\n"
+      "/dev/sr0 /media/cdrom0 udf,iso9660 user,noauto 0 0\n"
+      "/dev/sdc1 /media/stick vfat user,noauto 0 0\n"
+      "LABEL=films /media/films auto user,noauto 0 0\n"
+      "/dev/disk/by-id/dvd /media/my\\040dvd iso9660 user,noauto 0 0\n");
+  struct table_case {
+    const char* folder;
+    bool optical;
+  };
+  const table_case cases[] = {{"/media/cdrom0", true}, {"/media/my dvd", true}, {"/media/stick", false},
+                              {"/media/films", false}, {"/media/cdrom", false}, {"/", false}};
+  for (const auto& c : cases) {
+    table.clear();
+    table.seekg(0);
+    EXPECT_EQ(platform_detail::optical_mount_point_in_table(c.folder, table), c.optical) << c.folder;
+  }
+  for (const char* device : {"/dev/sr0", "/dev/sr1", "/dev/cdrom", "/dev/dvd", "/dev/scd0"})
+    EXPECT_TRUE(platform_detail::optical_device_name(device)) << device;
+  for (const char* device : {"/dev/sda", "/dev/null", "/dev/s"})
+    EXPECT_FALSE(platform_detail::optical_device_name(device)) << device;
+}
+
 TEST(DriveType, OfThisMachine) {
   EXPECT_NE(GetDriveTypeA("/"), DRIVE_NO_ROOT_DIR);
   EXPECT_NE(GetDriveTypeA("/"), DRIVE_CDROM);

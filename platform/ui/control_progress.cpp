@@ -50,6 +50,13 @@ void paint(HWND h) {
 
 LRESULT CALLBACK progress_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
+    case WM_CREATE:
+      // The common control always has its sunken static edge, border or not.
+      SetWindowLongA(
+          h, GWL_EXSTYLE,
+          LONG_PTR((GetWindowLongA(h, GWL_EXSTYLE) & ~(WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE)) | WS_EX_STATICEDGE));
+      SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+      return 0;
     case WM_NCDESTROY: states.drop(h); return 0;
     case WM_PAINT: paint(h); return 0;
     case WM_ERASEBKGND: return 1;

@@ -30,6 +30,24 @@ constexpr int TAB_HEIGHT = 20;
 
 bool at_bottom(HWND h) { return (style_of(h) & TCS_BOTTOM) != 0; }
 
+// The tabs' height: the fixed size when one is set, else room for the
+// image list's pictures (3 pixels above and below) and for the text.
+int tab_height(HWND h, const tab_state& s) {
+  if (s.fixed.cy > 0) return s.fixed.cy;
+  int height = TAB_HEIGHT;
+  if (s.images != nullptr) {
+    int iw = 0, ih = 0;
+    ImageList_GetIconSize(s.images, &iw, &ih);
+    height = std::max(height, ih + 6);
+  }
+  HDC dc = GetDC(h);
+  select_window_font(h, dc);
+  TEXTMETRICA tm;
+  if (GetTextMetricsA(dc, &tm)) height = std::max<int>(height, tm.tmHeight + 8);
+  ReleaseDC(h, dc);
+  return height;
+}
+
 // The rectangles of the tabs, in client coordinates.
 std::vector<RECT> layout(HWND h, const tab_state& s) {
   std::vector<RECT> out;
@@ -38,7 +56,7 @@ std::vector<RECT> layout(HWND h, const tab_state& s) {
   HDC dc = GetDC(h);
   select_window_font(h, dc);
   int x = 2;
-  int height = s.fixed.cy > 0 ? s.fixed.cy : TAB_HEIGHT;
+  const int height = tab_height(h, s);
   int top = at_bottom(h) ? c.bottom - height - 2 : 2;
   for (const tab_item& item : s.items) {
     int width = s.fixed.cx;
@@ -68,10 +86,11 @@ void paint(HWND h) {
   bool buttons = (style_of(h) & TCS_BUTTONS) != 0;
   if (!buttons) {
     RECT page = c;
+    const int band = tab_height(h, *s) + 2;
     if (at_bottom(h))
-      page.bottom -= TAB_HEIGHT + 2;
+      page.bottom -= band;
     else
-      page.top += TAB_HEIGHT + 2;
+      page.top += band;
     DrawEdge(dc, &page, EDGE_RAISED, BF_RECT);
   }
   select_window_font(h, dc);
@@ -233,7 +252,7 @@ LRESULT CALLBACK tab_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       // TRUE: from a display rectangle to the window's; FALSE: the other way.
       auto* r = reinterpret_cast<RECT*>(l);
       if (r == nullptr) return 0;
-      int band = TAB_HEIGHT + 2;
+      const int band = tab_height(h, *states.of(h)) + 2;
       if (w != 0) {
         InflateRect(r, 2, 2);
         if (at_bottom(h))

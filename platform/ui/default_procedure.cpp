@@ -4,6 +4,7 @@
 #include "qt_bridge.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace ui_detail;
 
@@ -14,6 +15,30 @@ void scroll_bar_click(const window_ptr& w, int bar, POINT local);
 }  // namespace ui_detail
 
 namespace {
+
+// The plain caption's buttons, right to left: close (with a system menu),
+// then maximise and minimise as the styles ask; window coordinates.
+struct caption_button {
+  LRESULT hit;
+  RECT rect;
+};
+std::vector<caption_button> caption_buttons(const window_ptr& w) {
+  std::vector<caption_button> out;
+  if ((w->style & WS_CAPTION) != WS_CAPTION || (w->style & WS_SYSMENU) == 0) return out;
+  const RECT client = client_area(*w);
+  const int top = client.left, height = client.top - top;
+  if (height < 8) return out;
+  const int size = height - 4;
+  int right = client.right - 2;
+  auto add = [&](LRESULT hit) {
+    out.push_back({hit, RECT{right - size, top + 2, right, top + 2 + size}});
+    right -= size + 2;
+  };
+  add(HTCLOSE);
+  if ((w->style & WS_MAXIMIZEBOX) != 0) add(HTMAXBUTTON);
+  if ((w->style & WS_MINIMIZEBOX) != 0) add(HTMINBUTTON);
+  return out;
+}
 
 void erase_background(const window_ptr& w, HDC dc) {
   if (w->background == nullptr) return;
@@ -64,7 +89,17 @@ void paint_frame(const window_ptr& w) {
       std::lock_guard lock(w->mutex);
       title = w->text;
     }
+    const std::vector<caption_button> buttons = caption_buttons(w);
+    if (!buttons.empty()) text.right = buttons.back().rect.left - 2;
     DrawTextA(dc, title.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    const bool zoomed = IsZoomed(w->handle) != 0;
+    for (const caption_button& b : buttons) {
+      RECT r = b.rect;
+      const UINT kind = b.hit == HTCLOSE       ? DFCS_CAPTIONCLOSE
+                        : b.hit == HTMINBUTTON ? DFCS_CAPTIONMIN
+                                               : (zoomed ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX);
+      DrawFrameControl(dc, &r, DFC_CAPTION, kind);
+    }
   }
   DeleteObject(reinterpret_cast<HGDIOBJ>(outside));
   DeleteObject(reinterpret_cast<HGDIOBJ>(inside));
@@ -80,6 +115,8 @@ LRESULT hit_test(const window_ptr& w, LPARAM lp) {
   RECT client = client_area(*w);
   if (PtInRect(&client, local)) return HTCLIENT;
   if (LRESULT bar = scroll_bar_hit(w, local); bar != HTNOWHERE) return bar;
+  for (const caption_button& b : caption_buttons(w))
+    if (PtInRect(&b.rect, local)) return b.hit;
   if ((w->style & WS_CAPTION) == WS_CAPTION && local.y < client.top && local.x >= client.left && local.x < client.right)
     return HTCAPTION;
   return HTBORDER;
@@ -115,6 +152,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         bridge_start_move(hwnd);
       else if (wp == HTCLOSE)
         PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
+      else if (wp == HTMINBUTTON)
+        PostMessageA(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lp);
+      else if (wp == HTMAXBUTTON)
+        PostMessageA(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lp);
       return 0;
     case WM_NCLBUTTONDBLCLK:
       if (wp == HTCAPTION && (w->style & WS_MAXIMIZEBOX) != 0 && (w->style & WS_CAPTION) == WS_CAPTION)

@@ -2,8 +2,11 @@
 // that were left: flood fill, transparent and DIB blits, frame controls.
 #include "gdi.h"
 
+#include "platform/resources.h"
+
 #include <cstring>
 #include <deque>
+#include <vector>
 
 using namespace ui_detail;
 
@@ -35,6 +38,28 @@ HBITMAP bitmap_from(const QImage& image, bool mono) {
 }
 
 }  // namespace
+
+HICON platform_make_icon(int size, const std::uint32_t* colours, const bool* see_through) {
+  if (size <= 0 || colours == nullptr || see_through == nullptr) return nullptr;
+  const int row_bytes = ((size + 31) / 32) * 4;
+  std::vector<std::uint32_t> shown(std::size_t(size) * size, 0);
+  std::vector<BYTE> mask(std::size_t(row_bytes) * size, 0);
+  for (int i = 0; i < size * size; ++i) {
+    if (see_through[i])
+      mask[std::size_t((i / size) * row_bytes + (i % size) / 8)] |= BYTE(0x80 >> (i % size % 8));
+    else
+      shown[std::size_t(i)] = colours[i] & 0xFFFFFF;
+  }
+  ICONINFO info;
+  info.fIcon = TRUE;
+  info.xHotspot = info.yHotspot = DWORD(size / 2);
+  info.hbmColor = CreateBitmap(size, size, 1, 32, shown.data());
+  info.hbmMask = CreateBitmap(size, size, 1, 1, mask.data());
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmColor));
+  DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmMask));
+  return icon;
+}
 
 HICON CreateIconIndirect(const ICONINFO* info) {
   if (info == nullptr || info->hbmMask == nullptr) return nullptr;
@@ -178,8 +203,60 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD cx, DWORD cy, int sx, int sy, 
   return StretchDIBits(dc, x, y, int(cx), int(cy), sx, sy, int(cx), int(cy), bits, info, usage, SRCCOPY);
 }
 
+namespace {
+
+// A caption button: a raised face with the glyph of its kind in black.
+void draw_caption_button(HDC dc, RECT r, UINT state) {
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &r, (state & DFCS_PUSHED) != 0 ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int l = r.left + w / 4, t = r.top + h / 4, rr = r.right - w / 4 - 1, b = r.bottom - h / 4 - 1;
+  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(pen));
+  auto line = [&](int x0, int y0, int x1, int y1) {
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+  };
+  switch (state & 0x000F) {
+    case DFCS_CAPTIONCLOSE:
+      for (int d : {0, 1}) {
+        line(l + d, t, rr + d, b + 1);
+        line(rr + d, t, l + d, b + 1);
+      }
+      break;
+    case DFCS_CAPTIONMIN:
+      line(l, b, rr + 1, b);
+      line(l, b - 1, rr + 1, b - 1);
+      break;
+    case DFCS_CAPTIONMAX:
+      line(l, t, rr + 1, t);
+      line(l, t + 1, rr + 1, t + 1);
+      line(l, t, l, b + 1);
+      line(rr, t, rr, b + 1);
+      line(l, b, rr + 1, b);
+      break;
+    default:  // restore: two overlapping windows
+      line(l + 2, t, rr + 1, t);
+      line(rr, t, rr, b - 1);
+      line(l, t + 3, rr - 1, t + 3);
+      line(l, t + 3, l, b + 1);
+      line(rr - 2, t + 3, rr - 2, b + 1);
+      line(l, b, rr - 1, b);
+      break;
+  }
+  SelectObject(dc, old);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(pen));
+}
+
+}  // namespace
+
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
-  if (rect == nullptr || type != DFC_BUTTON) return FALSE;
+  if (rect == nullptr) return FALSE;
+  if (type == DFC_CAPTION) {
+    draw_caption_button(dc, *rect, state);
+    return TRUE;
+  }
+  if (type != DFC_BUTTON) return FALSE;
   RECT r = *rect;
   if ((state & DFCS_BUTTONPUSH) != 0) {
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));

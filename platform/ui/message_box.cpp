@@ -8,9 +8,16 @@
 
 #include "../kernel/msgbox_presenter.h"
 
+#include "platform/resources.h"
+
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ui_detail {
@@ -70,11 +77,80 @@ const char* box_class() {
 
 std::atomic<bool> real_boxes_offscreen{false};
 
+// The icon of a 32 x 32 ARGB picture: a pixel more than half opaque shows.
+HICON icon_of_image(const QImage& picture) {
+  const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+  const int size = argb.width();
+  std::vector<std::uint32_t> colours(std::size_t(size) * size);
+  std::unique_ptr<bool[]> see_through(new bool[std::size_t(size) * size]);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const QRgb p = argb.pixel(x, y);
+      colours[std::size_t(y * size + x)] = p & 0xFFFFFF;
+      see_through[std::size_t(y * size + x)] = qAlpha(p) < 128;
+    }
+  return platform_make_icon(size, colours.data(), see_through.get());
+}
+
+// A round badge with a white mark, or the warning triangle.
+QImage box_picture(UINT id) {
+  QImage image(32, 32, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(40, 40, 40), 1));
+  const char* mark = "";
+  if (id == 32515) {
+    QPainterPath triangle;
+    triangle.moveTo(16, 2);
+    triangle.lineTo(30.5, 29);
+    triangle.lineTo(1.5, 29);
+    triangle.closeSubpath();
+    p.setBrush(QColor(250, 200, 30));
+    p.drawPath(triangle);
+    p.setPen(QPen(QColor(20, 20, 20), 3.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(16, 11), QPointF(16, 19.5));
+    p.drawPoint(QPointF(16, 25));
+    return image;
+  }
+  const QColor face = id == 32513 ? QColor(210, 40, 40) : QColor(40, 110, 210);
+  p.setBrush(face);
+  p.drawEllipse(QRectF(1.5, 1.5, 29, 29));
+  p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
+  if (id == 32513) {
+    p.drawLine(QPointF(10.5, 10.5), QPointF(21.5, 21.5));
+    p.drawLine(QPointF(21.5, 10.5), QPointF(10.5, 21.5));
+    return image;
+  }
+  mark = id == 32514 ? "?" : "i";
+  QFont font("DejaVu Sans");
+  font.setBold(true);
+  font.setPixelSize(22);
+  p.setFont(font);
+  p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QString::fromLatin1(mark));
+  return image;
+}
+
 // MessageBoxA (a kernel service) shows its boxes through this library from
 // the moment the library is loaded.
 const bool PRESENTER_HANDED_IN = (platform_detail::set_message_box_presenter(&show_message_box), true);
 
 }  // namespace
+
+HICON standard_icon(UINT id) {
+  if (id < 32513 || id > 32516) return nullptr;
+  return icon_of_image(box_picture(id));
+}
+
+UINT box_icon_id(UINT type) {
+  switch (type & 0xF0u) {
+    case MB_ICONERROR: return 32513;
+    case MB_ICONQUESTION: return 32514;
+    case MB_ICONWARNING: return 32515;
+    case MB_ICONINFORMATION: return 32516;
+    default: return 0;
+  }
+}
 
 int show_message_box(HWND owner, const char* text, const char* caption, UINT type, bool* shown) {
   *shown = false;
@@ -95,9 +171,12 @@ int show_message_box(HWND owner, const char* text, const char* caption, UINT typ
   DrawTextA(measure, text, -1, &text_box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   DeleteDC(measure);
   int button_w = 75, button_h = 23, gap = 8;
+  // The picture of the box's MB_ICON* flags stands left of the text.
+  const UINT icon_id = box_icon_id(type);
+  const int icon_w = icon_id != 0 ? 32 + 16 : 0;
   int buttons_w = int(buttons.size()) * button_w + int(buttons.size() - 1) * gap;
-  int client_w = std::max<int>(text_box.right + 40, buttons_w + 40);
-  int client_h = text_box.bottom + 24 + button_h + 20;
+  int client_w = std::max<int>(text_box.right + 40 + icon_w, buttons_w + 40);
+  int client_h = std::max<int>(text_box.bottom, icon_id != 0 ? 32 : 0) + 24 + button_h + 20;
   int cx = client_w + 6, cy = client_h + 19 + 6;
   RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (owner != nullptr) GetWindowRect(owner, &around);
@@ -110,8 +189,15 @@ int show_message_box(HWND owner, const char* text, const char* caption, UINT typ
     return 0;
   }
   SetWindowLongA(box, GWL_USERDATA, reinterpret_cast<LONG_PTR>(&state));
-  HWND label = CreateWindowExA(0, "Static", text, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 20, 16, text_box.right,
-                               text_box.bottom, box, nullptr, nullptr, nullptr);
+  HICON picture = icon_id != 0 ? standard_icon(icon_id) : nullptr;
+  if (picture != nullptr) {
+    HWND icon = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_ICON, 18, 14, 32, 32, box, nullptr, nullptr,
+                                nullptr);
+    SendMessageA(icon, STM_SETICON, reinterpret_cast<WPARAM>(picture), 0);
+  }
+  const int text_top = icon_id != 0 && text_box.bottom < 32 ? 14 + (32 - text_box.bottom) / 2 : 16;
+  HWND label = CreateWindowExA(0, "Static", text, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 20 + icon_w, text_top,
+                               text_box.right, text_box.bottom, box, nullptr, nullptr, nullptr);
   SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   int bx = (client_w - buttons_w) / 2;
   HWND first = nullptr;
@@ -152,6 +238,7 @@ int show_message_box(HWND owner, const char* text, const char* caption, UINT typ
   }
   if (owner_enabled) EnableWindow(owner, TRUE);
   DestroyWindow(box);
+  if (picture != nullptr) DestroyIcon(picture);
   DeleteObject(reinterpret_cast<HGDIOBJ>(font));
   if (owner != nullptr) SetActiveWindow(owner);
   return state.result;

@@ -4,9 +4,15 @@
 #pragma once
 
 #include "platform/msgbox.h"
+#include "platform/wingdi.h"
 
 namespace ui_detail {
 
 int show_message_box(HWND owner, const char* text, const char* caption, UINT type, bool* shown);
+// The standard picture 32513 to 32516 (error, question, warning,
+// information), made anew for each call; null for another id.
+HICON standard_icon(UINT id);
+// The picture a box of `type` shows (its MB_ICON* flags), 0 for none.
+UINT box_icon_id(UINT type);
 
 }  // namespace ui_detail

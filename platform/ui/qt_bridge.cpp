@@ -8,7 +8,10 @@
 #include "ui_thread.h"
 
 #include "platform/kernel.h"
+#include "platform/ui_test_hooks.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -133,6 +136,11 @@ protected:
         (e->modifiers() & Qt::AltModifier ? MOD_ALT : 0) | (e->modifiers() & Qt::ControlModifier ? MOD_CONTROL : 0) |
         (e->modifiers() & Qt::ShiftModifier ? MOD_SHIFT : 0) | (e->modifiers() & Qt::MetaModifier ? MOD_WIN : 0);
     if (vk != 0 && platform_hot_key_pressed(mods, static_cast<UINT>(vk))) return;
+    // Alt+F4 closes the top-level window, as the system menu's close does.
+    if (vk == VK_F4 && (mods & MOD_ALT) != 0) {
+      deliver(top_level(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      return;
+    }
     if (vk != 0) deliver(target, WM_KEYDOWN, vk, 1);
     for (QChar c : e->text())
       if (c.unicode() >= 0x20 || c == u'\r' || c == u'\b' || c == u'\t' || c.unicode() == 0x1B)
@@ -150,12 +158,29 @@ protected:
     return QWidget::inputMethodQuery(query);
   }
 
+  // The desktop's close (its title bar, a close request of the window
+  // manager) is the window's own close: its procedure decides.
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (parentWidget() == nullptr) deliver(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+
   void keyReleaseEvent(QKeyEvent* e) override {
     int vk = virtual_key(e->key());
     if (vk != 0) deliver(focus_or_self(), WM_KEYUP, vk, 0xC0000001);
   }
 
 private:
+  HWND top_level() {
+    HWND top = hwnd_;
+    for (;;) {
+      auto w = find_window(top);
+      HWND parent = w != nullptr && is_child_style(w->style) ? GetParent(top) : nullptr;
+      if (parent == nullptr) return top;
+      top = parent;
+    }
+  }
+
   HWND focus_or_self() {
     HWND f = GetFocus();
     return f != nullptr ? f : hwnd_;
@@ -325,3 +350,28 @@ SIZE screen_size() {
 }
 
 }  // namespace ui_detail
+
+// ---- for the tests: what the desktop itself would send ----------------------------------------
+
+namespace {
+
+// On the UI thread only (the tests' thread).
+bool send_to_widget(HWND hwnd, QEvent& e) {
+  if (!ui_detail::on_ui_thread()) return false;
+  auto it = ui_detail::widgets.find(hwnd);
+  if (it == ui_detail::widgets.end() || it->second.isNull()) return false;
+  QCoreApplication::sendEvent(it->second.data(), &e);
+  return true;
+}
+
+}  // namespace
+
+bool ui_test_hooks::press_desktop_key(HWND hwnd, int qt_key, bool alt) {
+  QKeyEvent e(QEvent::KeyPress, qt_key, alt ? Qt::AltModifier : Qt::NoModifier);
+  return send_to_widget(hwnd, e);
+}
+
+bool ui_test_hooks::request_desktop_close(HWND hwnd) {
+  QCloseEvent e;
+  return send_to_widget(hwnd, e);
+}

@@ -2,6 +2,7 @@
 #include "platform/resources.h"
 
 #include "gdi.h"
+#include "message_box.h"
 #include "ui_thread.h"
 
 #include "platform/kernel.h"
@@ -104,7 +105,8 @@ HICON LoadIconA(HINSTANCE, LPCSTR id) {
     auto it = resources().icons.find(number_of(id));
     if (it != resources().icons.end()) build = it->second;
   }
-  return build == nullptr ? nullptr : build();
+  if (build == nullptr) return ui_detail::standard_icon(number_of(id));
+  return build();
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR id) {

@@ -1,14 +1,16 @@
-// The bell and the shell's "open" verb, over Qt's desktop services.
+// The bell, and the shell's "open" verb through the desktop's opener
+// (xdg-open, started with an argument vector).
 #include "platform/winuser.h"
 
 #include "ui_thread.h"
 
+#include "platform/shell.h"
+
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -26,9 +28,11 @@ BOOL MessageBeep(UINT) {
 HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, int) {
   if (file == nullptr || *file == 0) return shell_result(SE_ERR_FNF);
   if (verb != nullptr && std::strcmp(verb, "open") != 0) return shell_result(SE_ERR_NOASSOC);
-  if (QGuiApplication::instance() == nullptr || !ui_detail::on_ui_thread()) return shell_result(SE_ERR_NOASSOC);
-  // An address or a path as the user would type it: "www.x.com", "mailto:...", "/home/x/a.txt".
-  const QUrl url = QUrl::fromUserInput(QString::fromUtf8(file), QString(), QUrl::AssumeLocalFile);
-  if (!url.isValid()) return shell_result(SE_ERR_NOASSOC);
-  return shell_result(QDesktopServices::openUrl(url) ? OPENED : SE_ERR_NOASSOC);
+  // An address as the user would type it ("www.x.com") gets its scheme.
+  std::string target = file;
+  if (target.rfind("www.", 0) == 0) target = "http://" + target;
+  // A handler that fails does so at once; one that takes longer has started.
+  const int r = platform_open_with_desktop(target.c_str(), 1000);
+  if (r < 0) return shell_result(SE_ERR_NOASSOC);
+  return shell_result(r == 0 ? OPENED : SE_ERR_NOASSOC);
 }

@@ -355,6 +355,33 @@ BOOL IsZoomed(HWND hwnd) {
   return w != nullptr && w->maximised ? TRUE : FALSE;
 }
 
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
+  auto w = find_window(hwnd);
+  if (w == nullptr || placement == nullptr) return FALSE;
+  *placement = WINDOWPLACEMENT{};
+  placement->showCmd = w->minimised ? SW_SHOWMINIMIZED : w->maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  std::lock_guard lock(w->mutex);
+  placement->rcNormalPosition = w->maximised ? w->normal_rect : w->rect;
+  return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
+  auto w = find_window(hwnd);
+  if (w == nullptr || placement == nullptr) return FALSE;
+  const RECT& r = placement->rcNormalPosition;
+  const UINT show = placement->showCmd;
+  if (show == SW_SHOWNORMAL || show == SW_RESTORE) {
+    w->maximised = false;
+    w->minimised = false;
+    set_rect(w, r, true);
+  } else {
+    std::lock_guard lock(w->mutex);
+    w->normal_rect = r;
+  }
+  ShowWindow(hwnd, static_cast<int>(show));
+  return TRUE;
+}
+
 BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint) {
   auto w = find_window(hwnd);
   if (w == nullptr) return FALSE;
@@ -376,10 +403,14 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     r.bottom = r.top + std::max(cy, 0);
   }
   if ((flags & SWP_NOZORDER) == 0) {
-    if (after == HWND_TOPMOST)
+    // The extended style tells the window's place, as on Windows.
+    if (after == HWND_TOPMOST) {
       w->topmost = true;
-    else if (after == HWND_NOTOPMOST)
+      w->ex_style |= WS_EX_TOPMOST;
+    } else if (after == HWND_NOTOPMOST) {
       w->topmost = false;
+      w->ex_style &= ~DWORD(WS_EX_TOPMOST);
+    }
     if (is_child_style(w->style)) {
       if (auto p = find_window(parent_of(w))) {
         std::lock_guard lock(p->mutex);

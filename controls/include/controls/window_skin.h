@@ -66,6 +66,9 @@ int skin_load();
 // The button's rectangle in window coordinates; empty when its picture is
 // missing or the code is not 0-4.
 RECT* skin_caption_button_rect(RECT* out, HWND window, int button);
+// The middle of the button in the window's client coordinates (where a
+// click on it lands; the caption lies above the client area).
+POINT skin_caption_button_point(HWND window, int button);
 int skin_draw_caption_button(HWND window, CDC* dc, int button, int cell);
 #endif
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX

@@ -18,6 +18,10 @@
 #include "project/settings_file.h"
 #include "project/unit_list_ops.h"
 #include "project/window_globals.h"
+#include "views/source_windows.h"
+
+#include "controls/skin_colour.h"
+#include "controls/window_skin.h"
 
 #include "platform/msgbox.h"
 #include "zarvtest/files.h"
@@ -30,6 +34,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -181,6 +186,15 @@ TEST_F(UnitJourney, BuildsAProjectThroughTheFileManagerAndTheUnitList) {
     EXPECT_GT(g_unit_table[2].audio_end_ms, 1100);
     expect_list_shows_units(d);
     EXPECT_EQ(std::string(d.unit_list_panel.unit_list.GetItemText(2, 1).c_str()), "mp3声音");
+    // The output timeline holds the units' frames one after the other, each
+    // from its slot's entry, in output time.
+    ASSERT_EQ(d.timeline.frames.size(), 25u + 30u + 30u);
+    EXPECT_EQ(d.timeline.frames[0].source_ms, frames[5].time_ms);
+    EXPECT_EQ(d.timeline.frames[25].slot, 1);
+    EXPECT_EQ(d.timeline.frames[25].source_ms, frames[40].time_ms);
+    EXPECT_EQ(d.timeline.frames[25].output_ms, 1000);
+    EXPECT_EQ(d.timeline.frames[26].output_ms - d.timeline.frames[25].output_ms,
+              frames[41].time_ms - frames[40].time_ms);
     EXPECT_EQ(g_dirty, 1);
 
     // The third unit moves up with the list's button; in modify mode the button does nothing.
@@ -383,6 +397,135 @@ TEST_F(UnitJourney, AListNamingFilesElsewhereMakesADeletionTouchNoneOfThem) {
   EXPECT_TRUE(exists(lookalike));
   EXPECT_FALSE(exists(shared));  // the probe's own file, no longer named by any record
   EXPECT_TRUE(file_list_read(file_list_path().c_str()).empty());
+}
+
+// Source windows as their issue will make them: each slot's pair exists
+// between create and destroy, and every call the main window makes on them
+// is noted.
+struct fake_source_windows {
+  struct layout_call {
+    int slot, width, height;
+  };
+  static inline std::vector<int> created, destroyed, recoloured;
+  static inline std::vector<layout_call> laid_out;
+  static inline char pair[SLOT_CAPACITY][2];  // what the slots' window pointers point at
+
+  static bool create(int s, CWnd*, CWnd*) {
+    created.push_back(s);
+    g_slot_table[s].video_wnd = reinterpret_cast<Cflvvideownd*>(&pair[s][0]);
+    g_slot_table[s].audio_wnd = reinterpret_cast<Cflvaudiownd*>(&pair[s][1]);
+    return true;
+  }
+  static void destroy(int s) {
+    destroyed.push_back(s);
+    g_slot_table[s].video_wnd = nullptr;
+    g_slot_table[s].audio_wnd = nullptr;
+  }
+  static void layout(int s, int width, int height) { laid_out.push_back({s, width, height}); }
+  static void apply_ui_color(int s) { recoloured.push_back(s); }
+
+  fake_source_windows() {
+    created.clear();
+    destroyed.clear();
+    recoloured.clear();
+    laid_out.clear();
+    saved_ = g_source_windows;
+    g_source_windows = source_window_procs{};
+    g_source_windows.create = create;
+    g_source_windows.destroy = destroy;
+    g_source_windows.layout = layout;
+    g_source_windows.apply_ui_color = apply_ui_color;
+  }
+  ~fake_source_windows() { g_source_windows = saved_; }
+  // The layouts since the last call, then forgotten.
+  static std::vector<layout_call> take_layouts() { return std::exchange(laid_out, {}); }
+
+private:
+  source_window_procs saved_;
+};
+
+TEST_F(UnitJourney, TheSlotsWindowsFollowTheLayoutsTheColourNewAndTheExit) {
+  fake_source_windows windows;
+  Cmaindialog dialog;
+  ui_test::run_modal(dialog, [&] {
+    Cmaindialog& d = dialog;
+    add_files_and_open_the_flv(d);
+    add_range(d, 0, 5, 30, CMD_MAIN_UNIT_ADD_RANGE);
+    add_range(d, 0, 40, 70, CMD_MAIN_UNIT_ADD_RANGE_COPY);
+    ASSERT_EQ(g_slot_count, 2);
+    ASSERT_EQ(fake_source_windows::created, (std::vector<int>{0, 1}));
+    const int band_width = d.source_area.cx - 24;
+
+    // A new colour reaches the file manager's rows (eight columns in
+    // shades of it) and both slots' windows.
+    g_ui_color = 0x3070A0;
+    send(d, CMD_MAIN_COLOR_CHANGED, 0);
+    EXPECT_EQ(fake_source_windows::recoloured, (std::vector<int>{0, 1}));
+    Cskinlist& files = d.file_manager->file_list;
+    for (int row = 0; row < files.GetItemCount(); ++row)
+      for (int k = 0; k < 8; ++k) {
+        const skinlist_row_rec* r = files.row(row);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->text_colours[std::size_t(k)], colour_lighten(g_ui_color, BYTE(170 - 20 * k))) << row << "/" << k;
+        EXPECT_EQ(r->back_colours[std::size_t(k)], colour_darken(g_ui_color, BYTE(20 * k + 21))) << row << "/" << k;
+      }
+
+    // A pair out of its band goes back to it when the user switches the
+    // source tab; the backdrops then hold both bands.
+    g_slot_windows[1].video.origin_y = g_slot_windows[1].audio.origin_y = 700;
+    fake_source_windows::take_layouts();
+    RECT audio_tab{};
+    ASSERT_TRUE(d.source_tabs.SendMessage(TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&audio_tab)));
+    ui_test::click(d.source_tabs.m_hWnd, (audio_tab.left + audio_tab.right) / 2,
+                   (audio_tab.top + audio_tab.bottom) / 2);
+    ui_test::pump();
+    ASSERT_EQ(d.source_tabs.SendMessage(TCM_GETCURSEL), 1);
+    EXPECT_EQ(g_slot_windows[1].video.origin_y, 1 + SLOT_BAND_HEIGHT);
+    EXPECT_EQ(g_slot_windows[1].audio.origin_y, 1 + SLOT_BAND_HEIGHT);
+    const auto moved = fake_source_windows::take_layouts();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].slot, 1);
+    EXPECT_EQ(moved[0].width, band_width);
+    EXPECT_EQ(moved[0].height, SLOT_BAND_HEIGHT);
+    EXPECT_EQ(d.audio_page.view->GetTotalSize().cy, 2 * SLOT_BAND_HEIGHT + 1);
+
+    // Maximised, both pairs take the new width, and the checked unit's pair
+    // is the selected one.
+    click_row(d.unit_list_panel.unit_list, 0);
+    ASSERT_EQ(d.unit_list_panel.get_checked_unit(), 0);
+    g_slot_windows[1].video.selected = true;
+    const POINT maximise = skin_caption_button_point(d.m_hWnd, SKIN_BUTTON_MAXIMISE);
+    ui_test::click(d.m_hWnd, maximise.x, maximise.y);
+    ui_test::pump();
+    ASSERT_EQ(d.large_layout, 1);
+    const auto large = fake_source_windows::take_layouts();
+    ASSERT_GE(large.size(), 2u);
+    EXPECT_EQ(large.back().width, d.source_area.cx - 24);
+    EXPECT_TRUE(g_slot_windows[0].video.selected);
+    EXPECT_TRUE(g_slot_windows[0].audio.selected);
+    EXPECT_FALSE(g_slot_windows[1].video.selected);
+
+    // New closes both pairs and leaves the backdrops empty.
+    msgbox_record::queue_answer(IDYES);
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_NEW);
+    EXPECT_EQ(fake_source_windows::destroyed, (std::vector<int>{0, 1}));
+    for (myscrollview* view : {d.video_page.view, d.audio_page.view}) {
+      EXPECT_EQ(view->GetTotalSize().cx, 20);
+      EXPECT_EQ(view->GetTotalSize().cy, 20);
+    }
+
+    // The exit closes a pair still open and frees its entries.
+    fake_source_windows::destroyed.clear();
+    click_row(files, 0);
+    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
+    ASSERT_EQ(g_slot_count, 1);
+    ASSERT_FALSE(g_slot_windows[0].video.view.video.empty());
+    g_dirty = 0;
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
+  });
+  EXPECT_EQ(fake_source_windows::destroyed, (std::vector<int>{0}));
+  EXPECT_TRUE(g_slot_windows[0].video.view.video.empty());
+  EXPECT_TRUE(g_slot_windows[0].audio.view.audio.empty());
 }
 
 }  // namespace

@@ -19,17 +19,6 @@
 
 namespace {
 
-// A point of the caption button in the dialog's client coordinates.
-POINT caption_button_point(HWND dialog, int button) {
-  RECT r;
-  skin_caption_button_rect(&r, dialog, button);
-  RECT window;
-  GetWindowRect(dialog, &window);
-  POINT p{window.left + (r.left + r.right) / 2, window.top + (r.top + r.bottom) / 2};
-  ScreenToClient(dialog, &p);
-  return p;
-}
-
 HWND icon_static(HWND dialog) {
   for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
     if ((GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) return c;
@@ -75,6 +64,14 @@ TEST_F(AboutDialog, ShowsTheProductOpensItsLinksAndClosesWithTheCaptionButton) {
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(ui_test::child_pixel(h, icon, 16, 16), RGB(255, 204, 36));
 
+    // The caption's icon frame shows the program icon, which the box does not set itself.
+    const ui_test::picture shot = ui_test::capture(h);
+    const int left = skin().skin_left_width + 6;
+    int play_mark = 0;
+    for (int y = 3; y < 3 + GetSystemMetrics(SM_CYSMICON) + 2; ++y)
+      for (int x = left; x < left + GetSystemMetrics(SM_CXSMICON); ++x) play_mark += shot.at(x, y) == RGB(255, 204, 36);
+    EXPECT_GT(play_mark, 0);
+
     EXPECT_TRUE(ui_test::render_to_png(h, "about_dlg.png"));
 
     ui_test::click_control(h, IDC_ABOUT_FEEDBACK);
@@ -82,11 +79,11 @@ TEST_F(AboutDialog, ShowsTheProductOpensItsLinksAndClosesWithTheCaptionButton) {
     EXPECT_EQ(opened, (std::vector<std::string>{ABOUT_FEEDBACK_URL, ABOUT_UPGRADE_URL}));
 
     // Minimise and maximise are drawn but do nothing; close ends the box.
-    POINT minimise = caption_button_point(h, SKIN_BUTTON_MINIMISE);
+    POINT minimise = skin_caption_button_point(h, SKIN_BUTTON_MINIMISE);
     ui_test::click(h, minimise.x, minimise.y);
     EXPECT_TRUE(IsWindowVisible(h));
     EXPECT_FALSE(IsIconic(h));
-    POINT close = caption_button_point(h, SKIN_BUTTON_CLOSE);
+    POINT close = skin_caption_button_point(h, SKIN_BUTTON_CLOSE);
     ui_test::click(h, close.x, close.y);
   });
   EXPECT_TRUE(script_ran);

@@ -568,14 +568,23 @@ public:
   BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
   BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
   BOOL IsZoomed() const { return ::IsZoomed(m_hWnd); }
+  BOOL GetWindowPlacement(WINDOWPLACEMENT* p) const { return ::GetWindowPlacement(m_hWnd, p); }
+  BOOL SetWindowPlacement(const WINDOWPLACEMENT* p) { return ::SetWindowPlacement(m_hWnd, p); }
   void MoveWindow(int x, int y, int cx, int cy, BOOL repaint = TRUE) { ::MoveWindow(m_hWnd, x, y, cx, cy, repaint); }
   void MoveWindow(LPCRECT r, BOOL repaint = TRUE) {
     ::MoveWindow(m_hWnd, r->left, r->top, r->right - r->left, r->bottom - r->top, repaint);
   }
   BOOL SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags) {
-    return ::SetWindowPos(m_hWnd, after == nullptr ? nullptr : after->m_hWnd, x, y, cx, cy, flags);
+    return ::SetWindowPos(m_hWnd, insert_after(after), x, y, cx, cy, flags);
   }
+  // The places in the z-order MFC names with these objects.
   static const CWnd wndTop, wndBottom, wndTopMost, wndNoTopMost;
+  static HWND insert_after(const CWnd* after) {
+    if (after == &wndTopMost) return HWND_TOPMOST;
+    if (after == &wndNoTopMost) return HWND_NOTOPMOST;
+    if (after == &wndBottom) return HWND_BOTTOM;
+    return after == nullptr ? nullptr : after->m_hWnd;
+  }
   void GetWindowRect(LPRECT r) const { ::GetWindowRect(m_hWnd, r); }
   void GetClientRect(LPRECT r) const { ::GetClientRect(m_hWnd, r); }
   void ClientToScreen(LPPOINT p) const { ::ClientToScreen(m_hWnd, p); }

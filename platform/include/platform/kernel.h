@@ -103,8 +103,9 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE find);
 
-// Drive types of a root ("/media/cdrom/", "d:\\"): optical drives are
-// found among the mounts of the machine.
+// Drive types of a root ("/media/cdrom/", "/dev/sr0"): optical drives are
+// found among the mounts of the machine, and an optical drive without a disc
+// by its device or by its mount point in /etc/fstab.
 #define DRIVE_UNKNOWN 0u
 #define DRIVE_NO_ROOT_DIR 1u
 #define DRIVE_REMOVABLE 2u

@@ -7,6 +7,7 @@
 #include "platform/wingdi.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // Resource types by number.
@@ -32,6 +33,18 @@
 #define IDC_NO MAKEINTRESOURCEA(32648)
 #define IDC_HAND MAKEINTRESOURCEA(32649)
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
+// The message boxes' pictures (LoadIcon with a null instance), 32 x 32.
+#define IDI_HAND MAKEINTRESOURCEA(32513)
+#define IDI_ERROR IDI_HAND
+#define IDI_QUESTION MAKEINTRESOURCEA(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEA(32515)
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_ASTERISK MAKEINTRESOURCEA(32516)
+#define IDI_INFORMATION IDI_ASTERISK
+
+// An icon of size x size pixels from its colours (0x00RRGGBB, rows top
+// down); a pixel whose see_through flag is set shows what lies behind it.
+HICON platform_make_icon(int size, const std::uint32_t* colours, const bool* see_through);
 
 using platform_bitmap_builder = HBITMAP (*)();
 using platform_icon_builder = HICON (*)();

@@ -194,6 +194,12 @@ TEST_F(Controls, ProgressBarsKeepTheirPositionInRange) {
   EXPECT_EQ(ui_test::pixel_at(parent, 100, 15), GetSysColor(COLOR_BTNFACE));
   SendMessageA(bar, PBM_SETRANGE32, 0, 0);  // an empty range draws no bar and divides by nothing
   EXPECT_EQ(ui_test::pixel_at(parent, 12, 15), GetSysColor(COLOR_BTNFACE));
+  // The control has its sunken edge, with or without WS_BORDER: the bar lies inside it.
+  EXPECT_NE(GetWindowLongA(bar, GWL_EXSTYLE) & WS_EX_STATICEDGE, 0);
+  RECT client;
+  GetClientRect(bar, &client);
+  EXPECT_EQ(client.right, 100 - 2);
+  EXPECT_EQ(ui_test::pixel_at(parent, 10, 15), GetSysColor(COLOR_BTNSHADOW));
 }
 
 namespace {
@@ -343,6 +349,33 @@ TEST_F(Controls, TabsSwitchOnClickAndLetTheOwnerRefuse) {
   EXPECT_EQ(green_px, 256);
   DeleteObject(reinterpret_cast<HGDIOBJ>(green));
   DeleteObject(reinterpret_cast<HGDIOBJ>(strip));
+  ImageList_Destroy(images);
+}
+
+TEST_F(Controls, TabsAreTallEnoughForTheirImageList) {
+  HWND tab = child(WC_TABCONTROL, "", 0, 81, 10, 10, 300, 120);
+  HIMAGELIST images = ImageList_Create(32, 32, ILC_COLOR24 | ILC_MASK, 1, 1);
+  HBITMAP picture = ui_test::make_bitmap(32, 32, RGB(0, 0, 200), {});
+  ImageList_AddMasked(images, picture, RGB(255, 0, 255));
+  SendMessageA(tab, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  TCITEMA item;
+  item.mask = TCIF_TEXT | TCIF_IMAGE;
+  item.pszText = const_cast<char*>("视频编辑");
+  item.iImage = 0;
+  SendMessageA(tab, TCM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
+  RECT r;
+  ASSERT_TRUE(SendMessageA(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r)));
+  EXPECT_GE(r.bottom - r.top, 32 + 6);
+  // The whole picture shows inside the tab, and the display area starts below it.
+  ui_test::picture shown = ui_test::capture(parent);
+  int blue_px = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) blue_px += shown.at(10 + x, 10 + y) == RGB(0, 0, 200);
+  EXPECT_EQ(blue_px, 32 * 32);
+  RECT display{0, 0, 300, 120};
+  SendMessageA(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+  EXPECT_GE(display.top, r.bottom);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(picture));
   ImageList_Destroy(images);
 }
 

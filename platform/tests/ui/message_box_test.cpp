@@ -11,6 +11,7 @@ struct answer_later {
   static inline int button = 0;
   static inline std::string seen_text;
   static inline bool rendered = false;
+  static inline int pictures = 0;  // SS_ICON statics of the box
   static void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD) {
     HWND box = ui_test::active_message_box();
     if (box == nullptr) return;
@@ -19,7 +20,11 @@ struct answer_later {
     for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
       char cls[16] = {};
       GetClassNameA(c, cls, sizeof cls);
-      if (std::string(cls) == "Static") seen_text = platform_window_text(c);
+      if (std::string(cls) != "Static") continue;
+      if ((GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+        ++pictures;
+      else
+        seen_text = platform_window_text(c);
     }
     ui_test::click_control(box, button);
   }
@@ -48,6 +53,7 @@ TEST(MessageBoxes, RealBoxesShowTheTextAndReturnTheClickedButton) {
   ui_test::show_real_message_boxes(false);
   EXPECT_EQ(r, IDNO);
   EXPECT_EQ(answer_later::seen_text, "是否覆盖已有文件？");
+  EXPECT_EQ(answer_later::pictures, 1);  // the question mark of MB_ICONQUESTION
   EXPECT_TRUE(answer_later::rendered);
   EXPECT_EQ(ui_test::active_message_box(), nullptr);
   EXPECT_EQ(msgbox_record::shown().size(), 1u);

@@ -51,4 +51,10 @@ struct file_dialog_request {
 };
 std::vector<file_dialog_request> file_dialogs_shown();
 
+// What the desktop sends a shown window's widget: a key press (a Qt::Key
+// value, with or without Alt) and a close request of the window manager.
+// False when the window has no widget.
+bool press_desktop_key(HWND hwnd, int qt_key, bool alt);
+bool request_desktop_close(HWND hwnd);
+
 }  // namespace ui_test_hooks
