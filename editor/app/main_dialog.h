@@ -82,8 +82,6 @@ public:
   bool job_running() const;
   // The dispatcher's answer to a code refused while a job runs.
   void refuse_while_running();
-  // A preview, render or analysis runs: its thread reads the tables.
-  bool job_running() const;
   // Hides the colour settings window when it is shown (first step of most codes).
   void hide_colour_window();
 
