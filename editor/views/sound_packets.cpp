@@ -1,33 +1,12 @@
 #include "views/sound_packets.h"
 
-#include "engine/audio_sink.h"
 #include "project/codec_binding.h"
-#include "project/project_tables.h"
 
 #include "flash/flash_adpcm.h"
 #include "layer3/mpa_kit.h"
 
 #include <algorithm>
 #include <cstring>
-
-int mpa_decode_to_pcm(mpa_handle* decoder, const std::uint8_t* data, int length) {
-  g_pcm_block_len = 0;
-  if (g_pcm_block == nullptr || length < 0) return 0;
-  int consumed = 0;
-  do {
-    int used = 0, got = 0;
-    // Nothing left to feed (an empty block) makes the feed step a no-op.
-    if (consumed < length) mpa_feed(decoder, data + consumed, length - consumed, &used);
-    used = std::max(used, 0);
-    consumed += used;
-    mpa_decode(decoder, g_pcm_block + g_pcm_block_len, PCM_BLOCK_CAPACITY - g_pcm_block_len, &got);
-    if (got > 0) g_pcm_block_len += got;
-    // A full decoder input with a frame it cannot decode (no room left for
-    // its PCM) would otherwise turn here for as long as the job runs.
-    if (used == 0 && got <= 0) break;
-  } while (consumed < length && g_playing != 0);
-  return 0;
-}
 
 int mpa_decode_all(mpa_handle* decoder, const std::uint8_t* data, int length, std::uint8_t* pcm, int capacity) {
   int consumed = 0, produced = 0;

@@ -1,6 +1,8 @@
 // Decoding the sound packets of an index (FLV audio tags, MP3 file frames)
-// into 16-bit PCM: the MPEG audio block decoder the editor's threads share,
-// and the decoder of one job that follows a clip's sound format.
+// into 16-bit PCM for the analysis and the source windows' jobs: a packet
+// read to its end, and the decoder of one job that follows a clip's sound
+// format. (The playback threads' block decoder, mpa_decode_to_pcm, is the
+// engine's.)
 #pragma once
 
 #include <cstdint>
@@ -8,17 +10,8 @@
 
 struct mpa_handle;
 
-// Bytes of the shared PCM block (g_pcm_block) and of every PCM buffer a
-// packet is decoded into.
+// Bytes of every PCM buffer a packet is decoded into (as the shared PCM block).
 constexpr int PCM_BLOCK_CAPACITY = 184320;
-
-// One block of MPEG audio into g_pcm_block (its length in g_pcm_block_len),
-// with the decoder instance given: feed and decode steps while input is
-// left and the editor's running job goes on (g_playing). At least one step
-// runs, so an empty block still gives what the decoder held. A step that
-// takes nothing and gives nothing ends the loop; the PCM never runs past the
-// block's capacity. 0.
-int mpa_decode_to_pcm(mpa_handle* decoder, const std::uint8_t* data, int length);
 
 // Feeds the bytes to the decoder and takes every frame it gives, until the
 // bytes are used up and nothing more comes out (a step that takes nothing
