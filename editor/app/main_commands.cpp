@@ -2,6 +2,7 @@
 // codes are tested. The rows that change the file, unit or slot tables (or
 // start a job on them) are refused while a job runs: its thread reads those
 // tables without a lock.
+#include "app/analysis_dlg.h"
 #include "app/command_codes.h"
 #include "app/main_dialog.h"
 #include "project/project_tables.h"

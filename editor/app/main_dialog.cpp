@@ -10,6 +10,7 @@
 #include "engine/output_globals.h"
 #include "engine/preview_popup.h"
 #include "engine/progress_dlg.h"
+#include "app/analysis_dlg.h"
 #include "project/codec_binding.h"
 #include "project/feature_pending.h"
 #include "project/project_file.h"
@@ -340,6 +341,13 @@ void Cmaindialog::create_child_windows() {
     g_progress_dlg = progress;
   } else {
     delete progress;
+  }
+
+  auto* analysis = new Canalysisdlg;
+  if (analysis->create()) {
+    g_analysis_wnd = analysis;
+  } else {
+    delete analysis;
   }
 
   colour_dlg = new Ccolordlg;
@@ -768,8 +776,10 @@ void Cmaindialog::exit() {
     return;
   ending_ = true;
   // A stop is a request: nothing the worker reads goes before it has ended.
-  // An analysis cannot be stopped: it reads the file table to its end.
   job.stop_and_join();
+  // The analysis is asked to stop and joined; a thread that holds the
+  // analysis flag without the window's handle is waited for all the same.
+  if (g_analysis_wnd != nullptr) g_analysis_wnd->stop_and_join();
   wait_pumping_messages_while(g_analysis_busy);
   release_at_exit();
   settings_write_ui_color();
@@ -787,6 +797,11 @@ void Cmaindialog::release_at_exit() {
     g_progress_dlg->DestroyWindow();
     delete g_progress_dlg;
     g_progress_dlg = nullptr;
+  }
+  if (g_analysis_wnd != nullptr) {
+    g_analysis_wnd->DestroyWindow();
+    delete g_analysis_wnd;
+    g_analysis_wnd = nullptr;
   }
   if (colour_dlg != nullptr) {
     colour_dlg->DestroyWindow();

@@ -3,6 +3,7 @@
 // windows, the thumbnail of a slot's frame, the timeline refresh) and the
 // edit-window slot operations that the unit codes and the project loader
 // call.
+#include "app/analysis_dlg.h"
 #include "app/command_codes.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
@@ -306,11 +307,30 @@ void Cmaindialog::on_file_list(LPARAM action) {
   }
 }
 
-// The analysis window decodes the file once and completes its index files;
-// it comes with its own issue.
+// The analysis window decodes the file once and completes its index files
+// from copies of the file's facts; the file list is saved all the same.
 void Cmaindialog::on_file_analyse(int file) {
   if (file < 0 || file >= g_infile_count) return;
-  feature_pending("Canalysisdlg（媒体文件分析）");
+  if (Canalysisdlg* a = g_analysis_wnd; a != nullptr && !a->running()) {
+    const infile_rec& f = g_infile_table[file];
+    a->range_start_ms = 0;
+    a->range_end_ms = f.duration_s * 1000;
+    a->step_ms = -1;
+    a->job_kind = f.media_kind;
+    a->file_index = file;
+    a->frame_count = f.frame_count;
+    std::snprintf(a->source_path, sizeof a->source_path, "%s", f.path);
+    std::snprintf(a->video_index_path, sizeof a->video_index_path, "%s", f.video_index_path);
+    std::snprintf(a->audio_index_path, sizeof a->audio_index_path, "%s", f.audio_index_path);
+    a->sample_rate = int(f.sample_rate);
+    a->channels = f.channels;
+    a->data_offset = f.data_offset;
+    a->audio_format = f.audio_format;
+    a->audio_bits = f.audio_bits;
+    a->file_size = f.file_size;
+    a->video_codec = (f.media_kind - 4000) / 256;
+    a->start_analysis();
+  }
   SendMessage(WM_EDITCMD, CMD_MAIN_FILE, FILELIST_SAVE);
 }
 

@@ -23,6 +23,18 @@ const dialog_template_registration PROGRESS_TEMPLATE{
 
 void progress_cancel() { g_playing = 0; }
 
+void progress_window_style(Cskinlabel& label, Cskinprogress& overall, Cskinprogress& detail) {
+  const std::pair<Cskinprogress*, COLORREF> bars[] = {{&overall, 0x0000FF}, {&detail, 0xFF0000}};
+  for (auto [bar, colour] : bars) {
+    bar->set_bar_colour(colour);
+    bar->SendMessage(PBM_SETSTEP, 1);
+    bar->SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+  }
+  label.set_back_colour(0xF28420).set_text_colour(0x080808).set_font_size(12).set_font_3d(TRUE, 0);
+  label.fill_style = 7;
+  label.set_text("欢迎使用QuvelFLV编辑器");
+}
+
 BEGIN_MESSAGE_MAP(Cprogressdialog, Cskindialog)
 ON_BN_CLICKED(IDC_PROGRESS_CANCEL, on_cancel_clicked)
 END_MESSAGE_MAP()
@@ -66,16 +78,7 @@ BOOL Cprogressdialog::OnInitDialog() {
   set_drag_by_client(TRUE);
   set_background_bitmap(IDB_SKIN_BACKGROUND);
 
-  const std::pair<Cskinprogress*, COLORREF> bars[] = {{&overall_bar, 0x0000FF}, {&detail_bar, 0xFF0000}};
-  for (auto [bar, colour] : bars) {
-    bar->set_bar_colour(colour);
-    bar->SendMessage(PBM_SETSTEP, 1);
-    bar->SendMessage(PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-  }
-
-  status_line.set_back_colour(0xF28420).set_text_colour(0x080808).set_font_size(12).set_font_3d(TRUE, 0);
-  status_line.fill_style = 7;
-  status_line.set_text("欢迎使用QuvelFLV编辑器");
+  progress_window_style(status_line, overall_bar, detail_bar);
 
   free_job_entries();
   job_config_len = 0;

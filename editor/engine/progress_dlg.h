@@ -19,6 +19,11 @@
 // request to every running job to end (the jobs poll g_playing).
 void progress_cancel();
 
+// The look that the progress window and the analysis window share: a red
+// overall bar and a blue detail bar (range 0 to 100, step 1) under a
+// shaded status label with the welcome text.
+void progress_window_style(Cskinlabel& label, Cskinprogress& overall, Cskinprogress& detail);
+
 class Cprogressdialog : public Cskindialog {
 public:
   explicit Cprogressdialog(CWnd* parent = nullptr);

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-void avc_lengths_to_start_codes(std::uint8_t* data, int size) {
+void avc_frame_lengths_to_start_codes(std::uint8_t* data, int size) {
   if (data == nullptr || size < 8) return;
   auto be32 = [&](int at) {
     return std::uint32_t(data[at]) << 24 | std::uint32_t(data[at + 1]) << 16 | std::uint32_t(data[at + 2]) << 8 |
@@ -58,7 +58,7 @@ bool source_frame_decoder::decode(std::uint8_t* data, int size) {
       break;
     case FLVCODEC_H264:
       if (size <= 4) return false;
-      avc_lengths_to_start_codes(data, size);
+      avc_frame_lengths_to_start_codes(data, size);
       produced = zarvx264decode_binding.zarv264decode_decode(data + 4, size - 4, out_.data());
       if (produced > 0) zarvx264decode_binding.zarv264decode_getwh(&w, &h);
       break;

@@ -18,7 +18,7 @@
 // above 1: every length field from byte 4 on, stepping by its length + 4,
 // while the whole field lies inside the frame. A length that runs past the
 // frame's end ends the rewrite there.
-void avc_lengths_to_start_codes(std::uint8_t* data, int size);
+void avc_frame_lengths_to_start_codes(std::uint8_t* data, int size);
 
 // Largest picture side the decoders are given buffers for.
 constexpr int SOURCE_FRAME_MAX_SIDE = 4096;

@@ -22,9 +22,10 @@ extern HWND g_thumb_hwnd;  // label 1012, into which frames of the slots are dra
 // The source windows' name for the same label.
 inline HWND& g_frame_hwnd = g_thumb_hwnd;
 extern Canalysisdlg* g_analysis_wnd;  // the analysis window, or none
-// 1 while the analysis window's thread decodes a file (the window sets it
-// before its thread starts and the thread clears it last): the thread reads
-// the file table, so the main dialog refuses table changes meanwhile.
+// 1 while the analysis window's thread decodes a file (set when it starts,
+// cleared by the thread last): the thread reads the file table and decodes
+// with the same libraries (one stream each per process) as the source
+// windows' jobs, so table changes and those jobs wait meanwhile.
 extern std::atomic<std::uint8_t> g_analysis_busy;
 extern Cprogressdialog* g_progress_dlg;  // the shared progress window, or none
 extern Cpreviewpopup* g_preview_wnd;     // the preview video window, or none

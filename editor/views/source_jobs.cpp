@@ -1,4 +1,6 @@
 #include "views/source_jobs.h"
+#include "views/sound_packets.h"
+#include "views/source_file.h"
 
 #include "engine/index_cache.h"
 #include "engine/source_frames.h"
@@ -7,11 +9,7 @@
 #include "project/project_tables.h"
 #include "project/unit_list_ops.h"
 
-#include "flash/flash_adpcm.h"
-#include "layer3/mpa_kit.h"
 #include "platform/kernel.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -65,30 +63,6 @@ cached_span analysis_cached_span(const std::vector<vidx_entry_rec>& frames, int 
 }
 
 namespace {
-
-struct file_closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_ptr = std::unique_ptr<std::FILE, file_closer>;
-
-// The source file with its size: every entry's range is tested against it.
-struct source_file {
-  file_ptr file;
-  long long size = 0;
-
-  explicit source_file(const std::string& path) : file(std::fopen(path.c_str(), "rb")) {
-    struct stat st {};
-    if (file && fstat(fileno(file.get()), &st) == 0) size = st.st_size;
-  }
-  explicit operator bool() const { return file != nullptr; }
-  // The bytes of one entry; false when they lie outside the file or cannot be read.
-  bool read(std::int32_t offset, std::int32_t length, std::vector<std::uint8_t>& out) const {
-    if (offset < 0 || length <= 0 || static_cast<long long>(offset) + length > size) return false;
-    out.resize(std::size_t(length));
-    return std::fseek(file.get(), offset, SEEK_SET) == 0 &&
-           std::fread(out.data(), 1, out.size(), file.get()) == out.size();
-  }
-};
 
 // Waits while the job is paused; whether it should go on.
 bool keep_going(source_job_flags& flags) {
@@ -186,101 +160,8 @@ int video_analysis_run(const video_analysis_job& job, source_job_flags& flags, s
 
 namespace {
 
-constexpr int PCM_CAPACITY = 184320;
-
-// Feeds bytes to the MPEG audio decoder and takes every frame it gives,
-// until the bytes are used up and nothing more comes out; a step that takes
-// nothing and gives nothing ends it.
-int feed_and_decode(mpa_handle* decoder, const std::uint8_t* data, int length, std::uint8_t* pcm, int capacity) {
-  int consumed = 0, produced = 0;
-  for (;;) {
-    int used = 0, got = 0;
-    if (consumed < length) mpa_feed(decoder, data + consumed, length - consumed, &used);
-    consumed += std::max(used, 0);
-    mpa_decode(decoder, pcm + produced, capacity - produced, &got);
-    if (got > 0) produced += got;
-    if (got <= 0 && (used <= 0 || consumed >= length)) break;
-  }
-  return produced;
-}
-
-// Bytes of the next chunk fed with a chunk of MPEG audio: the decoder takes
-// a frame once the next frame's header confirms it, so a chunk's own frames
-// come out while it is decoded.
-constexpr int MP3_LOOKAHEAD = 4;
 // Chunks decoded before the range, for the frames' bit reservoir.
 constexpr int MP3_PRIMING_CHUNKS = 8;
-
-// The decoders of one caching job.
-class chunk_decoder {
-public:
-  chunk_decoder(int format, int channels, const std::vector<std::uint8_t>& aac_config)
-      : format_(format), channels_(std::clamp(channels, 1, 2)) {
-    flvadpcm_reset();
-    if (format_ == 2) mpa_open(&mpa_, 0, 0, 0, 1);
-    if (format_ == 10 && codec_load_zarvaac_decode() >= 0) {
-      aac_bound_ = true;
-      int rate = 0, ch = 0;
-      if (!aac_config.empty() && zarvaac_decode_binding.aacdecodebuf_init)
-        zarvaac_decode_binding.aacdecodebuf_init(aac_config.data(), int(aac_config.size()), 1000, 44100, &rate, &ch);
-    }
-  }
-  ~chunk_decoder() {
-    mpa_close(mpa_);
-    if (aac_bound_) {
-      if (zarvaac_decode_binding.aacdecodebuf_close) zarvaac_decode_binding.aacdecodebuf_close();
-      codec_free_zarvaac_decode();
-    }
-  }
-  // PCM bytes of one chunk's data in out (PCM_CAPACITY bytes); `next`:
-  // the first bytes of the next chunk (MPEG audio only).
-  int decode(const std::vector<std::uint8_t>& data, const std::vector<std::uint8_t>& next, std::uint8_t* out) {
-    const int n = int(data.size());
-    switch (format_) {
-      case 2: {
-        if (mpa_ == nullptr) return 0;
-        // The first bytes went in with the previous chunk.
-        const int skip = std::min(fed_ahead_, n);
-        int bytes = feed_and_decode(mpa_, data.data() + skip, n - skip, out, PCM_CAPACITY);
-        bytes += feed_and_decode(mpa_, next.data(), int(next.size()), out + bytes, PCM_CAPACITY - bytes);
-        fed_ahead_ = int(next.size());
-        return bytes;
-      }
-      case 1: {
-        // At most 4096 samples come of a 1 KiB packet; longer ones are not Flash ADPCM packets.
-        if (n > 8192) return 0;
-        const int samples = flvadpcm_decode(data.data(), n, channels_, reinterpret_cast<short*>(out));
-        return std::clamp(samples, 0, PCM_CAPACITY / 2) * 2;
-      }
-      case 0: {
-        const int bytes = std::min(n, PCM_CAPACITY);
-        std::memcpy(out, data.data(), std::size_t(bytes));
-        return bytes;
-      }
-      case 10: {
-        if (!aac_bound_ || n < 2) return 0;
-        if (data[0] == 0) {
-          int rate = 0, ch = 0;
-          if (zarvaac_decode_binding.aacdecodebuf_init)
-            zarvaac_decode_binding.aacdecodebuf_init(data.data() + 1, n - 1, 1000, 44100, &rate, &ch);
-          return 0;
-        }
-        if (zarvaac_decode_binding.aacbuf_decode == nullptr) return 0;
-        const int bytes =
-            zarvaac_decode_binding.aacbuf_decode(data.data() + 1, n - 1, 2048, reinterpret_cast<short*>(out));
-        return std::clamp(bytes, 0, PCM_CAPACITY);
-      }
-      default: return 0;
-    }
-  }
-
-private:
-  int format_;
-  int channels_;
-  mpa_handle* mpa_ = nullptr;
-  int fed_ahead_ = 0;
-  bool aac_bound_ = false;
-};
 
 }  // namespace
 
@@ -294,10 +175,10 @@ int audio_cache_run(const audio_cache_job& job, source_job_flags& flags, source_
 
   report.progress_show(job.source_path, end - start);
   {
-    chunk_decoder decoder(job.sound_format, job.header.channels, job.aac_config);
+    sound_packet_decoder decoder(job.sound_format, job.header.channels, job.aac_config);
     const bool mp3 = job.sound_format == 2;
     std::vector<std::uint8_t> data, next;
-    std::vector<std::uint8_t> pcm(PCM_CAPACITY);
+    std::vector<std::uint8_t> pcm(PCM_BLOCK_CAPACITY);
     // Every chunk of the range is decoded, cached or not, from a few chunks
     // before it: the MPEG audio decoder carries state from frame to frame.
     for (int i = mp3 ? std::max(0, start - MP3_PRIMING_CHUNKS) : start; i < end && g_playing != 0 && keep_going(flags);

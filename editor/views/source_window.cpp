@@ -454,7 +454,8 @@ LRESULT Csourcewindow::on_editcmd(WPARAM code, LPARAM argument) {
 
 bool Csourcewindow::start_job(std::function<int(source_job_report&)> work, std::function<void(int)> ended) {
   std::uint8_t idle = 0;
-  if (!busy.compare_exchange_strong(idle, 1)) return false;
+  // The analysis decodes with the same libraries: the job waits for it to end.
+  if (g_analysis_busy != 0 || !busy.compare_exchange_strong(idle, 1)) return false;
   join_job();  // the previous job has ended: its handle goes
   flags.stop = 0;
   flags.paused = 0;

@@ -3,6 +3,7 @@
 // by removing the index files the probe made for its files.
 #pragma once
 
+#include "app/analysis_dlg.h"
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
@@ -11,6 +12,7 @@
 #include "project/index_files.h"
 #include "project/project_file.h"
 #include "project/settings_file.h"
+#include "project/window_globals.h"
 
 #include "platform/msgbox.h"
 #include "zarvtest/files.h"
@@ -47,10 +49,24 @@ protected:
     g_file_serial = 0;
   }
 
-  // Adds a file through the file manager's add button, the file dialog answered.
-  static void add_file(Cmaindialog& d, const std::string& path) {
+  // Adds a file through the file manager's add button, the file dialog
+  // answered; then waits, as a user would, for the analysis window to end
+  // its work on the file.
+  static void add_file(Cmaindialog& d, const std::string& path, bool wait_for_analysis = true) {
     ui_test::queue_file_answer(path);
     ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_ADD);
+    if (wait_for_analysis)
+      ui_test::pump_until([] { return g_analysis_wnd == nullptr || !g_analysis_wnd->running(); }, 60000);
+  }
+
+  // Opens the windows of the file in the file manager's row: the row
+  // clicked, then the edit button.
+  static void open_file_windows(Cmaindialog& d, int row) {
+    Cskinlist& files = d.file_manager->file_list;
+    RECT r{};
+    files.GetItemRect(row, &r, LVIR_BOUNDS);
+    ui_test::click(files.m_hWnd, r.left + 60, (r.top + r.bottom) / 2);
+    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
   }
 
   zarvtest::temp_dir folder;

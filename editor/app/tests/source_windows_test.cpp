@@ -143,11 +143,7 @@ protected:
     ASSERT_EQ(g_infile_count, 2);
     analyse_like_the_analysis(g_infile_table[0]);
     index_the_song(g_infile_table[1]);
-    Cskinlist& files = d.file_manager->file_list;
-    RECT r{};
-    files.GetItemRect(0, &r, LVIR_BOUNDS);
-    ui_test::click(files.m_hWnd, r.left + 60, (r.top + r.bottom) / 2);
-    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
+    open_file_windows(d, 0);
     ASSERT_EQ(g_slot_count, 1);
     ASSERT_NE(g_slot_table[0].video_wnd, nullptr);
     ASSERT_NE(g_slot_table[0].audio_wnd, nullptr);

@@ -160,10 +160,8 @@ TEST_F(UnitJourney, BuildsAProjectThroughTheFileManagerAndTheUnitList) {
     ASSERT_EQ(files.GetItemCount(), 2);
     EXPECT_EQ(std::string(files.GetItemText(1, 1).c_str()), journey_mp3);
     EXPECT_EQ(std::string(files.GetItemText(0, 3).c_str()), "FLV");
-    // The analysis is not there yet: the user is told so.
-    bool told = false;
-    for (const auto& box : msgbox_record::shown()) told = told || box.text.find("该功能尚未实现") == 0;
-    EXPECT_TRUE(told);
+    // The analysis has run on both files without a word to the user.
+    for (const auto& box : msgbox_record::shown()) EXPECT_EQ(box.text.find("Canalysisdlg"), std::string::npos);
     // The file list was saved when the files went to the analysis.
     EXPECT_EQ(file_list_read(file_list_path().c_str()).size(), 2u);
     ui_test::render_to_png(d.file_manager->m_hWnd, "file_manager_dlg.png");

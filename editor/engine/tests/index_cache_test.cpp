@@ -185,7 +185,7 @@ TEST(PcmLevels, MeanAmplitudePerChannel) {
 std::vector<std::uint8_t> rewritten(const std::vector<std::uint8_t>& frame) {
   auto copy = std::make_unique<std::uint8_t[]>(frame.size());
   std::memcpy(copy.get(), frame.data(), frame.size());
-  avc_lengths_to_start_codes(copy.get(), int(frame.size()));
+  avc_frame_lengths_to_start_codes(copy.get(), int(frame.size()));
   return {copy.get(), copy.get() + frame.size()};
 }
 

@@ -17,6 +17,8 @@
 #include "project/index_files.h"
 #include "project/media_probe.h"
 
+#include "bench_one_hour_flv.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,16 +36,6 @@ double ms_since(clock_type::time_point t) {
   return std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
 }
 
-std::string make_fixture(const std::string& path) {
-  if (std::filesystem::exists(path)) return path;
-  std::printf("making %s (a few minutes)...\n", path.c_str());
-  const std::string cmd =
-      "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=640x360:rate=25 -f lavfi -i sine=sample_rate=44100 "
-      "-t 3600 -c:v flv -g 250 -q:v 8 -c:a libmp3lame -ar 44100 -ac 2 -b:a 64k -f flv '" +
-      path + ".part' && mv '" + path + ".part' '" + path + "'";
-  return std::system(cmd.c_str()) == 0 ? path : std::string();
-}
-
 void report(const char* what, std::vector<double> times) {
   if (times.empty()) return;
   std::sort(times.begin(), times.end());
@@ -54,7 +46,7 @@ void report(const char* what, std::vector<double> times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string path = make_fixture(argc > 1 ? argv[1] : "/tmp/zarv-bench-source-thumbs-1h.flv");
+  const std::string path = bench_one_hour_flv(argc > 1 ? argv[1] : BENCH_ONE_HOUR_FLV);
   if (path.empty() || codec_load_zirezo() < 0 || codec_load_sh263dec() < 0) {
     std::fprintf(stderr, "cannot make the fixture or bind the libraries\n");
     return 1;
