@@ -190,7 +190,7 @@ int video_decoder::decode(unsigned char* packet, int length, unsigned char* out,
   if (codec_ != FLVCODEC_H264) return sh263dec_binding.sh263de_frame(packet, length, out, capacity);
   // H.264: AVCPacketType, composition time, then the NAL units.
   if (length <= 4) return -1;
-  avc_lengths_to_start_codes(packet, length);
+  avc_frame_lengths_to_start_codes(packet, length);
   unsigned char* nal = packet + 4;
   const int nal_bytes = length - 4;
   // The decoder writes a whole picture without being told the room: a
