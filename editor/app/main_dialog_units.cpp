@@ -212,11 +212,10 @@ void Cmaindialog::on_unit_move_back(int slot) {
 
 void Cmaindialog::on_unit_play(int slot) {
   if (slot < 0 || slot >= g_slot_count || !unit_table_has_room() || !slot_usable(slot)) return;
-  if (g_slot_table[slot].video_wnd != nullptr && g_source_windows.play_unit != nullptr) {
-    g_source_windows.play_unit(slot);
+  if (g_slot_table[slot].video_wnd != nullptr && g_source_windows.play_unit != nullptr &&
+      g_source_windows.play_unit(slot))
     return;
-  }
-  // A slot without its windows plays its unit from their data.
+  // A slot whose windows do not play it plays its unit from their data.
   play_slot = slot;
   start_job(g_job_threads.preview_slot_unit_thread, "preview_unit_thread（播放FLV单元）");
 }

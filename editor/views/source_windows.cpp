@@ -2,6 +2,7 @@
 
 #include "views/flv_audio_wnd.h"
 #include "views/flv_video_wnd.h"
+#include "views/source_playback.h"
 
 namespace {
 
@@ -63,8 +64,10 @@ void enable_buttons(int slot, bool video, bool on) {
   if (w != nullptr) w->enable_buttons(on);
 }
 
+// False while the windows have no unit playback of their own: the main
+// window then plays the unit through its own job.
 bool play_unit(int slot) {
-  if (g_slot_table[slot].video_wnd == nullptr) return false;
+  if (g_slot_table[slot].video_wnd == nullptr || g_source_playback.unit_preview == nullptr) return false;
   g_slot_table[slot].video_wnd->play_unit();
   return true;
 }

@@ -6,6 +6,7 @@
 // the file manager, stopped from its menu. What reached the sound card and
 // the preview window is checked against the unit's sound and frames, and
 // while a preview runs the tables stay as they are.
+#include "app/analysis_dlg.h"
 #include "app/command_codes.h"
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
@@ -112,6 +113,8 @@ protected:
   static void make_the_unit(Cmaindialog& d) {
     ui_test::queue_file_answer(preview_flv);
     ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_ADD);
+    // An added file is analysed first, as the user sees in the analysis window.
+    ui_test::pump_until([] { return g_analysis_wnd == nullptr || !g_analysis_wnd->running(); }, 60000);
     ASSERT_EQ(g_infile_count, 1);
     click_row(d.file_manager->file_list, 0);
     ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
@@ -310,6 +313,8 @@ TEST_F(MainDialogPreview, TheFilePreviewStopsOnRequestAndThenPlaysTheWholeFile) 
   in_main_window(d, [&] {
     ui_test::queue_file_answer(preview_flv);
     ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_ADD);
+    // An added file is analysed first, as the user sees in the analysis window.
+    ui_test::pump_until([] { return g_analysis_wnd == nullptr || !g_analysis_wnd->running(); }, 60000);
     ASSERT_EQ(g_infile_count, 1);
     const std::string path = g_infile_table[0].path;
 

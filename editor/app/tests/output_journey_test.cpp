@@ -4,6 +4,7 @@
 // shows them, and the bar's render button writes the output file, which
 // ffprobe reads back. The bar's combos switch the timeline's display and
 // scale; clicks on the timeline pick units.
+#include "app/analysis_dlg.h"
 #include "app/command_codes.h"
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
@@ -81,6 +82,8 @@ protected:
     for (const std::string& path : {clip_flv, song_mp3}) {
       ui_test::queue_file_answer(path);
       ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_ADD);
+      // An added file is analysed first, as the user sees in the analysis window.
+      ui_test::pump_until([] { return g_analysis_wnd == nullptr || !g_analysis_wnd->running(); }, 60000);
     }
     ASSERT_EQ(g_infile_count, 2);
     Cskinlist& files = d.file_manager->file_list;

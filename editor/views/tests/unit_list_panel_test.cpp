@@ -128,8 +128,9 @@ TEST_F(UnitListPanel, WhileAJobRunsOnlyStopWorks) {
   EXPECT_TRUE(sent().empty());
   EXPECT_EQ(checked_rows(), (std::vector<int>{0}));
   EXPECT_FALSE(panel.modify_button.get_check());
+  // Stop is the one button that works: a stop request to the main window's job.
   press(IDC_UNIT_LIST_STOP);
-  EXPECT_EQ(g_playing, 0);
+  EXPECT_EQ(sent(), (std::vector<command>{{CMD_MAIN_FILE_ACTION, FILEACT_STOP}}));
 }
 
 TEST_F(UnitListPanel, ACheckedRowThatIsNotSelectedIsNoCurrentUnit) {
