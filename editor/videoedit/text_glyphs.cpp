@@ -4,33 +4,13 @@
 
 namespace {
 
-std::string utf8_of(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
 // A pixel value (0x00RRGGBB) of a COLORREF, for filling a new picture.
 std::uint32_t pixel_value(COLORREF c) { return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 }  // namespace
 
-std::unique_ptr<Crgbimage> text_draw_cell(const LOGFONTA& font, char32_t ch, int width, int height, COLORREF text,
-                                          COLORREF back) {
+std::unique_ptr<Crgbimage> text_draw_cell(const LOGFONTA& font, const std::string& ch, int width, int height,
+                                          COLORREF text, COLORREF back) {
   if (width <= 0 || height <= 0) return nullptr;
   const Crgbimage blank(width, height, pixel_value(back));
   HBITMAP bitmap = img_make_bitmap(blank);
@@ -44,8 +24,7 @@ std::unique_ptr<Crgbimage> text_draw_cell(const LOGFONTA& font, char32_t ch, int
     SetBkColor(dc, back);
     SetTextColor(dc, text);
     SetTextAlign(dc, TA_LEFT | TA_TOP);
-    const std::string s = utf8_of(ch);
-    TextOutA(dc, 0, 0, s.c_str(), static_cast<int>(s.size()));
+    TextOutA(dc, 0, 0, ch.data(), static_cast<int>(ch.size()));
     SelectObject(dc, old_font);
     SelectObject(dc, old_bitmap);
     cell = img_from_bitmap(bitmap);
@@ -63,7 +42,8 @@ std::unique_ptr<Crgbimage> text_render_picture(const std::string& utf8, const te
   auto picture = std::make_unique<Crgbimage>(layout.width, layout.height, pixel_value(style.back_colour));
   text_fill_background(*picture, style);
   for (const text_glyph& g : layout.glyphs) {
-    const auto cell = text_draw_cell(font, g.ch, g.width, g.height, style.text_colour, style.back_colour);
+    const auto cell = text_draw_cell(font, utf8.substr(std::size_t(g.offset), std::size_t(g.bytes)), g.width, g.height,
+                                     style.text_colour, style.back_colour);
     if (cell) text_blend_glyph(*picture, *cell, g.x, g.y, style);
   }
   return picture;

@@ -9,11 +9,11 @@
 #include "platform/wingdi.h"
 #include "videoedit/text_raster.h"
 
-// One character drawn at the cell's top-left corner in the text colour on the
+// One character (its UTF-8 bytes) drawn at the cell's top-left corner in the text colour on the
 // background colour, as a width x height picture; none when the platform
 // cannot make the cell.
-std::unique_ptr<Crgbimage> text_draw_cell(const LOGFONTA& font, char32_t ch, int width, int height, COLORREF text,
-                                          COLORREF back);
+std::unique_ptr<Crgbimage> text_draw_cell(const LOGFONTA& font, const std::string& ch, int width, int height,
+                                          COLORREF text, COLORREF back);
 
 // The whole text picture of utf8 in the style and font; none when a cell of
 // the background cannot be made. A glyph whose cell cannot be drawn is left

@@ -58,10 +58,11 @@ text_layout text_layout_line(const std::string& utf8, const text_style& style) {
   text_layout out;
   int x = std::max(4, s / 2);
   for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
     const char32_t c = next_char(utf8, i);
     if (c == NOT_A_CHARACTER || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) continue;
     const int w = c < 0x80 ? half : full;
-    out.glyphs.push_back({c, x, top, w, cell_h});
+    out.glyphs.push_back({c, int(start), int(i - start), x, top, w, cell_h});
     x += w + s;
   }
   out.width = std::max(s, x);

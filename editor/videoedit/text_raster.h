@@ -53,6 +53,7 @@ struct text_style {
 
 struct text_glyph {
   char32_t ch;
+  int offset, bytes;        // the character's UTF-8 bytes in the text
   int x, y, width, height;  // the cell in the picture
 };
 

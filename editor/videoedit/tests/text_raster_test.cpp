@@ -32,6 +32,8 @@ TEST(TextLayout, HalfAndFullWidthCellsWithTheDefaults) {
   ASSERT_EQ(han.glyphs.size(), 1u);
   EXPECT_EQ(han.glyphs[0].ch, U'汉');
   EXPECT_EQ(han.glyphs[0].width, 24);
+  EXPECT_EQ(han.glyphs[0].offset, 0);
+  EXPECT_EQ(han.glyphs[0].bytes, 3);
 }
 
 TEST(TextLayout, SpacingAndFillHeight) {
@@ -63,6 +65,7 @@ TEST(TextLayout, ControlCharactersAndBrokenBytesTakeNoRoom) {
     EXPECT_EQ(l.width, ab.width) << "measured and drawn alike";
     ASSERT_EQ(l.glyphs.size(), 2u);
     EXPECT_EQ(l.glyphs[1].x, 17);
+    EXPECT_EQ(text.substr(std::size_t(l.glyphs[1].offset), std::size_t(l.glyphs[1].bytes)), "B");
   }
   EXPECT_EQ(text_layout_line("A\xE6\xB1", style).width, 17) << "a character cut at the end adds nothing";
   // Every cell lies inside the picture.
