@@ -44,6 +44,17 @@ HMENU unit_menu() {
                               {ID_UNIT_EDIT_AUDIO, "FLV单元音频效果编辑"}});
 }
 
+// The range menus of the clip range views in range-edit mode: adding a range, changing a unit's range.
+HMENU range_add_menu() {
+  return menu_of("增加右键", {{ID_RANGE_ADD, "增加黄色背景选择内容"},
+                              {ID_RANGE_DELETE, "删除黄色背景选择内容"},
+                              {ID_RANGE_CANCEL_ADD, "放弃增加"}});
+}
+
+HMENU range_modify_menu() {
+  return menu_of("编辑", {{ID_RANGE_MODIFY, "修改音频单元位置"}, {ID_RANGE_CANCEL_MODIFY, "放弃修改"}, {0, nullptr}});
+}
+
 HMENU files_menu() {
   return menu_of("文件管理", {{ID_FILES_ADD, "添加FLV文件"},
                               {ID_FILES_DELETE, "删除FLV文件"},
@@ -71,6 +82,8 @@ HMENU play_menu() {
 
 void editor_register_menus() {
   platform_register_menu(IDR_UNIT_MENU, unit_menu);
+  platform_register_menu(IDR_RANGE_ADD_MENU, range_add_menu);
+  platform_register_menu(IDR_RANGE_MODIFY_MENU, range_modify_menu);
   platform_register_menu(IDR_FILES_CONTEXT_MENU, files_menu);
   platform_register_menu(IDR_FILES_PLAY_MENU, play_menu);
   platform_register_menu(IDR_MAIN_SAVE_MENU, save_menu);

@@ -4,6 +4,7 @@
 // job runs, leaves what the thread needs in the dialog's members, opens the
 // output where there is one, and starts the thread.
 #include "app/command_codes.h"
+#include "app/engine_jobs.h"
 #include "app/file_manager_dlg.h"
 #include "app/job_threads.h"
 #include "app/main_dialog.h"
@@ -21,7 +22,7 @@
 #include <cstdlib>
 #include <string>
 
-job_thread_procs g_job_threads;
+job_thread_procs g_job_threads = engine_job_threads();
 
 namespace {
 
@@ -161,4 +162,4 @@ void Cmaindialog::on_file_pause() {
   if (g_playing == 1) paused = paused == 0 ? 1 : 0;
 }
 
-void Cmaindialog::on_file_stop() { g_playing = 0; }
+void Cmaindialog::on_file_stop() { job.request_stop(); }

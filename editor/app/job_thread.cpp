@@ -9,6 +9,7 @@ Cjobthread::~Cjobthread() { stop_and_join(); }
 bool Cjobthread::start(LPTHREAD_START_ROUTINE start, void* owner) {
   if (running()) return false;
   join();
+  stop_ = 0;
   DWORD id = 0;
   thread_ = CreateThread(nullptr, 0, start, owner, 0, &id);
   return thread_ != nullptr;
@@ -16,9 +17,14 @@ bool Cjobthread::start(LPTHREAD_START_ROUTINE start, void* owner) {
 
 bool Cjobthread::running() const { return thread_ != nullptr && WaitForSingleObject(thread_, 0) == WAIT_TIMEOUT; }
 
+void Cjobthread::request_stop() {
+  stop_ = 1;
+  g_playing = 0;
+}
+
 void Cjobthread::stop_and_join() {
   if (thread_ == nullptr) return;
-  g_playing = 0;
+  request_stop();
   join();
 }
 

@@ -23,7 +23,12 @@ public:
   bool start(LPTHREAD_START_ROUTINE start, void* owner);
   // A job has been started and has not ended yet.
   bool running() const;
-  // Clears g_playing, then joins; see join.
+  // Asks the running job to end: clears g_playing and keeps the request
+  // (stop_flag) until the next start, so that a job that has not begun to
+  // play yet, and would set g_playing itself, still ends.
+  void request_stop();
+  const std::atomic<std::uint8_t>& stop_flag() const { return stop_; }
+  // Asks for a stop, then joins; see join.
   void stop_and_join();
   // Waits for the job to end, handling this thread's sent and posted
   // messages meanwhile. Nothing when no job was started.
@@ -31,6 +36,7 @@ public:
 
 private:
   HANDLE thread_ = nullptr;
+  std::atomic<std::uint8_t> stop_{0};
 };
 
 // Handles what is waiting for this thread's windows until `handle` is

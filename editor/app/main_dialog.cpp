@@ -8,6 +8,7 @@
 #include "effects/audio_effects.h"
 #include "effects/picture_overlay.h"
 #include "engine/output_globals.h"
+#include "engine/preview_popup.h"
 #include "engine/progress_dlg.h"
 #include "project/codec_binding.h"
 #include "project/feature_pending.h"
@@ -188,6 +189,7 @@ Cmaindialog::Cmaindialog(CWnd* parent)
 Cmaindialog::~Cmaindialog() {
   // A dialog that ended without exit (its window failed) still joins its job.
   job.stop_and_join();
+  preview_popup_destroy();
   if (g_main_dialog == this) g_main_dialog = nullptr;
   if (program_icon != nullptr) DestroyIcon(program_icon);
 }
@@ -297,6 +299,7 @@ BOOL Cmaindialog::OnInitDialog() {
 
   zarvaudiofx_binding.zarvmix_begin();
   SetWindowText(MAIN_TITLE_EMPTY);
+  preview_popup_create();
   create_shortcuts();
   return TRUE;
 }
@@ -812,6 +815,7 @@ void Cmaindialog::release_at_exit() {
   // The slots' windows and their cached index data, then the units' effects
   // (the job has been joined: nothing reads them any more).
   project_reset();
+  preview_popup_destroy();
   for (int i = 0; i < g_infile_count; ++i) {
     const infile_rec& f = g_infile_table[i];
     if (f.listed != 0) continue;

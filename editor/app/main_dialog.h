@@ -210,6 +210,7 @@ public:
   };
   config_block conv_avc_config, conv_aac_config;
   int play_file = -1;
+  int play_slot = -1;       // the slot whose unit plays without its windows
   std::string output_desc;  // the output settings, shown on button 1007
   void* audio_work_buf = nullptr;
   void* video_work_buf = nullptr;

@@ -6,6 +6,7 @@
 // windows) and the tests of the main window's own controls.
 #include "app/command_codes.h"
 #include "app/main_dialog.h"
+#include "app/job_threads.h"
 #include "app/main_dialog_slots.h"
 #include "project/feature_pending.h"
 #include "project/unit_commands.h"
@@ -211,11 +212,13 @@ void Cmaindialog::on_unit_move_back(int slot) {
 
 void Cmaindialog::on_unit_play(int slot) {
   if (slot < 0 || slot >= g_slot_count || !unit_table_has_room() || !slot_usable(slot)) return;
-  if (g_slot_table[slot].video_wnd == nullptr || g_source_windows.play_unit == nullptr) {
-    feature_pending("Cflvvideownd::play_unit（播放FLV单元）");
+  if (g_slot_table[slot].video_wnd != nullptr && g_source_windows.play_unit != nullptr) {
+    g_source_windows.play_unit(slot);
     return;
   }
-  g_source_windows.play_unit(slot);
+  // A slot without its windows plays its unit from their data.
+  play_slot = slot;
+  start_job(g_job_threads.preview_slot_unit_thread, "preview_unit_thread（播放FLV单元）");
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "engine/avi_writer.h"
 #include "engine/output_globals.h"
 #include "engine/output_types.h"
+#include "engine/wave_out.h"
 #include "project/codec_binding.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
@@ -35,7 +36,7 @@ int g_swf_queue_in = 0, g_swf_queue_out = 0, g_swf_sound_bytes = 0;
 int g_swf_slot_capacity = 0;
 
 std::uint8_t g_output_write_error = 0;
-void (*g_wave_out_write)(const unsigned char* pcm, int bytes) = nullptr;
+void (*g_wave_out_write)(const unsigned char* pcm, int bytes) = wave_out_write;
 
 namespace {
 

@@ -54,8 +54,8 @@ extern std::uint8_t g_output_write_error;
 // MPEG audio stream (OUTMODE 10-14), else none. Returns 0.
 int audio_sink_write(std::FILE* stream, double speed);
 
-// Hook of the preview branch: plays one chunk through the wave output ring.
-// Unset, the chunk goes nowhere.
+// The preview branch: plays one chunk through the wave output ring
+// (wave_out_write); tests put a recorder in its place.
 extern void (*g_wave_out_write)(const unsigned char* pcm, int bytes);
 
 // ---- the sound path of each output type --------------------------------------------

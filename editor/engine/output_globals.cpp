@@ -9,6 +9,7 @@ int g_video_codec = 0;
 int g_swf_mode = 0;
 int g_size_choice = 0;
 int g_mpeg_custom_size = 0;
+int g_fit_mode = 0;
 int g_flv_prev_tag_size = 0;
 int g_audio_ts_base = 0;
 int g_audio_ts_bytes = 0;

@@ -19,6 +19,7 @@ extern int g_video_codec;       // VCODEC of the AVI and MP4 outputs
 extern int g_swf_mode;          // 0 H.263 video stream; 1 JPEG pictures (SWF) / screen video (FLV)
 extern int g_size_choice;       // the size row chosen on the parameter page
 extern int g_mpeg_custom_size;  // MPEG-1/2 outputs: 1 the MPEG width setting, 0 the source size
+extern int g_fit_mode;          // how a picture fits the output size: 0 stretch, 1 keep proportions, 2 centre
 
 // FLV: the size of the tag written last (audio or video), 0 after the header.
 extern int g_flv_prev_tag_size;

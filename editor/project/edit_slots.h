@@ -47,6 +47,7 @@ struct range_view_data {
   int sound_kind = AUDIOSRC_SOURCE;    // what an audio view draws (silence draws nothing)
   bool modify = false;
   int scroll_width = 0, scroll_height = 0;
+  int sample_rate = 0, channels = 0;  // of the audio entries' PCM
 
   void release_video();
   void release_audio();

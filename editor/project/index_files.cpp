@@ -197,6 +197,44 @@ bool aidx_write(std::FILE* out, const aidx_header_rec& header, const aidx_entry_
   return write_config(out, config, config_len) && std::fflush(out) == 0;
 }
 
+namespace {
+
+// Writes a new file through `write` under a temporary name in the folder of
+// `path`, then renames it over `path`.
+template <typename Write>
+int replace_file(const char* path, Write write) {
+  if (path == nullptr || path[0] == '\0') return INDEX_REPLACE_FAILED;
+  std::string temp = std::string(path) + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return INDEX_REPLACE_FAILED;
+  std::FILE* out = ::fdopen(fd, "wb");
+  if (out == nullptr) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return INDEX_REPLACE_FAILED;
+  }
+  bool ok = write(out) && std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
+  ok = std::fclose(out) == 0 && ok;
+  // The index is a file of the program's own: readable as the probe makes it.
+  ok = ok && ::chmod(temp.c_str(), 0644) == 0 && ::rename(temp.c_str(), path) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok ? INDEX_REPLACE_OK : INDEX_REPLACE_FAILED;
+}
+
+}  // namespace
+
+int vidx_replace(const char* path, const vidx_header_rec& header, const vidx_entry_rec* entries, int count,
+                 const std::uint8_t* config, int config_len) {
+  return replace_file(path,
+                      [&](std::FILE* out) { return vidx_write(out, header, entries, count, config, config_len); });
+}
+
+int aidx_replace(const char* path, const aidx_header_rec& header, const aidx_entry_rec* entries, int count,
+                 const std::uint8_t* config, int config_len) {
+  return replace_file(path,
+                      [&](std::FILE* out) { return aidx_write(out, header, entries, count, config, config_len); });
+}
+
 vidx_file::~vidx_file() {
   for (vidx_entry_rec& e : entries) delete[] e.thumb;
 }

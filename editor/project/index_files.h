@@ -78,6 +78,17 @@ bool vidx_write(std::FILE* out, const vidx_header_rec& header, const vidx_entry_
 bool aidx_write(std::FILE* out, const aidx_header_rec& header, const aidx_entry_rec* entries, int count,
                 const std::uint8_t* config, int config_len);
 
+// Replace the index file at `path` with a complete new one: the file is
+// written beside it under a temporary name, flushed to disk and renamed over
+// the old one, so a failure at any point leaves the old index whole (and
+// removes the temporary). INDEX_REPLACE_OK, or INDEX_REPLACE_FAILED.
+constexpr int INDEX_REPLACE_OK = 0;
+constexpr int INDEX_REPLACE_FAILED = -1;
+int vidx_replace(const char* path, const vidx_header_rec& header, const vidx_entry_rec* entries, int count,
+                 const std::uint8_t* config, int config_len);
+int aidx_replace(const char* path, const aidx_header_rec& header, const aidx_entry_rec* entries, int count,
+                 const std::uint8_t* config, int config_len);
+
 // An index file read back; the cached data of the entries is owned here.
 struct vidx_file {
   vidx_header_rec header;

@@ -8,3 +8,7 @@
 // Shows the menu and runs it until the user chooses or gives up; FALSE
 // when there is no such menu.
 BOOL track_context_menu(UINT menu_id, CWnd* owner);
+
+// Sends the unit-menu command `id` (a command of menu 247) to the main
+// window as its CMD_MAIN_UNIT_MENU code; nothing for another command.
+void send_unit_menu_command(UINT id);

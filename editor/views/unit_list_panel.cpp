@@ -49,23 +49,6 @@ constexpr list_column COLUMNS[] = {
     {"宽度", 60},      {"高度", 40},         {"帧速率", 60},       {"其它", 60},
 };
 
-// The unit menu's commands and the codes they send.
-constexpr std::pair<UINT, LPARAM> UNIT_MENU_CODES[] = {
-    {ID_UNIT_PASTE_APPEND, UNITMENU_PASTE_APPEND},
-    {ID_UNIT_PASTE_INSERT, UNITMENU_PASTE_INSERT},
-    {ID_UNIT_DELETE, UNITMENU_DELETE},
-    {ID_UNIT_MODIFY, UNITMENU_MODIFY},
-    {ID_UNIT_MODIFY_AUDIO, UNITMENU_MODIFY_AUDIO},
-    {ID_UNIT_COPY, UNITMENU_COPY},
-    {ID_UNIT_PLAY, UNITMENU_PLAY},
-    {ID_UNIT_MOVE_FIRST, UNITMENU_MOVE_FIRST},
-    {ID_UNIT_MOVE_LAST, UNITMENU_MOVE_LAST},
-    {ID_UNIT_MOVE_FORWARD, UNITMENU_MOVE_FORWARD},
-    {ID_UNIT_MOVE_BACK, UNITMENU_MOVE_BACK},
-    {ID_UNIT_EDIT_VIDEO, UNITMENU_EDIT_VIDEO},
-    {ID_UNIT_EDIT_AUDIO, UNITMENU_EDIT_AUDIO},
-};
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(Cunitlistpanel, Cskindialog)
@@ -275,7 +258,4 @@ void Cunitlistpanel::on_list_right_click(NMHDR*, LRESULT* result) {
 }
 
 // Each menu command goes to the main dialog as it is: it acts on its context unit.
-void Cunitlistpanel::on_unit_menu_command(UINT id) {
-  for (const auto& [command, code] : UNIT_MENU_CODES)
-    if (command == id) ::SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_UNIT_MENU, code);
-}
+void Cunitlistpanel::on_unit_menu_command(UINT id) { send_unit_menu_command(id); }

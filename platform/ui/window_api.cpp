@@ -355,6 +355,33 @@ BOOL IsZoomed(HWND hwnd) {
   return w != nullptr && w->maximised ? TRUE : FALSE;
 }
 
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
+  auto w = find_window(hwnd);
+  if (w == nullptr || placement == nullptr) return FALSE;
+  *placement = WINDOWPLACEMENT{};
+  placement->showCmd = w->minimised ? SW_SHOWMINIMIZED : w->maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  std::lock_guard lock(w->mutex);
+  placement->rcNormalPosition = w->maximised ? w->normal_rect : w->rect;
+  return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
+  auto w = find_window(hwnd);
+  if (w == nullptr || placement == nullptr) return FALSE;
+  const RECT& r = placement->rcNormalPosition;
+  const UINT show = placement->showCmd;
+  if (show == SW_SHOWNORMAL || show == SW_RESTORE) {
+    w->maximised = false;
+    w->minimised = false;
+    set_rect(w, r, true);
+  } else {
+    std::lock_guard lock(w->mutex);
+    w->normal_rect = r;
+  }
+  ShowWindow(hwnd, static_cast<int>(show));
+  return TRUE;
+}
+
 BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint) {
   auto w = find_window(hwnd);
   if (w == nullptr) return FALSE;

@@ -6,6 +6,7 @@
 // saved project again. Also: a running job refuses every table change, and
 // a file list that names files elsewhere makes a deletion touch none of them.
 #include "app/command_codes.h"
+#include "main_window_test.h"
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
@@ -45,7 +46,7 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-class UnitJourney : public ::testing::Test {
+class UnitJourney : public main_window_test {
 protected:
   static void SetUpTestSuite() {
     if (!zarvtest::have_tool("ffmpeg")) return;
@@ -62,30 +63,11 @@ protected:
     ZARVTEST_REQUIRE_FFMPEG();
     ASSERT_FALSE(journey_flv.empty());
     ASSERT_FALSE(journey_mp3.empty());
-    editor_register_resources();
-    settings_set_folder(folder.path().c_str());
-    reset_tables();
-    msgbox_record::clear();
+    start_clean();
   }
 
-  void TearDown() override {
-    // The index files the probe made for this run's files go with the run.
-    for (int i = 0; i < g_infile_count; ++i) {
-      index_file_remove(g_infile_table[i].video_index_path);
-      index_file_remove(g_infile_table[i].audio_index_path);
-    }
-    reset_tables();
-    settings_set_folder(nullptr);
-    g_playing = 0;
-  }
-
-  static void reset_tables() {
-    project_reset();
-    project_tables_init();
-    for (editslot_rec& s : g_slot_table) s.state = 0;
-    g_infile_count = 0;
-    g_file_serial = 0;
-  }
+  // The index files the probe made for this run's files go with the run.
+  void TearDown() override { end_clean(); }
 
   static void send(Cmaindialog& d, UINT code, LPARAM argument) { ::SendMessageA(d.m_hWnd, WM_EDITCMD, code, argument); }
 
@@ -100,12 +82,6 @@ protected:
     const LPARAM at = MAKELPARAM(r.left + 60, (r.top + r.bottom) / 2);
     ::SendMessageA(list.m_hWnd, WM_RBUTTONDOWN, MK_RBUTTON, at);
     ::SendMessageA(list.m_hWnd, WM_RBUTTONUP, 0, at);
-  }
-
-  // Adds a file through the file manager's add button, the file dialog answered.
-  static void add_file(Cmaindialog& d, const std::string& path) {
-    ui_test::queue_file_answer(path);
-    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_ADD);
   }
 
   // The audio index of an MP3 file, as the analysis writes it: one entry
@@ -167,8 +143,6 @@ protected:
     ASSERT_EQ(g_slot_count, 1);
     ASSERT_GT(g_slot_windows[0].video.view.video.size(), 90u);
   }
-
-  zarvtest::temp_dir folder;
 };
 
 TEST_F(UnitJourney, BuildsAProjectThroughTheFileManagerAndTheUnitList) {
@@ -184,7 +158,7 @@ TEST_F(UnitJourney, BuildsAProjectThroughTheFileManagerAndTheUnitList) {
     ASSERT_EQ(files.GetItemCount(), 2);
     EXPECT_EQ(std::string(files.GetItemText(1, 1).c_str()), journey_mp3);
     EXPECT_EQ(std::string(files.GetItemText(0, 3).c_str()), "FLV");
-    // The analysis and the source windows are not there yet: the user is told so.
+    // The analysis is not there yet: the user is told so.
     bool told = false;
     for (const auto& box : msgbox_record::shown()) told = told || box.text.find("该功能尚未实现") == 0;
     EXPECT_TRUE(told);

@@ -158,10 +158,11 @@ std::vector<int> ring_chunks_of(int bytes, double speed) {
   g_pcm_block_len = bytes;
   g_audio_to_waveout = 1;
   g_audio_to_encoder = 0;
+  const auto ring = g_wave_out_write;
   g_wave_out_write = record_chunk;
   g_ring_chunks.clear();
   audio_sink_write(nullptr, speed);
-  g_wave_out_write = nullptr;
+  g_wave_out_write = ring;
   g_audio_to_waveout = 0;
   g_pcm_block = nullptr;
   g_pcm_block_len = 0;

@@ -4,6 +4,7 @@
 zarv_add_test(media_probe_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/media_probe_index_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/index_replace_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media_probe_flv_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media_probe_mp3_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media_probe_swf_test.cpp

@@ -163,6 +163,9 @@ int mpa_decode(mpa_handle* h, unsigned char* pcm, int capacity, int* produced) {
     }
     if (capacity < f.pcm_bytes) return MPA_KIT_NO_ROOM;
     mpa_frame_info(*h->dec, frame, size, &f, 1);
+    // A frame whose reservoir reaches back before the first frame held
+    // writes no sound: it gives silence, not what the buffer held.
+    std::memset(h->pcm, 0, sizeof h->pcm);
     mpa_decode_request request = mpa_request_for_frame(f, frame, size, h->pcm);
     if (!mpa_decode_frame(*h->dec, &request) || request.pcm_bytes > capacity) {
       pass_over(*h, size);

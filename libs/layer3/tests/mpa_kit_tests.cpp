@@ -161,6 +161,26 @@ TEST(MpaKit, NoFrameIsLostToASmallCapacityOrAFullBuffer) {
   mpa_close(h);
 }
 
+TEST(MpaKit, AStreamJoinedMidwayGivesSilenceUntilItsReservoirIsThere) {
+  const auto file = lame_file("kit_midway", 44100, 2, "-b 96");
+  if (file.empty()) GTEST_SKIP() << "sox or lame missing";
+  const auto frames = split_frames(file);
+  ASSERT_GT(frames.size(), 40u);
+  // From frame 20 on: its first frame's main data lies in frames not fed.
+  std::vector<unsigned char> tail;
+  for (std::size_t i = 20; i < frames.size(); ++i) tail.insert(tail.end(), frames[i].begin(), frames[i].end());
+  // Two decoders whose buffers held different sound before give the same.
+  const pcm_stream first = kit_decode(tail, 417);
+  kit_decode(file, file.size());
+  const pcm_stream again = kit_decode(tail, 1000);
+  ASSERT_FALSE(first.samples.empty());
+  EXPECT_EQ(first.samples, again.samples);
+  const pcm_stream whole = kit_decode(file, file.size());
+  // The joined stream ends as the whole one does.
+  ASSERT_LE(first.samples.size(), whole.samples.size());
+  EXPECT_TRUE(std::equal(first.samples.end() - 20000, first.samples.end(), whole.samples.end() - 20000));
+}
+
 TEST(MpaKit, RefusesOtherOptionsAndBadHandles) {
   mpa_handle* h = reinterpret_cast<mpa_handle*>(1);
   EXPECT_EQ(mpa_open(&h, 1, 0, 0, 1), MPA_KIT_UNSUPPORTED);

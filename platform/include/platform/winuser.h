@@ -470,6 +470,20 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 BOOL IsIconic(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
+// The window's show state and its normal (restored) rectangle, in screen
+// coordinates for a top-level window. Setting a placement with
+// SW_SHOWNORMAL or SW_RESTORE leaves a maximised or minimised state and
+// puts the window at the normal rectangle.
+struct WINDOWPLACEMENT {
+  UINT length = sizeof(WINDOWPLACEMENT);
+  UINT flags = 0;
+  UINT showCmd = 0;
+  POINT ptMinPosition{};
+  POINT ptMaxPosition{};
+  RECT rcNormalPosition{};
+};
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 BOOL IsChild(HWND parent, HWND hwnd);
 HWND GetParent(HWND hwnd);
 HWND SetParent(HWND hwnd, HWND parent);

@@ -304,6 +304,36 @@ TEST(Messages, RegisteredMessagesAreStablePerName) {
   EXPECT_EQ(RegisterWindowMessageA(""), 0u);
 }
 
+TEST(Messages, PlacementMovesAndRestoresATopLevelWindow) {
+  HWND w = make_window([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, m, wp, lp); });
+  WINDOWPLACEMENT p;
+  p.showCmd = SW_SHOWNORMAL;
+  p.rcNormalPosition = RECT{20, 30, 180, 150};
+  ASSERT_TRUE(SetWindowPlacement(w, &p));
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 20);
+  EXPECT_EQ(r.top, 30);
+  EXPECT_EQ(r.right, 180);
+  EXPECT_EQ(r.bottom, 150);
+  EXPECT_TRUE(IsWindowVisible(w));
+  // From maximised, the normal rectangle comes back with SW_SHOWNORMAL.
+  ShowWindow(w, SW_MAXIMIZE);
+  WINDOWPLACEMENT got;
+  ASSERT_TRUE(GetWindowPlacement(w, &got));
+  EXPECT_EQ(got.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+  EXPECT_EQ(got.rcNormalPosition.left, 20);
+  EXPECT_EQ(got.rcNormalPosition.bottom, 150);
+  p.rcNormalPosition = RECT{0, 0, 64, 48};
+  ASSERT_TRUE(SetWindowPlacement(w, &p));
+  EXPECT_FALSE(IsZoomed(w));
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 64);
+  EXPECT_EQ(r.bottom - r.top, 48);
+  EXPECT_FALSE(SetWindowPlacement(w, nullptr));
+  forget_window(w);
+}
+
 TEST(Messages, ChildrenHaveIdsGeometryAndFocus) {
   HWND parent = make_window([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, m, wp, lp); });
   MoveWindow(parent, 100, 50, 300, 200, TRUE);

@@ -1,0 +1,57 @@
+// What the tests of the main window share: each starts with the settings in
+// a folder of its own, empty tables and no recorded message boxes, and ends
+// by removing the index files the probe made for its files.
+#pragma once
+
+#include "app/editor_resources.h"
+#include "app/file_manager_dlg.h"
+#include "app/main_dialog.h"
+#include "app/resource.h"
+#include "project/edit_slots.h"
+#include "project/index_files.h"
+#include "project/project_file.h"
+#include "project/settings_file.h"
+
+#include "platform/msgbox.h"
+#include "zarvtest/files.h"
+#include "zarvtest/ui_test.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class main_window_test : public ::testing::Test {
+protected:
+  void start_clean() {
+    editor_register_resources();
+    settings_set_folder(folder.path().c_str());
+    reset_tables();
+    msgbox_record::clear();
+  }
+
+  void end_clean() {
+    for (int i = 0; i < g_infile_count; ++i) {
+      index_file_remove(g_infile_table[i].video_index_path);
+      index_file_remove(g_infile_table[i].audio_index_path);
+    }
+    reset_tables();
+    settings_set_folder(nullptr);
+    g_playing = 0;
+  }
+
+  static void reset_tables() {
+    project_reset();
+    project_tables_init();
+    for (editslot_rec& s : g_slot_table) s.state = 0;
+    g_infile_count = 0;
+    g_file_serial = 0;
+  }
+
+  // Adds a file through the file manager's add button, the file dialog answered.
+  static void add_file(Cmaindialog& d, const std::string& path) {
+    ui_test::queue_file_answer(path);
+    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_ADD);
+  }
+
+  zarvtest::temp_dir folder;
+};

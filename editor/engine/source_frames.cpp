@@ -1,0 +1,98 @@
+#include "engine/source_frames.h"
+
+#include "project/codec_binding.h"
+#include "project/project_tables.h"
+
+#include <cstring>
+
+void avc_lengths_to_start_codes(std::uint8_t* data, int size) {
+  if (data == nullptr || size < 8) return;
+  auto be32 = [&](int at) {
+    return std::uint32_t(data[at]) << 24 | std::uint32_t(data[at + 1]) << 16 | std::uint32_t(data[at + 2]) << 8 |
+           data[at + 3];
+  };
+  if (be32(4) <= 1) return;
+  long long at = 4;
+  while (at + 4 <= size) {
+    const std::uint32_t length = be32(int(at));
+    data[at] = data[at + 1] = data[at + 2] = 0;
+    data[at + 3] = 1;
+    at += 4 + static_cast<long long>(length);
+  }
+}
+
+bool source_frame_decoder::open(int codec, int width, int height, const std::uint8_t* config, int config_len) {
+  close();
+  if (width <= 0 || height <= 0 || width > SOURCE_FRAME_MAX_SIDE || height > SOURCE_FRAME_MAX_SIDE) return false;
+  switch (codec) {
+    case FLVCODEC_VP6:
+      if (zarvvpdecode_binding.vpdecode_init == nullptr) return false;
+      zarvvpdecode_binding.vpdecode_init();
+      break;
+    case FLVCODEC_H264:
+      if (zarvx264decode_binding.zarv264decode_init == nullptr) return false;
+      zarvx264decode_binding.zarv264decode_init(width, height);
+      if (config != nullptr && config_len > 0) zarvx264decode_binding.zarv264decode_decode(config, config_len, nullptr);
+      break;
+    default:
+      if (sh263dec_binding.sh263de_init == nullptr) return false;
+      sh263dec_binding.sh263de_init();
+      sh263dec_binding.sh263de_setdispmode(0);
+      break;
+  }
+  codec_ = codec;
+  width_ = width;
+  height_ = height;
+  out_.assign(std::size_t(3) * std::size_t(width) * std::size_t(height), 0);
+  return true;
+}
+
+bool source_frame_decoder::decode(std::uint8_t* data, int size) {
+  if (codec_ < 0 || data == nullptr || size <= 0) return false;
+  const int capacity = int(out_.size());
+  int produced = -1, w = 0, h = 0;
+  switch (codec_) {
+    case FLVCODEC_VP6:
+      produced = zarvvpdecode_binding.vpdecode_getvideo(data, size, out_.data(), capacity);
+      if (produced > 0) zarvvpdecode_binding.vpdecode_getpicsize(&w, &h);
+      break;
+    case FLVCODEC_H264:
+      if (size <= 4) return false;
+      avc_lengths_to_start_codes(data, size);
+      produced = zarvx264decode_binding.zarv264decode_decode(data + 4, size - 4, out_.data());
+      if (produced > 0) zarvx264decode_binding.zarv264decode_getwh(&w, &h);
+      break;
+    default:
+      produced = sh263dec_binding.sh263de_frame(data, size, out_.data(), capacity);
+      if (produced > 0) {
+        w = sh263dec_binding.sh263de_getwidth();
+        h = sh263dec_binding.sh263de_getheight();
+      }
+      break;
+  }
+  // Only pictures of the index's size fit the buffer and the picture.
+  if (produced <= 0 || w != width_ || h != height_ || produced < 3 * w * h) return false;
+  if (!picture_) picture_ = std::make_unique<Crgbimage>(w, h, 0xFFFFFF);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(picture_->row(y), out_.data() + std::size_t(y) * std::size_t(3 * w), std::size_t(3 * w));
+  return true;
+}
+
+void source_frame_decoder::close() {
+  if (codec_ >= 0) {
+    switch (codec_) {
+      case FLVCODEC_VP6:
+        if (zarvvpdecode_binding.vpdecode_close) zarvvpdecode_binding.vpdecode_close();
+        break;
+      case FLVCODEC_H264:
+        if (zarvx264decode_binding.zarv264decode_close) zarvx264decode_binding.zarv264decode_close();
+        break;
+      default:
+        if (sh263dec_binding.sh263de_exit) sh263dec_binding.sh263de_exit();
+        break;
+    }
+  }
+  codec_ = -1;
+  out_.clear();
+  picture_.reset();
+}
