@@ -1,5 +1,11 @@
 #include "picture_convert.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -29,6 +35,21 @@ int picture_row_bytes(picture_layout layout, int width) {
     case picture_layout::yuy2: return 2 * width;
   }
   return 0;
+}
+
+void pack_int_samples(const int* src, std::uint8_t* dst, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Both packs saturate, first to 16 bits and then to 0 .. 255: together
+  // the limit of every 32-bit value.
+  for (; i + 16 <= n; i += 16) {
+    const __m128i* in = reinterpret_cast<const __m128i*>(src + i);
+    const __m128i low = _mm_packs_epi32(_mm_loadu_si128(in), _mm_loadu_si128(in + 1));
+    const __m128i high = _mm_packs_epi32(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = static_cast<std::uint8_t>(std::clamp(src[i], 0, 255));
 }
 
 long long picture_bytes(picture_layout layout, int width, int height) {

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include <cstddef>
 #include <cstdint>
 
 struct SwsContext;
@@ -22,6 +23,10 @@ enum class picture_layout {
 };
 
 int picture_row_bytes(picture_layout layout, int width);
+
+// Samples held as 32-bit values (the YUV frames that the H.263 encoders
+// take) to bytes, each limited to 0 .. 255.
+void pack_int_samples(const int* src, std::uint8_t* dst, std::size_t n);
 // Bytes of a picture of that size in that layout.
 long long picture_bytes(picture_layout layout, int width, int height);
 

@@ -43,9 +43,14 @@ ZARV_EXPORT int mpeg_eninit(const unsigned char* params) {
   const int aspect = field(params, 20);
   const int bit_rate = field(params, 28), vbv = field(params, 32);
   if (width <= 0 || height <= 0 || (width & 1) || (height & 1) || width > 4096 || height > 4096) return -1;
-  // The MPEG outputs run at 23.976 pictures a second.
-  const bool ok = g_enc.encoder.open(mpeg1 ? AV_CODEC_ID_MPEG1VIDEO : AV_CODEC_ID_MPEG2VIDEO, width, height,
-                                     AVRational{24000, 1001}, [&](AVCodecContext* c) {
+  // The picture rate by its MPEG frame-rate code: 3 is the 25 of the PAL
+  // sizes, 4 the 29.97 of NTSC; anything else the 23.976 of film.
+  const int rate_code = field(params, 24);
+  const AVRational rate = rate_code == 3   ? AVRational{25, 1}
+                          : rate_code == 4 ? AVRational{30000, 1001}
+                                           : AVRational{24000, 1001};
+  const bool ok = g_enc.encoder.open(mpeg1 ? AV_CODEC_ID_MPEG1VIDEO : AV_CODEC_ID_MPEG2VIDEO, width, height, rate,
+                                     [&](AVCodecContext* c) {
                                        // A group of pictures spans the P pictures asked for, three pictures apart.
                                        c->gop_size = p_pictures > 0 && p_pictures < 100 ? 3 * (p_pictures + 1) : 12;
                                        c->bit_rate = bit_rate > 0 ? bit_rate : 1150000;

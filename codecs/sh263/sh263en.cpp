@@ -2,10 +2,10 @@
 // encoder. The caller hands each picture as 32-bit planes (Y, then V, then
 // U) and owns a work buffer the size of a padded 24-bit picture.
 #include "av_video_encoder.h"
+#include "picture_convert.h"
 #include "codecs/codec_api.h"
 #include "platform/wintypes.h"
 
-#include <algorithm>
 #include <type_traits>
 
 namespace {
@@ -23,7 +23,7 @@ constexpr int QUANTISER = 4;
 
 void copy_plane(const int* src, int width, int height, std::uint8_t* dst, int stride) {
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) dst[x] = static_cast<std::uint8_t>(std::clamp(src[x], 0, 255));
+    codecs::pack_int_samples(src, dst, static_cast<std::size_t>(width));
     src += width;
     dst += stride;
   }

@@ -3,7 +3,12 @@
 #include "app/main_dialog.h"
 #include "engine/file_preview.h"
 #include "engine/project_preview.h"
+#include "engine/convert_render.h"
+#include "engine/project_render.h"
 #include "engine/unit_playback.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -33,6 +38,43 @@ DWORD WINAPI preview_thread(LPVOID dialog) {
   return static_cast<DWORD>(run(job));
 }
 
+// What a render reads: the flags, the open output and its final name.
+render_job render_job_of(LPVOID dialog) {
+  auto& d = *static_cast<Cmaindialog*>(dialog);
+  render_job job;
+  job.busy = &d.busy;
+  job.paused = &d.paused;
+  job.status_label = d.status_label.m_hWnd;
+  job.output = &d.output;
+  job.out_name = d.out_name;
+  return job;
+}
+
+DWORD WINAPI render_project_thread(LPVOID dialog) {
+  render_job job = render_job_of(dialog);
+  render_project_run(job);
+  return 0;
+}
+
+DWORD WINAPI render_convert_thread(LPVOID dialog) {
+  auto& d = *static_cast<Cmaindialog*>(dialog);
+  render_job job = render_job_of(dialog);
+  convert_range range;
+  range.file = d.conv_file;
+  range.key_pos = d.conv_key_pos;
+  range.start_pos = d.conv_start_pos;
+  range.end_pos = d.conv_end_pos;
+  range.start_ms = d.conv_start_ms;
+  const auto bytes = [](const Cmaindialog::config_block& c) {
+    const int n = std::clamp<int>(c.len, 0, static_cast<int>(sizeof c.bytes));
+    return std::vector<std::uint8_t>(c.bytes, c.bytes + n);
+  };
+  range.avc_config = bytes(d.conv_avc_config);
+  range.aac_config = bytes(d.conv_aac_config);
+  render_convert_run(job, range);
+  return 0;
+}
+
 }  // namespace
 
 job_thread_procs engine_job_threads() {
@@ -42,5 +84,7 @@ job_thread_procs engine_job_threads() {
   procs.preview_output_thread = preview_thread<preview_output_run>;
   procs.preview_infile_thread = preview_thread<preview_infile_run>;
   procs.preview_slot_unit_thread = preview_thread<preview_slot_unit_run>;
+  procs.render_project_thread = render_project_thread;
+  procs.render_convert_thread = render_convert_thread;
   return procs;
 }

@@ -11,6 +11,7 @@
 #include "app/output_naming.h"
 #include "engine/output_description.h"
 #include "engine/output_globals.h"
+#include "engine/render_session.h"
 #include "project/feature_pending.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
@@ -89,6 +90,10 @@ void Cmaindialog::on_preview_output() {
 
 void Cmaindialog::on_render() {
   if (g_playing == 1 || busy == 1) return;
+  if (g_unit_count <= 0) {
+    status_label.set_text(TEXT_RENDER_EMPTY);
+    return;
+  }
   output.out_frame_rate = g_unit_table[0].frame_rate > 0.0 ? g_unit_table[0].frame_rate : 15.0;
   open_output_and_start(-1, g_job_threads.render_project_thread, "render_project_thread（工程输出）");
 }

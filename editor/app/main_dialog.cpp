@@ -18,6 +18,7 @@
 #include "views/about_dlg.h"
 #include "views/color_dlg.h"
 #include "views/my_scroll_view.h"
+#include "views/output_bar.h"
 
 #include "controls/resources.h"
 #include "controls/skin_colour.h"
@@ -313,11 +314,7 @@ void Cmaindialog::create_child_windows() {
   output_panel->SetScrollSizes(MM_TEXT, SIZE{100, 10});
   output_panel->background_colour = g_ui_color;
   output_panel->first_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
-  // Until the output control bar is built, the area says so.
-  RECT inside{8, 8, a.right - a.left - 8, a.bottom - a.top - 8};
-  output_bar_placeholder.Create("输出控制条及输出时间线尚未实现（Coutputbar）", WS_CHILD | WS_VISIBLE | SS_CENTER,
-                                inside, output_panel);
-  output_bar_placeholder.set_text_colour(0xFFFFFF).set_font_size(12).set_transparent(TRUE);
+  create_output_bar();
 
   source_images.Create(32, 32, ILC_MASK | ILC_COLOR32, 6, 6);
   source_images.Add(LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_VIDEO_TAB)));
@@ -446,6 +443,7 @@ void Cmaindialog::layout(bool scroll_home, bool large) {
   RECT area = output_area_origin;
   area.right += grow_x;
   if (output_panel != nullptr) output_panel->MoveWindow(&area);
+  place_output_bar(area);
   RECT tabs = source_tabs_origin;
   if (large) {
     // The source tabs fill the width and the height, whatever the screen.
@@ -554,6 +552,7 @@ void Cmaindialog::apply_ui_color() {
     tabs->back_colour = g_ui_color;
     tabs->Invalidate();
   }
+  if (output_bar != nullptr) output_bar->apply_ui_color();
   Invalidate();
   // The frame's caption text is drawn in the UI colour too.
   SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
@@ -573,19 +572,6 @@ void Cmaindialog::show_colour_dialog() {
   if (colour_dlg == nullptr) return;
   colour_dlg->shown = colour_dlg->shown == 1 ? 0 : 1;
   colour_dlg->ShowWindow(colour_dlg->shown == 1 ? SW_SHOW : SW_HIDE);
-}
-
-void Cmaindialog::timeline_rebuild() {
-  // The items copy the entries the slots' windows hold (their data lives
-  // beside the slot table); the view that shows them in the output control
-  // bar comes with that bar.
-  timeline_build(timeline, std::span<const unit_rec>(g_unit_table, std::size_t(std::max(g_unit_count, 0))),
-                 [](int slot) {
-                   if (slot < 0 || slot >= SLOT_CAPACITY) return timeline_slot_entries{};
-                   const range_view_data& video = g_slot_windows[slot].video.view;
-                   const range_view_data& audio = g_slot_windows[slot].audio.view;
-                   return timeline_slot_entries{video.video, audio.audio};
-                 });
 }
 
 // ---- the frame and the window's own messages -------------------------------------------------
@@ -646,11 +632,6 @@ void Cmaindialog::on_about_button() {
 void Cmaindialog::on_copy_button() { ::SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_UNIT_CLIPBOARD, CLIPBOARD_COPY); }
 void Cmaindialog::on_paste_button() {
   ::SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_UNIT_CLIPBOARD, CLIPBOARD_PASTE);
-}
-
-void Cmaindialog::on_output_settings_button() {
-  if (g_playing) return;
-  feature_pending("Coutputparamdialog（输出文件的编码属性设置）");
 }
 
 void Cmaindialog::move_checked_unit(UINT code) {
@@ -822,6 +803,7 @@ void Cmaindialog::release_at_exit() {
     delete_index_file(f.video_index_path);
     delete_index_file(f.audio_index_path);
   }
+  destroy_output_bar();
   if (output_panel != nullptr) {
     output_panel->DestroyWindow();  // the view deletes itself
     output_panel = nullptr;

@@ -74,6 +74,10 @@ public:
   void exit();
   // The two placements of the right-hand controls (large: maximised).
   void layout(bool scroll_home, bool large);
+  // The output control bar over the output area (main_dialog_output.cpp).
+  void create_output_bar();
+  void place_output_bar(const RECT& area);
+  void destroy_output_bar();
 
   // ---- the dispatcher (main_commands.cpp) ------------------------------------------------
   LRESULT on_command(WPARAM code, LPARAM argument);
@@ -178,8 +182,7 @@ public:
   HICON program_icon = nullptr;
 
   myscrollview* output_panel = nullptr;  // over static 1001 (a view: it deletes itself)
-  Coutputbar* output_bar = nullptr;      // built with the output control bar
-  Cskinlabel output_bar_placeholder;     // says so in the output area until then
+  Coutputbar* output_bar = nullptr;      // the output control bar with the timeline
   Cfilemanagerdlg* file_manager = nullptr;
   Ccolordlg* colour_dlg = nullptr;
 
@@ -215,7 +218,6 @@ public:
   void* audio_work_buf = nullptr;
   void* video_work_buf = nullptr;
   Cjobthread job;
-  timeline_model timeline;  // the output timeline's items (timeline_rebuild)
 
 protected:
   void DoDataExchange(CDataExchange* dx) override;

@@ -47,7 +47,8 @@ void put16(FILE* f, int v) {
 }
 
 // GIF LZW coder: codes packed least significant bit first into sub-blocks
-// of up to 255 bytes; strings found through an open-addressing hash.
+// of up to 255 bytes; strings found through an open-addressing hash with
+// linear probing, at most about half full.
 class lzw_writer {
 public:
   explicit lzw_writer(FILE* f) : file_(f) {}
@@ -60,34 +61,24 @@ public:
       flush_bits();
       return;
     }
-    int ent = pixels[0];
-    for (std::size_t i = 1; i < pixels.size(); ++i) {
-      const int c = pixels[i];
-      const long fcode = (static_cast<long>(c) << 12) + ent;
-      int h = (c << 4) ^ ent;
+    // The bytes by local pointer: the coder's own byte stores could
+    // otherwise be taken to change the vector.
+    const unsigned char* const data = pixels.data();
+    const std::size_t n = pixels.size();
+    int ent = data[0];
+    for (std::size_t i = 1; i < n; ++i) {
+      const int c = data[i];
+      const std::int32_t fcode = (c << 12) + ent;
+      int h = slot_of(fcode);
+      while (htab_[h] >= 0 && htab_[h] != fcode) h = (h + 1) & (HSIZE - 1);
       if (htab_[h] == fcode) {
         ent = codetab_[h];
         continue;
       }
-      if (htab_[h] >= 0) {
-        const int disp = h == 0 ? 1 : HSIZE - h;
-        bool found = false;
-        for (;;) {
-          h -= disp;
-          if (h < 0) h += HSIZE;
-          if (htab_[h] == fcode) {
-            ent = codetab_[h];
-            found = true;
-            break;
-          }
-          if (htab_[h] < 0) break;
-        }
-        if (found) continue;
-      }
       output(ent);
       ent = c;
       if (free_ent_ < MAX_CODES) {
-        codetab_[h] = free_ent_++;
+        codetab_[h] = static_cast<std::uint16_t>(free_ent_++);
         htab_[h] = fcode;
       } else {
         // A full table starts again rather than going on unchanged.
@@ -101,12 +92,17 @@ public:
   }
 
 private:
-  static constexpr int HSIZE = 5003;
+  static constexpr int HASH_BITS = 13, HSIZE = 1 << HASH_BITS;
   static constexpr int MAX_CODES = 4096;
   static constexpr int CLEAR = 256, END = 257;
 
+  // Fibonacci hashing: the key times 2^32 / golden ratio, its top bits.
+  static int slot_of(std::int32_t key) {
+    return static_cast<int>((static_cast<std::uint32_t>(key) * 2654435761u) >> (32 - HASH_BITS));
+  }
+
   void clear_table() {
-    std::fill(std::begin(htab_), std::end(htab_), -1L);
+    std::fill(std::begin(htab_), std::end(htab_), -1);
     free_ent_ = CLEAR + 2;
     clear_pending_ = true;
   }
@@ -149,8 +145,11 @@ private:
   }
 
   FILE* file_;
-  long htab_[HSIZE];
-  int codetab_[HSIZE] = {};
+  // A string is its prefix code and its last pixel, (pixel << 12) + prefix
+  // (below 2^20; -1 marks a free slot). 32-bit keys and 16-bit codes keep
+  // both tables near the first-level cache's size.
+  std::int32_t htab_[HSIZE];
+  std::uint16_t codetab_[HSIZE] = {};
   int free_ent_ = CLEAR + 2;
   int width_ = 9;
   int max_code_ = 511;

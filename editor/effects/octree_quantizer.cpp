@@ -1,6 +1,8 @@
 #include "effects/octree_quantizer.h"
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <vector>
 
 Coctreequantizer::Coctreequantizer(unsigned max, int bits)
@@ -27,20 +29,34 @@ octree_node_rec* Coctreequantizer::create_node(int level) {
 }
 
 void Coctreequantizer::add_color(unsigned r, unsigned g, unsigned b, unsigned a) {
-  octree_node_rec** p = &root;
-  for (int level = 0;; ++level) {
-    if (!*p) *p = create_node(level);
-    if ((*p)->leaf) break;
+  octree_node_rec* node;
+  int level = 0;
+  if (path_depth >= 0) {
+    // Level L chooses its child by bit 7 - L of each channel.
+    const unsigned differ = ((r ^ last_red) | (g ^ last_green) | (b ^ last_blue)) & 0xFF;
+    const int same_levels = differ ? std::countl_zero(differ) - (std::numeric_limits<unsigned>::digits - 8) : 8;
+    level = std::min(same_levels, path_depth);
+    node = path[level];
+  } else {
+    if (!root) root = create_node(0);
+    node = root;
+    path[0] = root;
+  }
+  while (!node->leaf) {
     const int shift = 7 - level;
     const int index = (((r >> shift) & 1) << 2) | (((g >> shift) & 1) << 1) | ((b >> shift) & 1);
-    p = &(*p)->children[index];
+    octree_node_rec*& child = node->children[index];
+    if (!child) child = create_node(level + 1);
+    node = child;
+    path[++level] = node;
   }
-  octree_node_rec* leaf = *p;
-  ++leaf->pixels;
-  leaf->red_sum += r;
-  leaf->green_sum += g;
-  leaf->blue_sum += b;
-  leaf->alpha_sum += a;
+  path_depth = level;
+  last_red = r, last_green = g, last_blue = b;
+  ++node->pixels;
+  node->red_sum += r;
+  node->green_sum += g;
+  node->blue_sum += b;
+  node->alpha_sum += a;
 }
 
 // Merges the most recently created node of the deepest reducible level into
@@ -51,6 +67,7 @@ void Coctreequantizer::reduce_tree() {
   if (level < 0 || !reducible[level]) return;
   octree_node_rec* node = reducible[level];
   reducible[level] = node->next_reducible;
+  path_depth = -1;
   int children = 0;
   for (octree_node_rec*& c : node->children) {
     if (!c) continue;

@@ -44,4 +44,10 @@ private:
   unsigned leaf_limit;
   unsigned max_colours;
   int colour_bits;
+  // The nodes on the way to the last colour's leaf (path_depth: the leaf's
+  // level, -1 after a reduction changed the tree): a colour whose leading
+  // bits are the same starts its walk where the two ways part.
+  octree_node_rec* path[9] = {};
+  int path_depth = -1;
+  unsigned last_red = 0, last_green = 0, last_blue = 0;
 };

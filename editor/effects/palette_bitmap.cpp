@@ -1,5 +1,9 @@
 #include "effects/palette_bitmap.h"
 
+#include "effects/nearest_colour.h"
+
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -63,44 +67,91 @@ unsigned round_depth(unsigned bits) {
   return 24;
 }
 
-// The nearest palette entry as get_nearest_index finds it (smallest squared
-// distance, the lower index on a tie), found quickly for whole pictures:
-// entries are ordered by green and the search stops once the green
-// difference alone exceeds the best distance.
-class nearest_finder {
-public:
-  nearest_finder(const RGBQUAD* palette, unsigned count) {
-    for (unsigned i = 0; i < count; ++i)
-      entries_.push_back({palette[i].rgbGreen, palette[i].rgbRed, palette[i].rgbBlue, i});
-    std::sort(entries_.begin(), entries_.end(),
-              [](const entry& a, const entry& b) { return a.g < b.g || (a.g == b.g && a.index < b.index); });
-  }
-  unsigned find(DWORD colour) const {
-    const int b = colour & 0xFF, g = (colour >> 8) & 0xFF, r = (colour >> 16) & 0xFF;
-    long best = 200000;
-    unsigned best_index = 0;
-    const auto start =
-        std::lower_bound(entries_.begin(), entries_.end(), g, [](const entry& e, int v) { return e.g < v; });
-    auto consider = [&](const entry& e) {
-      const long dr = e.r - r, dg = e.g - g, db = e.b - b;
-      const long d = dr * dr + dg * dg + db * db;
-      if (d < best || (d == best && e.index < best_index)) best = d, best_index = e.index;
-    };
-    for (auto it = start; it != entries_.end() && long(it->g - g) * (it->g - g) <= best; ++it) consider(*it);
-    for (auto it = start; it != entries_.begin();) {
-      --it;
-      if (long(it->g - g) * (it->g - g) > best) break;
-      consider(*it);
+// The index store of the 1, 4 and 8-bit rows: 8 bits a byte, 4 bits high
+// nibble first, 1 bit most significant bit first.
+void store_index(BYTE* row, int depth, long x, unsigned index) {
+  switch (depth) {
+    case 8: row[x] = static_cast<BYTE>(index); break;
+    case 4: {
+      BYTE& b = row[x / 2];
+      b = (x % 2 == 0) ? static_cast<BYTE>((b & 0x0F) | ((index & 0x0F) << 4))
+                       : static_cast<BYTE>((b & 0xF0) | (index & 0x0F));
+      break;
     }
-    return best_index;
+    case 1: {
+      BYTE& b = row[x / 8];
+      const BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
+      b = (index & 1) ? (b | bit) : (b & ~bit);
+      break;
+    }
+    default: break;
+  }
+}
+
+BYTE clamp_channel(int v) { return static_cast<BYTE>(std::clamp(v, 0, 255)); }
+
+struct pixel_channels {
+  int blue, green, red;
+};
+
+// The current and the next row of a picture under error diffusion, each
+// pixel as four 16-bit lanes (blue, green, red, 0) with one spare pixel on
+// both sides, so that the shares of the edge pixels land in the spares.
+// The error of a pixel against its palette entry goes 7/16 to the right,
+// 2/16 to the lower left, 4/16 below and 1/16 to the lower right, each
+// share truncated toward zero and each sum limited to 0 .. 255.
+class error_rows {
+public:
+  error_rows(int width, const RGBQUAD* palette, unsigned entries)
+      : width_(width), rows_{std::vector<std::int16_t>(4 * (width + 2)), std::vector<std::int16_t>(4 * (width + 2))} {
+    for (unsigned i = 0; i < std::min(entries, 256u); ++i)
+      palette_[i] = _mm_setr_epi16(palette[i].rgbBlue, palette[i].rgbGreen, palette[i].rgbRed, 0, 0, 0, 0, 0);
+  }
+  std::int16_t* first_row() { return rows_[turn_].data() + 4; }
+  std::int16_t* next() { return rows_[1 - turn_].data() + 4; }
+  void advance() { turn_ = 1 - turn_; }
+
+  void load(std::int16_t* row, const BYTE* pixels) const {
+    for (int x = 0; x < width_; ++x, pixels += 3) {
+      row[4 * x] = pixels[0];
+      row[4 * x + 1] = pixels[1];
+      row[4 * x + 2] = pixels[2];
+    }
+  }
+  // Pixel x of the current row with every share it has received so far.
+  __m128i pixel(int x) const { return load_pixel(current() + 4 * x); }
+  static pixel_channels channels(__m128i p) {
+    return {_mm_extract_epi16(p, 0), _mm_extract_epi16(p, 1), _mm_extract_epi16(p, 2)};
+  }
+  // Sends the error of pixel x (value p, given palette entry index) to its
+  // neighbours; returns pixel x + 1 with its share, which the current row
+  // need not keep.
+  __m128i diffuse(int x, __m128i p, unsigned index) {
+    std::int16_t* below = next() + 4 * x;
+    const __m128i e = _mm_sub_epi16(p, palette_[index]);
+    add_share(below - 4, _mm_slli_epi16(e, 1));                               // 2
+    add_share(below, _mm_slli_epi16(e, 2));                                   // 4
+    add_share(below + 4, e);                                                  // 1
+    return with_share(pixel(x + 1), _mm_sub_epi16(_mm_slli_epi16(e, 3), e));  // 7
   }
 
 private:
-  struct entry {
-    int g, r, b;
-    unsigned index;
-  };
-  std::vector<entry> entries_;
+  std::int16_t* current() const { return const_cast<std::int16_t*>(rows_[turn_].data()) + 4; }
+  static __m128i load_pixel(const std::int16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+  // value + weighted / 16 (truncated toward zero), limited to 0 .. 255.
+  static __m128i with_share(__m128i value, __m128i weighted) {
+    const __m128i toward_zero = _mm_and_si128(_mm_srai_epi16(weighted, 15), _mm_set1_epi16(15));
+    const __m128i share = _mm_srai_epi16(_mm_add_epi16(weighted, toward_zero), 4);
+    return _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(value, share), _mm_setzero_si128()), _mm_set1_epi16(255));
+  }
+  static void add_share(std::int16_t* to, __m128i weighted) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), with_share(load_pixel(to), weighted));
+  }
+
+  int width_;
+  std::vector<std::int16_t> rows_[2];
+  int turn_ = 0;
+  __m128i palette_[256] = {};
 };
 
 }  // namespace
@@ -242,23 +293,7 @@ unsigned Cpalettebitmap::get_pixel_index(long x, long y) const {
 
 void Cpalettebitmap::set_pixel_index(long x, long y, unsigned index) {
   if (!block || !inside(x, y)) return;
-  BYTE* row = info.pixels + static_cast<std::size_t>(y) * info.stride;
-  switch (depth()) {
-    case 8: row[x] = static_cast<BYTE>(index); break;
-    case 4: {
-      BYTE& b = row[x / 2];
-      b = (x % 2 == 0) ? static_cast<BYTE>((b & 0x0F) | ((index & 0x0F) << 4))
-                       : static_cast<BYTE>((b & 0xF0) | (index & 0x0F));
-      break;
-    }
-    case 1: {
-      BYTE& b = row[x / 8];
-      const BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
-      b = (index & 1) ? (b | bit) : (b & ~bit);
-      break;
-    }
-    default: break;
-  }
+  store_index(info.pixels + static_cast<std::size_t>(y) * info.stride, depth(), x, index);
 }
 
 DWORD Cpalettebitmap::get_pixel_colour(long x, long y) const {
@@ -331,29 +366,85 @@ bool Cpalettebitmap::decrease_bpp(unsigned bits, bool error_diffusion, const RGB
       break;
     default: return false;
   }
-  const int W = width(), H = height();
   const unsigned used =
       tmp.header.biClrImportant ? std::min(tmp.header.biClrImportant, tmp.header.biClrUsed) : tmp.header.biClrUsed;
-  const nearest_finder nearest(tmp.palette(), used);
+  nearest_colour_finder nearest(tmp.palette(), used);
+  if (old_depth == 24)
+    reduce_24(tmp, nearest, error_diffusion);
+  else
+    reduce_indexed(tmp, nearest, error_diffusion);
+  if (old_depth == 1) {
+    tmp.set_palette_index(0, 0, 0, 0);
+    tmp.set_palette_index(1, 255, 255, 255);
+  }
+  transfer(tmp);
+  return true;
+}
+
+// A 24-bit picture: the rows are read directly, and the diffused error
+// goes into working copies of the current and the next row (this picture
+// is replaced by the reduced one at the end, so its own pixels need not
+// change). Each neighbour receives its shares in the order in which the
+// pixels are visited, each addition limited to 0 .. 255.
+void Cpalettebitmap::reduce_24(Cpalettebitmap& out, nearest_colour_finder& nearest, bool error_diffusion) {
+  const int W = width(), H = height(), depth_out = out.depth();
+  auto source = [this](int y) { return info.pixels + static_cast<std::size_t>(y) * info.stride; };
+  auto target = [&out](int y) { return out.info.pixels + static_cast<std::size_t>(y) * out.info.stride; };
+  auto cancelled = [this] { return std::atomic_ref<LONG>(info.cancel).load() != 0; };
+  auto report = [this, H](int y) {
+    std::atomic_ref<LONG>(info.progress).store(static_cast<LONG>(static_cast<long long>(y) * 100 / H));
+  };
+  if (!error_diffusion) {
+    for (int y = 0; y < H && !cancelled(); ++y) {
+      report(y);
+      const BYTE* p = source(y);
+      for (int x = 0; x < W; ++x, p += 3) store_index(target(y), depth_out, x, nearest.find(p[2], p[1], p[0]));
+    }
+    return;
+  }
+  error_rows rows(W, out.palette(), out.header.biClrUsed);
+  rows.load(rows.first_row(), source(0));
+  for (int y = 0; y < H && !cancelled(); ++y) {
+    report(y);
+    // Below the last row the shares go into a row that is never read.
+    if (y + 1 < H) rows.load(rows.next(), source(y + 1));
+    BYTE* out_row = target(y);
+    __m128i pixel = rows.pixel(0);
+    for (int x = 0; x < W; ++x) {
+      const pixel_channels c = error_rows::channels(pixel);
+      const unsigned index = nearest.find(c.red, c.green, c.blue);
+      if (depth_out == 8)
+        out_row[x] = static_cast<BYTE>(index);
+      else
+        store_index(out_row, depth_out, x, index);
+      pixel = rows.diffuse(x, pixel, index);
+    }
+    rows.advance();
+  }
+}
+
+// A 1, 4 or 8-bit picture, pixel by pixel through its palette; the diffused
+// error changes its own pixels (to their nearest entries of its palette).
+void Cpalettebitmap::reduce_indexed(Cpalettebitmap& out, nearest_colour_finder& nearest, bool error_diffusion) {
+  const int W = width(), H = height();
   for (int y = 0; y < H && !std::atomic_ref<LONG>(info.cancel).load(); ++y) {
     std::atomic_ref<LONG>(info.progress).store(static_cast<LONG>(static_cast<long long>(y) * 100 / H));
     for (int x = 0; x < W; ++x) {
       const DWORD c = get_pixel_colour(x, y);
-      tmp.set_pixel_index(x, y, nearest.find(c));
+      out.set_pixel_index(x, y, nearest.find((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
       if (!error_diffusion) continue;
-      const DWORD q = tmp.get_pixel_colour(x, y);
+      const DWORD q = out.get_pixel_colour(x, y);
       int e[3];
       for (int k = 0; k < 3; ++k)
         e[k] = static_cast<int>((c >> (8 * k)) & 0xFF) - static_cast<int>((q >> (8 * k)) & 0xFF);
       auto spread = [&](int px, int py, int weight) {
         if (!inside(px, py)) return;
         const DWORD v = get_pixel_colour(px, py);
-        DWORD out = 0;
-        for (int k = 0; k < 3; ++k) {
-          const int ch = static_cast<int>((v >> (8 * k)) & 0xFF) + weight * e[k] / 16;
-          out |= static_cast<DWORD>(std::clamp(ch, 0, 255)) << (8 * k);
-        }
-        set_pixel_colour(px, py, out);
+        DWORD to = 0;
+        for (int k = 0; k < 3; ++k)
+          to |= static_cast<DWORD>(clamp_channel(static_cast<int>((v >> (8 * k)) & 0xFF) + weight * e[k] / 16))
+                << (8 * k);
+        set_pixel_colour(px, py, to);
       };
       spread(x + 1, y, 7);
       spread(x - 1, y + 1, 2);
@@ -361,10 +452,4 @@ bool Cpalettebitmap::decrease_bpp(unsigned bits, bool error_diffusion, const RGB
       spread(x + 1, y + 1, 1);
     }
   }
-  if (old_depth == 1) {
-    tmp.set_palette_index(0, 0, 0, 0);
-    tmp.set_palette_index(1, 255, 255, 255);
-  }
-  transfer(tmp);
-  return true;
 }

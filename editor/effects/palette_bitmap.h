@@ -9,6 +9,8 @@
 
 #include "picture/gdi_types.h"
 
+class nearest_colour_finder;
+
 struct palette_info_rec {
   DWORD stride = 0;        // bytes per row
   BYTE* pixels = nullptr;  // the first pixel row
@@ -64,6 +66,8 @@ public:
   BITMAPINFOHEADER header{};
 
 private:
+  void reduce_24(Cpalettebitmap& out, nearest_colour_finder& nearest, bool error_diffusion);
+  void reduce_indexed(Cpalettebitmap& out, nearest_colour_finder& nearest, bool error_diffusion);
   bool inside(long x, long y) const { return x >= 0 && y >= 0 && x < header.biWidth && y < header.biHeight; }
   BYTE* block = nullptr;  // header, palette and rows in one allocation
 };

@@ -369,6 +369,11 @@ void close_mp3(std::FILE* stream) {
 
 }  // namespace
 
+void audio_sink_drain(std::FILE* stream) {
+  drain_resampler(stream);
+  g_resampled_in = g_resampled_out = 0;
+}
+
 void audio_encoder_close(std::FILE* stream) {
   drain_resampler(stream);
   g_sound->close(stream);

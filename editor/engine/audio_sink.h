@@ -81,6 +81,9 @@ extern const sound_path SOUND_AMR_SAMPLES;     // 3GP audio samples
 // Sets up the resampler from the source format to g_out_rate x
 // g_out_channels (no resampling when they agree).
 int audio_sink_set_source(int source_rate, int source_channels);
+// Gives the encoder what the resampler still holds of the sound that went
+// in, so that a change of source (the next unit) loses none of it.
+void audio_sink_drain(std::FILE* stream);
 // Picks the sound path of g_output_mode's output type and starts its
 // encoder (MP3 for FLV, AVI, SWF and MPEG, AAC for MP4, AMR for 3GP) with
 // its staging; binds the encoder library. 0, or negative when the encoder

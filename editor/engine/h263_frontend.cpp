@@ -6,6 +6,7 @@
 #include "av_video_encoder.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -63,8 +64,8 @@ int h263_encode(const unsigned char* picture, int intra, unsigned char* out) {
   for (int p = 0; p < 3; ++p)
     for (int y = 0; y < heights[p]; ++y)
       std::memcpy(frame->data[p] + y * frame->linesize[p], planes[p] + y * widths[p], widths[p]);
-  std::vector<unsigned char> coded(g_h263.output.size());
-  const int n = g_h263.encoder.encode(intra != 0, coded.data(), static_cast<long long>(coded.size()));
+  const auto coded = std::make_unique_for_overwrite<unsigned char[]>(g_h263.output.size());
+  const int n = g_h263.encoder.encode(intra != 0, coded.get(), static_cast<long long>(g_h263.output.size()));
   g_h263.fill = 0;
   for (int i = 0; i < n; ++i) h263_put_byte(coded[i]);
   const int copied =

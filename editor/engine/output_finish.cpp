@@ -98,11 +98,16 @@ int Coutputwriter::finish_flv_output(const std::string& final_name) {
   release_encoders();
   codec_free_sh263en();
   if (!close_stream(out_file)) g_output_write_error = 1;
-  int result = 0;
-  if (!g_output_write_error && flv_inject_metadata(work_name.c_str(), final_name.c_str()) != 0) result = -1;
-  // The work file has served its purpose, whatever the injector did.
-  if (final_name != work_name) remove_output(work_name);
-  return result;
+  if (g_output_write_error) return -1;
+  if (final_name == work_name) return 0;
+  if (flv_inject_metadata(work_name.c_str(), final_name.c_str()) != 0) {
+    // The work file is the only complete copy: it stays, and the broken
+    // final file goes.
+    remove_output(final_name);
+    return OUTPUT_WORK_KEPT;
+  }
+  remove_output(work_name);
+  return 0;
 }
 
 int Coutputwriter::finish_swf_output(const std::string&) {
@@ -162,7 +167,7 @@ int Coutputwriter::finish_output(const char* final_path) {
   mpeg_yuv.clear();
   if (g_output_write_error) result = -1;
   g_output_write_error = 0;
-  if (result != 0) {
+  if (result != 0 && result != OUTPUT_WORK_KEPT) {
     // The FLV work file is gone already; any other work file is the output.
     remove_output(final_name);
     remove_output(work_name);

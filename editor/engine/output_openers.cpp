@@ -303,7 +303,7 @@ void Coutputwriter::setup_mpeg_params() {
 }
 
 // The 312-byte parameter block of the MPEG encoder.
-int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate, int mpeg1, int aspect) {
+int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate, int mpeg1, int aspect, int rate_code) {
   unsigned char params[312] = {};
   const std::uint32_t fields[14] = {12,
                                     static_cast<std::uint32_t>(pframes),
@@ -311,7 +311,7 @@ int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate,
                                     static_cast<std::uint32_t>(width),
                                     static_cast<std::uint32_t>(height),
                                     static_cast<std::uint32_t>(aspect + 1),
-                                    1,
+                                    static_cast<std::uint32_t>(rate_code),
                                     static_cast<std::uint32_t>(bitrate),
                                     static_cast<std::uint32_t>(vbv),
                                     4,
@@ -331,10 +331,13 @@ int Coutputwriter::open_mpeg_output(const char*, int) {
   setup_mpeg_params();
   // A size the encoder cannot work from is refused rather than started.
   if (enc_width <= 0 || enc_height <= 0) return -2;
-  out_frame_rate = 23.98;
+  // VCD, SVCD and DVD pictures of 288 and 576 lines are PAL: 25 a second
+  // (a player refuses them at another rate); other sizes run at 23.976.
+  const bool pal = enc_height == 288 || enc_height == 576;
+  out_frame_rate = pal ? 25.0 : 23.98;
   const bool mpeg1 = type_ && type_->mpeg && type_->mpeg->mpeg1;
-  if (mpeg_encoder_start(enc_width, enc_height, mpeg_pframes, mpeg_vbv, mpeg_bitrate, mpeg1 ? 1 : 0, mpeg_aspect_code) <
-      0)
+  if (mpeg_encoder_start(enc_width, enc_height, mpeg_pframes, mpeg_vbv, mpeg_bitrate, mpeg1 ? 1 : 0, mpeg_aspect_code,
+                         pal ? MPEG_RATE_25 : MPEG_RATE_23_976) < 0)
     return -2;
   video_encoders_open = true;
   const int size = ((3 * enc_width + 3) & ~3) * enc_height;

@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <memory>
 #include <vector>
 
 class Crgbimage;
 struct output_type;
 struct picture_path;
 struct picture_job;
+
+constexpr int OUTPUT_WORK_KEPT = -2;
 
 class Coutputwriter {
 public:
@@ -54,8 +57,10 @@ public:
 
   // End steps of a render: flushes the encoders, finishes the container
   // (SWF header patch, AVI index, MP4 box, MPEG multiplex, FLV metadata into
-  // final_path), closes everything. 0, or -1 when any write of the output
-  // failed; then no output file is left behind.
+  // final_path), closes everything. 0; -1 when any write of the output
+  // failed (then no output file is left behind); OUTPUT_WORK_KEPT when the
+  // FLV metadata could not be written into final_path: the work file, whole
+  // and playable, is then kept as the output.
   int finish_output(const char* final_path);
   // Gives up an output that was opened but never written (its job could
   // not start): closes everything and removes the files it made.
@@ -120,11 +125,16 @@ private:
   void write_mp4_h264(const picture_job& job);
   void write_mpeg_picture(const picture_job& job);
   int encode_jpeg_frame(const unsigned char* pixels, int stride, unsigned char* out, int capacity);
+  // The encoders' output buffers are not cleared when made: the encoders
+  // overwrite what they use, and clearing a picture-sized buffer for every
+  // frame costs about as much as converting the picture.
   struct coded_picture {
-    std::vector<unsigned char> bytes;
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t capacity = 0;
     int n = 0;  // coded bytes; 0 or less: the encoder gave nothing
     bool key = false;
   };
+  coded_picture encode_sorenson();
   coded_picture encode_h263();
   coded_picture encode_xvid(const picture_job& job);
   coded_picture encode_h264(const picture_job& job, bool avi_stream);
@@ -154,7 +164,11 @@ private:
   bool video_encoders_open = false;
 };
 
+// MPEG frame-rate codes of the pictures.
+constexpr int MPEG_RATE_23_976 = 1;
+constexpr int MPEG_RATE_25 = 3;
 // Fills the MPEG encoder's 312-byte parameter block and starts it: 0, or -1.
-int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate, int mpeg1, int aspect);
+int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate, int mpeg1, int aspect,
+                       int rate_code = MPEG_RATE_23_976);
 
 constexpr const char* EDITOR_CAPTION = "QuvelFLV编辑器";

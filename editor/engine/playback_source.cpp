@@ -1,6 +1,7 @@
 #include "engine/playback_source.h"
 
 #include "engine/audio_sink.h"
+#include "engine/source_frames.h"
 #include "project/codec_binding.h"
 #include "project/edit_slots.h"
 #include "project/media_probe_internal.h"
@@ -152,16 +153,6 @@ int media_video_codec(std::int32_t media_kind) { return (media_kind - MEDIAKIND_
 int media_sound_format(std::int32_t media_kind) { return (media_kind - MEDIAKIND_FLV) % 256 - 1; }
 bool sound_format_playable(int format) { return format == 0 || format == 1 || format == 2 || format == 10; }
 
-void avc_lengths_to_start_codes(unsigned char* nal, int size) {
-  for (long long at = 0; at + 4 <= size;) {
-    const std::uint32_t n = read_be32(nal + at);
-    if (n > static_cast<std::uint64_t>(size - at - 4)) return;
-    nal[at] = nal[at + 1] = nal[at + 2] = 0;
-    nal[at + 3] = 1;
-    at += 4 + static_cast<long long>(n);
-  }
-}
-
 bool video_decoder::start(int codec, const std::uint8_t* avc_config, int avc_config_len) {
   codec_ = codec;
   if (codec == FLVCODEC_VP6) {
@@ -199,9 +190,9 @@ int video_decoder::decode(unsigned char* packet, int length, unsigned char* out,
   if (codec_ != FLVCODEC_H264) return sh263dec_binding.sh263de_frame(packet, length, out, capacity);
   // H.264: AVCPacketType, composition time, then the NAL units.
   if (length <= 4) return -1;
+  avc_lengths_to_start_codes(packet, length);
   unsigned char* nal = packet + 4;
   const int nal_bytes = length - 4;
-  if (read_be32(nal) > 1) avc_lengths_to_start_codes(nal, nal_bytes);
   // The decoder writes a whole picture without being told the room: a
   // picture that would not fit is not decoded.
   int w = 0, h = 0;

@@ -97,11 +97,6 @@ int media_sound_format(std::int32_t media_kind);
 // (2) and AAC (10).
 bool sound_format_playable(int format);
 
-// Rewrites the 4-byte big-endian NAL lengths of an AVC packet into start
-// codes 00 00 00 01, walking from length to length; the walk stops at the
-// packet's end (a length that runs past it is left as it is).
-void avc_lengths_to_start_codes(unsigned char* nal, int size);
-
 // The decoder of one source's video codec through the bound libraries.
 // Packets are the data of a video index entry: the FLV tag's data behind
 // its codec byte.

@@ -114,9 +114,8 @@ void Coutputwriter::write_swf_sound_block() {
 }
 
 void Coutputwriter::write_swf_h263(const picture_job&) {
-  const bool key = key_picture();
-  std::vector<unsigned char> coded(static_cast<std::size_t>((3 * enc_width + 3) & ~3) * enc_height);
-  const int n = sh263en_binding.sh263en_frame(yuv_frame.data(), key ? 1 : 0, coded.data());
+  const coded_picture c = encode_sorenson();
+  const int n = c.n;
   if (n > 0) {
     if (swf_frames == 0) {
       static constexpr unsigned char place[8] = {0x86, 0x06, 0x06, 1, 0, 1, 0, 0};
@@ -131,7 +130,7 @@ void Coutputwriter::write_swf_h263(const picture_job&) {
     le16(frame + 6, 1);
     le16(frame + 8, static_cast<unsigned>(swf_frames));
     put(frame, sizeof frame);
-    put(coded.data(), n);
+    put(c.bytes.get(), n);
     ++swf_frames;
     ++frames_out;
   }

@@ -13,6 +13,7 @@
 #include "effects/octree_quantizer.h"
 #include "effects/palette_bitmap.h"
 #include "picture/rgbimage.h"
+#include "picture_convert.h"
 #include "project/codec_binding.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
@@ -20,6 +21,7 @@
 #include <xvid.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -84,17 +86,26 @@ int Coutputwriter::write_video_frame(const Crgbimage& picture, int time, int scr
   return failed ? -1 : 0;
 }
 
+// Sorenson H.263 (FLV and SWF): the encoder writes at most a padded 24-bit
+// picture's bytes.
+Coutputwriter::coded_picture Coutputwriter::encode_sorenson() {
+  coded_picture c;
+  c.key = key_picture();
+  c.capacity = static_cast<std::size_t>((3 * enc_width + 3) & ~3) * enc_height;
+  c.bytes = std::make_unique_for_overwrite<unsigned char[]>(c.capacity);
+  c.n = sh263en_binding.sh263en_frame(yuv_frame.data(), c.key ? 1 : 0, c.bytes.get());
+  return c;
+}
+
 void Coutputwriter::write_flv_h263(const picture_job& job) {
-  const bool key = key_picture();
-  std::vector<unsigned char> coded(static_cast<std::size_t>((3 * enc_width + 3) & ~3) * enc_height);
-  const int n = sh263en_binding.sh263en_frame(yuv_frame.data(), key ? 1 : 0, coded.data());
-  if (n <= 0) return;
+  const coded_picture c = encode_sorenson();
+  if (c.n <= 0) return;
   unsigned char head[16];
-  flv_video_head(head, n + 1, job.time);
-  head[15] = key ? 0x12 : 0x22;
+  flv_video_head(head, c.n + 1, job.time);
+  head[15] = c.key ? 0x12 : 0x22;
   put(head, 16);
-  put(coded.data(), n);
-  g_flv_prev_tag_size = n + 12;
+  put(c.bytes.get(), c.n);
+  g_flv_prev_tag_size = c.n + 12;
   ++frames_out;
 }
 
@@ -107,14 +118,15 @@ void Coutputwriter::write_flv_screen(const picture_job& job) {
   const int blocks =
       ((enc_width + sv_block_width - 1) / sv_block_width) * ((enc_height + sv_block_height - 1) / sv_block_height);
   // Room for incompressible blocks: zlib's own overhead and the 2-byte sizes.
-  std::vector<unsigned char> coded(static_cast<std::size_t>(job.stride) * enc_height * 2 + 64 * blocks + 64);
+  const std::size_t capacity = static_cast<std::size_t>(job.stride) * enc_height * 2 + 64 * blocks + 64;
+  const auto coded = std::make_unique_for_overwrite<unsigned char[]>(capacity);
   const int n = screenvideo_encode(job.work, job.stride, enc_width, enc_height, sv_block_width, sv_block_height, type,
-                                   coded.data());
+                                   coded.get());
   if (n <= 0 || !out_file) return;
   unsigned char head[16];
   flv_video_head(head, n, job.time);
   put(head, 15);
-  put(coded.data(), n);
+  put(coded.get(), n);
   g_flv_prev_tag_size = n + 11;
   ++frames_out;
 }
@@ -126,19 +138,18 @@ Coutputwriter::coded_picture Coutputwriter::encode_h263() {
   c.key = key_picture();
   const std::size_t luma = static_cast<std::size_t>(enc_width) * enc_height;
   // The encoder reads one byte a sample.
-  std::vector<unsigned char> planes(luma * 3 / 2);
-  for (std::size_t i = 0; i < planes.size(); ++i) {
-    const int v = yuv_frame[i];
-    planes[i] = static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
-  }
-  c.bytes.resize(luma * 3);
-  c.n = h263_encode(planes.data(), c.key ? 1 : 0, c.bytes.data());
+  const auto planes = std::make_unique_for_overwrite<unsigned char[]>(luma * 3 / 2);
+  codecs::pack_int_samples(yuv_frame.data(), planes.get(), luma * 3 / 2);
+  c.capacity = luma * 3;
+  c.bytes = std::make_unique_for_overwrite<unsigned char[]>(c.capacity);
+  c.n = h263_encode(planes.get(), c.key ? 1 : 0, c.bytes.get());
   return c;
 }
 
 Coutputwriter::coded_picture Coutputwriter::encode_xvid(const picture_job& job) {
   coded_picture c;
-  c.bytes.resize(static_cast<std::size_t>(job.stride) * enc_height / 2 + 4096);
+  c.capacity = static_cast<std::size_t>(job.stride) * enc_height / 2 + 4096;
+  c.bytes = std::make_unique_for_overwrite<unsigned char[]>(c.capacity);
   xvid_enc_frame_t frame{};
   frame.version = XVID_VERSION;
   frame.vop_flags = 0;
@@ -148,8 +159,8 @@ Coutputwriter::coded_picture Coutputwriter::encode_xvid(const picture_job& job) 
   frame.input.stride[0] = job.stride;
   frame.type = XVID_TYPE_AUTO;
   frame.quant = 0;
-  frame.bitstream = c.bytes.data();
-  frame.length = static_cast<int>(c.bytes.size());
+  frame.bitstream = c.bytes.get();
+  frame.length = static_cast<int>(c.capacity);
   xvid_enc_stats_t stats{};
   stats.version = XVID_VERSION;
   c.n = xvidcore_binding.xvid_encore(xvid_handle, XVID_ENC_ENCODE, &frame, &stats);
@@ -161,17 +172,18 @@ Coutputwriter::coded_picture Coutputwriter::encode_xvid(const picture_job& job) 
 Coutputwriter::coded_picture Coutputwriter::encode_h264(const picture_job& job, bool avi_stream) {
   coded_picture c;
   const int picture_bytes = job.stride * enc_height;
-  c.bytes.resize(static_cast<std::size_t>(picture_bytes) / 2 + 4096);
+  c.capacity = static_cast<std::size_t>(picture_bytes) / 2 + 4096;
+  c.bytes = std::make_unique_for_overwrite<unsigned char[]>(c.capacity);
   int key = 0;
   auto& x = zarvx264encode_binding;
-  c.n = avi_stream ? x.zarv264encode_encodeavi(job.work, picture_bytes, c.bytes.data(), &key)
-                   : x.zarv264encode_encode(job.work, picture_bytes, c.bytes.data(), &key);
+  c.n = avi_stream ? x.zarv264encode_encodeavi(job.work, picture_bytes, c.bytes.get(), &key)
+                   : x.zarv264encode_encode(job.work, picture_bytes, c.bytes.get(), &key);
   c.key = key > 0;
   return c;
 }
 
 void Coutputwriter::put_avi_video(const coded_picture& c) {
-  if (!g_avi_out || AVI_put_video_chunk(g_avi_out, c.bytes.data(), c.n, c.key) != 0) g_output_write_error = 1;
+  if (!g_avi_out || AVI_put_video_chunk(g_avi_out, c.bytes.get(), c.n, c.key) != 0) g_output_write_error = 1;
 }
 
 // The H.264 track is added once the encoder has given its parameter sets.
@@ -205,7 +217,7 @@ void Coutputwriter::write_avi_h263(const picture_job&) {
 void Coutputwriter::write_mp4_h263(const picture_job& job) {
   const coded_picture c = encode_h263();
   if (c.n <= 0) return;
-  zarvmp4encode_binding.mp4en_video(1, c.bytes.data(), c.n, job.time, 0);
+  zarvmp4encode_binding.mp4en_video(1, c.bytes.get(), c.n, job.time, 0);
   ++frames_out;
 }
 
@@ -216,7 +228,7 @@ void Coutputwriter::write_avi_xvid(const picture_job& job) {
 
 void Coutputwriter::write_mp4_xvid(const picture_job& job) {
   const coded_picture c = encode_xvid(job);
-  if (c.n > 0) zarvmp4encode_binding.mp4en_video(c.key ? 2 : 3, c.bytes.data(), c.n, job.time, 0);
+  if (c.n > 0) zarvmp4encode_binding.mp4en_video(c.key ? 2 : 3, c.bytes.get(), c.n, job.time, 0);
 }
 
 void Coutputwriter::write_avi_h264(const picture_job& job) {
@@ -228,18 +240,19 @@ void Coutputwriter::write_mp4_h264(const picture_job& job) {
   const coded_picture c = encode_h264(job, false);
   if (c.n <= 0) return;
   add_h264_parameter_sets();
-  zarvmp4encode_binding.mp4en_video(c.key ? 2 : 3, c.bytes.data(), c.n, job.time * 90, 0);
+  zarvmp4encode_binding.mp4en_video(c.key ? 2 : 3, c.bytes.get(), c.n, job.time * 90, 0);
 }
 
 void Coutputwriter::write_mpeg_picture(const picture_job& job) {
   const double source_rate = job.source_rate;
   std::FILE* stream = job.stream;
-  std::vector<unsigned char> coded(static_cast<std::size_t>(((3 * enc_width + 3) & ~3)) * enc_height * 2);
+  const std::size_t capacity = static_cast<std::size_t>(((3 * enc_width + 3) & ~3)) * enc_height * 2;
+  const auto coded = std::make_unique_for_overwrite<unsigned char[]>(capacity);
   auto code_once = [&] {
     int a = 0, b = 0;
-    const int n = mpeg12_encode_binding.mpeg_encode2(mpeg_yuv.data(), mpeg_yuv_size, coded.data(),
-                                                     static_cast<int>(coded.size()), &a, &b);
-    if (n > 0 && (!stream || std::fwrite(coded.data(), 1, n, stream) != static_cast<std::size_t>(n)))
+    const int n = mpeg12_encode_binding.mpeg_encode2(mpeg_yuv.data(), mpeg_yuv_size, coded.get(),
+                                                     static_cast<int>(capacity), &a, &b);
+    if (n > 0 && (!stream || std::fwrite(coded.get(), 1, n, stream) != static_cast<std::size_t>(n)))
       g_output_write_error = 1;
     ++frames_out;
   };

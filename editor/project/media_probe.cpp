@@ -1,6 +1,6 @@
 #include "project/media_probe.h"
 
-#include "flash/swf_reader.h"
+#include "flash/swf_loader.h"
 #include "platform/msgbox.h"
 #include "project/codec_binding.h"
 #include "project/media_probe_internal.h"
@@ -133,65 +133,7 @@ int probe_amv(const char* path, infile_rec* file) {
 
 // ---- SWF -----------------------------------------------------------------------
 
-namespace {
-
-void free_swf_file() {
-  std::free(g_swf_file);
-  g_swf_file = nullptr;
-  g_swf_file_len = 0;
-}
-
-// Reads the whole file into a new buffer of len bytes; false when it holds
-// fewer bytes than its length promised.
-bool read_whole_file(const char* path, std::uint8_t* buf, int len) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  const std::size_t got = std::fread(buf, 1, static_cast<std::size_t>(len), f);
-  std::fclose(f);
-  return got == static_cast<std::size_t>(len);
-}
-
-// Replaces the compressed image by its first 8 bytes and the inflated body.
-// The body may inflate to at most three times the file's length.
-int inflate_swf_body() {
-  if (!zirezo_binding.uncompress) return -3;
-  const long long capacity = 3LL * g_swf_file_len;
-  if (capacity > INT_MAX - 8) return -3;
-  auto* out = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(capacity) + 8));
-  if (!out) return -3;
-  unsigned long out_len = static_cast<unsigned long>(capacity);
-  const int r =
-      zirezo_binding.uncompress(out + 8, &out_len, g_swf_file + 8, static_cast<unsigned long>(g_swf_file_len - 8));
-  if (r != 0 || out_len < 10) {
-    std::free(out);
-    free_swf_file();
-    return -3;
-  }
-  std::memcpy(out, g_swf_file, 8);
-  std::free(g_swf_file);
-  g_swf_file = out;
-  g_swf_file_len = static_cast<int>(out_len) + 8;
-  return 0;
-}
-
-}  // namespace
-
-int swf_load_file(const char* path) {
-  free_swf_file();
-  const int len = file_length(path);
-  if (len < 10) return -2;
-  g_swf_file = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(len)));
-  if (!g_swf_file) return -2;
-  g_swf_file_len = len;
-  if (!read_whole_file(path, g_swf_file, len)) {
-    free_swf_file();
-    return -2;
-  }
-  if (g_swf_file[0] == 'C' && inflate_swf_body() != 0) return -3;
-  swf_parser_append(g_swf_parser, g_swf_file, g_swf_file_len);
-  swf_parser_run(g_swf_parser);
-  return 0;
-}
+int swf_load_file(const char* path) { return swf_load_image(g_swf_parser, path, zirezo_binding.uncompress); }
 
 int probe_swf(const char* path, infile_rec* file) {
   g_swf_tag_count = 0;
@@ -222,7 +164,7 @@ int probe_swf(const char* path, infile_rec* file) {
   }
   swf_parser_free(g_swf_parser);
   g_swf_parser = nullptr;
-  free_swf_file();
+  swf_free_image();
   g_swf_tag_count = 0;  // the entries pointed into the freed image
   return result;
 }

@@ -45,7 +45,12 @@ constexpr std::pair<UINT, LPARAM> UNIT_MENU_CODES[] = {
 
 }  // namespace
 
-void send_unit_menu_command(UINT id) {
+LPARAM unit_menu_code(UINT id) {
   for (const auto& [command, code] : UNIT_MENU_CODES)
-    if (command == id) ::SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_UNIT_MENU, code);
+    if (command == id) return code;
+  return 0;
+}
+
+void send_unit_menu_command(UINT id) {
+  if (const LPARAM code = unit_menu_code(id); code > 0) ::SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_UNIT_MENU, code);
 }

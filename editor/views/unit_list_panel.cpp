@@ -202,8 +202,10 @@ void Cunitlistpanel::on_play() {
   }
 }
 
-// The stop button's whole action: a request to the running job to end.
-void Cunitlistpanel::on_stop() { g_playing = 0; }
+// The stop button's whole action: a request to the running job to end. It
+// goes through the main window's job, which keeps the request until the next
+// start, so that a stop pressed before the thread is under way still counts.
+void Cunitlistpanel::on_stop() { send(CMD_MAIN_FILE_ACTION, FILEACT_STOP); }
 
 void Cunitlistpanel::on_delete() {
   if (g_playing == 1) return;

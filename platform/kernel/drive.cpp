@@ -1,5 +1,6 @@
 // Drive types: the file system type of the mount a folder lies on.
 #include "drive.h"
+#include "file_detail.h"
 
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,9 @@ bool optical_mount_point_in_table(const std::string& folder, std::istream& table
 }  // namespace platform_detail
 
 UINT GetDriveTypeA(LPCSTR root) {
+  // Drive letters: only the optical drive has one.
+  if (platform_detail::is_drive_letter_root(root))
+    return platform_detail::is_optical_drive_root(root) ? DRIVE_CDROM : DRIVE_NO_ROOT_DIR;
   std::error_code ec;
   fs::path folder = root == nullptr || *root == '\0' ? fs::current_path(ec) : fs::path(root);
   if (!ec) folder = fs::canonical(folder, ec);

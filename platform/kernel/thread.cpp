@@ -1,6 +1,8 @@
 // Threads started with one owner pointer, waitable through their handle.
 #include "handle.h"
 
+#include "platform/afx_thread.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +23,10 @@ struct thread_state {
   std::condition_variable finished_cv;
   bool finished = false;
   DWORD exit_code = 0;
+  // CREATE_SUSPENDED: the thread waits for ResumeThread before it runs.
+  bool suspended = false;
+  std::condition_variable resumed_cv;
+  std::atomic<int> priority{THREAD_PRIORITY_NORMAL};  // what was asked for
 };
 
 class thread_object : public platform_detail::kernel_object {
@@ -56,6 +62,16 @@ public:
     return state_->finished ? state_->exit_code : STILL_ACTIVE;
   }
 
+  DWORD resume() {
+    std::lock_guard lock(state_->mutex);
+    const DWORD was = state_->suspended ? 1 : 0;
+    state_->suspended = false;
+    state_->resumed_cv.notify_all();
+    return was;
+  }
+
+  std::atomic<int>& priority() { return state_->priority; }
+
 private:
   bool has_finished() {
     std::lock_guard lock(state_->mutex);
@@ -69,17 +85,22 @@ private:
 
 }  // namespace
 
-HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, LPVOID owner, DWORD, LPDWORD thread_id) {
+HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, LPVOID owner, DWORD flags, LPDWORD thread_id) {
   if (start == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   auto state = std::make_shared<thread_state>();
+  state->suspended = (flags & CREATE_SUSPENDED) != 0;
   auto object = std::make_shared<thread_object>(state);
   const DWORD id = next_thread_id++;
   try {
     object->start(std::thread([state, start, owner, id] {
       this_thread_id = id;
+      {
+        std::unique_lock lock(state->mutex);
+        state->resumed_cv.wait(lock, [&state] { return !state->suspended; });
+      }
       DWORD code = start(owner);
       std::lock_guard lock(state->mutex);
       state->exit_code = code;
@@ -99,6 +120,23 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exit_code) {
   if (object == nullptr || exit_code == nullptr) return FALSE;
   *exit_code = object->exit_code();
   return TRUE;
+}
+
+DWORD ResumeThread(HANDLE thread) {
+  auto object = platform_detail::handle_as<thread_object>(thread);
+  return object == nullptr ? 0xFFFFFFFFu : object->resume();
+}
+
+BOOL SetThreadPriority(HANDLE thread, int priority) {
+  auto object = platform_detail::handle_as<thread_object>(thread);
+  if (object == nullptr) return FALSE;
+  object->priority() = priority;
+  return TRUE;
+}
+
+int GetThreadPriority(HANDLE thread) {
+  auto object = platform_detail::handle_as<thread_object>(thread);
+  return object == nullptr ? THREAD_PRIORITY_ERROR_RETURN : object->priority().load();
 }
 
 DWORD GetCurrentThreadId() {

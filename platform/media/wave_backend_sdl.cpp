@@ -9,7 +9,13 @@ namespace {
 
 // SDL's audio subsystem, started for as long as the object lives.
 struct sdl_audio_session {
-  bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  bool ok = start();
+  static bool start() {
+    // SDL would turn SIGINT and SIGTERM into quit events nobody reads: a
+    // program playing sound would no longer end when asked to.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }
   ~sdl_audio_session() {
     if (ok) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }

@@ -1,4 +1,5 @@
 #include "platform/kernel.h"
+#include "platform/winioctl.h"
 
 #include "drive.h"
 #include "zarvtest/files.h"
@@ -291,5 +292,8 @@ TEST(DriveType, OfThisMachine) {
   EXPECT_NE(GetDriveTypeA("/"), DRIVE_NO_ROOT_DIR);
   EXPECT_NE(GetDriveTypeA("/"), DRIVE_CDROM);
   EXPECT_EQ(GetDriveTypeA("/no/such/zarv/folder/"), DRIVE_NO_ROOT_DIR);
+  // Without an optical drive no drive letter exists.
+  cdrom_test::use_no_drive();
   EXPECT_EQ(GetDriveTypeA("d:\\"), DRIVE_NO_ROOT_DIR);
+  cdrom_test::use_real_drive();
 }

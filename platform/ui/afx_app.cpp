@@ -1,6 +1,7 @@
 // CWinApp and the programs' main, and the control classes' reflection.
 #include "platform/afxwin.h"
 
+#include "platform/command_line.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -57,11 +58,10 @@ int platform_run_app(int argc, char** argv) {
   platform_ui_start(argc, argv);
   CWinApp* app = the_app;
   if (app == nullptr) return 1;
-  // The command line after the program's name, as Windows gives it.
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) app->command_line_ += ' ';
-    app->command_line_ += argv[i];
-  }
+  // The command line after the program's name, as Windows gives it: quoted
+  // where an argument holds blanks.
+  platform_set_command_line(argc, argv);
+  app->command_line_ = platform_command_arguments();
   app->m_lpCmdLine = app->command_line_.c_str();
   if (!app->InitInstance()) return app->ExitInstance();
   return app->Run();

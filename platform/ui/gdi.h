@@ -161,5 +161,7 @@ void fit_surface(window& w);
 // The text as DrawText shows it: '&' marks a mnemonic and is not drawn;
 // "&&" is a literal '&'.
 QString without_mnemonic_marks(const QString& text);
+// An icon's picture (ARGB, see-through where its mask is); null for no icon.
+QImage icon_picture(HICON icon);
 
 }  // namespace ui_detail

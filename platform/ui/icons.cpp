@@ -101,6 +101,11 @@ BOOL GetIconInfo(HICON h, ICONINFO* info) {
   return TRUE;
 }
 
+QImage ui_detail::icon_picture(HICON h) {
+  auto icon = icon_of(h);
+  return icon == nullptr ? QImage() : icon->image.copy();
+}
+
 BOOL DestroyIcon(HICON h) { return icon_of(h) != nullptr && DeleteObject(reinterpret_cast<HGDIOBJ>(h)); }
 
 HICON CopyIcon(HICON h) {

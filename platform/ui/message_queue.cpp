@@ -1,4 +1,5 @@
 #include "message_queue.h"
+#include "ui_thread.h"
 
 #include "platform/kernel.h"
 
@@ -18,12 +19,28 @@ queue_table& queues() {
   return t;
 }
 
-// Owns the thread's queue; when the thread ends, messages still waiting to
-// be handled are answered 0 so that their senders do not wait for ever.
+// The windows a thread made go with it, as on Windows: their procedures
+// see WM_DESTROY on that thread before it ends. (The UI thread's windows
+// live until the program ends.)
+void destroy_windows_of(DWORD thread_id) {
+  if (ui_started() && thread_id == ui_thread_id()) return;
+  std::vector<window_ptr> own;
+  for (const window_ptr& w : all_windows())
+    if (w->thread_id == thread_id) own.push_back(w);
+  // Top-level windows first: their children go with them.
+  std::stable_partition(own.begin(), own.end(), [](const window_ptr& w) { return !is_child_style(w->style); });
+  for (const window_ptr& w : own)
+    if (!w->destroyed) DestroyWindow(w->handle);
+}
+
+// Owns the thread's queue; when the thread ends, its windows are destroyed
+// and messages still waiting to be handled are answered 0 so that their
+// senders do not wait for ever.
 struct queue_holder {
   queue_ptr queue;
   ~queue_holder() {
     if (!queue) return;
+    destroy_windows_of(queue->thread_id);
     std::deque<std::shared_ptr<sent_message>> pending;
     {
       std::lock_guard lock(queue->mutex);

@@ -4,6 +4,8 @@
 // its thread otherwise).
 #include "qt_bridge.h"
 
+#include "platform/ui_test_hooks.h"
+
 #include "message_queue.h"
 #include "ui_thread.h"
 
@@ -118,6 +120,14 @@ protected:
     SetWindowPos(hwnd_, nullptr, at.x(), at.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
+  // The desktop asks to close a top-level window (its taskbar, its window
+  // manager's close): as on Windows, that is the window's system close
+  // command, which the window handles as it does its own close box.
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (parentWidget() == nullptr) deliver(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+
   void leaveEvent(QEvent*) override {
     auto w = find_window(hwnd_);
     if (w != nullptr && w->tracking_leave.exchange(false)) deliver(hwnd_, WM_MOUSELEAVE, 0, 0);
@@ -156,13 +166,6 @@ protected:
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
     if (query == Qt::ImEnabled) return true;
     return QWidget::inputMethodQuery(query);
-  }
-
-  // The desktop's close (its title bar, a close request of the window
-  // manager) is the window's own close: its procedure decides.
-  void closeEvent(QCloseEvent* e) override {
-    e->ignore();
-    if (parentWidget() == nullptr) deliver(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
 
   void keyReleaseEvent(QKeyEvent* e) override {
@@ -324,6 +327,13 @@ void bridge_destroy(HWND hwnd) {
   });
 }
 
+void bridge_close_from_desktop(HWND hwnd) {
+  run_on_ui([hwnd] {
+    auto it = widgets.find(hwnd);
+    if (it != widgets.end() && !it->second.isNull()) it->second->close();
+  });
+}
+
 void bridge_start_move(HWND hwnd) {
   run_on_ui([hwnd] {
     auto it = widgets.find(hwnd);
@@ -350,6 +360,8 @@ SIZE screen_size() {
 }
 
 }  // namespace ui_detail
+
+void ui_test_hooks::close_from_desktop(HWND hwnd) { ui_detail::bridge_close_from_desktop(hwnd); }
 
 // ---- for the tests: what the desktop itself would send ----------------------------------------
 

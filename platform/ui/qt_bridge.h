@@ -16,6 +16,9 @@ void bridge_repaint(HWND hwnd);  // the surface changed
 void bridge_destroy(HWND hwnd);
 void bridge_start_move(HWND hwnd);  // the user drags the window by its caption
 void bridge_focus(HWND hwnd);       // keyboard input goes to this window
+// The desktop's close request on the window's widget (as its taskbar or
+// window manager makes it).
+void bridge_close_from_desktop(HWND hwnd);
 // The window region SetWindowRgn gave, if any (window coordinates).
 bool window_shape(HWND hwnd, QRegion* shape);
 // The screen's size in pixels.

@@ -8,6 +8,7 @@
 #include "platform/kernel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 using namespace ui_detail;
@@ -220,6 +221,22 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD process_id) {
   if (w == nullptr) return 0;
   if (process_id != nullptr) *process_id = 1;
   return w->thread_id;
+}
+
+// Class names are compared without regard to case, as window classes are.
+HWND FindWindowA(LPCSTR class_name, LPCSTR title) {
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string wanted = class_name != nullptr ? lower(class_name) : std::string();
+  for (const window_ptr& w : all_windows()) {
+    if (w->destroyed || is_child_style(w->style)) continue;
+    if (class_name != nullptr && lower(w->class_name) != wanted) continue;
+    if (title != nullptr && platform_window_text(w->handle) != title) continue;
+    return w->handle;
+  }
+  return nullptr;
 }
 
 int GetClassNameA(HWND hwnd, LPSTR buffer, int size) {
@@ -688,6 +705,13 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
 // ---- painting requests --------------------------------------------------------
 
 BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase) {
+  // No window: every window of the program is repainted whole, top-level
+  // windows and their children alike.
+  if (hwnd == nullptr) {
+    for (const window_ptr& each : all_windows())
+      if (!each->destroyed) InvalidateRect(each->handle, nullptr, erase);
+    return TRUE;
+  }
   auto w = find_window(hwnd);
   if (w == nullptr) return FALSE;
   RECT c = client_area(*w);

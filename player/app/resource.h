@@ -43,6 +43,8 @@ inline constexpr UINT IDB_FILE_TYPES = 181;  // the file list's small images (0 
 
 // ---- Cplayerapp, Cplayeraboutdlg ---------------------------------------------------------------
 inline constexpr UINT IDD_PLAYER_ABOUT = 100;
+inline constexpr UINT IDC_PLAYER_ABOUT_PRODUCT = 1001;
+inline constexpr UINT IDC_PLAYER_ABOUT_MAKER = 1002;
 
 // ---- Cplayerdialog -----------------------------------------------------------------------------
 inline constexpr UINT IDD_PLAYER_DIALOG = 102;
@@ -93,6 +95,9 @@ inline constexpr UINT IDB_PLAYER_TRAY_STOP = 142;
 inline constexpr UINT IDB_PLAYER_TRAY_EXIT = 143;
 inline constexpr UINT IDB_PLAYER_TRAY_HELP = 144;
 inline constexpr UINT IDB_PLAYER_TRAY_PAUSE = 145;
+// The five pictures side by side, in the order of the tray menu's commands
+// (the menu's toolbar, IDR_PLAYER_TRAY_MENU).
+inline constexpr UINT IDB_PLAYER_TRAY_STRIP = 1140;
 // The play menu (opened by no control of the main window).
 inline constexpr UINT IDR_PLAYER_PLAY_MENU = 148;
 inline constexpr UINT ID_PLAYER_PLAY_ALL = 32785;

@@ -1,3 +1,6 @@
-// zarvviewer's entry. The player's main window is not built yet: the program
-// starts and ends at once.
-int main() { return 0; }
+// zarvviewer's entry: the application object runs the main window.
+#include "app/player_app.h"
+
+Cplayerapp the_app;
+
+int main(int argc, char** argv) { return platform_run_app(argc, argv); }

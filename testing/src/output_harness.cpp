@@ -45,7 +45,7 @@ void apply_settings(const harness_job& job) {
   g_aac_type = 0;
   g_amr_mode = 7;
   g_mpeg_width = job.width;
-  g_mpeg_aspect = 1;
+  g_mpeg_aspect = job.mpeg_aspect;
   g_mpeg_bitrate = 2000000;
   g_mpeg_vbv = 112;
   g_mpeg_pframes = 3;

@@ -7,7 +7,8 @@
 #include <cstdlib>
 
 // fontconfig keeps a few caches until exit on purpose; they are not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// SDL keeps its list of sound devices until it is shut down.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libSDL2\n"; }
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

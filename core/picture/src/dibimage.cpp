@@ -1,5 +1,7 @@
 #include "picture/dibimage.h"
 
+#include "picture/hue_saturation.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -205,21 +207,31 @@ bool Cdibimage::remove_margins(int left, int top, int right, int bottom) {
 
 // ---- adjustments -------------------------------------------------------------------
 
-template <typename F>
-void Cdibimage::for_each_channel_triple(F f, LONG* progress) {
+// run(first pixel, count, step) over the colour table (entries of 4 bytes)
+// at 8 bits or fewer, else over each row.
+template <typename R>
+void Cdibimage::for_each_pixel_run(R run, LONG* progress) {
   report(progress, 0);
   if (depth() <= 8) {
-    for (RGBQUAD& q : colours) f(&q.rgbBlue);
+    if (!colours.empty()) run(&colours[0].rgbBlue, static_cast<int>(colours.size()), static_cast<int>(sizeof(RGBQUAD)));
     report(progress, 100);
     return;
   }
   const int bpp = bytes_per_pixel();
   for (int y = 0; y < height(); ++y) {
-    BYTE* p = rows[y];
-    for (int x = 0; x < width(); ++x, p += bpp) f(p);
+    run(rows[y], width(), bpp);
     report(progress, 100 * (y + 1) / height());
   }
   report(progress, 100);
+}
+
+template <typename F>
+void Cdibimage::for_each_channel_triple(F f, LONG* progress) {
+  for_each_pixel_run(
+      [&](BYTE* p, int count, int step) {
+        for (int i = 0; i < count; ++i, p += step) f(p);
+      },
+      progress);
 }
 
 void Cdibimage::adjust_rgb(int red, int green, int blue, LONG* progress) {
@@ -253,58 +265,11 @@ void Cdibimage::adjust_contrast(int percent, LONG* progress) {
       progress);
 }
 
-namespace {
-
-using real = long double;
-
-real hue_ramp(real p, real q, real t) {
-  if (t < 0) t += 1;
-  if (t > 1) t -= 1;
-  if (6 * t < 1) return p + (q - p) * 6 * t;
-  if (2 * t < 1) return q;
-  if (3 * t < 2) return p + (q - p) * (real(2) / 3 - t) * 6;
-  return p;
-}
-
-BYTE to_channel(real v) { return clamp255(static_cast<int>(v * 255)); }
-
-void hue_saturation_pixel(BYTE* px, int kh, int ks) {
-  const real factor = 0.00392156862745098L;
-  const real B = px[0] * factor, G = px[1] * factor, R = px[2] * factor;
-  const real mx = std::max({R, G, B}), mn = std::min({R, G, B});
-  const real L = (mx + mn) / 2;
-  real H = 0, S = 0;
-  if (mx != mn) {
-    const real d = mx - mn;
-    S = L < 0.5L ? d / (mx + mn) : d / (2 - mx - mn);
-    if (R == mx)
-      H = (G - B) / d;
-    else if (G == mx)
-      H = (B - R) / d + 2;
-    else
-      H = (R - G) / d + 4;
-    H /= 6;
-    if (H < 0) H += 1;
-  }
-  if (kh != 128) H = H * kh / 128;
-  if (ks != 128) S = S * ks / 128;
-  if (S == 0) {
-    px[0] = px[1] = px[2] = to_channel(L);
-    return;
-  }
-  const real q = L <= 0.5L ? L * (1 + S) : L + S - L * S;
-  const real p = 2 * L - q;
-  px[2] = to_channel(hue_ramp(p, q, H + real(1) / 3));
-  px[1] = to_channel(hue_ramp(p, q, H));
-  px[0] = to_channel(hue_ramp(p, q, H - real(1) / 3));
-}
-
-}  // namespace
-
 void Cdibimage::adjust_hue_saturation(int hue_percent, int sat_percent, LONG* progress) {
   if (empty() || depth() == 16) return;
   const int kh = hue_percent * 128 / 100, ks = sat_percent * 128 / 100;
-  for_each_channel_triple([=](BYTE* p) { hue_saturation_pixel(p, kh, ks); }, progress);
+  hue_saturation_adjuster adjuster(kh, ks);
+  for_each_pixel_run([&](BYTE* p, int count, int step) { adjuster.run(p, count, step); }, progress);
 }
 
 void Cdibimage::invert(LONG* progress) {

@@ -1,7 +1,11 @@
 #include "picture/dibimage.h"
+#include "picture/hue_saturation.h"
+#include "zarvtest/bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -247,4 +251,112 @@ TEST(Dibimage, RectCopyPasteFillAndMargins) {
   EXPECT_EQ(d.width(), 3);
   EXPECT_EQ(chan(d, 0, 0), 0x20);
   EXPECT_FALSE(d.remove_margins(2, 0, 1, 0));
+}
+
+// The double-precision path and its four-pixel kernel against the
+// extended-precision definition, over a lattice through the colour cube
+// (every channel value appears), every dark colour, and the slider's usual
+// settings, including those that leave hue or saturation unchanged, where
+// most channels fall on whole numbers and the extended precision decides
+// them.
+TEST(HueSaturation, EveryPathGivesTheExtendedPrecisionResult) {
+  std::vector<BYTE> colours;
+  for (int i = 0; i < (1 << 24); i += 97) {
+    colours.push_back(static_cast<BYTE>(i));
+    colours.push_back(static_cast<BYTE>(i >> 8));
+    colours.push_back(static_cast<BYTE>(i >> 16));
+  }
+  for (int v = 0; v < 256; ++v) colours.insert(colours.end(), {static_cast<BYTE>(v), static_cast<BYTE>(v / 3), 255});
+  // Every dark colour: unchanged channels below 16 are where double
+  // precision hands over most often.
+  for (int b = 0; b < 24; ++b)
+    for (int g = 0; g < 24; ++g)
+      for (int r = 0; r < 24; ++r)
+        colours.insert(colours.end(), {static_cast<BYTE>(b), static_cast<BYTE>(g), static_cast<BYTE>(r)});
+  const int count = static_cast<int>(colours.size() / 3);
+  const bool had_kernel = hue_saturation_use_vector_kernel(true);
+  for (auto [hue, saturation] :
+       {std::pair{100, 100}, std::pair{120, 80}, std::pair{50, 50}, std::pair{0, 200}, std::pair{200, 0},
+        std::pair{170, 100}, std::pair{100, 150}, std::pair{31, 143}, std::pair{250, 100}, std::pair{100, 0}}) {
+    const int kh = hue * 128 / 100, ks = saturation * 128 / 100;
+    std::vector<BYTE> want = colours;
+    for (int i = 0; i < count; ++i) hue_saturation_reference(&want[3 * i], kh, ks);
+    for (bool vector : {true, false}) {
+      hue_saturation_use_vector_kernel(vector);
+      std::vector<BYTE> got = colours;
+      hue_saturation_run(got.data(), count, 3, kh, ks);
+      for (int i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(got[3 * i + c], want[3 * i + c])
+              << hue << "/" << saturation << (vector ? " vector" : " portable") << ", colour "
+              << int(colours[3 * i + 2]) << "," << int(colours[3 * i + 1]) << "," << int(colours[3 * i]) << " channel "
+              << c;
+    }
+  }
+  hue_saturation_use_vector_kernel(had_kernel);
+}
+
+// Pictures of 24 and 32 bits (runs of 3 and 4 bytes a pixel, rows of a
+// width that is not a multiple of four) and a colour table, against the
+// definition pixel by pixel.
+TEST(HueSaturation, PicturesOfEveryDepthAgreeWithTheDefinition) {
+  for (int bpp : {24, 32, 8}) {
+    Cdibimage d;
+    ASSERT_TRUE(d.create(7, 3, bpp));
+    std::vector<BYTE> want;
+    std::uint32_t seed = 3;
+    auto next = [&] { return static_cast<BYTE>((seed = seed * 1664525u + 1013904223u) >> 24); };
+    if (bpp == 8) {
+      std::vector<RGBQUAD> table(256);
+      for (RGBQUAD& q : table) q = RGBQUAD{next(), next(), next(), 0};
+      ASSERT_EQ(d.set_colour_table(0, 256, table.data()), 256u);
+      for (const RGBQUAD& q : table) want.insert(want.end(), {q.rgbBlue, q.rgbGreen, q.rgbRed});
+    } else {
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x)
+          for (int c = 0; c < 3; ++c) want.push_back(d.rows[y][bpp / 8 * x + c] = next());
+    }
+    for (std::size_t i = 0; i < want.size(); i += 3)
+      hue_saturation_reference(&want[i], 140 * 128 / 100, 60 * 128 / 100);
+    LONG progress = -1;
+    d.adjust_hue_saturation(140, 60, &progress);
+    EXPECT_EQ(progress, 100);
+    std::vector<BYTE> got;
+    if (bpp == 8) {
+      std::vector<RGBQUAD> table(256);
+      ASSERT_EQ(d.get_colour_table(0, 256, table.data()), 256u);
+      for (const RGBQUAD& q : table) got.insert(got.end(), {q.rgbBlue, q.rgbGreen, q.rgbRed});
+    } else {
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 7; ++x)
+          for (int c = 0; c < 3; ++c) got.push_back(d.rows[y][bpp / 8 * x + c]);
+    }
+    EXPECT_EQ(got, want) << bpp << " bits";
+  }
+}
+
+// The adjustment pinned to the first implementation's output (a hash of
+// the pixels): a 256 x 256 picture of colours spread through the cube, at
+// settings that leave hue or saturation unchanged, lower and raise them,
+// and go beyond the slider's range both ways.
+TEST(HueSaturation, PicturesGetTheFirstImplementationsPixels) {
+  std::uint64_t hash = zarvtest::FNV_START;
+  for (auto [hue, saturation] :
+       {std::pair{100, 100}, std::pair{120, 80}, std::pair{100, 0}, std::pair{50, 50}, std::pair{0, 200},
+        std::pair{30, 140}, std::pair{100, 130}, std::pair{170, 100}, std::pair{300, 300}, std::pair{-20, 60}}) {
+    Cdibimage d;
+    ASSERT_TRUE(d.create(256, 256, 24, 0, nullptr, false));
+    std::uint32_t k = 0;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x, ++k) {
+        const std::uint32_t colour = (k * 2654435761u) & 0xFFFFFF;
+        BYTE* p = d.rows[y] + 3 * x;
+        p[0] = static_cast<BYTE>(colour);
+        p[1] = static_cast<BYTE>(colour >> 8);
+        p[2] = static_cast<BYTE>(colour >> 16);
+      }
+    d.adjust_hue_saturation(hue, saturation, nullptr);
+    for (int y = 0; y < 256; ++y) hash = zarvtest::fnv1a(d.rows[y], 3 * 256, hash);
+  }
+  EXPECT_EQ(hash, 0x38383ff120ad35e1u);
 }

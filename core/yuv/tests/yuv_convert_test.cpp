@@ -3,9 +3,13 @@
 // chroma, both row layouts, and the way back for frame grabs.
 #include "yuv/yuv_convert.h"
 
+#include "zarvtest/bytes.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -160,4 +164,89 @@ TEST(YuvConvert, FirstUseFromTwoThreadsAtOnceGivesTheSameResult) {
   two.join();
   EXPECT_EQ(a, b);
   EXPECT_EQ(ia, ib);
+}
+
+// The vector kernels against the portable code on the same pictures: every
+// width class (below one vector, a vector and a tail, several vectors),
+// padded and packed rows, both chroma orders, both row orders and both byte orders, random
+// bytes with runs of 0 and 255 and a sweep of every channel value.
+TEST(YuvConvert, VectorKernelsGiveThePortableResults) {
+  const bool had_kernels = yuv_convert_use_vector_kernels(true);
+  if (!yuv_convert_use_vector_kernels(true)) GTEST_SKIP() << "no AVX2 on this processor";
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u, static_cast<unsigned char>(seed >> 24); };
+  for (int w : {2, 6, 14, 16, 18, 30, 32, 34, 46, 48, 200, 640}) {
+    for (int h : {2, 6}) {
+      const int padded = (3 * w + 3) & ~3;
+      std::vector<unsigned char> picture(static_cast<std::size_t>(padded) * h);
+      for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = i % 97 < 6 ? 255 : i % 89 < 6 ? 0 : i < 768 ? static_cast<unsigned char>(i / 3) : next();
+      const std::size_t pixels = static_cast<std::size_t>(w) * h;
+      struct results {
+        std::vector<int> planes[3];
+        std::vector<unsigned char> i420[2], yuy2[2], rgb_yuy2[2];
+      } with[2];
+      for (int vector = 0; vector < 2; ++vector) {
+        yuv_convert_use_vector_kernels(vector == 1);
+        results& r = with[vector];
+        for (int k = 0; k < 3; ++k) {
+          r.planes[k].assign(pixels * 3 / 2, -1);
+          ASSERT_EQ(rgb24_to_yuv420_int(w, h, picture.data(), r.planes[k].data(), k & 1, k == 2 ? padded : 0), 1);
+        }
+        for (int top_down = 0; top_down < 2; ++top_down) {
+          r.i420[top_down].assign(pixels * 3 / 2, 7);
+          r.yuy2[top_down].assign(pixels * 2, 7);
+          r.rgb_yuy2[top_down].assign(pixels * 2, 7);
+          ASSERT_EQ(rgb24_to_i420(w, h, picture.data(), r.i420[top_down].data(), top_down), 0);
+          ASSERT_EQ(rgb24_to_yuy2(w, h, picture.data(), r.yuy2[top_down].data(), top_down), 0);
+          ASSERT_EQ(rgb24_rgb_to_yuy2(w, h, picture.data(), r.rgb_yuy2[top_down].data(), top_down), 0);
+        }
+      }
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(with[1].planes[k], with[0].planes[k]) << w << " x " << h << " case " << k;
+      for (int top_down = 0; top_down < 2; ++top_down) {
+        EXPECT_EQ(with[1].i420[top_down], with[0].i420[top_down]) << w << " x " << h;
+        EXPECT_EQ(with[1].yuy2[top_down], with[0].yuy2[top_down]) << w << " x " << h;
+        EXPECT_EQ(with[1].rgb_yuy2[top_down], with[0].rgb_yuy2[top_down]) << w << " x " << h << ", red first";
+      }
+    }
+  }
+  yuv_convert_use_vector_kernels(had_kernels);
+}
+
+// Pinned to the first, plain implementation's output (a hash of all the
+// bytes): every conversion over random pictures (with runs of 0 and 255
+// dropped in) of widths below, at and beyond the vector width, padded and
+// packed rows, both chroma orders and both row orders, with the vector
+// kernels and without.
+TEST(YuvConvert, ConversionsGiveTheFirstImplementationsBytes) {
+  const bool had_kernels = yuv_convert_use_vector_kernels(true);
+  for (const bool vector : {true, false}) {
+    yuv_convert_use_vector_kernels(vector);
+    std::mt19937 rng(7);
+    std::uint64_t hash = zarvtest::FNV_START;
+    for (int w : {2, 14, 16, 18, 30, 32, 46, 200, 640}) {
+      for (int h : {2, 4, 6}) {
+        const int padded = (3 * w + 3) & ~3;
+        std::vector<unsigned char> picture(static_cast<std::size_t>(padded) * h + 64);
+        for (auto& b : picture) b = static_cast<unsigned char>(rng());
+        for (int k = 0; k < 40; ++k) picture[rng() % picture.size()] = (rng() & 1) ? 255 : 0;
+        std::vector<int> planes(w * h * 3 / 2);
+        std::vector<unsigned char> i420(w * h * 3 / 2), yuy2(w * h * 2);
+        for (int v_first = 0; v_first < 2; ++v_first) {
+          for (int stride : {0, padded}) {
+            rgb24_to_yuv420_int(w, h, picture.data(), planes.data(), v_first, stride);
+            hash = zarvtest::fnv1a(planes.data(), planes.size() * sizeof(int), hash);
+          }
+        }
+        for (int top_down = 0; top_down < 2; ++top_down) {
+          rgb24_to_i420(w, h, picture.data(), i420.data(), top_down);
+          hash = zarvtest::fnv1a(i420.data(), i420.size(), hash);
+          rgb24_to_yuy2(w, h, picture.data(), yuy2.data(), top_down);
+          hash = zarvtest::fnv1a(yuy2.data(), yuy2.size(), hash);
+        }
+      }
+    }
+    EXPECT_EQ(hash, 0x6288db1d7e85c3b5u) << (vector ? "vector kernels" : "portable code");
+  }
+  yuv_convert_use_vector_kernels(had_kernels);
 }

@@ -10,6 +10,8 @@
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
+#include "views/my_edit_out_view.h"
+#include "views/output_bar.h"
 #include "app/resource.h"
 #include "project/edit_slots.h"
 #include "project/file_list_file.h"
@@ -188,12 +190,15 @@ TEST_F(UnitJourney, BuildsAProjectThroughTheFileManagerAndTheUnitList) {
     EXPECT_EQ(std::string(d.unit_list_panel.unit_list.GetItemText(2, 1).c_str()), "mp3声音");
     // The output timeline holds the units' frames one after the other, each
     // from its slot's entry, in output time.
-    ASSERT_EQ(d.timeline.frames.size(), 25u + 30u + 30u);
-    EXPECT_EQ(d.timeline.frames[0].source_ms, frames[5].time_ms);
-    EXPECT_EQ(d.timeline.frames[25].slot, 1);
-    EXPECT_EQ(d.timeline.frames[25].source_ms, frames[40].time_ms);
-    EXPECT_EQ(d.timeline.frames[25].output_ms, 1000);
-    EXPECT_EQ(d.timeline.frames[26].output_ms - d.timeline.frames[25].output_ms,
+    ASSERT_NE(d.output_bar, nullptr);
+    ASSERT_NE(d.output_bar->view, nullptr);
+    const timeline_data& timeline = d.output_bar->view->data();
+    ASSERT_EQ(timeline.frames.size(), 25u + 30u + 30u);
+    EXPECT_EQ(timeline.frames[0].source_time, frames[5].time_ms);
+    EXPECT_EQ(timeline.frames[25].unit_number, 1);
+    EXPECT_EQ(timeline.frames[25].source_time, frames[40].time_ms);
+    EXPECT_EQ(timeline.frames[25].output_time, 1000);
+    EXPECT_EQ(timeline.frames[26].output_time - timeline.frames[25].output_time,
               frames[41].time_ms - frames[40].time_ms);
     EXPECT_EQ(g_dirty, 1);
 

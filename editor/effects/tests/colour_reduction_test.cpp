@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "effects/nearest_colour.h"
 #include "effects/octree_quantizer.h"
 #include "effects/palette_bitmap.h"
+#include "zarvtest/bytes.h"
 
 namespace {
 
@@ -214,4 +220,205 @@ TEST(PaletteBitmap, ReductionPicksWhatNearestIndexPicks) {
     for (int y = 0, i = 0; y < 32; ++y)
       for (int x = 0; x < 64; ++x, ++i) ASSERT_EQ(src.get_pixel_index(x, y), want[i]) << x << "," << y;
   }
+}
+
+namespace {
+
+// Palettes that make the nearest search hard: coarse values (equal
+// distances, repeated entries), one tight cluster (long candidate lists), a
+// single entry, and the octree's table of a gradient picture.
+std::vector<std::vector<RGBQUAD>> awkward_palettes() {
+  std::uint32_t seed = 7;
+  auto rnd = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  std::vector<std::vector<RGBQUAD>> palettes(3);
+  for (int i = 0; i < 256; ++i) {
+    palettes[0].push_back(RGBQUAD{static_cast<BYTE>(rnd() % 6 * 51), static_cast<BYTE>(rnd() % 6 * 51),
+                                  static_cast<BYTE>(rnd() % 6 * 51), 0});
+    palettes[1].push_back(RGBQUAD{static_cast<BYTE>(120 + rnd() % 9), static_cast<BYTE>(60 + rnd() % 9),
+                                  static_cast<BYTE>(200 + rnd() % 9), 0});
+  }
+  palettes[2].push_back(RGBQUAD{10, 200, 30, 0});
+  Cpalettebitmap gradient;
+  gradient.create(64, 64, 24, 0);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      gradient.set_pixel_colour(x, y, static_cast<DWORD>(x * 4 << 16 | y * 4 << 8 | (x ^ y) * 4));
+  Coctreequantizer q(256, 7);
+  q.process_image(gradient.dib());
+  std::vector<RGBQUAD> table(256);
+  q.set_color_table(table.data());
+  palettes.push_back(table);
+  return palettes;
+}
+
+}  // namespace
+
+TEST(NearestColour, EveryKernelFindsWhatNearestIndexFinds) {
+  const bool had_kernel = nearest_colour_finder::use_vector_kernel(true);
+  // A lattice through the colour cube, its points moved off the cell
+  // boundaries now and then, and the corners.
+  std::vector<std::array<int, 3>> colours;
+  for (int r = 0; r < 256; r += 7)
+    for (int g = 0; g < 256; g += 7)
+      for (int b = 0; b < 256; b += 7) colours.push_back({r + (g & 3), g, b + (r & 1)});
+  colours.push_back({255, 255, 255});
+  for (const std::vector<RGBQUAD>& palette : awkward_palettes()) {
+    for (unsigned count :
+         {static_cast<unsigned>(palette.size()), std::min(37u, static_cast<unsigned>(palette.size()))}) {
+      Cpalettebitmap reference;
+      ASSERT_NE(reference.create(1, 1, 8, 0), nullptr);
+      reference.set_palette(palette.data(), static_cast<int>(palette.size()));
+      reference.set_clr_important(count);
+      std::vector<unsigned> want;
+      for (const auto& [r, g, b] : colours)
+        want.push_back(reference.get_nearest_index(static_cast<DWORD>(r << 16 | g << 8 | b)));
+      for (bool vector : {true, false}) {
+        nearest_colour_finder::use_vector_kernel(vector);
+        nearest_colour_finder finder(palette.data(), count);
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+          const auto& [r, g, b] = colours[i];
+          ASSERT_EQ(finder.find(r, g, b), want[i])
+              << r << "," << g << "," << b << " of " << count << (vector ? " (vector)" : " (portable)");
+        }
+      }
+    }
+  }
+  nearest_colour_finder finder(nullptr, 0);
+  EXPECT_EQ(finder.find(1, 2, 3), 0u) << "no palette: index 0, as get_nearest_index";
+  nearest_colour_finder::use_vector_kernel(had_kernel);
+}
+
+// The reduction with error diffusion, written out pixel by pixel as it is
+// defined: this picture's colour, its nearest entry, the error shared out to
+// the right, lower left, lower and lower right pixels of this picture.
+std::vector<unsigned> diffused_by_definition(Cpalettebitmap& src, const RGBQUAD* palette, unsigned bits) {
+  Cpalettebitmap out;
+  out.create(static_cast<unsigned>(src.width()), src.height(), bits, 0);
+  out.set_palette(palette, 1 << bits);
+  std::vector<unsigned> indexes;
+  const int w = src.width(), h = src.height();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const DWORD c = src.get_pixel_colour(x, y);
+      const unsigned index = out.get_nearest_index(c);
+      indexes.push_back(index);
+      const DWORD q = out.get_palette_colour(index);
+      auto share = [&](int px, int py, int weight) {
+        if (px < 0 || px >= w || py >= h) return;
+        const DWORD v = src.get_pixel_colour(px, py);
+        DWORD to = 0;
+        for (int k = 0; k < 24; k += 8) {
+          const int e = static_cast<int>((c >> k) & 0xFF) - static_cast<int>((q >> k) & 0xFF);
+          to |= static_cast<DWORD>(std::clamp(static_cast<int>((v >> k) & 0xFF) + weight * e / 16, 0, 255)) << k;
+        }
+        src.set_pixel_colour(px, py, to);
+      };
+      share(x + 1, y, 7);
+      share(x - 1, y + 1, 2);
+      share(x, y + 1, 4);
+      share(x + 1, y + 1, 1);
+    }
+  return indexes;
+}
+
+TEST(PaletteBitmap, ErrorDiffusionOfWholePicturesFollowsTheDefinition) {
+  std::uint32_t seed = 5;
+  auto rnd = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  const auto palettes = awkward_palettes();
+  for (unsigned bits : {8u, 4u, 1u}) {
+    for (auto [w, h] : {std::pair{37, 23}, std::pair{1, 9}, std::pair{9, 1}, std::pair{64, 16}}) {
+      for (const std::vector<RGBQUAD>& base : palettes) {
+        std::vector<RGBQUAD> palette(256, RGBQUAD{0, 0, 0, 0});
+        std::copy(base.begin(), base.end(), palette.begin());
+        // Bright, dark and in-between pixels: the shares reach both limits.
+        Cpalettebitmap a, b;
+        ASSERT_NE(a.create(static_cast<unsigned>(w), h, 24, 0), nullptr);
+        ASSERT_NE(b.create(static_cast<unsigned>(w), h, 24, 0), nullptr);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const DWORD c = (rnd() % 3 == 0) ? (rnd() & 1 ? 0xFFFFFF : 0) : rnd() & 0xFFFFFF;
+            a.set_pixel_colour(x, y, c);
+            b.set_pixel_colour(x, y, c);
+          }
+        const std::vector<unsigned> want = diffused_by_definition(a, palette.data(), bits);
+        ASSERT_TRUE(b.decrease_bpp(bits, true, palette.data(), 0));
+        ASSERT_EQ(b.depth(), static_cast<int>(bits));
+        for (int y = 0, i = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x, ++i)
+            ASSERT_EQ(b.get_pixel_index(x, y), want[i])
+                << bits << " bits, " << w << " x " << h << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+namespace {
+
+// Test pictures of three kinds: smooth gradients, noise, and hard-edged
+// stripes of pure colours (stride padded to four bytes).
+std::vector<BYTE> kept_picture(int w, int h, int n, int kind) {
+  const int stride = (3 * w + 3) & ~3;
+  std::vector<BYTE> p(static_cast<std::size_t>(stride) * h);
+  std::mt19937 rng(n);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      BYTE* q = &p[y * stride + 3 * x];
+      if (kind == 0) {
+        q[0] = (x + 2 * n) & 0xFF;
+        q[1] = (y * 2 + n) & 0xFF;
+        q[2] = static_cast<BYTE>(128 + 127 * std::sin((x + y + 4 * n) * 0.02));
+      } else if (kind == 1) {
+        q[0] = static_cast<BYTE>(rng());
+        q[1] = static_cast<BYTE>(rng());
+        q[2] = static_cast<BYTE>(rng());
+      } else {
+        const BYTE v = (x / 7 + y / 5) % 2 ? 255 : 0;
+        q[0] = v;
+        q[1] = (x * 9) & 0xFF;
+        q[2] = v ^ 0xFF;
+      }
+    }
+  return p;
+}
+
+}  // namespace
+
+// The reduction pinned to the first implementation's output (a hash of the
+// pixels and palettes): 8, 4 and 1 bits, with and without diffusion, with
+// the fixed palettes, an octree table and an octree table of which only the
+// first entries count, pictures down to one pixel across or down; then an
+// 8-bit picture reduced again.
+TEST(PaletteBitmap, ReductionGivesTheFirstImplementationsPixels) {
+  std::uint64_t hash = zarvtest::FNV_START;
+  for (int kind = 0; kind < 3; ++kind)
+    for (auto [w, h] : {std::pair{64, 48}, std::pair{201, 151}, std::pair{1, 3}, std::pair{3, 1}})
+      for (unsigned bits : {8u, 4u, 1u})
+        for (bool diffuse : {false, true})
+          for (int table_kind = 0; table_kind < 3; ++table_kind) {
+            std::vector<BYTE> pixels = kept_picture(w, h, kind * 7 + static_cast<int>(bits), kind);
+            Cpalettebitmap bmp;
+            bmp.create_from_bits(static_cast<unsigned>(w), h, 24, pixels.data(), static_cast<unsigned>(pixels.size()));
+            RGBQUAD table[256] = {};
+            const RGBQUAD* use = nullptr;
+            unsigned important = 0;
+            if (table_kind >= 1) {
+              Coctreequantizer q(1u << bits, 7);
+              q.process_image(bmp.dib());
+              q.set_color_table(table);
+              use = table;
+              if (table_kind == 2) important = bits == 8 ? 200 : bits == 4 ? 9 : 2;
+            }
+            ASSERT_TRUE(bmp.decrease_bpp(bits, diffuse, use, important));
+            hash = zarvtest::fnv1a(bmp.bits(), bmp.header.biSizeImage, hash);
+            hash = zarvtest::fnv1a(bmp.palette(), bmp.palette_size(), hash);
+          }
+  std::vector<BYTE> pixels = kept_picture(50, 40, 3, 1);
+  for (unsigned bits : {4u, 1u}) {
+    Cpalettebitmap bmp;
+    bmp.create_from_bits(50, 40, 24, pixels.data(), static_cast<unsigned>(pixels.size()));
+    ASSERT_TRUE(bmp.decrease_bpp(8, true, nullptr, 0));
+    ASSERT_TRUE(bmp.decrease_bpp(bits, true, nullptr, 0));
+    hash = zarvtest::fnv1a(bmp.bits(), bmp.header.biSizeImage, hash);
+  }
+  EXPECT_EQ(hash, 0x1d1b656465a9168eu);
 }

@@ -21,6 +21,21 @@ void per_channel(std::int16_t* pcm, int frames, int channels, Effect&& effect) {
   }
 }
 
+// Runs `effect(left, right, n)` over both channels of stereo frames at once.
+template <class Effect>
+void both_channels(std::int16_t* pcm, int frames, Effect&& effect) {
+  float work[2][WORK_FRAMES];
+  for (int i = 0; i < frames; ++i) {
+    work[0][i] = pcm[2 * i];
+    work[1][i] = pcm[2 * i + 1];
+  }
+  effect(work[0], work[1], frames);
+  for (int i = 0; i < frames; ++i) {
+    pcm[2 * i] = to_sample(work[0][i]);
+    pcm[2 * i + 1] = to_sample(work[1][i]);
+  }
+}
+
 void run_effect(engine_state& e, int number, std::int16_t* pcm, int frames, float echo_q) {
   const mix_params& p = e.params;
   const int channels = e.channels, rate = e.rate;
@@ -39,7 +54,11 @@ void run_effect(engine_state& e, int number, std::int16_t* pcm, int frames, floa
       if (effect_on(p.dist_on)) each([&](float* v, int n, int c) { e.dist.process(v, n, c, rate, channels); });
       break;
     case ZARVMIX_OVERDRIVE:
-      if (effect_on(p.od_on)) each([&](float* v, int n, int c) { e.drive.process(v, n, c); });
+      if (!effect_on(p.od_on)) break;
+      if (channels == 2)
+        both_channels(pcm, frames, [&](float* left, float* right, int n) { e.drive.process_pair(left, right, n); });
+      else
+        each([&](float* v, int n, int c) { e.drive.process(v, n, c); });
       break;
     case ZARVMIX_AMPLITUDE_MODULATION:
       if (effect_on(p.am_on)) each([&](float* v, int n, int) { e.am.process(v, n, rate); });

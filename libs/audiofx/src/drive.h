@@ -37,9 +37,16 @@ public:
   // A new setting: the tone bank is designed again, its states stay.
   void configure(const overdrive_settings& s, int rate, int channels);
   void process(float* values, int n, int channel);
+  // Both channels of a stereo block: the same results as process(left, n,
+  // 0) followed by process(right, n, 1), in about half the time.
+  void process_pair(float* left, float* right, int n);
 
 private:
-  double clipper_voltage(double u, int channel);
+  static constexpr int PAIR_CHUNK = 256;  // samples of each channel per round
+  static bool silent(const float* values, int n);
+  void drive_inputs(double v, double u[4], double i_in[4]);
+  double clipper_voltage(double u, double i_in, int channel);
+  double anti_alias(double vd, int channel);
   overdrive_settings settings_;
   double vd_[2] = {};
   double previous_input_ = 0, smoothing_ = 0;

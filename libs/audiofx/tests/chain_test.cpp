@@ -3,8 +3,11 @@
 #include "engine_fixture.h"
 
 #include "platform/kernel.h"
+#include "zarvtest/bytes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace audiofx::test {
@@ -112,6 +115,46 @@ TEST(Chain, NothingRunsBeforeAnyStream) {
 
 int paints = 0;
 void count_paint(const level_strip&) { ++paints; }
+
+// The overdrive's output, pinned: about four seconds of a tone with hiss
+// that swells, with a silent last second, in blocks of 1024 frames, hashed.
+// The figures are those of the plain one-channel-at-a-time solver that came
+// first; any change to the order of its arithmetic shows here.
+TEST(Chain, OverdriveOutputIsKept) {
+  struct golden {
+    int rate, channels, resistance, tone_on;
+    std::uint64_t hash;
+  };
+  for (const golden g :
+       {golden{44100, 2, 520, 0, 0x7d4a29573ee6f6ddu}, golden{44100, 2, 50, 1, 0xb03c6210ffdad235u},
+        golden{22050, 2, 5000, 1, 0x1fa62dc6a5247409u}, golden{22050, 1, 5000, 0, 0x3297184065bf415fu}}) {
+    start_stream(g.rate, g.channels);
+    zarvmix_param_rec rec = solo_record(ZARVMIX_OVERDRIVE, enable_offset(ZARVMIX_OVERDRIVE));
+    put_i32(rec, 388, g.resistance);
+    put_i32(rec, 396, g.tone_on);
+    engine_set(engine(), rec);
+    // Whole blocks only: whether a block is silent depends on its last sample.
+    const std::size_t frames = static_cast<std::size_t>(g.rate) * 4 / 1024 * 1024;
+    std::vector<std::int16_t> pcm(frames * g.channels);
+    std::uint32_t noise = 1;
+    for (std::size_t i = 0; i < frames; ++i) {
+      const double t = double(i) / g.rate;
+      const double amp = (i / g.rate) % 4 == 3 ? 0 : 1.0 + 2.0 * std::sin(t * 0.7);
+      const double tone =
+          amp * (9000 * std::sin(2 * M_PI * 220 * t) + 4000 * std::sin(2 * M_PI * 1760 * t * (1 + 0.1 * std::sin(t))));
+      noise = noise * 1664525u + 1013904223u;
+      const double hiss = amp * (static_cast<int>(noise >> 20) - 2048) * 0.5;
+      for (int c = 0; c < g.channels; ++c)
+        pcm[i * g.channels + c] =
+            static_cast<std::int16_t>(std::clamp(c ? 0.8 * tone - hiss : tone + hiss, -32768.0, 32767.0));
+    }
+    const std::size_t step = 1024 * static_cast<std::size_t>(g.channels);
+    for (std::size_t done = 0; done < pcm.size(); done += step)
+      engine_change(engine(), pcm.data() + done, static_cast<int>(std::min(step, pcm.size() - done) * 2));
+    EXPECT_EQ(zarvtest::fnv1a(pcm.data(), pcm.size() * sizeof(pcm[0])), g.hash)
+        << g.rate << " Hz, " << g.channels << " channels, resistance " << g.resistance << ", tone " << g.tone_on;
+  }
+}
 
 TEST(LevelStrip, LevelsOfTheFirstTwoChannels) {
   level_strip strip;

@@ -301,6 +301,40 @@ TEST_P(EffectSamples, OverdriveLeavesSilenceAndClipsLoudSound) {
   EXPECT_LT(loud, 3 * quiet);
 }
 
+// The stereo path runs both channels' clippers side by side; it must give
+// what the channels give one after the other, the left block's state flowing
+// into the right one's: loud and clipped blocks, a quiet one, blocks silent
+// at the sampled positions in either channel (which reset the clippers),
+// blocks shorter and longer than the path's rounds, the tone filter on and
+// off, and a resistance that takes many Newton steps.
+TEST(Overdrive, StereoBlocksGiveTheChannelByChannelResults) {
+  for (const overdrive_settings settings : {overdrive_settings{}, overdrive_settings{50, 2000, 1}}) {
+    overdrive pair, apart;
+    pair.reset(settings, 44100, 2);
+    apart.reset(settings, 44100, 2);
+    std::uint32_t seed = 11;
+    auto noise = [&] {
+      return static_cast<float>(static_cast<int>((seed = seed * 1664525u + 1013904223u) >> 17) - 16384);
+    };
+    int t = 0;
+    for (const int n : {700, 1, 256, 257, 1024, 90, 4096, 513}) {
+      std::vector<float> left(n), right(n);
+      for (int i = 0; i < n; ++i, ++t) {
+        const float tone = static_cast<float>(30000 * std::sin(0.031 * t));
+        left[i] = n == 90 ? 0.0f : tone + noise();
+        right[i] = n == 1024 ? 0.0f : n == 257 ? noise() / 64 : -tone / 2 + noise();
+      }
+      if (n == 90) left[40] = 20000;  // silent at the sampled positions only
+      std::vector<float> left_apart = left, right_apart = right;
+      pair.process_pair(left.data(), right.data(), n);
+      apart.process(left_apart.data(), n, 0);
+      apart.process(right_apart.data(), n, 1);
+      ASSERT_EQ(left, left_apart) << "left, block of " << n << ", resistance " << settings.resistance;
+      ASSERT_EQ(right, right_apart) << "right, block of " << n << ", resistance " << settings.resistance;
+    }
+  }
+}
+
 TEST_P(EffectSamples, PhaserFirstSampleThroughSixStages) {
   phaser_settings s;  // 440 to 1600 Hz, feedback 69 %, wet 10 tenths
   phaser_rec ph;

@@ -3,6 +3,7 @@
 #include "mpa_huffman_codes.h"
 
 #include <cmath>
+#include <memory>
 
 namespace mpa_detail {
 namespace {
@@ -181,7 +182,9 @@ const uint8_t SFB_PARTITIONS[6][3][4] = {
     {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},     {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}}};
 
 const layer3_tables& l3_tables() {
-  static const layer3_tables* t = make_tables();
+  // Owned, so that a library that links the decoder in gives the tables
+  // back when it is unloaded.
+  static const std::unique_ptr<const layer3_tables> t(make_tables());
   return *t;
 }
 

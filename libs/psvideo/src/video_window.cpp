@@ -1,6 +1,7 @@
 #include "video_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,7 +26,8 @@ struct window_state {
   std::string ov_text;
   int ov_len = 0, ov_period = 0, ov_count = 0, ov_show = 0;
   HFONT ov_font = nullptr;
-  int pictures = 0;
+  // Counted by the decoding thread, read by the host's timer.
+  std::atomic<int> pictures{0};
   std::string registered_class;  // the class this library registered, if any
 };
 
@@ -270,7 +272,7 @@ void video_window_pump(dx_driver_data& d) {
   }
 }
 
-void video_window_count_picture() { ++g_win.pictures; }
+void video_window_count_picture() { g_win.pictures.fetch_add(1); }
 
 void video_window_draw_overlay(dx_driver_data& d) {
   if (!g_win.ov_show || g_win.ov_len <= 0 || !d.wnd) return;
@@ -324,7 +326,7 @@ HWND video_window_get() {
   return d ? d->wnd : nullptr;
 }
 
-int video_window_picture_count() { return g_win.pictures; }
+int video_window_picture_count() { return g_win.pictures.load(); }
 
 void video_window_show_overlay(dx_driver_data& d) {
   if (!d.overlay || !d.primary) return;

@@ -756,6 +756,7 @@ SIZE platform_dialog_base_units(const char* font, int point_size);
 #define IDCLOSE 8
 #define DS_MODALFRAME 0x80u
 #define DS_SETFONT 0x40u
+#define DS_SETFOREGROUND 0x200u
 #define DS_CENTER 0x0800u
 #define DM_GETDEFID (WM_USER + 0)
 #define DM_SETDEFID (WM_USER + 1)
@@ -948,8 +949,10 @@ public:
   }
   int GetPos() const { return int(SendMessage(TBM_GETPOS)); }
   void SetPos(int pos) { SendMessage(TBM_SETPOS, TRUE, pos); }
+  // The two ends one by one: TBM_SETRANGE packs them into 16-bit halves.
   void SetRange(int min, int max, BOOL redraw = FALSE) {
-    SendMessage(TBM_SETRANGE, WPARAM(redraw), MAKELPARAM(min, max));
+    SendMessage(TBM_SETRANGEMIN, FALSE, min);
+    SendMessage(TBM_SETRANGEMAX, WPARAM(redraw), max);
   }
   void SetRangeMin(int min, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGEMIN, WPARAM(redraw), min); }
   void SetRangeMax(int max, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGEMAX, WPARAM(redraw), max); }

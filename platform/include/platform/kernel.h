@@ -106,6 +106,8 @@ BOOL FindClose(HANDLE find);
 // Drive types of a root ("/media/cdrom/", "/dev/sr0"): optical drives are
 // found among the mounts of the machine, and an optical drive without a disc
 // by its device or by its mount point in /etc/fstab.
+// Of the drive letter roots ("D:", "D:\\") only the first optical drive's
+// exists (platform/winioctl.h).
 #define DRIVE_UNKNOWN 0u
 #define DRIVE_NO_ROOT_DIR 1u
 #define DRIVE_REMOVABLE 2u

@@ -379,6 +379,9 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc);
 BOOL UnregisterClassA(LPCSTR name, HINSTANCE instance);
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR name, WNDCLASSA* wc);
 int GetClassNameA(HWND hwnd, LPSTR buffer, int size);
+// The first top-level window of the class (null: any) whose text is the
+// title (null: any).
+HWND FindWindowA(LPCSTR class_name, LPCSTR title);
 // A window belongs to the thread that creates it: its procedure runs there.
 HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style, int x, int y, int cx, int cy,
                      HWND parent, HMENU menu_or_id, HINSTANCE instance, LPVOID param);
@@ -514,6 +517,7 @@ BOOL SetCursorPos(int x, int y);
 SHORT GetKeyState(int virtual_key);
 SHORT GetAsyncKeyState(int virtual_key);
 
+// A null window repaints every window of the program (rect is then not used).
 BOOL InvalidateRect(HWND hwnd, LPCRECT rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, LPCRECT rect);
 BOOL UpdateWindow(HWND hwnd);

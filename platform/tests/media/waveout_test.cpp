@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -221,4 +223,23 @@ TEST(WaveOutSdl, DummyDriverPlaysAtRealTimePace) {
   EXPECT_GE(elapsed, std::chrono::milliseconds(200)) << "300 ms of sound cannot be done much sooner";
   EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
   CloseHandle(done);
+}
+
+// A program with sound playing still ends on the signals that ask it to
+// (a desktop logging out, `kill`): the sound library must not take them.
+TEST(WaveOutSdl, AnOpenDeviceLeavesTheTerminationSignalsToTheProgram) {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver == nullptr || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL_AUDIODRIVER=dummy";
+  const int signals[] = {SIGTERM, SIGINT};
+  struct sigaction before[2]{};
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(sigaction(signals[i], nullptr, &before[i]), 0);
+  const WAVEFORMATEX format = pcm_format(2, 44100);
+  HWAVEOUT device = nullptr;
+  ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+  for (int i = 0; i < 2; ++i) {
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(signals[i], nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, before[i].sa_handler) << "signal " << signals[i];
+  }
+  EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
 }

@@ -367,6 +367,25 @@ TEST(AfxClasses, ListAndMenuWrappersReachTheirWindows) {
   parent.DestroyWindow();
 }
 
+// Volume and position sliders run beyond what a 16-bit half of one message
+// word holds (0..65000, file lengths in bytes); the range must keep them.
+TEST(AfxClasses, SlidersKeepRangesBeyondSixteenBits) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+  CSliderCtrl slider;
+  ASSERT_TRUE(slider.Create(TBS_HORZ | WS_VISIBLE, CRect(0, 0, 200, 30), &parent, 6));
+  for (int max : {100, 65000, 3000000}) {
+    slider.SetRange(0, max, TRUE);
+    slider.SetPos(max);
+    EXPECT_EQ(slider.GetPos(), max);
+    EXPECT_EQ(slider.GetRangeMax(), max);
+  }
+  slider.SetRange(-50, 50);
+  slider.SetPos(-60);
+  EXPECT_EQ(slider.GetPos(), -50);
+  parent.DestroyWindow();
+}
+
 namespace {
 
 int views_alive = 0;

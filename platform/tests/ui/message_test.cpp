@@ -413,3 +413,21 @@ TEST(Messages, WindowsAreDestroyedOnTheirOwnThread) {
   std::lock_guard lock(handlers_mutex);
   handlers.erase(w);
 }
+
+namespace {
+
+TEST(FindWindow, FindsTopLevelWindowsByClassAndTitle) {
+  HWND first = make_window([](HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); });
+  SetWindowTextA(first, "zarv find me");
+  char cls[64] = {};
+  GetClassNameA(first, cls, sizeof cls);
+  EXPECT_EQ(FindWindowA(cls, "zarv find me"), first);
+  EXPECT_EQ(FindWindowA(nullptr, "zarv find me"), first);
+  EXPECT_EQ(FindWindowA("ZTESTWINDOW", "zarv find me"), first);
+  EXPECT_EQ(FindWindowA(cls, "another title"), nullptr);
+  EXPECT_EQ(FindWindowA("zarv no such class", nullptr), nullptr);
+  DestroyWindow(first);
+  EXPECT_EQ(FindWindowA(cls, "zarv find me"), nullptr);
+}
+
+}  // namespace

@@ -34,4 +34,13 @@ inline std::size_t find(const bytes& b, const std::string& what, std::size_t fro
   return std::string::npos;
 }
 
+// FNV-1a (64 bits) of the bytes, going on from `hash`: a short fingerprint
+// of a test's output, to pin results that must not change.
+constexpr std::uint64_t FNV_START = 0xcbf29ce484222325u;
+inline std::uint64_t fnv1a(const void* data, std::size_t n, std::uint64_t hash = FNV_START) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  for (std::size_t i = 0; i < n; ++i) hash = (hash ^ p[i]) * 0x100000001b3u;
+  return hash;
+}
+
 }  // namespace zarvtest

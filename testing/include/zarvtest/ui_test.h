@@ -67,6 +67,14 @@ using ui_test_hooks::queue_colour_answer;
 using ui_test_hooks::queue_file_answer;
 using ui_test_hooks::queue_font_answer;
 
+// The desktop's close request on a top-level window.
+using ui_test_hooks::close_from_desktop;
+// The notification-area icons and the desktop's mouse actions on them.
+using ui_test_hooks::click_tray_icon;
+using ui_test_hooks::tray_click;
+using ui_test_hooks::tray_icon;
+using ui_test_hooks::tray_icons;
+
 // A top-level window (of `style`) of the class `class_name`, registered
 // on its first use with `proc` and `background`; null when it cannot be made.
 HWND make_window(const char* class_name, WNDPROC proc, DWORD style, RECT where, HBRUSH background = nullptr);

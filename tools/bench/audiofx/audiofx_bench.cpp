@@ -1,9 +1,14 @@
 // Throughput of each effect alone and of all sixteen in one chain over
 // 44100 Hz stereo, as multiples of real time; for eight of them the same
-// input goes through SoX's comparable effect in the same run.
+// input goes through SoX's comparable effect in the same run, the two in
+// turns (ours first, then SoX first, ...), with the medians and the median
+// of the per-turn ratios of the times (ours / SoX).
+//
+// Usage: audiofx_bench [seconds of sound, 600] [turns, 1]
 #include "audiofx/zarvmix.h"
 #include "platform/kernel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -96,11 +101,42 @@ double run_sox(const std::string& raw, const char* effect) {
   return status == 0 ? elapsed : -1;
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Seconds of ours and of SoX's comparable effect, in turns; SoX's
+// seconds are negative when it failed.
+struct turns_result {
+  double ours, theirs, ratio;
+};
+
+turns_result in_turns(const effect_case& e, const std::vector<short>& input, const std::string& raw, int turns) {
+  std::vector<double> ours, theirs, ratios;
+  for (int turn = 0; turn < turns; ++turn) {
+    double a, b;
+    if (turn % 2 == 0) {
+      a = run_engine({e.number}, input);
+      b = run_sox(raw, e.sox);
+    } else {
+      b = run_sox(raw, e.sox);
+      a = run_engine({e.number}, input);
+    }
+    if (b <= 0) return {a, -1, 0};
+    ours.push_back(a), theirs.push_back(b), ratios.push_back(a / b);
+  }
+  return {median(ours), median(theirs), median(ratios)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 600;
-  std::printf("zarvaudiofx throughput, %.0f s of 44100 Hz stereo in blocks of %d frames\n", seconds, BLOCK_FRAMES);
+  const int turns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+  std::printf("zarvaudiofx throughput, %.0f s of 44100 Hz stereo in blocks of %d frames, %d turns with SoX\n", seconds,
+              BLOCK_FRAMES, turns);
   const std::vector<short> input = make_input(seconds);
 
   const std::string raw = platform_make_temp_file(nullptr, "audiofx_bench");
@@ -113,14 +149,16 @@ int main(int argc, char** argv) {
   const double sox_copy = have_sox ? run_sox(raw, "") : -1;
 
   zarvmix_begin();
-  std::printf("%-22s %12s %12s\n", "effect", "engine x RT", "SoX x RT");
+  std::printf("%-22s %12s %12s %14s\n", "effect", "engine x RT", "SoX x RT", "ours / SoX");
   for (const auto& e : EFFECTS) {
-    const double ours = seconds / run_engine({e.number}, input);
     if (e.sox && have_sox) {
-      const double theirs = run_sox(raw, e.sox);
-      std::printf("%-22s %12.1f %12.1f\n", e.name, ours, theirs > 0 ? seconds / theirs : 0.0);
+      const turns_result r = in_turns(e, input, raw, turns);
+      if (r.theirs > 0)
+        std::printf("%-22s %12.1f %12.1f %14.2f\n", e.name, seconds / r.ours, seconds / r.theirs, r.ratio);
+      else
+        std::printf("%-22s %12.1f %12s\n", e.name, seconds / r.ours, "failed");
     } else {
-      std::printf("%-22s %12.1f %12s\n", e.name, ours, "-");
+      std::printf("%-22s %12.1f %12s\n", e.name, seconds / run_engine({e.number}, input), "-");
     }
   }
   std::vector<int> all;

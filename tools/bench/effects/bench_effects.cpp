@@ -2,9 +2,11 @@
 //   - the cost per frame of every video effect and overlay kind;
 //   - writing 100 frames as an animated GIF (octree palette, error
 //     diffusion to 8 bits, LZW) against ffmpeg's GIF encoder on the same
-//     frames, time and file size.
+//     frames, one thread each, in alternating turns: time, file size and
+//     the ratio of the times.
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -169,14 +171,18 @@ void bench_effects() {
   }
 }
 
-void bench_gif(const std::string& dir) {
-  const int frames = 100;
-  std::vector<Crgbimage> pictures;
-  for (int i = 0; i < frames; ++i) pictures.push_back(pattern(i));
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
-  const std::string ours = dir + "/ours.gif";
+// The editor's GIF path over the pictures: octree palette, reduction to 8
+// bits with error diffusion, LZW. Milliseconds.
+double write_our_gif(const std::vector<Crgbimage>& pictures, const std::string& path) {
   const auto t0 = clock_type::now();
-  FILE* f = std::fopen(ours.c_str(), "wb");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return -1;
   gif_open(W, H);
   gif_write_header(f);
   std::vector<unsigned char> palette(768);
@@ -199,40 +205,71 @@ void bench_gif(const std::string& dir) {
   std::fputc(0x3B, f);
   gif_close();
   std::fclose(f);
-  const double ours_ms = ms_since(t0);
+  return ms_since(t0);
+}
 
+double run_ms(const std::string& command) {
+  const auto t0 = clock_type::now();
+  return zarvtest::run(command) ? ms_since(t0) : -1;
+}
+
+// Ours against ffmpeg's GIF encoder with its fixed palette, in turns (the
+// order swapped every turn), both on one thread; ffmpeg reads the same
+// pictures from a raw file. ffmpeg's palettegen/paletteuse per frame, far
+// slower, runs once.
+void bench_gif(const std::string& dir, int turns) {
+  const int frames = 100;
+  std::vector<Crgbimage> pictures;
+  for (int i = 0; i < frames; ++i) pictures.push_back(pattern(i));
   const std::string raw = dir + "/frames.bgr";
   FILE* r = std::fopen(raw.c_str(), "wb");
   for (const Crgbimage& p : pictures)
     for (int y = 0; y < H; ++y) std::fwrite(p.row(y), 1, 3 * W, r);
   std::fclose(r);
-  const std::string theirs = dir + "/ffmpeg.gif", theirs2 = dir + "/ffmpeg-palette.gif";
-  const std::string input = "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgr24 -s 640x360 -r 25 -i " + raw;
-  auto t1 = clock_type::now();
-  const bool ok = zarvtest::run(input + " " + theirs);
-  const double ffmpeg_ms = ms_since(t1);
-  t1 = clock_type::now();
-  const bool ok2 = zarvtest::run(
-      input + " -vf \"split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1\" " + theirs2);
-  const double ffmpeg2_ms = ms_since(t1);
+
+  const std::string ours = dir + "/ours.gif", theirs = dir + "/ffmpeg.gif", theirs2 = dir + "/ffmpeg-palette.gif";
+  const std::string input =
+      "ffmpeg -loglevel error -y -filter_threads 1 -f rawvideo -pix_fmt bgr24 -s 640x360 -r 25 -i " + raw +
+      " -threads 1";
+  std::vector<double> ours_ms, theirs_ms, ratios;
+  bool ok = true;
+  for (int turn = 0; turn < turns; ++turn) {
+    double a, b;
+    if (turn % 2 == 0) {
+      a = write_our_gif(pictures, ours);
+      b = run_ms(input + " " + theirs);
+    } else {
+      b = run_ms(input + " " + theirs);
+      a = write_our_gif(pictures, ours);
+    }
+    ok = ok && a > 0 && b > 0;
+    ours_ms.push_back(a), theirs_ms.push_back(b), ratios.push_back(a / b);
+  }
+  const double palette_ms =
+      run_ms(input + " -vf \"split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1\" " + theirs2);
 
   auto size = [](const std::string& p) { return std::filesystem::exists(p) ? std::filesystem::file_size(p) : 0; };
-  std::printf("\n%-44s %10s %12s\n", "100 frames 640 x 360 to animated GIF", "ms", "bytes");
-  std::printf("%-44s %10.0f %12ju\n", "ours (octree, diffusion, LZW)", ours_ms, static_cast<uintmax_t>(size(ours)));
-  if (ok)
-    std::printf("%-44s %10.0f %12ju\n", "ffmpeg gif encoder (fixed palette)", ffmpeg_ms,
-                static_cast<uintmax_t>(size(theirs)));
-  if (ok2)
-    std::printf("%-44s %10.0f %12ju\n", "ffmpeg palettegen/paletteuse per frame", ffmpeg2_ms,
-                static_cast<uintmax_t>(size(theirs2)));
-  if (!ok || !ok2) std::printf("(ffmpeg was not found or failed)\n");
+  std::printf("\n%d frames 640 x 360 to animated GIF, %d turns (medians)   %10s %12s %8s\n", frames, turns, "ms",
+              "bytes", "ratio");
+  std::printf("%-54s %10.0f %12ju\n", "ours (octree, diffusion, LZW)", median(ours_ms),
+              static_cast<uintmax_t>(size(ours)));
+  std::printf("%-54s %10.0f %12ju %8.2f\n", "ffmpeg gif encoder (fixed palette), ours / ffmpeg", median(theirs_ms),
+              static_cast<uintmax_t>(size(theirs)), median(ratios));
+  if (palette_ms > 0)
+    std::printf("%-54s %10.0f %12ju %8.2f\n", "ffmpeg palettegen/paletteuse per frame, ours / ffmpeg", palette_ms,
+                static_cast<uintmax_t>(size(theirs2)), median(ours_ms) / palette_ms);
+  if (!ok || palette_ms < 0) std::printf("(ffmpeg was not found or failed)\n");
 }
 
 }  // namespace
 
-int main() {
+// Usage: bench_effects [turns] [gif]: turns of the GIF comparison (3);
+// "gif" skips the per-effect figures.
+int main(int argc, char** argv) {
+  const int turns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const bool gif_only = argc > 2 && std::string(argv[2]) == "gif";
   const zarvtest::temp_dir dir;
-  bench_effects();
-  bench_gif(dir.path());
+  if (!gif_only) bench_effects();
+  bench_gif(dir.path(), turns);
   return 0;
 }

@@ -1,10 +1,17 @@
 // Benchmark of the output writers: 60 s of 640 x 360 pictures at 25 frames
 // per second with 44100 Hz stereo sound, per output type, written by our
 // writers (through the same harness as the tests) and by ffmpeg from the
-// same pictures and sound to the same codecs; then flv_inject_metadata on
-// a 2 GB FLV against yamdi and flvmeta, in time and peak memory.
+// same pictures and sound to the same codecs with the same settings, one
+// thread each like the libraries the editor loads. Each pair runs in turns
+// (ours first, then ffmpeg first, ...); the medians of the processor time
+// (user + system, the process and everything it waited for) and of the wall
+// time are printed with the median of the per-turn ratios. Then
+// flv_inject_metadata on a 2 GB FLV against yamdi and flvmeta, in time and
+// peak memory.
 //
-// Usage: bench_output_writers [seconds] [flv-gigabytes]
+// Usage: bench_output_writers [seconds] [flv-gigabytes] [turns] [type filter]
+// (flv-gigabytes 0 skips the injector; the filter keeps the output types
+// whose name contains it).
 #include "zarvtest/output_harness.h"
 
 #include "engine/flv_metadata.h"
@@ -15,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,12 +36,15 @@
 namespace {
 
 struct measured {
-  double seconds = 0;
+  double seconds = 0;      // wall time
+  double cpu_seconds = 0;  // user + system time of the child and what it waited for
   long peak_kib = 0;
   int status = -1;
 };
 
-// Runs work in a child process: wall time and the child's peak memory.
+double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+// Runs work in a child process: wall and processor time, peak memory.
 measured in_child(const std::function<int()>& work) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
@@ -43,6 +54,7 @@ measured in_child(const std::function<int()>& work) {
   ::wait4(pid, &status, 0, &usage);
   measured m;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  m.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
   m.peak_kib = usage.ru_maxrss;
   m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return m;
@@ -52,10 +64,48 @@ measured run_tool(const std::string& command) {
   return in_child([&] { return std::system(command.c_str()) == 0 ? 0 : 1; });
 }
 
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Ours and the peer in turns, the order swapped every turn so that neither
+// always runs on a warmer or a busier machine.
+struct pair_timing {
+  double ours_cpu = 0, peer_cpu = 0, cpu_ratio = 0;
+  double ours_wall = 0, peer_wall = 0, wall_ratio = 0;
+  bool failed = false;
+};
+
+pair_timing time_in_turns(int turns, const std::function<measured()>& ours, const std::function<measured()>& peer) {
+  std::vector<double> oc, pc, cr, ow, pw, wr;
+  pair_timing t;
+  for (int turn = 0; turn < turns; ++turn) {
+    measured a, b;
+    if (turn % 2 == 0) {
+      a = ours();
+      b = peer();
+    } else {
+      b = peer();
+      a = ours();
+    }
+    t.failed |= a.status != 0 || b.status != 0;
+    oc.push_back(a.cpu_seconds), pc.push_back(b.cpu_seconds), cr.push_back(a.cpu_seconds / b.cpu_seconds);
+    ow.push_back(a.seconds), pw.push_back(b.seconds), wr.push_back(a.seconds / b.seconds);
+  }
+  t.ours_cpu = median(oc), t.peer_cpu = median(pc), t.cpu_ratio = median(cr);
+  t.ours_wall = median(ow), t.peer_wall = median(pw), t.wall_ratio = median(wr);
+  return t;
+}
+
 struct bench_type {
   const char* name;
   int mode, codec, width, height;
-  const char* ffmpeg_args;  // the same codecs for ffmpeg
+  int mpeg_aspect;          // MPEG: the picture height from the width (2: 16:9)
+  const char* ffmpeg_args;  // the same codecs and settings for ffmpeg
+  const char* rate;         // pictures a second of the coded stream
   const char* extension;
 };
 
@@ -71,12 +121,14 @@ void write_wav(const std::string& path, int seconds) {
 }
 
 // ffmpeg reading the generated pictures from a pipe and the sound from a
-// file, its encoders on one thread each like the libraries the editor loads.
+// file, its encoders and filters on one thread each like the libraries the
+// editor loads.
 int ffmpeg_encode(const bench_type& t, int frames, const std::string& wav, const std::string& out) {
   char command[1024];
   std::snprintf(command, sizeof command,
-                "ffmpeg -v error -y -f rawvideo -pix_fmt bgr24 -s %dx%d -r 25 -i - -i '%s' -threads 1 %s '%s'", t.width,
-                t.height, wav.c_str(), t.ffmpeg_args, out.c_str());
+                "ffmpeg -v error -y -filter_threads 1 -f rawvideo -pix_fmt bgr24 -s %dx%d -r %s -i - -i '%s' "
+                "-threads 1 %s '%s'",
+                t.width, t.height, t.rate, wav.c_str(), t.ffmpeg_args, out.c_str());
   std::FILE* pipe = ::popen(command, "w");
   if (!pipe) return 1;
   for (int k = 0; k < frames; ++k) {
@@ -117,47 +169,13 @@ bool make_big_flv(const std::string& small, const std::string& big, double gigab
   return static_cast<bool>(out);
 }
 
-}  // namespace
+std::uintmax_t size_of(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t n = std::filesystem::file_size(path, error);
+  return error ? 0 : n;
+}
 
-int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-  const double flv_gb = argc > 2 ? std::atof(argv[2]) : 2.0;
-  const int frames = seconds * 25;
-  const zarvtest::temp_dir dir;
-  const std::string folder = dir.path();
-  const std::string wav = folder + "/sound.wav";
-  write_wav(wav, seconds);
-
-  const bench_type types[] = {
-      {"FLV Sorenson H.263 + MP3", OUTMODE_FLV, 0, 640, 360, "-c:v flv -q:v 4 -c:a libmp3lame -b:a 128k", ".flv"},
-      {"AVI H.263 + MP3", OUTMODE_AVI, 0, 704, 576, "-c:v h263 -q:v 8 -c:a libmp3lame -b:a 128k", ".avi"},
-      {"AVI MPEG-4 + MP3", OUTMODE_AVI, 1, 640, 360, "-c:v libxvid -c:a libmp3lame -b:a 128k", ".avi"},
-      {"AVI H.264 + MP3", OUTMODE_AVI, 2, 640, 360,
-       "-c:v libx264 -preset veryfast -tune zerolatency -crf 20 -c:a libmp3lame -b:a 128k", ".avi"},
-      {"MP4 H.264 + AAC", OUTMODE_MP4, 2, 640, 360,
-       "-c:v libx264 -preset veryfast -tune zerolatency -crf 20 -c:a aac -b:a 96k", ".mp4"},
-      {"SWF Sorenson H.263 + MP3", OUTMODE_SWF, 0, 640, 360, "-c:v flv -q:v 4 -c:a libmp3lame -b:a 128k -ar 44100",
-       ".swf"},
-      {"MPEG-2 + MP3", OUTMODE_MPEG2, 0, 640, 360, "-c:v mpeg2video -b:v 2M -c:a libmp3lame -b:a 128k -f vob", ".mpg"},
-  };
-  std::printf("%-28s %10s %10s %8s\n", "output type", "ours s", "ffmpeg s", "ratio");
-  for (const bench_type& t : types) {
-    harness_job job;
-    job.mode = t.mode;
-    job.video_codec = t.codec;
-    job.width = t.width;
-    job.height = t.height;
-    job.frames = frames;
-    const measured ours = in_child([&] {
-      const harness_result r = harness_render(job, folder, "ours");
-      return r.open_result == 0 && r.finish_result == 0 ? 0 : 1;
-    });
-    const measured theirs = in_child([&] { return ffmpeg_encode(t, frames, wav, folder + "/theirs" + t.extension); });
-    std::printf("%-28s %10.2f %10.2f %8.2f%s\n", t.name, ours.seconds, theirs.seconds, ours.seconds / theirs.seconds,
-                ours.status || theirs.status ? "  (failed)" : "");
-  }
-
-  // The injector on a long FLV.
+void bench_injector(int frames, double gigabytes, const std::string& folder) {
   harness_job flv;
   flv.mode = OUTMODE_FLV;
   flv.frames = frames;
@@ -165,9 +183,9 @@ int main(int argc, char** argv) {
   flv.height = 360;
   const harness_result small = harness_render(flv, folder, "small");
   const std::string big = folder + "/big.flv";
-  if (small.finish_result != 0 || !make_big_flv(small.path, big, flv_gb)) {
+  if (small.finish_result != 0 || !make_big_flv(small.path, big, gigabytes)) {
     std::printf("could not make the long FLV\n");
-    return 1;
+    return;
   }
   std::printf("\nFLV metadata on %.2f GB\n%-12s %10s %12s\n", std::filesystem::file_size(big) / 1e9, "injector",
               "seconds", "peak MiB");
@@ -182,5 +200,76 @@ int main(int argc, char** argv) {
   } rows[] = {{"ours", ours}, {"yamdi", yamdi}, {"flvmeta", flvmeta}};
   for (const auto& r : rows)
     std::printf("%-12s %10.2f %12.1f%s\n", r.name, r.m.seconds, r.m.peak_kib / 1024.0, r.m.status ? "  (failed)" : "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+  const double flv_gb = argc > 2 ? std::atof(argv[2]) : 2.0;
+  const int turns = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
+  const std::string filter = argc > 4 ? argv[4] : "";
+  const int frames = seconds * 25;
+  const zarvtest::temp_dir dir;
+  const std::string folder = dir.path();
+  const std::string wav = folder + "/sound.wav";
+  write_wav(wav, seconds);
+
+  // The editor's settings for each type, written out for ffmpeg: Sorenson
+  // and H.263 at a fixed quantiser (4 and 8), xvidcore at quantiser 2 (what
+  // it takes without a rate control plugin) with the editor's
+  // motion search (ffmpeg's me_quality 6 sets the same flags; it always adds
+  // half-pel motion, which the editor leaves off), x264 veryfast/zerolatency
+  // at CRF 20, MPEG-2 at 2 Mbit/s in groups of 12 without B pictures at
+  // 23.976 pictures a second (every picture coded, as the render codes the
+  // generated pictures that carry no source rate).
+  const bench_type types[] = {
+      {"FLV Sorenson H.263 + MP3", OUTMODE_FLV, 0, 640, 360, 1, "-c:v flv -q:v 4 -c:a libmp3lame -b:a 128k", "25",
+       ".flv"},
+      {"AVI H.263 + MP3", OUTMODE_AVI, 0, 704, 576, 1, "-c:v h263 -q:v 8 -c:a libmp3lame -b:a 128k", "25", ".avi"},
+      {"AVI MPEG-4 + MP3", OUTMODE_AVI, 1, 640, 360, 1, "-c:v libxvid -me_quality 6 -q:v 2 -c:a libmp3lame -b:a 128k",
+       "25", ".avi"},
+      {"AVI H.264 + MP3", OUTMODE_AVI, 2, 640, 360, 1,
+       "-c:v libx264 -preset veryfast -tune zerolatency -crf 20 -c:a libmp3lame -b:a 128k", "25", ".avi"},
+      {"MP4 H.264 + AAC", OUTMODE_MP4, 2, 640, 360, 1,
+       "-c:v libx264 -preset veryfast -tune zerolatency -crf 20 -c:a aac -b:a 96k", "25", ".mp4"},
+      {"SWF Sorenson H.263 + MP3", OUTMODE_SWF, 0, 640, 360, 1, "-c:v flv -q:v 4 -c:a libmp3lame -b:a 128k -ar 44100",
+       "25", ".swf"},
+      {"MPEG-2 + MP3", OUTMODE_MPEG2, 0, 640, 360, 2,
+       "-c:v mpeg2video -b:v 2M -maxrate 4M -bufsize 1835008 -g 12 -bf 0 -c:a libmp3lame -b:a 128k -f vob",
+       "24000/1001", ".mpg"},
+  };
+  std::printf("%d s of %d frames, %d turns each; processor and wall seconds are medians, ratios ours / ffmpeg\n",
+              seconds, frames, turns);
+  std::printf("%-26s %8s %8s %7s   %8s %8s %7s   %10s %10s\n", "output type", "ours cpu", "ffm cpu", "ratio", "ours s",
+              "ffm s", "ratio", "ours MB", "ffm MB");
+  for (const bench_type& t : types) {
+    if (!filter.empty() && std::string(t.name).find(filter) == std::string::npos) continue;
+    harness_job job;
+    job.mode = t.mode;
+    job.video_codec = t.codec;
+    job.width = t.width;
+    job.height = t.height;
+    job.mpeg_aspect = t.mpeg_aspect;
+    job.frames = frames;
+    std::string ours_path;
+    const std::string theirs_path = folder + "/theirs" + t.extension;
+    const pair_timing p = time_in_turns(
+        turns,
+        [&] {
+          return in_child([&] {
+            const harness_result r = harness_render(job, folder, "ours");
+            return r.open_result == 0 && r.finish_result == 0 ? 0 : 1;
+          });
+        },
+        [&] { return in_child([&] { return ffmpeg_encode(t, frames, wav, theirs_path); }); });
+    ours_path = folder + "/ours" + t.extension;
+    std::printf("%-26s %8.2f %8.2f %7.2f   %8.2f %8.2f %7.2f   %10.2f %10.2f%s\n", t.name, p.ours_cpu, p.peer_cpu,
+                p.cpu_ratio, p.ours_wall, p.peer_wall, p.wall_ratio, size_of(ours_path) / 1e6,
+                size_of(theirs_path) / 1e6, p.failed ? "  (failed)" : "");
+    std::fflush(stdout);
+  }
+
+  if (flv_gb > 0) bench_injector(frames, flv_gb, folder);
   return 0;
 }

@@ -77,6 +77,8 @@ private:
   // colour-table entry at 8 bits or fewer.
   template <typename F>
   void for_each_channel_triple(F f, LONG* progress);
+  template <typename R>
+  void for_each_pixel_run(R run, LONG* progress);
   void smear_row(BYTE* row, int length);
   void box_average(int size, LONG* progress);
 

@@ -34,6 +34,11 @@ int rgb24_to_yuy2(int width, int height, const unsigned char* pixels, unsigned c
 // The same for pixels in red, green, blue order.
 int rgb24_rgb_to_yuy2(int width, int height, const unsigned char* pixels, unsigned char* output, int top_down);
 
+// The converters run vector kernels where the processor has AVX2, with the
+// same results as the portable code. For the tests that compare the two:
+// off runs the portable code only; returns whether the kernels were on.
+bool yuv_convert_use_vector_kernels(bool on);
+
 // YUY2 rows (2 x width bytes, top first) to blue, green, red rows of
 // (3 x width + 3) & ~3 bytes, top first (BT.601 full range, rounded).
 void yuy2_to_bgr24(int width, int height, const std::uint8_t* yuy2, std::uint8_t* output);

@@ -51,6 +51,23 @@ struct file_dialog_request {
 };
 std::vector<file_dialog_request> file_dialogs_shown();
 
+// The desktop's request to close a top-level window (its taskbar's or its
+// window manager's close), as the window's widget receives it.
+void close_from_desktop(HWND hwnd);
+
+// The notification-area icons, whether or not the desktop shows them, and
+// a mouse action on one as the desktop's tray reports it to the window.
+struct tray_icon {
+  HWND hwnd;
+  UINT id;
+  UINT callback;
+  std::string tip;
+  bool has_picture;
+};
+std::vector<tray_icon> tray_icons();
+enum class tray_click { left, double_left, right };
+void click_tray_icon(HWND hwnd, UINT id, tray_click click);
+
 // What the desktop sends a shown window's widget: a key press (a Qt::Key
 // value, with or without Alt) and a close request of the window manager.
 // False when the window has no widget.

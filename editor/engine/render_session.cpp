@@ -1,0 +1,351 @@
+#include "engine/render_session.h"
+
+#include "app/command_codes.h"
+#include "engine/audio_sink.h"
+#include "engine/output_description.h"
+#include "engine/output_globals.h"
+#include "engine/output_types.h"
+#include "engine/playback_source.h"
+#include "engine/progress_dlg.h"
+#include "project/codec_binding.h"
+#include "project/project_tables.h"
+#include "project/window_globals.h"
+
+#include "platform/commctrl.h"
+#include "platform/winuser.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <new>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+bool mpeg_output(int mode) { return mode >= OUTMODE_VCD && mode <= OUTMODE_MPEG2; }
+
+std::string format_text(const char* pattern, ...) {
+  char text[1200];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(text, sizeof text, pattern, args);
+  va_end(args);
+  return text;
+}
+
+const char* audio_text(int mode) {
+  if (mode == OUTMODE_3GP) return "音频AMR编码";
+  if (mode == OUTMODE_MP4) return "音频AAC编码";
+  return "音频mp3编码";
+}
+
+// The progress window's controls, written from the render thread by
+// messages to the user-interface thread.
+void window_text(HWND hwnd, const std::string& text) {
+  if (hwnd == nullptr) return;
+  SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+HWND progress_hwnd() { return g_progress_dlg ? g_progress_dlg->m_hWnd : nullptr; }
+
+void progress_show(bool show) {
+  Cprogressdialog* d = g_progress_dlg;
+  if (d == nullptr) return;
+  ::ShowWindow(d->cancel_button.m_hWnd, show ? SW_SHOW : SW_HIDE);
+  ::EnableWindow(d->cancel_button.m_hWnd, show ? TRUE : FALSE);
+  ::ShowWindow(d->m_hWnd, show ? SW_SHOW : SW_HIDE);
+}
+
+void bar_range(HWND bar, int range) {
+  if (bar) SendMessageA(bar, PBM_SETRANGE32, 0, std::max(range, 1));
+}
+
+void bar_position(HWND bar, int position) {
+  if (bar) SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(std::max(position, 0)), 0);
+}
+
+void timeline_home() {
+  if (g_timeline_hwnd) SendMessageA(g_timeline_hwnd, WM_EDITCMD, TIMELINE_CMD_HOME, 0);
+}
+
+}  // namespace
+
+// ---- the end card's captions and the whole-frame sound clock ---------------------------------
+
+void endcard_draw(Crgbimage& out, const endcard_picture* pictures, int count) {
+  std::fill(out.data.begin(), out.data.end(), BYTE{0});
+  for (int k = 0; k < count && k < 3 && pictures; ++k) {
+    const endcard_picture& p = pictures[k];
+    if (!p.present() || p.row_bytes < 3 * p.width) continue;
+    const int line = k == 0 ? out.height / 3 : k == 1 ? out.height / 2 : 2 * out.height / 3;
+    const int x = (out.width - p.width) / 2, y = line - p.height;
+    if (x < 0 || y < 0 || y + p.height + 1 >= out.height) continue;
+    for (int r = 0; r < p.height; ++r) {
+      const unsigned char* from = p.pixels.data() + std::size_t(p.height - 1 - r) * p.row_bytes;
+      std::memcpy(out.row(y + r) + 3 * x, from, 3 * std::size_t(p.width));
+    }
+  }
+}
+
+int frame_sound_clock::bytes_next() {
+  if (rate_ <= 0 || channels_ <= 0 || fps_ <= 0) return 0;
+  ++pictures_;
+  const auto until = static_cast<long long>(static_cast<double>(pictures_) * rate_ / fps_);
+  const long long frames = until - frames_;
+  frames_ = until;
+  return static_cast<int>(std::clamp<long long>(frames, 0, PCM_BLOCK_BYTES / 4) * channels_ * 2);
+}
+
+// ---- the session ----------------------------------------------------------------------------------
+
+bool render_session::g_playing_flag() { return g_playing != 0; }
+
+render_session::~render_session() { release(); }
+
+void render_session::release() {
+  picture_.reset();
+  audio_sink_set_source(0, 0);
+  pcm_block_free();
+}
+
+void render_session::set_status(const std::string& text) { window_text(job_.status_label, text); }
+
+bool render_session::start(int overall_range) {
+  Coutputwriter& out = *job_.output;
+  auto give_up = [&](const std::string& text) {
+    out.abandon_output();
+    set_status(text);
+    return false;
+  };
+  // The decoders are bound again for each unit; this tells early when they cannot be.
+  const bool decoders = codec_load_sh263dec() >= 0 && codec_load_zarvvpdecode() >= 0;
+  codec_free_sh263dec();
+  codec_free_zarvvpdecode();
+  if (!decoders) return give_up(TEXT_RENDER_LIBRARY_FAILED);
+  if (out.type() == nullptr) return give_up(format_text(TEXT_RENDER_WRITE_FAILED, job_.out_name.c_str()));
+
+  job_.busy->store(1);
+  g_playing = 1;
+  job_.paused->store(0);
+  flags_set_ = true;
+  started_ = true;
+  g_audio_to_waveout = 0;
+  const bool sound = output_has_sound() && g_output_mode != OUTMODE_GIF;
+  if (sound && audio_encoder_open() < 0) {
+    fail(TEXT_RENDER_ENCODER_FAILED);
+    return false;
+  }
+  g_audio_to_encoder = sound ? 1 : 0;
+  if (!pcm_block_allocate(PCM_BLOCK_BYTES)) {
+    fail(TEXT_RENDER_NO_MEMORY);
+    return false;
+  }
+  try {
+    picture_ = std::make_unique<Crgbimage>(std::max(out.enc_width, 1), std::max(out.enc_height, 1), 0);
+  } catch (const std::bad_alloc&) {
+    fail(TEXT_RENDER_NO_MEMORY);
+    return false;
+  }
+  g_audio_ts_base = 0;
+  g_audio_ts_bytes = 0;
+  g_gif_last_ms = 0;
+
+  const std::string video = output_mode_text();
+  const std::string caption = g_output_mode == OUTMODE_GIF
+                                  ? format_text("%s 宽%d高%d 无音频", video.c_str(), out.enc_width, out.enc_height)
+                                  : format_text("%s 宽%d高%d %s[%d %d]", video.c_str(), out.enc_width, out.enc_height,
+                                                audio_text(g_output_mode), g_out_rate, g_out_channels);
+  if (Cprogressdialog* d = g_progress_dlg) {
+    window_text(d->m_hWnd, caption);
+    bar_range(d->overall_bar.m_hWnd, overall_range);
+    bar_position(d->overall_bar.m_hWnd, 0);
+    window_text(d->status_line.m_hWnd, format_text("输出文件%s", job_.out_name.c_str()));
+  }
+  progress_show(true);
+  return true;
+}
+
+void render_session::fail(const std::string& text) {
+  if (failure_.empty()) failure_ = text.empty() ? std::string(TEXT_RENDER_NO_MEMORY) : text;
+}
+
+bool render_session::write_picture(int time, double source_rate) {
+  if (failed()) return false;
+  Coutputwriter& out = *job_.output;
+  if (out.write_video_frame(*picture_, time, 0, out.out_file, source_rate) < 0 || g_output_write_error) {
+    fail(format_text(TEXT_RENDER_WRITE_FAILED, job_.out_name.c_str()));
+    return false;
+  }
+  return true;
+}
+
+void render_session::write_sound() {
+  if (failed() || g_pcm_block_len <= 0 || !g_audio_to_encoder) {
+    g_pcm_block_len = 0;
+    return;
+  }
+  audio_sink_write(sound_stream(), 1.0);
+  if (g_output_write_error) fail(format_text(TEXT_RENDER_WRITE_FAILED, job_.out_name.c_str()));
+}
+
+void render_session::progress(int overall, int detail, const std::string& line) {
+  if (Cprogressdialog* d = g_progress_dlg) {
+    bar_position(d->overall_bar.m_hWnd, overall);
+    bar_position(d->detail_bar.m_hWnd, detail);
+    if (!line.empty()) window_text(d->status_line.m_hWnd, line);
+  }
+}
+
+void render_session::detail_range(int range) {
+  if (Cprogressdialog* d = g_progress_dlg) {
+    bar_range(d->detail_bar.m_hWnd, range);
+    bar_position(d->detail_bar.m_hWnd, 0);
+  }
+}
+
+int render_session::picture_time(int t, int duration) {
+  const Coutputwriter& out = *job_.output;
+  int time = last_time_;
+  switch (g_output_mode) {
+    // The sound's tags are stamped by the sound's own clock (the bytes
+    // encoded since the start), not restarted at each picture: a picture
+    // time below the sound already written would make them run backwards.
+    case OUTMODE_FLV:
+    case OUTMODE_SWF: time = t; break;
+    case OUTMODE_MP4:
+    case OUTMODE_3GP: time = std::max(duration, 1); break;
+    case OUTMODE_AVI: time = static_cast<int>(90000 / out.out_frame_rate); break;
+    case OUTMODE_GIF: time = t - g_gif_last_ms; break;
+    default: break;
+  }
+  last_time_ = time;
+  return time;
+}
+
+void render_session::end_card(int time_base) {
+  Coutputwriter& out = *job_.output;
+  const double fps = out.out_frame_rate > 0 ? out.out_frame_rate : 15.0;
+  endcard_draw(*picture_, job_.endcard, job_.endcard ? 3 : 0);
+  if (mpeg_output(g_output_mode)) {
+    out.fps_step = out.fps_repeat = 0;
+    out.fps_group = static_cast<int>(fps + 0.1);
+    out.frames_in = out.fps_count = 0;
+  }
+  // The card's silence is already in the output format.
+  if (g_audio_to_encoder) audio_sink_drain(sound_stream());
+  audio_sink_set_source(g_out_rate, g_out_channels);
+  frame_sound_clock clock(g_out_rate, g_out_channels, fps);
+  const int n = static_cast<int>(2 * fps);
+  for (int k = 0; k < n && !failed(); ++k) {
+    const int t = static_cast<int>(1000.0 * k / fps + time_base);
+    int time = last_time_;
+    switch (g_output_mode) {
+      case OUTMODE_FLV:
+      case OUTMODE_SWF: time = picture_time(t, 0); break;
+      case OUTMODE_MP4: time = static_cast<int>(1000 / fps); break;
+      case OUTMODE_GIF: time = picture_time(t, 0); break;
+      default: time = picture_time(t, static_cast<int>(1000 / fps)); break;
+    }
+    if (!write_picture(time, 0.0)) break;
+    if (g_audio_to_encoder) {
+      const int bytes = clock.bytes_next();
+      std::memset(g_pcm_block, 0, static_cast<std::size_t>(bytes));
+      g_pcm_block_len = bytes;
+      write_sound();
+    }
+    if (k % 10 == 0) progress(-1, -1, format_text("转换文件[%d/%d] [%s]", k, n, job_.out_name.c_str()));
+  }
+}
+
+render_end render_session::finish(int time_base, const char* done_question, const char* done_plain,
+                                  const char* mpeg_question, const char* mpeg_plain, const char* mpeg_status) {
+  Coutputwriter& out = *job_.output;
+  const bool mpeg = mpeg_output(g_output_mode);
+  const bool stopped = g_playing == 0;
+  if (started_ && !failed() && picture_) end_card(time_base);
+  progress_show(false);
+
+  int result = -1;
+  if (failed() || !started_) {
+    out.abandon_output();
+  } else {
+    result = out.finish_output(job_.out_name.c_str());
+  }
+  const std::string work = out.work_name;
+  g_audio_to_encoder = 0;
+  release();
+  if (flags_set_) {
+    g_playing = 0;
+    job_.busy->store(0);
+  }
+
+  if (started_ && !failed() && result == OUTPUT_WORK_KEPT) {
+    const std::string text = format_text(TEXT_RENDER_META_FAILED, work.c_str());
+    set_status(text);
+    MessageBoxA(nullptr, text.c_str(), EDITOR_CAPTION, MB_OK | MB_ICONWARNING);
+    return render_end::failed;
+  }
+  if (started_ && !failed() && result < 0)
+    fail(mpeg ? std::string(TEXT_MPEG_FAILED) : format_text(TEXT_RENDER_WRITE_FAILED, job_.out_name.c_str()));
+  if (failed()) {
+    set_status(failure_);
+    MessageBoxA(nullptr, failure_.c_str(), EDITOR_CAPTION, MB_OK | MB_ICONWARNING);
+    return render_end::failed;
+  }
+  const char* name = job_.out_name.c_str();
+  if (stopped) {
+    set_status(format_text(TEXT_RENDER_STOPPED, name));
+    return render_end::stopped;
+  }
+  set_status(format_text(TEXT_RENDER_END, name));
+  if (mpeg) {
+    player_offer(job_.player_folder, mpeg_question, mpeg_plain, job_.out_name);
+    set_status(format_text(mpeg_status, name));
+  } else {
+    timeline_home();
+    player_offer(job_.player_folder, done_question, done_plain, job_.out_name);
+  }
+  return render_end::complete;
+}
+
+// ---- the player offer ---------------------------------------------------------------------------
+
+std::string player_path(const std::string& folder) {
+  std::string dir = folder;
+  if (dir.empty()) {
+    char path[1024] = {};
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    dir = path;
+    const std::size_t cut = dir.find_last_of('/');
+    dir = cut == std::string::npos ? std::string(".") : dir.substr(0, cut);
+  }
+  if (!dir.empty() && dir.back() == '/') dir.pop_back();
+  return dir + "/zarvviewer";
+}
+
+bool player_offer(const std::string& folder, const char* question, const char* plain, const std::string& out_name) {
+  const std::string player = player_path(folder);
+  if (::access(player.c_str(), X_OK) != 0) {
+    MessageBoxA(nullptr, format_text(plain, out_name.c_str()).c_str(), EDITOR_CAPTION, MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
+  if (MessageBoxA(nullptr, format_text(question, out_name.c_str()).c_str(), EDITOR_CAPTION,
+                  MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return false;
+  // The player by its full path, the file as its one argument: no shell
+  // ever reads the file's name.
+  std::string program = player, file = out_name;
+  char* argv[] = {program.data(), file.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  // The player outlives the render; its end is collected so that it leaves no zombie.
+  std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
+  return true;
+}

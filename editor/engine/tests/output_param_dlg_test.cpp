@@ -1,0 +1,183 @@
+// The output parameter dialog as a person uses it: the type list and the
+// pages' lists changed, then "确认" or "放弃"; only a confirmed dialog
+// changes the output settings and the settings file, and values a page
+// refuses keep the dialog open. The rules behind the pages on their own.
+#include "engine/output_param_dlg.h"
+
+#include "app/resource.h"
+#include "engine/output_globals.h"
+#include "project/project_tables.h"
+#include "project/settings_file.h"
+
+#include "platform/kernel.h"
+#include "platform/msgbox.h"
+#include "zarvtest/files.h"
+#include "zarvtest/ui_test.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+void choose(HWND dialog, UINT list, int row) {
+  const HWND combo = ::GetDlgItem(dialog, static_cast<int>(list));
+  ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  ::SendMessageA(::GetParent(combo), WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+std::string settings_text(const zarvtest::temp_dir& dir) {
+  std::ifstream in(dir.path() + "/zarvopts.ini", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class OutputParamDialog : public ::testing::Test {
+protected:
+  void SetUp() override {
+    settings_set_folder(dir.path().c_str());
+    msgbox_record::clear();
+    g_output_mode = OUTMODE_FLV;
+    g_video_codec = VCODEC_H263;
+    g_size_choice = 5;
+    g_mp3_audio_mode = 0;
+    g_mp3_encode_type = 0;
+    g_mp3_cbr_rate = 128;
+    g_mp3_vbr_min = 32;
+    g_mp3_vbr_max = 128;
+    g_audio_sample_rate = 44100;
+    g_audio_channels = 2;
+    g_mpeg_custom_size = 0;
+    g_mpeg_pframes = 3;
+  }
+  void TearDown() override { settings_set_folder(nullptr); }
+  zarvtest::temp_dir dir;
+};
+
+}  // namespace
+
+TEST(OutputParams, MpegSizesFromTheWidthAndAspect) {
+  EXPECT_EQ(mpeg_size_text(1, 500, 1), "宽496 高372");
+  EXPECT_EQ(mpeg_size_text(1, 500, 2), "宽496 高279");
+  EXPECT_EQ(mpeg_size_text(0, 500, 2), "原始尺寸大小");
+  output_params p;
+  EXPECT_EQ(mpeg_type_size_text(8, p), "DVD视频大小");
+}
+
+TEST(OutputParams, AnotherMp3VersionKeepsOnlyItsOwnRates) {
+  output_params p;
+  p.mp3_cbr = 320;
+  p.mp3_vbr_min = 64;
+  p.mp3_vbr_max = 320;
+  choose_mp3_version(p, 1);
+  EXPECT_EQ(p.mp3_cbr, 128) << "320 is no MPEG-2 Layer III rate";
+  EXPECT_EQ(p.mp3_vbr_min, 64);
+  EXPECT_EQ(p.mp3_vbr_max, 128);
+  EXPECT_EQ(mp3_sample_rate(1), 22050);
+  p.mp3_vbr_min = 8;
+  choose_mp3_version(p, 0);
+  EXPECT_EQ(p.mp3_vbr_min, 32);
+}
+
+TEST(OutputParams, H263ContainersKeepTheFourH263Sizes) {
+  output_params p;
+  p.size_choice = 5;
+  p.video_codec = VCODEC_MPEG4;
+  choose_type_row(p, 1);  // AVI with MPEG-4: any size
+  EXPECT_EQ(p.size_choice, 5);
+  choose_video_codec(p, VCODEC_H263);
+  EXPECT_EQ(p.size_choice, 0) << "176 x 144";
+  EXPECT_EQ(size_list(only_h263_sizes(p.type_row, p.video_codec)).size(), 4u);
+  for (int i = 0; i < 3; ++i) choose_type_row(p, 5);
+  EXPECT_EQ(codec_list_of(5).entries.size(), 1u) << "3GP: H.263 alone, however often chosen";
+  EXPECT_FALSE(codec_list_of(0).enabled);
+  EXPECT_TRUE(codec_list_of(4).enabled);
+}
+
+TEST_F(OutputParamDialog, ConfirmingMpegTypesForcesTheirSoundAndSize) {
+  output_params p = output_params::from_settings();
+  p.type_row = 9;  // MPEG-1
+  p.mpeg_size_mode = 1;
+  p.mpeg_width = 500;
+  p.mpeg_aspect = 1;
+  for (auto [rate, kept] : {std::pair{100, 128}, std::pair{144, 128}, std::pair{192, 192}}) {
+    p.mp3_cbr = rate;
+    p.mp3_version = 1;  // 22050 Hz: no rate of MPEG-1 Layer III
+    const std::string summary = p.commit(false);
+    EXPECT_EQ(g_mp3_cbr_rate, kept) << rate;
+    EXPECT_EQ(g_audio_sample_rate, 44100);
+    EXPECT_EQ(g_out_width, 496);
+    EXPECT_EQ(g_out_height, 372);
+    EXPECT_EQ(summary,
+              "输出mpeg1 MPEG1编码 指定大小 496 372\nMP3 CBR 速率" + std::to_string(kept) + "K 采样44100Hz 立体声");
+  }
+}
+
+TEST_F(OutputParamDialog, ChoosingSvcdAndConfirmingSetsTheTypeAndWritesTheSettings) {
+  Coutputparamdialog dialog;
+  ui_test::run_modal(dialog, [&] {
+    ui_test::render_to_png(dialog.m_hWnd, "output_param_dlg_video.png");
+    choose(dialog.m_hWnd, IDC_OUTPUT_PARAM_TYPE, 7);
+    EXPECT_EQ(dialog.tabs.active_page(), 3) << "the MPEG page comes to the front";
+    EXPECT_EQ(platform_window_text(::GetDlgItem(dialog.mpeg_page.m_hWnd, IDC_MPEG_PAGE_SIZE_TEXT)), "SVCD视频大小");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog.mpeg_page.m_hWnd, IDC_MPEG_PAGE_WIDTH)));
+    choose(dialog.mpeg_page.m_hWnd, IDC_MPEG_PAGE_PFRAMES, 2);
+    ui_test::render_to_png(dialog.m_hWnd, "output_param_dlg_mpeg.png");
+    EXPECT_EQ(g_output_mode, OUTMODE_FLV) << "nothing changes before the confirm";
+    EXPECT_EQ(g_mpeg_pframes, 3);
+    ui_test::click_control(dialog.m_hWnd, IDC_OUTPUT_PARAM_CONFIRM);
+  });
+  EXPECT_EQ(dialog.confirmed, 1);
+  EXPECT_EQ(g_output_mode, OUTMODE_SVCD);
+  EXPECT_EQ(g_mpeg_pframes, 6);
+  EXPECT_EQ(g_out_width, 480);
+  EXPECT_EQ(g_out_height, 576);
+  EXPECT_EQ(std::string(dialog.summary).rfind("输出SVCD MPEG1编码 宽480 高576\n", 0), 0u) << dialog.summary;
+  const std::string file = settings_text(dir);
+  EXPECT_NE(file.find("mpeg"), std::string::npos) << "the pages' keys are written";
+}
+
+TEST_F(OutputParamDialog, GivingUpChangesNothing) {
+  Coutputparamdialog dialog;
+  ui_test::run_modal(dialog, [&] {
+    choose(dialog.m_hWnd, IDC_OUTPUT_PARAM_TYPE, 7);
+    choose(dialog.mp3_page.m_hWnd, IDC_MP3_PAGE_VERSION, 1);
+    ui_test::click_control(dialog.m_hWnd, IDC_OUTPUT_PARAM_GIVE_UP);
+  });
+  EXPECT_EQ(dialog.confirmed, 0);
+  EXPECT_EQ(g_output_mode, OUTMODE_FLV);
+  EXPECT_EQ(g_mp3_audio_mode, 0);
+  EXPECT_EQ(settings_text(dir), "") << "no key written";
+}
+
+TEST_F(OutputParamDialog, AVbrMinimumAboveTheMaximumKeepsTheDialogOpenAndTheSettings) {
+  Coutputparamdialog dialog;
+  bool still_open = false;
+  ui_test::run_modal(dialog, [&] {
+    dialog.tabs.set_active_page(1);
+    choose(dialog.mp3_page.m_hWnd, IDC_MP3_PAGE_ENCODING, 1);
+    choose(dialog.mp3_page.m_hWnd, IDC_MP3_PAGE_VBR_MIN, 8);  // 128
+    choose(dialog.mp3_page.m_hWnd, IDC_MP3_PAGE_VBR_MAX, 4);  // 64
+    choose(dialog.m_hWnd, IDC_OUTPUT_PARAM_TYPE, 1);
+    ui_test::render_to_png(dialog.m_hWnd, "output_param_dlg_mp3.png");
+    ui_test::click_control(dialog.m_hWnd, IDC_OUTPUT_PARAM_CONFIRM);
+    still_open = ::IsWindowVisible(dialog.m_hWnd) != FALSE;
+    ASSERT_FALSE(msgbox_record::shown().empty());
+    EXPECT_EQ(msgbox_record::shown().back().text, TEXT_VBR_RANGE);
+    EXPECT_EQ(g_output_mode, OUTMODE_FLV) << "no page's values were taken";
+    EXPECT_EQ(g_mp3_encode_type, 0);
+    // Set right, the confirm goes through.
+    choose(dialog.mp3_page.m_hWnd, IDC_MP3_PAGE_VBR_MAX, 10);  // 192
+    dialog.tabs.set_active_page(2);
+    ui_test::render_to_png(dialog.m_hWnd, "output_param_dlg_aac.png");
+    ui_test::click_control(dialog.m_hWnd, IDC_OUTPUT_PARAM_CONFIRM);
+  });
+  EXPECT_TRUE(still_open);
+  EXPECT_EQ(dialog.confirmed, 1);
+  EXPECT_EQ(g_output_mode, OUTMODE_AVI);
+  EXPECT_EQ(g_mp3_encode_type, 1);
+  EXPECT_EQ(g_mp3_vbr_min, 128);
+  EXPECT_EQ(g_mp3_vbr_max, 192);
+}

@@ -1,0 +1,550 @@
+// The project render as the output control bar starts it: units of
+// ffmpeg-made FLV files and an MP3 file, with effects, written to every
+// output type and read back by ffprobe and ffmpeg; the failures that must
+// leave no output pretending to be complete; the stop; the player offer.
+#include "playback_fixture.h"
+#include "probe_helpers.h"
+#include "zarvtest/output_harness.h"
+
+#include "app/command_codes.h"
+#include "engine/audio_sink.h"
+#include "engine/convert_render.h"
+#include "engine/fine_extract.h"
+#include "project/codec_binding.h"
+#include "engine/output_globals.h"
+#include "engine/output_writer.h"
+#include "engine/project_render.h"
+#include "project/project_tables.h"
+#include "project/settings_file.h"
+#include "project/window_globals.h"
+
+#include "platform/msgbox.h"
+#include "zarvtest/files.h"
+#include "zarvtest/tools.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace playback_test;
+
+// ---- the end card and the whole-frame clock ----------------------------------------------------
+
+TEST(EndCard, CaptionsSitCentredOnTheirLinesAndThoseThatDoNotFitAreLeftOut) {
+  endcard_picture cards[3];
+  // A 4 x 2 caption: bottom row blue (stored first), top row red.
+  cards[0].width = 4;
+  cards[0].height = 2;
+  cards[0].row_bytes = 12;
+  cards[0].pixels = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255};
+  cards[2] = cards[0];
+  cards[2].width = 40;  // wider than the output
+  cards[2].row_bytes = 120;
+  cards[2].pixels.assign(240, 200);
+  Crgbimage out(20, 30, 0x00FFFFFF);
+  endcard_draw(out, cards, 3);
+  // The first caption: x = (20 - 4) / 2 = 8, bottom on row 30 / 3 = 10: rows 8 and 9.
+  EXPECT_EQ(out.pixel(8, 8)[2], 255) << "the top row (stored last) comes first";
+  EXPECT_EQ(out.pixel(11, 9)[0], 255);
+  EXPECT_EQ(out.pixel(7, 8)[0], 0) << "cleared around it";
+  EXPECT_EQ(out.pixel(12, 9)[0], 0);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      if (y < 8 || y > 9) ASSERT_EQ(out.pixel(x, y)[1], 0) << x << "," << y;
+    }
+  }
+}
+
+TEST(FrameSoundClock, WholeFramesThatAddUpAtAnyRate) {
+  for (double fps : {25.0, 29.97, 23.976, 15.0}) {
+    frame_sound_clock clock(44100, 2, fps);
+    long long total = 0;
+    for (int k = 0; k < 300; ++k) {
+      const int bytes = clock.bytes_next();
+      ASSERT_EQ(bytes % 4, 0) << "stereo frames whole at " << fps;
+      total += bytes;
+    }
+    EXPECT_EQ(total / 4, static_cast<long long>(300 / fps * 44100)) << fps;
+  }
+}
+
+// ---- renders ---------------------------------------------------------------------------------------
+
+namespace {
+
+struct render_case {
+  const char* name;
+  int mode, codec, swf_mode;
+  const char* extension;
+  const char* video_codec;  // ffprobe's name
+  const char* audio_codec;  // none: ""
+  int width, height;
+};
+
+const render_case CASES[] = {
+    {"FLV", OUTMODE_FLV, 0, 0, ".flv", "flv1", "mp3", 320, 240},
+    {"FLVScreen", OUTMODE_FLV, 0, 1, ".flv", "flashsv", "mp3", 320, 240},
+    {"SWF", OUTMODE_SWF, 0, 0, ".swf", "flv1", "mp3", 320, 240},
+    {"GIF", OUTMODE_GIF, 0, 0, ".gif", "gif", "", 160, 120},
+    {"AVIH263", OUTMODE_AVI, VCODEC_H263, 0, ".avi", "h263", "mp3", 352, 288},
+    {"AVIMPEG4", OUTMODE_AVI, VCODEC_MPEG4, 0, ".avi", "mpeg4", "mp3", 320, 240},
+    {"AVIH264", OUTMODE_AVI, VCODEC_H264, 0, ".avi", "h264", "mp3", 320, 240},
+    {"MP4H264", OUTMODE_MP4, VCODEC_H264, 0, ".mp4", "h264", "aac", 320, 240},
+    {"MP4MPEG4", OUTMODE_MP4, VCODEC_MPEG4, 0, ".mp4", "mpeg4", "aac", 320, 240},
+    {"3GP", OUTMODE_3GP, VCODEC_H263, 0, ".3gp", "h263", "amr_nb", 176, 144},
+    {"MPEG1", OUTMODE_MPEG1, 0, 0, ".mpg", "mpeg1video", "mp3", 352, 288},
+    {"MPEG2", OUTMODE_MPEG2, 0, 0, ".mpg", "mpeg2video", "mp3", 352, 288},
+    {"VCD", OUTMODE_VCD, 0, 0, ".mpg", "mpeg1video", "mp3", 352, 288},
+    {"SVCD", OUTMODE_SVCD, 0, 0, ".mpg", "mpeg2video", "mp3", 480, 576},
+    {"DVD", OUTMODE_DVD, 0, 0, ".mpg", "mpeg2video", "mp3", 720, 576},
+};
+
+// The slots' windows of the units, as the source clip windows give them
+// to the threads: slot s shows unit s.
+struct slot_sources {
+  const source_file* video = nullptr;
+  const source_file* mp3 = nullptr;
+};
+slot_sources g_sources[SLOT_CAPACITY];
+
+bool views_of_slot(int slot, slot_views& v) {
+  if (g_sources[slot].video == nullptr || slot >= g_unit_count) return false;
+  v = views_of(slot, *g_sources[slot].video, g_sources[slot].mp3);
+  return true;
+}
+
+class ProjectRender : public playback_environment {
+protected:
+  // A unit cut from src into the slot of its own number.
+  int unit(const source_file& src, int start, int end, int sound_kind = AUDIOSRC_SOURCE,
+           const source_file* mp3 = nullptr) {
+    const int slot = g_unit_count;
+    g_sources[slot] = {&src, mp3};
+    return add_unit(src, slot, start, end, sound_kind, mp3);
+  }
+
+  void SetUp() override {
+    playback_environment::SetUp();
+    ZARVTEST_REQUIRE_FFMPEG();
+    harness_bind_libraries();
+    ASSERT_TRUE(make_flv("ra.flv", "-c:v flv -c:a libmp3lame -ar 44100 -ac 2", 176, 144, 25, 2.0, a));
+    ASSERT_TRUE(make_flv("rb.flv", "-c:v flv -c:a libmp3lame -ar 22050 -ac 1", 160, 120, 25, 2.0, b));
+    ASSERT_TRUE(make_mp3("rm.mp3", 44100, 2, 3.0, m));
+    job.busy = &busy;
+    job.paused = &paused;
+    job.status_label = status.hwnd();
+    job.output = &output;
+    job.player_folder = dir.path();  // no player there unless a test puts one
+    msgbox_record::clear();
+    for (auto& s : g_sources) s = slot_sources{};
+    g_slot_views = views_of_slot;
+  }
+  void TearDown() override {
+    g_slot_views = nullptr;
+    g_playing = 0;
+    playback_environment::TearDown();
+  }
+
+  // The settings of a case and its output opened as the job start-up opens it.
+  bool open(const render_case& c, const std::string& name) {
+    harness_job h;
+    h.mode = c.mode;
+    h.video_codec = c.codec;
+    h.swf_mode = c.swf_mode;
+    h.width = c.width;
+    h.height = c.height;
+    h.fps = 25.0;
+    h.out_rate = 44100;
+    h.out_channels = c.audio_codec[0] ? 2 : 0;
+    if (c.mode == OUTMODE_3GP) h.out_rate = 8000, h.out_channels = 1;
+    h.through_table = true;
+    final_path = dir.file(name + c.extension);
+    const std::string work = c.mode == OUTMODE_FLV ? dir.file(name + ".dat") : final_path;
+    job.out_name = final_path;
+    output.out_frame_rate = 25.0;
+    const int opened = harness_open(output, h, work);
+    g_fit_mode = 0;
+    return opened >= 0;
+  }
+  // Three units: a with its own sound and a video effect (colours
+  // inverted over its first ten frames), b with its own (other-format)
+  // sound, a with the MP3 file's sound silenced by a volume effect over
+  // its first twenty packets.
+  void three_units() {
+    unit(a, 0, 25);
+    unit(b, 5, 30);
+    unit(a, 10, 35, AUDIOSRC_MP3, &m);
+    unit_rec& first = g_unit_table[0];
+    first.veffects = static_cast<veffect_rec*>(std::calloc(1, sizeof(veffect_rec)));
+    first.veffects[0].kind = VEFFECT_INVERT;
+    first.veffects[0].start_frame = 0;
+    first.veffects[0].end_frame = 10;
+    first.veffects[0].w = static_cast<std::uint16_t>(first.width);
+    first.veffects[0].h = static_cast<std::uint16_t>(first.height);
+    first.veffect_count = 1;
+    unit_rec& third = g_unit_table[2];
+    third.aeffects = static_cast<aeffect_rec*>(std::calloc(1, sizeof(aeffect_rec)));
+    third.aeffects[0].kind = AEFFECT_VOLUME;
+    third.aeffects[0].p1 = 0;
+    third.aeffects[0].start_entry = 0;
+    third.aeffects[0].end_entry = 20;
+    third.aeffect_count = 1;
+  }
+  int run() {
+    int result = -2;
+    EXPECT_TRUE(run_beside_ui([&] { result = render_project_run(job); }));
+    return result;
+  }
+
+  source_file a, b, m;
+  zarvtest::temp_dir dir;
+  std::atomic<std::uint8_t> busy{0}, paused{0};
+  position_window status;
+  Coutputwriter output;
+  render_job job;
+  std::string final_path;
+};
+
+double frames_of(const std::string& path) {
+  // The pictures ffmpeg decodes, one line of checksums each.
+  const std::string sums = zarvtest::capture("ffmpeg -v quiet -i '" + path + "' -map 0:v:0 -f framemd5 - 2>/dev/null");
+  int n = 0;
+  for (std::size_t at = 0; at < sums.size();) {
+    const std::size_t end = sums.find('\n', at);
+    if (sums[at] != '#') ++n;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return n;
+}
+
+class RenderEveryType : public ProjectRender, public testing::WithParamInterface<render_case> {};
+
+}  // namespace
+
+TEST_P(RenderEveryType, TheUnitsAndTheEndCardReadBackWhole) {
+  const render_case& c = GetParam();
+  ASSERT_TRUE(open(c, std::string("out_") + c.name));
+  three_units();
+  ASSERT_EQ(run(), 0) << platform_window_text(status.hwnd());
+  ASSERT_TRUE(std::filesystem::exists(final_path));
+  EXPECT_FALSE(std::filesystem::exists(dir.file(std::string("out_") + c.name + ".dat")));
+  EXPECT_EQ(busy, 0);
+  EXPECT_EQ(g_playing, 0);
+  EXPECT_EQ(output.out_file, nullptr) << "the writer's state is reset";
+  EXPECT_EQ(g_avi_out, nullptr);
+  const probe_stream v = probe(final_path, "v");
+  ASSERT_TRUE(v.found);
+  EXPECT_EQ(v.codec, c.video_codec);
+  EXPECT_EQ(v.width, output.enc_width);
+  // 25 + 25 + 25 pictures of the units and 50 of the end card.
+  const double pictures = frames_of(final_path);
+  if (c.mode == OUTMODE_GIF) {
+    // A GIF keeps one picture in g_keyframe_rate, shown for as long as the ones it stands for.
+    EXPECT_NEAR(pictures, 125.0 / g_keyframe_rate, 1);
+    // Each delay is the time since the picture before, so the last
+    // picture's own second is not counted.
+    EXPECT_NEAR(probe(final_path, "v").duration, 4.0, 0.3);
+    if (zarvtest::have_tool("gifsicle")) {
+      int code = -1;
+      const std::string info = zarvtest::capture("gifsicle --info '" + final_path + "' 2>&1", code);
+      EXPECT_EQ(code, 0) << info;
+      EXPECT_NE(info.find("5 images"), std::string::npos) << info;
+    }
+  } else if (c.mode >= OUTMODE_VCD) {
+    // The MPEG streams lose the encoder's last few pictures in the
+    // multiplex (about a third of a second); nothing more may go.
+    EXPECT_GE(pictures, 125 - 10);
+    EXPECT_LE(pictures, 125 + 2);
+  } else {
+    EXPECT_NEAR(pictures, 125, 2);
+  }
+  if (c.mode == OUTMODE_VCD || c.mode == OUTMODE_SVCD || c.mode == OUTMODE_DVD) {
+    // The PAL sizes these discs require come at 25 pictures a second.
+    const std::string rate =
+        zarvtest::capture("ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 '" +
+                          final_path + "' 2>/dev/null");
+    EXPECT_EQ(rate.rfind("25/1", 0), 0u) << rate;
+  }
+  if (c.audio_codec[0]) {
+    const probe_stream s = probe(final_path, "a");
+    ASSERT_TRUE(s.found) << c.name;
+    EXPECT_EQ(s.codec, c.audio_codec);
+    const std::vector<short> pcm = decode_sound(final_path);
+    const double seconds = pcm.size() / static_cast<double>(s.sample_rate);
+    EXPECT_NEAR(seconds, 5.0, 0.25) << "3 x 1 s of the units and the 2 s end card";
+  }
+  const std::string text = platform_window_text(status.hwnd());
+  EXPECT_NE(text.find("文件保存在"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, RenderEveryType, testing::ValuesIn(CASES),
+                         [](const testing::TestParamInfo<render_case>& i) { return std::string(i.param.name); });
+
+TEST_F(ProjectRender, AnFlvCarriesItsMetadataAndThePicturesInOrderWithTheEffect) {
+  ASSERT_TRUE(open(CASES[0], "meta"));
+  three_units();
+  ASSERT_EQ(run(), 0);
+  const std::string meta =
+      zarvtest::capture("ffprobe -v error -show_entries format_tags -of default=nw=1 '" + final_path + "' 2>/dev/null");
+  EXPECT_NE(meta.find("hasMetadata=true"), std::string::npos) << meta;
+  if (zarvtest::have_tool("flvmeta"))
+    EXPECT_TRUE(zarvtest::run_quiet("flvmeta --check '" + final_path + "'")) << "flvmeta --check";
+  // The sources' sine is kept across the units.
+  const std::vector<short> pcm = decode_sound(final_path);
+  ASSERT_GT(pcm.size(), 44100u * 3);
+  std::vector<short> first_unit(pcm.begin() + 4410, pcm.begin() + 39690);
+  EXPECT_NEAR(tone_frequency(first_unit, 44100), 440, 15);
+  // The unit's first ten pictures are inverted, the next ones not: the
+  // same place of the test pattern's frame 9 and frame 11 is far apart in
+  // colour, while frames 11 and 12 are close.
+  const auto pictures = decode_pictures(final_path, output.enc_width, output.enc_height);
+  ASSERT_GT(pictures.size(), 30u);
+  // Mean difference of two pictures, and of one to the other's negative.
+  auto apart = [](const std::vector<unsigned char>& p, const std::vector<unsigned char>& q, bool negative) {
+    long long sum = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) sum += std::abs(int(p[i]) - (negative ? 255 - q[i] : q[i]));
+    return sum / double(p.size());
+  };
+  EXPECT_LT(apart(pictures[9], pictures[11], true), 30) << "frame 9 is the negative of its neighbours";
+  EXPECT_GT(apart(pictures[9], pictures[11], false), 60);
+  EXPECT_LT(apart(pictures[11], pictures[12], false), 30) << "frame 11 is past the effect";
+  // The volume effect silences the start of the third unit's sound (2 s in).
+  const std::vector<short> silenced(pcm.begin() + 2 * 44100 + 4410, pcm.begin() + 2 * 44100 + 13230);
+  int loudest = 0;
+  for (short v : silenced) loudest = std::max(loudest, std::abs(int(v)));
+  EXPECT_LT(loudest, 300);
+  const std::vector<short> heard(pcm.begin() + 2 * 44100 + 26460, pcm.begin() + 2 * 44100 + 39690);
+  loudest = 0;
+  for (short v : heard) loudest = std::max(loudest, std::abs(int(v)));
+  EXPECT_GT(loudest, 2000);
+}
+
+TEST_F(ProjectRender, AMissingSourceFailsLeavingNoOutputAndTheNextRenderWorks) {
+  ASSERT_TRUE(open(CASES[0], "missing"));
+  three_units();
+  // The third unit's MP3 file is gone.
+  const std::string moved = m.path + ".away";
+  std::filesystem::rename(m.path, moved);
+  EXPECT_EQ(run(), -1);
+  std::filesystem::rename(moved, m.path);
+  EXPECT_FALSE(std::filesystem::exists(final_path));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing.dat")));
+  const std::string text = platform_window_text(status.hwnd());
+  EXPECT_NE(text.find("输出失败"), std::string::npos) << text;
+  EXPECT_NE(text.find("rm.mp3"), std::string::npos) << text;
+  ASSERT_FALSE(msgbox_record::shown().empty());
+  EXPECT_EQ(msgbox_record::shown().back().text, text);
+  EXPECT_EQ(output.out_file, nullptr);
+  EXPECT_EQ(busy, 0);
+  EXPECT_EQ(g_playing, 0);
+  // Every writer state was reset: the same output opens and renders again.
+  for (const render_case* c : {&CASES[0], &CASES[4]}) {
+    ASSERT_TRUE(open(*c, "again"));
+    EXPECT_EQ(run(), 0) << c->name << ": " << platform_window_text(status.hwnd());
+    EXPECT_TRUE(std::filesystem::exists(final_path));
+  }
+}
+
+TEST_F(ProjectRender, AnEmptyProjectIsRefused) {
+  ASSERT_TRUE(open(CASES[0], "empty"));
+  EXPECT_EQ(run(), -1);
+  EXPECT_FALSE(std::filesystem::exists(final_path));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("empty.dat")));
+  EXPECT_EQ(output.out_file, nullptr);
+  EXPECT_EQ(platform_window_text(status.hwnd()), TEXT_RENDER_EMPTY);
+}
+
+TEST_F(ProjectRender, AFailedMetadataInjectionKeepsTheWorkFileAndSaysSo) {
+  ASSERT_TRUE(open(CASES[0], "inject"));
+  unit(a, 0, 10);
+  job.out_name = dir.file("no_such_folder/inject.flv");  // the injector cannot write there
+  EXPECT_EQ(run(), -1);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("inject.dat"))) << "the work file is the output now";
+  EXPECT_NEAR(frames_of(dir.file("inject.dat")), 10 + 50, 1) << "whole and readable";
+  const std::string text = platform_window_text(status.hwnd());
+  EXPECT_NE(text.find("inject.dat"), std::string::npos) << text;
+  EXPECT_EQ(busy, 0);
+}
+
+TEST_F(ProjectRender, AStopDuringTheSecondUnitKeepsAClosedFileWithTheEndCard) {
+  ASSERT_TRUE(open(CASES[0], "stop"));
+  unit(a, 0, 40);
+  unit(b, 0, 40);
+  unit(a, 0, 40);
+  // The user presses stop when the timeline shows the tenth picture of the
+  // second unit: the render waits while the timeline takes its position.
+  static int seen;
+  seen = 0;
+  WNDCLASSA wc{};
+  wc.lpszClassName = "render_stop_timeline";
+  wc.lpfnWndProc = [](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == WM_EDITCMD && w == TIMELINE_CMD_UNIT_POSITION + 1 && ++seen == 10) g_playing = 0;
+    return DefWindowProcA(h, msg, w, l);
+  };
+  RegisterClassA(&wc);
+  HWND timeline =
+      CreateWindowExA(0, "render_stop_timeline", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(timeline, nullptr);
+  g_timeline_hwnd = timeline;
+  int result = -2;
+  ASSERT_TRUE(run_beside_ui([&] { result = render_project_run(job); }));
+  DestroyWindow(timeline);
+  g_timeline_hwnd = nullptr;
+  EXPECT_EQ(result, 1) << platform_window_text(status.hwnd());
+  ASSERT_TRUE(std::filesystem::exists(final_path));
+  const double pictures = frames_of(final_path);
+  EXPECT_GT(pictures, 40 + 10 + 50 - 1);
+  EXPECT_LT(pictures, 40 + 40 + 50);
+  EXPECT_NE(platform_window_text(status.hwnd()).find("输出已停止"), std::string::npos);
+}
+
+TEST_F(ProjectRender, ThePlayerIsOfferedAndStartedWithTheFileAsItsOneArgument) {
+  // A stand-in player that writes down the arguments it was given.
+  const std::string player = dir.file("zarvviewer"), record = dir.file("args.txt");
+  {
+    std::ofstream script(player);
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record << "'\n";
+  }
+  std::filesystem::permissions(player, std::filesystem::perms::owner_all);
+  const render_case c = CASES[0];
+  ASSERT_TRUE(open(c, "it's; $(touch x) & me"));
+  unit(a, 0, 10);
+  msgbox_record::queue_answer(IDYES);
+  ASSERT_EQ(run(), 0);
+  const auto boxes = msgbox_record::shown();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "MP4转换完成,输出文件保存在" + final_path + " 是否检查播放编辑效果(Y/N)");
+  EXPECT_EQ(boxes[0].caption, "QuvelFLV编辑器");
+  for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) Sleep(10);
+  Sleep(50);
+  const auto got = zarvtest::read_file(record);
+  EXPECT_EQ(std::string(got.begin(), got.end()), final_path + "\n") << "one argument, read by no shell";
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x")));
+  // Without the player: a plain notice.
+  std::filesystem::remove(player);
+  ASSERT_TRUE(open(c, "plain"));
+  unit(a, 0, 10);
+  msgbox_record::clear();
+  ASSERT_EQ(run(), 0);
+  ASSERT_EQ(msgbox_record::shown().size(), 1u);
+  EXPECT_EQ(msgbox_record::shown()[0].text, "MP4转换完成,输出文件保存在" + final_path);
+}
+
+// ---- the conversion -------------------------------------------------------------------------------
+
+namespace {
+
+convert_range range_of(const source_file& f, int key, int first, int end) {
+  auto r = convert_range_of(f.file, f.video.entries.data(), static_cast<int>(f.video.entries.size()), first, end);
+  EXPECT_TRUE(r.has_value());
+  EXPECT_EQ(r->key_pos, f.video.entries[key].offset - 16) << "from the key frame at or before the start";
+  return *r;
+}
+
+}  // namespace
+
+TEST_F(ProjectRender, AConversionWritesTheRangeFromItsKeyFrameOnWithTheEndCard) {
+  ASSERT_TRUE(open(CASES[0], "convert"));
+  // Frames 10 to 35: 10 is a key frame, so its picture is the first decoded
+  // and is written; 13 to 35 start from key frame 10 and leave 10 to 12 out.
+  int result = -2;
+  ASSERT_TRUE(run_beside_ui([&] { result = render_convert_run(job, range_of(a, 10, 10, 35)); }));
+  ASSERT_EQ(result, 0) << platform_window_text(status.hwnd());
+  EXPECT_NEAR(frames_of(final_path), 25 + 50, 0.5);
+  const std::vector<short> pcm = decode_sound(final_path);
+  EXPECT_NEAR(pcm.size() / 44100.0, 3.0, 0.2);
+  ASSERT_TRUE(open(CASES[4], "convert_avi"));
+  ASSERT_TRUE(run_beside_ui([&] { result = render_convert_run(job, range_of(a, 10, 13, 35)); }));
+  ASSERT_EQ(result, 0);
+  EXPECT_NEAR(frames_of(final_path), 22 + 50, 0.5);
+}
+
+TEST_F(ProjectRender, AConversionRangeNeedsSevenFrames) {
+  const auto& e = a.video.entries;
+  EXPECT_FALSE(convert_range_of(a.file, e.data(), static_cast<int>(e.size()), 10, 15).has_value());
+  EXPECT_TRUE(convert_range_of(a.file, e.data(), static_cast<int>(e.size()), 10, 16).has_value());
+  EXPECT_FALSE(convert_range_of(a.file, e.data(), static_cast<int>(e.size()), 10, static_cast<int>(e.size())));
+}
+
+TEST_F(ProjectRender, AConversionRefusesAFileThatIsNoFlvAndOneThatIsGone) {
+  ASSERT_TRUE(open(CASES[0], "refused"));
+  convert_range r = range_of(a, 0, 0, 20);
+  r.file = m.file;  // the MP3 file
+  int result = -2;
+  ASSERT_TRUE(run_beside_ui([&] { result = render_convert_run(job, r); }));
+  EXPECT_EQ(result, -1);
+  EXPECT_FALSE(std::filesystem::exists(final_path));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("refused.dat")));
+  EXPECT_NE(platform_window_text(status.hwnd()).find("不是FLV文件"), std::string::npos);
+  // The source removed: a clear refusal, no output left.
+  ASSERT_TRUE(open(CASES[0], "gone"));
+  const std::string moved = a.path + ".away";
+  std::filesystem::rename(a.path, moved);
+  ASSERT_TRUE(run_beside_ui([&] { result = render_convert_run(job, range_of(a, 0, 0, 20)); }));
+  std::filesystem::rename(moved, a.path);
+  EXPECT_EQ(result, -1);
+  EXPECT_FALSE(std::filesystem::exists(final_path));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("gone.dat")));
+  EXPECT_NE(platform_window_text(status.hwnd()).find("无法打开文件"), std::string::npos);
+  EXPECT_EQ(output.out_file, nullptr);
+  EXPECT_EQ(busy, 0);
+}
+
+// ---- the fine extraction ------------------------------------------------------------------------
+
+TEST_F(ProjectRender, TheFineExtractionKeepsAThumbnailEvery320MsAndRewritesTheIndex) {
+  fine_extract_job job;
+  job.flv_path = a.path;
+  job.index_path = a.record().video_index_path;
+  job.codec = media_video_codec(a.record().media_kind);
+  int calls = 0;
+  job.progress = [&](int done, int total) {
+    ++calls;
+    EXPECT_LE(done, total);
+  };
+  vidx_file out;
+  ASSERT_EQ(fine_extract_run(job, out), 0);
+  EXPECT_GT(calls, 40);
+  std::vector<int> kept;
+  for (std::size_t i = 0; i < out.entries.size(); ++i)
+    if (out.entries[i].thumb_len > 0) kept.push_back(static_cast<int>(i));
+  // 25 frames a second: every 8th frame, the first 320 ms after the start.
+  ASSERT_GE(kept.size(), 5u);
+  for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(kept[k], static_cast<int>(8 * (k + 1))) << k;
+  // The index file holds them now, and they uncompress to 192 x 128 pictures.
+  vidx_file again;
+  ASSERT_EQ(vidx_read(job.index_path.c_str(), false, again), INDEX_READ_OK);
+  ASSERT_EQ(again.entries.size(), out.entries.size());
+  EXPECT_GT(again.entries[8].thumb_len, 0);
+  EXPECT_EQ(again.entries[9].thumb_len, 0);
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(Crgbimage::stride_for(192)) * 128);
+  unsigned long length = static_cast<unsigned long>(pixels.size());
+  ASSERT_EQ(zirezo_binding.uncompress(pixels.data(), &length, again.entries[8].thumb,
+                                      static_cast<unsigned long>(again.entries[8].thumb_len)),
+            0);
+  EXPECT_EQ(length, pixels.size());
+  // A second run keeps what is there and adds nothing.
+  vidx_file third;
+  ASSERT_EQ(fine_extract_run(job, third), 0);
+  EXPECT_EQ(third.entries[8].thumb_len, again.entries[8].thumb_len);
+}
+
+TEST_F(ProjectRender, ASoundEncoderThatCannotStartFailsTheRenderAndFreesTheFlags) {
+  ASSERT_TRUE(open(CASES[0], "no_encoder"));
+  unit(a, 0, 10);
+  g_out_channels = 5;  // no MP3 encoder takes five channels
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(busy, 0);
+  EXPECT_EQ(g_playing, 0);
+  EXPECT_EQ(output.out_file, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(final_path));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("no_encoder.dat")));
+  EXPECT_EQ(platform_window_text(status.hwnd()), TEXT_RENDER_ENCODER_FAILED);
+}

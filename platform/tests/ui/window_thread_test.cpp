@@ -1,0 +1,102 @@
+// Windows go with the thread that made them, and an invalidation without a
+// window repaints every window of the program.
+#include "platform/afx_thread.h"
+#include "platform/kernel.h"
+#include "platform/winuser.h"
+
+#include "zarvtest/ui_test.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> destroyed_on_own_thread{0};
+std::atomic<DWORD> maker_thread{0};
+std::atomic<int> paints{0};
+
+LRESULT CALLBACK counting_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_DESTROY && GetCurrentThreadId() == maker_thread) ++destroyed_on_own_thread;
+  if (msg == WM_PAINT) {
+    ++paints;
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProcA(h, msg, w, l);
+}
+
+void register_class() {
+  static const bool done = [] {
+    WNDCLASSA wc;
+    wc.lpfnWndProc = counting_proc;
+    wc.lpszClassName = "window thread test";
+    return RegisterClassA(&wc) != 0;
+  }();
+  (void)done;
+}
+
+struct made {
+  HWND top = nullptr;
+  HWND child = nullptr;
+};
+
+UINT make_windows_and_end(LPVOID p) {
+  auto* m = static_cast<made*>(p);
+  maker_thread = GetCurrentThreadId();
+  m->top = CreateWindowExA(0, "window thread test", "engine", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, nullptr,
+                           nullptr, nullptr);
+  m->child = CreateWindowExA(0, "window thread test", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, m->top, nullptr, nullptr,
+                             nullptr);
+  return 0;
+}
+
+TEST(WindowThreads, AThreadsWindowsAreDestroyedWhenItEnds) {
+  register_class();
+  destroyed_on_own_thread = 0;
+  made m;
+  CWinThread* t = AfxBeginThread(make_windows_and_end, &m, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+  ASSERT_NE(t, nullptr);
+  t->m_bAutoDelete = FALSE;
+  t->ResumeThread();
+  ASSERT_EQ(WaitForSingleObject(t->m_hThread, INFINITE), WAIT_OBJECT_0);
+  delete t;
+  ASSERT_NE(m.top, nullptr);
+  EXPECT_FALSE(IsWindow(m.top));
+  EXPECT_FALSE(IsWindow(m.child));
+  // Both saw WM_DESTROY on the thread that made them, before it ended.
+  EXPECT_EQ(destroyed_on_own_thread, 2);
+}
+
+TEST(WindowThreads, TheUiThreadsWindowsStay) {
+  register_class();
+  HWND h = CreateWindowExA(0, "window thread test", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  ui_test::pump();
+  EXPECT_TRUE(IsWindow(h));
+  DestroyWindow(h);
+}
+
+TEST(WindowThreads, InvalidatingNoWindowRepaintsEveryWindow) {
+  register_class();
+  HWND a = CreateWindowExA(0, "window thread test", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                           nullptr);
+  HWND b = CreateWindowExA(0, "window thread test", "", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, nullptr, nullptr, nullptr,
+                           nullptr);
+  HWND child =
+      CreateWindowExA(0, "window thread test", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, a, nullptr, nullptr, nullptr);
+  ui_test::pump();
+  paints = 0;
+  ui_test::pump();
+  EXPECT_EQ(paints, 0);
+  EXPECT_TRUE(InvalidateRect(nullptr, nullptr, TRUE));
+  ui_test::pump();
+  EXPECT_EQ(paints, 3);
+  DestroyWindow(a);
+  DestroyWindow(b);
+  (void)child;
+}
+
+}  // namespace

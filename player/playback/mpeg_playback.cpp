@@ -1,0 +1,226 @@
+// The MPEG-1/2 engine: zarvsplitter measures the file, zarvpsvideo
+// demultiplexes and decodes it chunk by chunk on this thread, shows the
+// pictures in its own window and hands the decoded sound back, which goes
+// through the sound effects to the PCM output queue. The seek slider
+// counts file bytes; the main window's timer reports the position.
+#include "engines.h"
+
+#include "app/player_bindings.h"
+#include "engine_frame.h"
+#include "pcm_queue.h"
+#include "playback_state.h"
+
+#include "platform/kernel.h"
+#include "platform/msgbox.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int TS_CHUNK = 3760;   // 20 transport packets
+constexpr int MAX_CHUNK = 4090;  // below the library's 4096-byte limit
+constexpr int PCM_BYTES = 40000;
+
+// zarvpsvideo's stream modes.
+constexpr int MODE_VIDEO_ES = 2, MODE_TS_FIND_PAT = 3, MODE_PROGRAM_AC3 = 5, MODE_PES = 6, MODE_MPA_ES = 10,
+              MODE_AC3_ES = 11;
+constexpr int MODE_NOT_SET = -1, MODE_REFUSED = -2;
+
+int stream_mode(int main_stream, int video_mode, int audio_mode) {
+  switch (main_stream) {
+    case SPLITTER_TS: return MODE_TS_FIND_PAT;
+    case SPLITTER_PS:
+      if (audio_mode == SPLITTER_AUDIO_MPEG) return MODE_PES;
+      if (audio_mode == SPLITTER_AUDIO_AC3) return MODE_PROGRAM_AC3;
+      return MODE_NOT_SET;  // DTS, LPCM: the library keeps its starting mode
+    case SPLITTER_PES: return MODE_PES;
+    case SPLITTER_ES:
+      if (video_mode == SPLITTER_VIDEO_MPEG && audio_mode == SPLITTER_AUDIO_NONE) return MODE_VIDEO_ES;
+      if (audio_mode == SPLITTER_AUDIO_MPEG) return MODE_MPA_ES;
+      if (audio_mode == SPLITTER_AUDIO_AC3) return MODE_AC3_ES;
+      return MODE_NOT_SET;
+    default: return MODE_REFUSED;
+  }
+}
+
+int chunk_length(int main_stream, int autonum) {
+  if (main_stream == SPLITTER_TS) return TS_CHUNK;
+  return autonum > 1000 && autonum < MAX_CHUNK ? autonum : MAX_CHUNK;
+}
+
+// The queue's format for the stream's sound; channels 0 without sound.
+WAVEFORMATEX sound_format() {
+  WAVEFORMATEX fmt{WAVE_FORMAT_PCM, 0, 0, 0, 0, 16, 0};
+  if (g_audio_desc.bit_rate > 0) {
+    const int ch = std::clamp(g_audio_desc.channels, 1, 2), rate = int(g_audio_desc.sample_rate);
+    fmt.nChannels = WORD(ch);
+    fmt.nSamplesPerSec = DWORD(rate);
+  } else if (g_ac3_desc.bit_rate > 0) {
+    fmt.nChannels = 2;
+    fmt.nSamplesPerSec = DWORD(g_ac3_desc.sample_rate * 1000);
+  }
+  fmt.nBlockAlign = WORD(fmt.nChannels * 2);
+  fmt.nAvgBytesPerSec = fmt.nSamplesPerSec * fmt.nBlockAlign;
+  return fmt;
+}
+
+void end_playback(std::FILE* f, bool release_library) {
+  effects_end();
+  pcm_queue_close();
+  pcm_buffer_free();
+  g_picnum_now = 0;
+  g_picnum_last = 0;
+  g_video_reset_request = 0;
+  if (release_library && g_zarvpsvideo.module != nullptr) {
+    g_zarvpsvideo.mpeg_close();
+    unbind_zarvpsvideo();
+  }
+  if (f != nullptr) std::fclose(f);
+  g_play_running = 0;
+  player_status_ended();
+}
+
+}  // namespace
+
+UINT mpeg_play_thread(LPVOID) {
+  const playback_run_end run_end;
+  if (g_zarvpsvideo.module != nullptr) unbind_zarvpsvideo();
+  if (bind_zarvpsvideo() != 0) {
+    MessageBoxA(nullptr, "装入多媒体动态库出错", "装入动态库", MB_OK);
+    g_play_running = 0;
+    return 0;
+  }
+  const zarvpsvideo_bindings& ps = g_zarvpsvideo;
+  const zarvsplitter_bindings& sp = g_zarvsplitter;
+  ps.mpeg_init(0, 1);
+  sp.mux_init();
+  sp.open_stream(g_play_path);
+  g_play_pos = 0;
+  g_chunk_ms = sp.mux_play_num();
+  g_play_seconds = sp.mux_play_time();
+  g_play_length = unsigned(std::max(sp.mux_get_filelen(), 0));
+  g_video_desc = mpeg_video_desc_rec{};
+  g_audio_desc = mpeg_audio_desc_rec{};
+  g_ac3_desc = ac3_desc_rec{};
+  sp.mux_get_video_disp(&g_video_desc);
+  sp.mux_get_audio_disp(&g_audio_desc);
+  sp.mux_get_ac3_disp(&g_ac3_desc);
+  g_main_stream = sp.mux_get_main_stream();
+  g_video_mode = sp.mux_get_video_mode();
+  g_audio_mode = sp.mux_get_audio_mode();
+  const int begin = sp.mux_get_begin();
+  const int chunk = chunk_length(g_main_stream, sp.mux_get_autonum());
+
+  if (g_video_desc.bit_rate > 0 || g_video_desc.width > 100) {
+    int w = g_video_desc.width, h = g_video_desc.height;
+    if (w > 352) w /= 2, h /= 2;
+    ps.mpeg_setdisp(10, 10, w, h);
+    ps.mpeg_setwinhandle(nullptr);  // the library opens its own window
+    ps.mpeg_setclassname(g_play_path);
+  }
+  std::FILE* f = std::fopen(g_play_path, "rb");
+  if (f != nullptr) std::fseek(f, begin, SEEK_SET);
+  player_status_format("开始播放文件%s", g_play_path);
+  const int mode = stream_mode(g_main_stream, g_video_mode, g_audio_mode);
+  if (mode == MODE_REFUSED || f == nullptr) {
+    if (mode == MODE_REFUSED) AfxMessageBox("无法识别的多媒体文件");
+    end_playback(f, true);
+    return 0;
+  }
+  if (mode != MODE_NOT_SET) ps.mpeg_setstreammode(mode);
+  g_video_win_style = 0;
+  g_video_win_size = 0;
+  ps.mpeg_setdispstr("TarnoQuvel");
+  ps.mpeg_setdispstr_time(6);
+
+  g_play_paused = 0;
+  DWORD pacing = GetTickCount();
+  g_play_length = unsigned(std::max(sp.mux_get_filelen(), 0));
+  seek_slider_range(int(g_play_length));
+  ps.mpeg_setplaymode(g_play_mode);
+  g_seek_request = 0;
+  g_seek_dragging = 0;
+  g_video_reset_request = 0;
+  g_picnum_now = 0;
+  g_picnum_last = 0;
+
+  const WAVEFORMATEX fmt = sound_format();
+  const bool sound = fmt.nChannels > 0 && fmt.nSamplesPerSec > 0;
+  bool playing = true;
+  if (sound) {
+    playing = pcm_queue_open(fmt) == 0 && pcm_buffer_alloc(PCM_BYTES);
+    if (playing) {
+      pcm_queue_set_volume();
+      effects_begin(int(fmt.nSamplesPerSec), fmt.nChannels);
+    }
+  }
+  g_effects_active = sound && playing ? 1 : 0;
+  std::vector<unsigned char> buffer(static_cast<std::size_t>(chunk));
+  long position = begin;
+  while (playing) {
+    if (g_video_reset_request.exchange(0) == 1) ps.reset_video();
+    if (g_play_running == 0) break;
+    if (g_play_paused == 1) {
+      // The library's window is this thread's: it repaints while paused.
+      pump_thread_messages();
+      Sleep(10);
+      continue;
+    }
+    const unsigned request = g_seek_request.load();
+    if (request > 0 && request < g_play_length) {
+      position = long(request / TS_CHUNK * TS_CHUNK);
+      std::fseek(f, position, SEEK_SET);
+      g_seek_request = 0;
+      g_seek_dragging = 0;
+      ps.reset_audio();
+    }
+    const int got = int(std::fread(buffer.data(), 1, buffer.size(), f));
+    if (got < chunk) {
+      if (position + got + chunk >= long(g_play_length)) {
+        // The file's tail is shorter than a chunk: it plays too.
+        if (got > 0) {
+          ps.mpeg_readdata(buffer.data(), got);
+          if (sound) play_pcm(g_pcm_buf, ps.mpeg_get_audiodata(g_pcm_buf, PCM_BYTES));
+        }
+        break;
+      }
+      position += chunk;
+      std::fseek(f, position, SEEK_SET);
+      ps.reset_audio();
+      continue;
+    }
+    position += got;
+    g_play_pos = int(position);
+    ps.mpeg_readdata(buffer.data(), got);
+    if (sound) {
+      g_pcm_len = ps.mpeg_get_audiodata(g_pcm_buf, PCM_BYTES);
+      play_pcm(g_pcm_buf, g_pcm_len);
+    } else {
+      // Without sound each chunk takes its share of the playing time.
+      const DWORD now = GetTickCount(), elapsed = now - pacing;
+      if (elapsed > 0 && long(elapsed) < g_chunk_ms) Sleep(DWORD(g_chunk_ms - long(elapsed)));
+      pacing = GetTickCount();
+    }
+  }
+  // A transport stream's last audio packet is passed on only when the next
+  // one starts: a packet that opens an empty one hands it over.
+  if (sound && playing && g_play_running == 1 && g_main_stream == SPLITTER_TS) {
+    const int pid = sp.mux_get_audio_pid();
+    if (pid >= 0 && pid < 0x1FFF) {
+      unsigned char packet[188];
+      std::fill(std::begin(packet), std::end(packet), 0xFF);
+      const unsigned char head[10] = {
+          0x47, std::uint8_t(0x40 | (pid >> 8)), std::uint8_t(pid & 0xFF), 0x10, 0, 0, 1, 0xC0, 0, 0};
+      std::copy(std::begin(head), std::end(head), packet);
+      ps.mpeg_readdata(packet, int(sizeof packet));
+    }
+  }
+  // The sound still held by the library's splitter after the last chunk.
+  if (sound && playing && g_play_running == 1) play_pcm(g_pcm_buf, ps.mpeg_get_audiodata(g_pcm_buf, PCM_BYTES));
+  end_playback(f, true);
+  return 0;
+}

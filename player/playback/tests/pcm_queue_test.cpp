@@ -1,0 +1,80 @@
+// The PCM output queue: its block geometry, that every byte written is
+// played (the last, partly filled block too), the volume sliders, and that
+// a failed block allocation refuses the open without ending the program.
+#include "engine_harness.h"
+
+#include "playback/pcm_queue.h"
+#include "playback/playback_state.h"
+
+#include "platform/msgbox.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+WAVEFORMATEX pcm(int rate, int channels) {
+  return WAVEFORMATEX{
+      WAVE_FORMAT_PCM, WORD(channels), DWORD(rate), DWORD(rate * channels * 2), WORD(channels * 2), 16, 0};
+}
+
+TEST(PcmQueue, BlockGeometryFollowsChannelsTimesRate) {
+  engine_test::harness h;
+  struct geometry_case {
+    int rate, channels, block_size, block_count;
+  };
+  const geometry_case cases[] = {{8000, 1, 2048, 10},  {8001, 1, 2048, 10},  {11025, 2, 2048, 20},
+                                 {22100, 1, 2048, 20}, {22050, 2, 4096, 10}, {44100, 1, 4096, 10},
+                                 {44100, 2, 4096, 20}, {48000, 1, 4096, 20}};
+  for (const geometry_case& c : cases) {
+    ASSERT_EQ(pcm_queue_open(pcm(c.rate, c.channels)), 0);
+    EXPECT_EQ(pcm_queue_test::block_size(), c.block_size) << c.rate << "x" << c.channels;
+    EXPECT_EQ(pcm_queue_test::block_count(), c.block_count) << c.rate << "x" << c.channels;
+    EXPECT_EQ(pcm_queue_test::free_count(), c.block_count);
+    pcm_queue_close();
+  }
+  // The CD's open keeps the geometry of the last open by format.
+  ASSERT_EQ(pcm_queue_open_file(nullptr, PCM_QUEUE_CD_AUDIO), 0);
+  EXPECT_EQ(pcm_queue_test::block_count(), 20);
+  pcm_queue_close();
+}
+
+TEST(PcmQueue, EveryByteWrittenIsPlayedOnce) {
+  engine_test::harness h(20.0);
+  ASSERT_EQ(pcm_queue_open(pcm(22050, 2)), 0);
+  pcm_queue_set_volume();
+  EXPECT_EQ(g_volume_left.load(), 65535);
+  engine_test::bytes written;
+  for (int i = 0; i < 300; ++i) {
+    // Pieces of odd sizes that straddle the blocks.
+    engine_test::bytes piece(std::size_t(37 + 211 * (i % 7)));
+    for (std::size_t k = 0; k < piece.size(); ++k) piece[k] = std::uint8_t(written.size() + k);
+    pcm_queue_write(piece.data(), int(piece.size()));
+    written.insert(written.end(), piece.begin(), piece.end());
+  }
+  // A single byte: still played at the close.
+  const std::uint8_t last = 0x5A;
+  pcm_queue_write(&last, 1);
+  written.push_back(last);
+  pcm_queue_close();
+  EXPECT_FALSE(pcm_queue_is_open());
+  EXPECT_TRUE(h.played() == written);
+}
+
+TEST(PcmQueue, AFailedAllocationRefusesTheOpenOnly) {
+  engine_test::harness h;
+  msgbox_record::clear();
+  pcm_queue_test::fail_next_allocation();
+  EXPECT_EQ(pcm_queue_open(pcm(44100, 2)), PCM_QUEUE_NO_MEMORY);
+  EXPECT_FALSE(pcm_queue_is_open());
+  pcm_queue_test::fail_next_allocation();
+  EXPECT_EQ(pcm_queue_open_file(nullptr, PCM_QUEUE_CD_AUDIO), PCM_QUEUE_NO_MEMORY);
+  ASSERT_EQ(msgbox_record::shown().size(), 1u);
+  EXPECT_EQ(msgbox_record::shown()[0].text, "打开声音输出失败");
+  // Writing to a queue that did not open does nothing; the next open works.
+  const std::uint8_t byte = 1;
+  pcm_queue_write(&byte, 1);
+  EXPECT_EQ(pcm_queue_open(pcm(44100, 2)), 0);
+  pcm_queue_close();
+}
+
+}  // namespace
