@@ -37,9 +37,11 @@ TEST_F(SkinnedDialog, PaintsTheSkinCaptionWithItsButtonsAndText) {
   const COLORREF colour_face = window_pixel(W - 116 + 3, 4 + 8);
   EXPECT_GT(GetBValue(colour_face), GetRValue(colour_face));
   // The caption text in the UI colour.
+  // (One capture of the window for the many pixels read.)
+  const ui_test::picture shot = ui_test::capture(dlg.m_hWnd);
   int ink = 0;
   for (int y = 0; y < 33; ++y)
-    for (int x = 68; x < W - 120; ++x) ink += window_pixel(x, y) == skin_ui_colour();
+    for (int x = 68; x < W - 120; ++x) ink += shot.at(x, y) == skin_ui_colour();
   EXPECT_GT(ink, 15);
   // The frame's outline runs down the left side.
   EXPECT_EQ(window_pixel(0, 100), window_pixel(0, 200));
