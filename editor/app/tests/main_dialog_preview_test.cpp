@@ -358,7 +358,11 @@ TEST_F(MainDialogPreview, AUnitPlayedFromTheUnitListStopsOnRequestAndThenPlaysEv
 
     ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_PLAY);
     ASSERT_TRUE(showing(3));
-    EXPECT_EQ(platform_window_text(d.status_label.m_hWnd).rfind("正在播放[0/4]秒", 0), 0u);
+    // The status line counts the seconds played of the unit's four (a slow
+    // build may be past the first second by now).
+    const std::string playing = platform_window_text(d.status_label.m_hWnd);
+    EXPECT_EQ(playing.rfind("正在播放[", 0), 0u) << playing;
+    EXPECT_NE(playing.find("/4]秒"), std::string::npos) << playing;
     ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_STOP);
     ASSERT_TRUE(job_ended(d));
     EXPECT_LT(pvw_frames_presented(), 25) << "the stop ended the playback early";

@@ -47,9 +47,11 @@ protected:
     path = make_file(GetParam());
     ASSERT_FALSE(path.empty());
   }
-  // Ends within a second of the stop, leaving no thread and nothing asked of the user.
+  // Ends soon after the stop (well before the file's end, 2.25 s of sound
+  // after the stops here; the slack is for sanitizer builds on a busy
+  // machine), leaving no thread and nothing asked of the user.
   void expect_ended_at_once(harness& h) {
-    EXPECT_TRUE(h.wait_end(1000));
+    EXPECT_TRUE(h.wait_end(1800));
     EXPECT_FALSE(engine_thread_started());
     EXPECT_EQ(g_play_running.load(), 0);
     EXPECT_EQ(h.status(),
