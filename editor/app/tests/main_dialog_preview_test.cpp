@@ -6,8 +6,8 @@
 // the file manager, stopped from its menu. What reached the sound card and
 // the preview window is checked against the unit's sound and frames, and
 // while a preview runs the tables stay as they are.
-#include "app/analysis_dlg.h"
 #include "app/command_codes.h"
+#include "main_window_test.h"
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
@@ -49,7 +49,7 @@ constexpr int FILES_MENU_STOP = 11;
 
 constexpr const char* REFUSED = "正在播放或输出，不能修改编辑单元、文件列表及编辑窗口，请先停止";
 
-class MainDialogPreview : public ::testing::Test {
+class MainDialogPreview : public main_window_test {
 protected:
   static void SetUpTestSuite() {
     if (!zarvtest::have_tool("ffmpeg")) return;
@@ -64,31 +64,14 @@ protected:
   void SetUp() override {
     ZARVTEST_REQUIRE_FFMPEG();
     ASSERT_FALSE(preview_flv.empty());
-    editor_register_resources();
-    settings_set_folder(folder.path().c_str());
-    reset_tables();
-    msgbox_record::clear();
+    start_clean();
     // The sound card takes the sound twice as fast as it would play.
     waveout_test::use_recording_sink(true, 2.0);
   }
 
   void TearDown() override {
     waveout_test::use_recording_sink(false);
-    for (int i = 0; i < g_infile_count; ++i) {
-      index_file_remove(g_infile_table[i].video_index_path);
-      index_file_remove(g_infile_table[i].audio_index_path);
-    }
-    reset_tables();
-    settings_set_folder(nullptr);
-    g_playing = 0;
-  }
-
-  static void reset_tables() {
-    project_reset();
-    project_tables_init();
-    for (editslot_rec& s : g_slot_table) s.state = 0;
-    g_infile_count = 0;
-    g_file_serial = 0;
+    end_clean();
   }
 
   static void send(Cmaindialog& d, UINT code, LPARAM argument) { ::SendMessageA(d.m_hWnd, WM_EDITCMD, code, argument); }
@@ -111,10 +94,7 @@ protected:
   // The FLV in the file list, its windows open in slot 0 and one unit of
   // frames [5, 30) with its own sound, checked in the unit list.
   static void make_the_unit(Cmaindialog& d) {
-    ui_test::queue_file_answer(preview_flv);
-    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_ADD);
-    // An added file is analysed first, as the user sees in the analysis window.
-    ui_test::pump_until([] { return g_analysis_wnd == nullptr || !g_analysis_wnd->running(); }, 60000);
+    add_file(d, preview_flv);
     ASSERT_EQ(g_infile_count, 1);
     click_row(d.file_manager->file_list, 0);
     ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
@@ -185,7 +165,6 @@ protected:
     });
   }
 
-  zarvtest::temp_dir folder;
 };
 
 // The peak of 16-bit samples in [from, to) bytes.
@@ -311,10 +290,7 @@ TEST_F(MainDialogPreview, TheFilePreviewStopsOnRequestAndThenPlaysTheWholeFile) 
   Cmaindialog dialog;
   Cmaindialog& d = dialog;
   in_main_window(d, [&] {
-    ui_test::queue_file_answer(preview_flv);
-    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_ADD);
-    // An added file is analysed first, as the user sees in the analysis window.
-    ui_test::pump_until([] { return g_analysis_wnd == nullptr || !g_analysis_wnd->running(); }, 60000);
+    add_file(d, preview_flv);
     ASSERT_EQ(g_infile_count, 1);
     const std::string path = g_infile_table[0].path;
 

@@ -4,8 +4,8 @@
 // shows them, and the bar's render button writes the output file, which
 // ffprobe reads back. The bar's combos switch the timeline's display and
 // scale; clicks on the timeline pick units.
-#include "app/analysis_dlg.h"
 #include "app/command_codes.h"
+#include "main_window_test.h"
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
@@ -35,7 +35,7 @@ namespace {
 
 std::string clip_flv, song_mp3;
 
-class OutputJourney : public ::testing::Test {
+class OutputJourney : public main_window_test {
 protected:
   static void SetUpTestSuite() {
     if (!zarvtest::have_tool("ffmpeg")) return;
@@ -50,47 +50,23 @@ protected:
   void SetUp() override {
     ZARVTEST_REQUIRE_FFMPEG();
     ASSERT_FALSE(clip_flv.empty());
-    editor_register_resources();
-    settings_set_folder(folder.path().c_str());
-    project_reset();
-    project_tables_init();
-    for (editslot_rec& s : g_slot_table) s.state = 0;
-    g_infile_count = 0;
-    msgbox_record::clear();
+    start_clean();
   }
 
   // The settings the main window reads at its start name their own output
   // folder: the test's goes in after that.
   void use_test_output_folder() { std::snprintf(g_output_folder, sizeof g_output_folder, "%s/", out.path().c_str()); }
 
-  void TearDown() override {
-    for (int i = 0; i < g_infile_count; ++i) {
-      index_file_remove(g_infile_table[i].video_index_path);
-      index_file_remove(g_infile_table[i].audio_index_path);
-    }
-    project_reset();
-    project_tables_init();
-    settings_set_folder(nullptr);
-    g_playing = 0;
-  }
+  void TearDown() override { end_clean(); }
 
   static void send(Cmaindialog& d, UINT code, LPARAM argument) { ::SendMessageA(d.m_hWnd, WM_EDITCMD, code, argument); }
 
   // The FLV and the MP3 in the file list, the FLV's windows in slot 0, and
   // three units: two with the FLV's sound, the last with the MP3's.
   static void build_project(Cmaindialog& d) {
-    for (const std::string& path : {clip_flv, song_mp3}) {
-      ui_test::queue_file_answer(path);
-      ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_ADD);
-      // An added file is analysed first, as the user sees in the analysis window.
-      ui_test::pump_until([] { return g_analysis_wnd == nullptr || !g_analysis_wnd->running(); }, 60000);
-    }
+    for (const std::string& path : {clip_flv, song_mp3}) add_file(d, path);
     ASSERT_EQ(g_infile_count, 2);
-    Cskinlist& files = d.file_manager->file_list;
-    RECT r{};
-    files.GetItemRect(0, &r, LVIR_BOUNDS);
-    ui_test::click(files.m_hWnd, r.left + 60, (r.top + r.bottom) / 2);
-    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
+    open_file_windows(d, 0);
     ASSERT_EQ(g_slot_count, 1);
     auto add = [&](int start, int end, UINT code) {
       g_slot_windows[0].video.view.sel_start = start;
@@ -125,7 +101,7 @@ protected:
     return "";
   }
 
-  zarvtest::temp_dir folder, out;
+  zarvtest::temp_dir out;  // the render outputs
 };
 
 // Leaves the main window through its exit button however the steps end.
