@@ -176,7 +176,6 @@ END_MESSAGE_MAP()
 
 Cmaindialog::Cmaindialog(CWnd* parent)
     : Cskindialog(IDD_MAIN_DIALOG, parent),
-      unit_video_panel("单元视频效果编辑面板尚未实现（Cunitvideopanel）"),
       unit_audio_panel("单元音频效果编辑面板尚未实现（Cunitaudiopanel）") {
   caption_buttons_ = skin_button_set::main_window();
   caption_buttons_.on_close = [this] { exit(); };
@@ -255,6 +254,7 @@ BOOL Cmaindialog::OnInitDialog() {
   audio_work_buf = video_work_buf = nullptr;
   g_unit_count = 0;
   context_unit = clip_slot = -1;
+  unit_video_panel.clear();
   large_layout = 0;
   g_main_hwnd = m_hWnd;
 
@@ -290,7 +290,7 @@ BOOL Cmaindialog::OnInitDialog() {
   unit_tabs.compact_tabs = 1;  // text tabs: no room kept for a picture
   unit_tabs.set_background_bitmap(IDB_SKIN_BACKGROUND);
   unit_tabs.add_page("  FLV单元编辑  ", &unit_list_panel, IDD_UNIT_LIST_PANEL, -1, 0, 0);
-  unit_tabs.add_page("  单元视频效果编辑  ", &unit_video_panel, IDD_PLACEHOLDER_PAGE, -1, 0, 0);
+  unit_tabs.add_page("  单元视频效果编辑  ", &unit_video_panel, IDD_UNIT_VIDEO_PANEL, -1, 0, 0);
   unit_tabs.add_page("  单元音频效果编辑  ", &unit_audio_panel, IDD_PLACEHOLDER_PAGE, -1, 0, 0);
   unit_tabs.set_active_page(0);
   SendMessage(WM_EDITCMD, CMD_MAIN_HIDE_POPUP_ALT, 0);
@@ -550,6 +550,7 @@ void Cmaindialog::apply_ui_color() {
   video_page.apply_ui_color();
   audio_page.apply_ui_color();
   unit_list_panel.apply_ui_color();
+  unit_video_panel.apply_ui_color();
   if (output_panel != nullptr) {
     output_panel->background_colour = g_ui_color;
     output_panel->Invalidate();
@@ -691,6 +692,7 @@ void Cmaindialog::on_new() {
   }
   if (g_unit_count == 0 && g_project_path[0] == 0) return;
   if (!may_discard_changes("新建FLV编辑工程")) return;
+  unit_video_panel.close_editors();
   project_reset();
   views_after_reset();
   // A new project has no file yet: the next save asks for a name.
@@ -724,6 +726,7 @@ void Cmaindialog::on_open() {
   if (dialog.DoModal() != IDOK) return;
   const std::string path = dialog.GetPathName().c_str();
   // A file that cannot be read leaves the current project as it was.
+  unit_video_panel.close_editors();
   if (project_read(path.c_str()) < 0) return;
   views_after_reset();
   std::snprintf(g_project_path, sizeof g_project_path, "%s", path.c_str());
@@ -810,6 +813,7 @@ void Cmaindialog::release_at_exit() {
   }
   // The slots' windows and their cached index data, then the units' effects
   // (the job has been joined: nothing reads them any more).
+  unit_video_panel.close_editors();
   project_reset();
   preview_popup_destroy();
   for (int i = 0; i < g_infile_count; ++i) {
