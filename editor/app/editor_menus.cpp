@@ -82,6 +82,7 @@ HMENU play_menu() {
   return menu_of("播放管理", {{ID_FILES_PLAY, "播放FLV"}, {ID_FILES_PAUSE, "暂停播放"}, {ID_FILES_STOP, "停止播放"}});
 }
 
+<<<<<<< HEAD
 // The unit video-effect panel's button menus and its list's context menu.
 constexpr item ADJUSTMENT_ITEMS[] = {{ID_VFX_RGB, "RGB颜色调整"},
                                      {ID_VFX_HUE_SATURATION, "色调饱和度调整"},
@@ -140,12 +141,44 @@ HMENU unit_video_context_menu() {
                        {0, nullptr},
                        {ID_VFX_EDIT_ALL, "视频效果编辑"}});
   AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "视频编辑右键");
+=======
+// The placement preview's preset menu: no change, then the sizes and the
+// positions as submenus.
+HMENU placement_menu() {
+  HMENU bar = CreateMenu();
+  HMENU popup = CreatePopupMenu();
+  HMENU sizes = CreatePopupMenu();
+  HMENU places = CreatePopupMenu();
+  AppendMenuA(popup, MF_STRING, ID_PLACE_NONE, "无任何调整");
+  for (const auto& [command, text] :
+       std::initializer_list<item>{{ID_PLACE_SIZE_QUARTER_QUARTER, "大小[视频1/4宽 1/4高]"},
+                                   {ID_PLACE_SIZE_QUARTER_HALF, "大小[视频1/4宽 1/2高]"},
+                                   {ID_PLACE_SIZE_QUARTER_FULL, "大小 [视频1/4宽 整个高]"},
+                                   {ID_PLACE_SIZE_HALF_QUARTER, "大小[视频1/2宽 1/4高]"},
+                                   {ID_PLACE_SIZE_HALF_HALF, "大小[视频1/2宽 1/2高]"},
+                                   {ID_PLACE_SIZE_HALF_FULL, "大小[视频1/2宽 整个高]"},
+                                   {ID_PLACE_SIZE_FULL_QUARTER, "大小[视频 宽 1/4高]"},
+                                   {ID_PLACE_SIZE_FULL_HALF, "大小[视频 宽 1/2高]"},
+                                   {ID_PLACE_SIZE_FULL_FULL, "大小[视频 宽 高]"}})
+    AppendMenuA(sizes, MF_STRING, command, text);
+  for (const auto& [command, text] : std::initializer_list<item>{{ID_PLACE_TOP_LEFT, "左上角"},
+                                                                 {ID_PLACE_BOTTOM_LEFT, "左下角"},
+                                                                 {ID_PLACE_TOP_RIGHT, "右上角"},
+                                                                 {ID_PLACE_BOTTOM_RIGHT, "右下角"},
+                                                                 {ID_PLACE_CENTRE_HORIZONTAL, "水平居中"},
+                                                                 {ID_PLACE_CENTRE_VERTICAL, "垂直居中"}})
+    AppendMenuA(places, MF_STRING, command, text);
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(sizes), "大小调整");
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(places), "位置调整");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "图形视图大小调整");
+>>>>>>> h24-frame
   return bar;
 }
 
 }  // namespace
 
 void editor_register_menus() {
+  platform_register_menu(IDR_PLACEMENT_MENU, placement_menu);
   platform_register_menu(IDR_UNIT_MENU, unit_menu);
   platform_register_menu(IDR_RANGE_ADD_MENU, range_add_menu);
   platform_register_menu(IDR_RANGE_MODIFY_MENU, range_modify_menu);
