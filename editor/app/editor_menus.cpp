@@ -82,7 +82,6 @@ HMENU play_menu() {
   return menu_of("播放管理", {{ID_FILES_PLAY, "播放FLV"}, {ID_FILES_PAUSE, "暂停播放"}, {ID_FILES_STOP, "停止播放"}});
 }
 
-<<<<<<< HEAD
 // The unit video-effect panel's button menus and its list's context menu.
 constexpr item ADJUSTMENT_ITEMS[] = {{ID_VFX_RGB, "RGB颜色调整"},
                                      {ID_VFX_HUE_SATURATION, "色调饱和度调整"},
@@ -141,7 +140,9 @@ HMENU unit_video_context_menu() {
                        {0, nullptr},
                        {ID_VFX_EDIT_ALL, "视频效果编辑"}});
   AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "视频编辑右键");
-=======
+  return bar;
+}
+
 // The placement preview's preset menu: no change, then the sizes and the
 // positions as submenus.
 HMENU placement_menu() {
@@ -171,7 +172,6 @@ HMENU placement_menu() {
   AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(sizes), "大小调整");
   AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(places), "位置调整");
   AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "图形视图大小调整");
->>>>>>> h24-frame
   return bar;
 }
 

@@ -1,6 +1,7 @@
 #include "videoedit/unit_video_panel.h"
 
 #include "videoedit/effect_list_ops.h"
+#include "videoedit/fx_edit_links.h"
 
 #include "app/command_codes.h"
 #include "app/resource.h"
@@ -78,7 +79,7 @@ constexpr const char* EDITOR_NAMES[] = {"",
 
 }  // namespace
 
-std::array<effect_editor_opener, 6> Cunitvideopanel::editor_openers{};
+std::array<effect_editor_opener, 6> Cunitvideopanel::editor_openers{nullptr, open_video_fx_editor};
 
 BEGIN_MESSAGE_MAP(Cunitvideopanel, Cskindialog)
 ON_WM_SIZE()
