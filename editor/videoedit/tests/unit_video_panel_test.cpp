@@ -12,6 +12,8 @@
 #include "engine/wave_out.h"
 #include "project/feature_pending.h"
 #include "videoedit/effect_list_ops.h"
+#include "videoedit/fx_edit_links.h"
+#include "videoedit/videofx_values.h"
 
 #include "../../app/tests/main_window_test.h"
 #include "../../engine/tests/playback_fixture.h"
@@ -375,6 +377,75 @@ TEST_F(UnitVideoPanel, APreviewPlaysTheEffectIntoTheDialogsPageAndStopsCleanly) 
     EXPECT_EQ(g_unit_table[0].veffect_count, 0);
   });
   EXPECT_GE(colours, 4) << "the page showed the test picture";
+}
+
+TEST_F(UnitVideoPanel, TheVideoEffectDialogAddsPreviewsAndChangesItsEffect) {
+  Cunitvideopanel::editor_openers[EFFECT_DIALOG_VIDEO_FX] = open_video_fx_editor;
+  Cmaindialog dialog;
+  Cmaindialog& d = dialog;
+  in_main_window(d, [&] {
+    make_the_unit(d);
+    if (HasFatalFailure()) return;
+    Cunitvideopanel& p = d.unit_video_panel;
+    unit_rec& unit = g_unit_table[0];
+    const auto fx = [&p] { return p.editors[EFFECT_DIALOG_VIDEO_FX].get(); };
+
+    button_menu(p, IDC_UNIT_VIDEO_ADD_ADJUSTMENT, MENU_MOSAIC);
+    ASSERT_NE(fx(), nullptr);
+    HWND dlg = fx()->window();
+    ASSERT_TRUE(::IsWindowVisible(dlg));
+    // One step up on the first value slider, then confirm.
+    HWND slider = ::GetDlgItem(dlg, int(IDC_VIDEO_FX_VALUE_1_SLIDER));
+    ::SetFocus(slider);
+    ui_test::press_key(slider, VK_RIGHT);
+    ui_test::pump();
+    EXPECT_TRUE(ui_test::render_to_png(dlg, "unit_video_panel_effect_dialog.png"));
+    const int shown = int(::SendMessageA(slider, TBM_GETPOS, 0, 0));
+    g_dirty = 0;
+    ui_test::click_control(dlg, int(IDC_FX_EDIT_CONFIRM));
+    ASSERT_EQ(unit.veffect_count, 1);
+    const veffect_rec& e = unit.veffects[0];
+    EXPECT_EQ(e.kind, VEFFECT_MOSAIC);
+    EXPECT_EQ(e.param1, shown);
+    EXPECT_NE(shown, videofx_kind(VEFFECT_MOSAIC, 55, videofx_fps_of_unit(unit.frame_rate)).value[0].add_value)
+        << "the slider moved";
+    EXPECT_EQ(e.x, 1);
+    EXPECT_EQ(e.w, 40);
+    EXPECT_EQ(e.h, 30);
+    EXPECT_EQ(e.pv_w, 48);  // 40 * 192 / 160
+    EXPECT_EQ(e.start_frame, 5) << "the unit's whole range";
+    EXPECT_EQ(e.end_frame, 60);
+    EXPECT_EQ(g_dirty, 1);
+    EXPECT_EQ(fx(), nullptr);
+    EXPECT_FALSE(::IsWindow(dlg));
+
+    // Modify: confirmed unchanged, the project stays as it was.
+    click_row(p.effect_list, 0);
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_VIDEO_MODIFY);
+    ASSERT_NE(fx(), nullptr);
+    g_dirty = 0;
+    ui_test::click_control(fx()->window(), int(IDC_FX_EDIT_CONFIRM));
+    EXPECT_EQ(g_dirty, 0);
+    EXPECT_EQ(unit.veffects[0].param1, shown);
+
+    // Modify again and play: the unit plays into the dialog's page until stopped.
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_VIDEO_MODIFY);
+    ASSERT_NE(fx(), nullptr);
+    dlg = fx()->window();
+    ui_test::click_control(dlg, int(IDC_FX_EDIT_PLAY));
+    ASSERT_TRUE(ui_test::pump_until(
+        [&] { return g_playing == 1 && !::IsWindowEnabled(::GetDlgItem(dlg, int(IDC_FX_EDIT_PLAY))); }, 30000));
+    ui_test::pump_until([] { return false; }, 300);
+    EXPECT_TRUE(ui_test::render_to_png(dlg, "unit_video_panel_effect_dialog_playing.png"));
+    ui_test::click_control(dlg, int(IDC_FX_EDIT_STOP));
+    ASSERT_TRUE(ui_test::pump_until([&] { return !p.playback.alive() && g_playing == 0; }, 30000));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg, int(IDC_FX_EDIT_PLAY)))) << "the dialog's controls are back";
+    EXPECT_FALSE(wave_out_is_open());
+    ui_test::click_control(dlg, int(IDC_FX_EDIT_CANCEL));
+    EXPECT_EQ(fx(), nullptr);
+    EXPECT_EQ(unit.veffect_count, 1);
+    EXPECT_EQ(unit.veffects[0].param1, shown);
+  });
 }
 
 }  // namespace
