@@ -132,6 +132,7 @@ enum CMD_EDIT : UINT {
   CMD_EDIT_RENDER_PROGRESS = 3000,  // frames done, 0 at the end: background rendering progress
   CMD_EDIT_SLOT_DATA_DONE = 3001,   // the audio caching job finished for the window that asked
   CMD_EDIT_PLAYBACK = 6666,         // 1: a playback started (controls off), 2: it ended (controls on)
+  CMD_EDIT_SHOW_FRAME = 6667,       // const Crgbimage*: a playback thread's frame for its owner to draw
   CMD_EDIT_POSITION = 8888,         // frame or chunk index: the playback position reached
   CMD_EDIT_SEL_START = 9991,        // the selection start the user picked
   CMD_EDIT_SEL_END = 9992,          // the selection end the user picked

@@ -199,6 +199,27 @@ HICON draw(UINT id) {
       c.box(3, 5, 13, 11, RGB(120, 200, 255), RGB(120, 200, 255));
       c.line(3, 14, 13, 14, RGB(236, 184, 48), 2);
       break;
+    case IDI_ADD_OVERLAY:
+      // A picture with a plus: add an overlay.
+      c.box(1, 3, 13, 13, RGB(120, 200, 255), INK);
+      c.polygon({{2, 12}, {6, 7}, {9, 10}, {12, 12}}, RGB(40, 160, 70), RGB(40, 160, 70));
+      c.glyph("+", 6, 4, 16, 16, RGB(230, 40, 40), 12);
+      break;
+    case IDI_ADD_SHAPE:
+      c.disc(1, 1, 10, 10, RGB(255, 204, 36), INK);
+      c.box(6, 6, 15, 15, RGB(120, 200, 255), INK);
+      break;
+    case IDI_ADD_ADJUSTMENT:
+      // Three sliders: adjust the picture.
+      for (int y : {3, 8, 13}) c.line(1, y, 15, y, INK);
+      c.box(3, 1, 6, 5, RGB(230, 40, 40), INK);
+      c.box(9, 6, 12, 10, RGB(40, 160, 70), INK);
+      c.box(5, 11, 8, 15, RGB(40, 110, 210), INK);
+      break;
+    case IDI_CHANGE:
+      c.disc(1, 1, 15, 15, RGB(236, 184, 48), INK);
+      c.polygon({{5, 11}, {6, 8}, {11, 3}, {13, 5}, {8, 10}}, PAPER, INK);
+      break;
     case IDI_ADD_FILE:
       page(c, 1, 1, 12, 16);
       c.glyph("+", 6, 6, 16, 16, RGB(20, 150, 40), 12);
@@ -261,6 +282,10 @@ void editor_register_button_icons() {
   platform_register_icon(IDI_MODIFY, build<IDI_MODIFY>);
   platform_register_icon(IDI_EDIT, build<IDI_EDIT>);
   platform_register_icon(IDI_ADD_FILE, build<IDI_ADD_FILE>);
+  platform_register_icon(IDI_ADD_OVERLAY, build<IDI_ADD_OVERLAY>);
+  platform_register_icon(IDI_ADD_SHAPE, build<IDI_ADD_SHAPE>);
+  platform_register_icon(IDI_ADD_ADJUSTMENT, build<IDI_ADD_ADJUSTMENT>);
+  platform_register_icon(IDI_CHANGE, build<IDI_CHANGE>);
   platform_register_icon(IDI_RENDER, build<IDI_RENDER>);
   platform_register_icon(IDI_OUTPUT_SETTINGS, build<IDI_OUTPUT_SETTINGS>);
   platform_register_icon(IDI_VIDEO_TAB, build<IDI_VIDEO_TAB>);

@@ -16,11 +16,15 @@ namespace {
 // One item; a command of 0 is a separator.
 using item = std::pair<UINT, const char*>;
 
+void append_items(HMENU popup, std::initializer_list<item> items) {
+  for (const auto& [command, text] : items)
+    AppendMenuA(popup, command == 0 ? MF_SEPARATOR : MF_STRING, command, command == 0 ? nullptr : text);
+}
+
 HMENU menu_of(const char* title, std::initializer_list<item> items) {
   HMENU bar = CreateMenu();
   HMENU popup = CreatePopupMenu();
-  for (const auto& [command, text] : items)
-    AppendMenuA(popup, command == 0 ? MF_SEPARATOR : MF_STRING, command, command == 0 ? nullptr : text);
+  append_items(popup, items);
   AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), title);
   return bar;
 }
@@ -78,13 +82,111 @@ HMENU play_menu() {
   return menu_of("播放管理", {{ID_FILES_PLAY, "播放FLV"}, {ID_FILES_PAUSE, "暂停播放"}, {ID_FILES_STOP, "停止播放"}});
 }
 
+// The unit video-effect panel's button menus and its list's context menu.
+constexpr item ADJUSTMENT_ITEMS[] = {{ID_VFX_RGB, "RGB颜色调整"},
+                                     {ID_VFX_HUE_SATURATION, "色调饱和度调整"},
+                                     {ID_VFX_CONTRAST_BRIGHTNESS, "对比度亮度调整"},
+                                     {ID_VFX_FLIP, "上下翻转调整"},
+                                     {ID_VFX_MIRROR, "左右镜像调整"},
+                                     {ID_VFX_INVERT, "反色调整"},
+                                     {ID_VFX_MOSAIC, "马赛克调整"},
+                                     {ID_VFX_WEATHERING, "风化效果调整"},
+                                     {ID_VFX_SHARPEN, "锐化效果调整"},
+                                     {ID_VFX_BLUR, "模糊效果调整"}};
+
+HMENU adjustments_popup() {
+  HMENU popup = CreatePopupMenu();
+  for (const auto& [command, text] : ADJUSTMENT_ITEMS) AppendMenuA(popup, MF_STRING, command, text);
+  return popup;
+}
+
+HMENU video_adjustments_menu() {
+  HMENU bar = CreateMenu();
+  HMENU popup = adjustments_popup();
+  append_items(popup, {{0, nullptr}, {ID_VFX_FADE_IN, "视频渐入效果"}, {ID_VFX_FADE_OUT, "视频淡出效果"}});
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "视频效果");
+  return bar;
+}
+
+HMENU video_overlays_menu() {
+  return menu_of("视频叠加", {{ID_VFX_ADD_PICTURE, "增加视频图片叠加"},
+                              {ID_VFX_ADD_TEXT, "增加视频文字叠加"},
+                              {ID_VFX_ADD_SECOND_VIDEO, "增加二路视频叠加"},
+                              {ID_VFX_ADD_PICTURE_BACKGROUND, "增加图片背景小视频叠加"}});
+}
+
+HMENU video_shapes_menu() {
+  return menu_of("图形操作", {{ID_VFX_SHAPE_LINE, "图形线条"},
+                              {ID_VFX_SHAPE_ELLIPSE, "图形椭圆"},
+                              {ID_VFX_SHAPE_FILLED_ELLIPSE, "图形填充椭圆"},
+                              {ID_VFX_SHAPE_RECTANGLE, "图形矩形"},
+                              {ID_VFX_SHAPE_FILLED_RECTANGLE, "图形填充矩形"}});
+}
+
+HMENU unit_video_context_menu() {
+  HMENU bar = CreateMenu();
+  HMENU popup = CreatePopupMenu();
+  append_items(popup, {{ID_VFX_CONTEXT_ADD_PICTURE, "增加图片叠加"}, {ID_VFX_CONTEXT_ADD_TEXT, "增加文字叠加"}});
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(adjustments_popup()), "增加视频效果");
+  append_items(popup, {{0, nullptr},
+                       {ID_VFX_MOVE_UP, "视频效果上移"},
+                       {ID_VFX_MOVE_DOWN, "视频效果下移"},
+                       {0, nullptr},
+                       {ID_VFX_MODIFY, "修改视频效果属性"},
+                       {ID_VFX_DELETE, "删除视频处理效果"},
+                       {0, nullptr},
+                       {ID_FX_PREVIEW, "试看当前视频效果"},
+                       {ID_FX_STOP, "停止播放"},
+                       {0, nullptr},
+                       {ID_VFX_EDIT_ALL, "视频效果编辑"}});
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "视频编辑右键");
+  return bar;
+}
+
+// The placement preview's preset menu: no change, then the sizes and the
+// positions as submenus.
+HMENU placement_menu() {
+  HMENU bar = CreateMenu();
+  HMENU popup = CreatePopupMenu();
+  HMENU sizes = CreatePopupMenu();
+  HMENU places = CreatePopupMenu();
+  AppendMenuA(popup, MF_STRING, ID_PLACE_NONE, "无任何调整");
+  for (const auto& [command, text] :
+       std::initializer_list<item>{{ID_PLACE_SIZE_QUARTER_QUARTER, "大小[视频1/4宽 1/4高]"},
+                                   {ID_PLACE_SIZE_QUARTER_HALF, "大小[视频1/4宽 1/2高]"},
+                                   {ID_PLACE_SIZE_QUARTER_FULL, "大小 [视频1/4宽 整个高]"},
+                                   {ID_PLACE_SIZE_HALF_QUARTER, "大小[视频1/2宽 1/4高]"},
+                                   {ID_PLACE_SIZE_HALF_HALF, "大小[视频1/2宽 1/2高]"},
+                                   {ID_PLACE_SIZE_HALF_FULL, "大小[视频1/2宽 整个高]"},
+                                   {ID_PLACE_SIZE_FULL_QUARTER, "大小[视频 宽 1/4高]"},
+                                   {ID_PLACE_SIZE_FULL_HALF, "大小[视频 宽 1/2高]"},
+                                   {ID_PLACE_SIZE_FULL_FULL, "大小[视频 宽 高]"}})
+    AppendMenuA(sizes, MF_STRING, command, text);
+  for (const auto& [command, text] : std::initializer_list<item>{{ID_PLACE_TOP_LEFT, "左上角"},
+                                                                 {ID_PLACE_BOTTOM_LEFT, "左下角"},
+                                                                 {ID_PLACE_TOP_RIGHT, "右上角"},
+                                                                 {ID_PLACE_BOTTOM_RIGHT, "右下角"},
+                                                                 {ID_PLACE_CENTRE_HORIZONTAL, "水平居中"},
+                                                                 {ID_PLACE_CENTRE_VERTICAL, "垂直居中"}})
+    AppendMenuA(places, MF_STRING, command, text);
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(sizes), "大小调整");
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(places), "位置调整");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "图形视图大小调整");
+  return bar;
+}
+
 }  // namespace
 
 void editor_register_menus() {
+  platform_register_menu(IDR_PLACEMENT_MENU, placement_menu);
   platform_register_menu(IDR_UNIT_MENU, unit_menu);
   platform_register_menu(IDR_RANGE_ADD_MENU, range_add_menu);
   platform_register_menu(IDR_RANGE_MODIFY_MENU, range_modify_menu);
   platform_register_menu(IDR_FILES_CONTEXT_MENU, files_menu);
   platform_register_menu(IDR_FILES_PLAY_MENU, play_menu);
   platform_register_menu(IDR_MAIN_SAVE_MENU, save_menu);
+  platform_register_menu(IDR_VIDEO_ADJUSTMENTS, video_adjustments_menu);
+  platform_register_menu(IDR_VIDEO_OVERLAYS, video_overlays_menu);
+  platform_register_menu(IDR_VIDEO_SHAPES, video_shapes_menu);
+  platform_register_menu(IDR_UNIT_VIDEO_CONTEXT_MENU, unit_video_context_menu);
 }

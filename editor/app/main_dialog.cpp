@@ -175,9 +175,7 @@ ON_MESSAGE(WM_EDITCMD, on_edit_command)
 END_MESSAGE_MAP()
 
 Cmaindialog::Cmaindialog(CWnd* parent)
-    : Cskindialog(IDD_MAIN_DIALOG, parent),
-      unit_video_panel("单元视频效果编辑面板尚未实现（Cunitvideopanel）"),
-      unit_audio_panel("单元音频效果编辑面板尚未实现（Cunitaudiopanel）") {
+    : Cskindialog(IDD_MAIN_DIALOG, parent), unit_audio_panel("单元音频效果编辑面板尚未实现（Cunitaudiopanel）") {
   caption_buttons_ = skin_button_set::main_window();
   caption_buttons_.on_close = [this] { exit(); };
   caption_buttons_.on_layout = [this](bool maximised) {
@@ -290,7 +288,7 @@ BOOL Cmaindialog::OnInitDialog() {
   unit_tabs.compact_tabs = 1;  // text tabs: no room kept for a picture
   unit_tabs.set_background_bitmap(IDB_SKIN_BACKGROUND);
   unit_tabs.add_page("  FLV单元编辑  ", &unit_list_panel, IDD_UNIT_LIST_PANEL, -1, 0, 0);
-  unit_tabs.add_page("  单元视频效果编辑  ", &unit_video_panel, IDD_PLACEHOLDER_PAGE, -1, 0, 0);
+  unit_tabs.add_page("  单元视频效果编辑  ", &unit_video_panel, IDD_UNIT_VIDEO_PANEL, -1, 0, 0);
   unit_tabs.add_page("  单元音频效果编辑  ", &unit_audio_panel, IDD_PLACEHOLDER_PAGE, -1, 0, 0);
   unit_tabs.set_active_page(0);
   SendMessage(WM_EDITCMD, CMD_MAIN_HIDE_POPUP_ALT, 0);
@@ -550,6 +548,7 @@ void Cmaindialog::apply_ui_color() {
   video_page.apply_ui_color();
   audio_page.apply_ui_color();
   unit_list_panel.apply_ui_color();
+  unit_video_panel.apply_ui_color();
   if (output_panel != nullptr) {
     output_panel->background_colour = g_ui_color;
     output_panel->Invalidate();
@@ -567,7 +566,8 @@ void Cmaindialog::apply_ui_color() {
 }
 
 void Cmaindialog::close_unit_editors() {
-  // The effect and overlay editors belong to the unit panels, built with their own issue.
+  // The audio effect editors come with the unit audio panel.
+  unit_video_panel.close_editors();
 }
 
 void Cmaindialog::hide_colour_window() {
@@ -654,6 +654,8 @@ void Cmaindialog::on_help_button() { open_help(); }
 
 void Cmaindialog::on_unit_tab_change(NMHDR*, LRESULT* result) {
   close_unit_editors();
+  // The tab control only marks the tab: the chosen page is shown here.
+  unit_tabs.set_active_page(chosen_tab(unit_tabs));
   *result = 0;
 }
 
@@ -691,6 +693,7 @@ void Cmaindialog::on_new() {
   }
   if (g_unit_count == 0 && g_project_path[0] == 0) return;
   if (!may_discard_changes("新建FLV编辑工程")) return;
+  close_unit_editors();
   project_reset();
   views_after_reset();
   // A new project has no file yet: the next save asks for a name.
@@ -705,6 +708,7 @@ void Cmaindialog::on_new() {
 // empty scroll areas, scrolled home.
 void Cmaindialog::views_after_reset() {
   context_unit = clip_slot = -1;
+  unit_video_panel.clear();
   if (output_panel != nullptr) {
     output_panel->SetScrollSizes(MM_TEXT, SIZE{100, 10});
     output_panel->Invalidate();
@@ -724,6 +728,7 @@ void Cmaindialog::on_open() {
   if (dialog.DoModal() != IDOK) return;
   const std::string path = dialog.GetPathName().c_str();
   // A file that cannot be read leaves the current project as it was.
+  close_unit_editors();
   if (project_read(path.c_str()) < 0) return;
   views_after_reset();
   std::snprintf(g_project_path, sizeof g_project_path, "%s", path.c_str());
@@ -810,6 +815,7 @@ void Cmaindialog::release_at_exit() {
   }
   // The slots' windows and their cached index data, then the units' effects
   // (the job has been joined: nothing reads them any more).
+  close_unit_editors();
   project_reset();
   preview_popup_destroy();
   for (int i = 0; i < g_infile_count; ++i) {

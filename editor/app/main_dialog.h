@@ -18,6 +18,7 @@
 #include "views/timeline_model.h"
 #include "views/unit_list_panel.h"
 #include "views/video_tab_page.h"
+#include "videoedit/unit_video_panel.h"
 
 #include "controls/skin_button.h"
 #include "controls/skin_dialog.h"
@@ -157,7 +158,7 @@ public:
   Caudiotabpage audio_page;
   Cunitlistpanel unit_list_panel;
   // The unit video and audio effect panels are built with their own issue.
-  Cplaceholderpage unit_video_panel;
+  Cunitvideopanel unit_video_panel;
   Cplaceholderpage unit_audio_panel;
   Cskinbutton output_settings_button;  // 1007: its caption is the output description
   Cskinbutton file_manager_button;     // 1002

@@ -290,7 +290,7 @@ void Cmaindialog::on_unit_menu(LPARAM command) {
       break;
     case UNITMENU_MOVE_FORWARD: send_self(CMD_MAIN_UNIT_MOVE_FORWARD, slot); break;
     case UNITMENU_MOVE_BACK: send_self(CMD_MAIN_UNIT_MOVE_BACK, slot); break;
-    case UNITMENU_EDIT_VIDEO: feature_pending("Cunitvideopanel::on_edit_video（单元视频效果编辑）"); break;
+    case UNITMENU_EDIT_VIDEO: unit_video_panel.on_edit_video(); break;
     case UNITMENU_EDIT_AUDIO: feature_pending("Cunitaudiopanel::on_edit_audio（单元音频效果编辑）"); break;
     case UNITMENU_MODIFY_AUDIO:
       // The video window asks for the new sound; without it there is nothing to modify.
@@ -314,14 +314,20 @@ void Cmaindialog::bind_current_unit(LPARAM argument) {
   if (argument != 1) return;
   Cunitlistpanel& p = unit_list_panel;
   p.cur_unit = p.cur_file = p.cur_slot = p.cur_sound_file = -1;
+  Cunitvideopanel& v = unit_video_panel;
+  const int shown = v.unit_index;
+  v.unit_index = v.video_file = v.sound_file = v.slot_index = v.checked_effect = -1;
   unit_binding b;
   if (!bind_unit_of_slot(checked_unit_number(p), b)) return;
-  cur_unit = p.cur_unit = b.unit;
-  cur_file = p.cur_file = b.file;
-  cur_sound_file = p.cur_sound_file = b.sound_file;
-  cur_slot = p.cur_slot = b.slot;
-  // The effect rows come from the unit's effect panels, which are built with their own issue.
-  cur_veffect = cur_aeffect = -1;
+  cur_unit = p.cur_unit = v.unit_index = b.unit;
+  cur_file = p.cur_file = v.video_file = b.file;
+  cur_sound_file = p.cur_sound_file = v.sound_file = b.sound_file;
+  cur_slot = p.cur_slot = v.slot_index = b.slot;
+  // Another unit, or this one changed behind the list: the list shows it anew.
+  if (shown != b.unit || v.effect_list.GetItemCount() != g_unit_table[b.unit].veffect_count) v.fill_list(-1);
+  cur_veffect = v.checked_effect = v.checked_effect_number();
+  // The audio effect rows come from the unit's audio effect panel, built with its own issue.
+  cur_aeffect = -1;
 }
 
 namespace {

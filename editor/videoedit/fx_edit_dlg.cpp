@@ -63,8 +63,10 @@ void Cfxeditdlg::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, IDC_FX_EDIT_TABS, tabs);
 }
 
-// The frame's commands by the table's ids; the rest goes to the dialog's map.
+// The frame's commands by the table's ids, after the control itself (a
+// check button turns over) and the dialog's own map have seen them.
 BOOL Cfxeditdlg::OnCommand(WPARAM w, LPARAM l) {
+  if (Cskindialog::OnCommand(w, l)) return TRUE;
   const UINT id = LOWORD(w), note = HIWORD(w);
   if (note == BN_CLICKED) {
     switch (id) {
@@ -82,7 +84,7 @@ BOOL Cfxeditdlg::OnCommand(WPARAM w, LPARAM l) {
     if (id == table_.range_confirm) return on_range_confirm(), TRUE;
   }
   if (note == CBN_SELCHANGE && id == table_.range_scale) return on_range_scale(), TRUE;
-  return Cskindialog::OnCommand(w, l);
+  return FALSE;
 }
 
 // ---- the source ----------------------------------------------------------------------------------
@@ -202,6 +204,7 @@ void Cfxeditdlg::init_preview_page() {
   preview_page.rect_h = place_h;
   preview_page.source_width = source_width;
   preview_page.source_height = source_height;
+  preview_page.effect_kind = effect_kind;
   preview_page.cur_frame = cur_frame;
   preview_page.start_frame = start_frame;
   preview_page.end_frame = end_frame;
@@ -478,6 +481,8 @@ void Cfxeditdlg::create_range_view() {
   if (HWND frame = ::GetDlgItem(m_hWnd, int(table_.range_frame)); frame != nullptr) {
     ::GetWindowRect(frame, &r);
     ScreenToClient(&r);
+    // The static only marks the picker's place.
+    ::ShowWindow(frame, SW_HIDE);
   }
   range_view = new myeditview;
   range_view->data = &range_frames;

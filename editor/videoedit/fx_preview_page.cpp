@@ -38,6 +38,7 @@ mypicscrollview* Cfxpreviewpage::create_preview_view() {
   view_->frame_height = view_->out_height = source_height;
   view_->SetScrollSizes(MM_TEXT, SIZE{source_width, source_height});
   view_->owner_hwnd = dialog_hwnd;
+  view_->effect_kind = effect_kind;
   view_->set_rect(rect_x, rect_y, rect_w, rect_h);
   return view_;
 }

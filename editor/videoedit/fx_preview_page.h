@@ -23,6 +23,7 @@ public:
   UINT view_id = 0;
   int rect_x = 0, rect_y = 0, rect_w = 0, rect_h = 0;
   int source_width = 0, source_height = 0;
+  int effect_kind = 0;  // the view leaves the whole-frame kinds' rectangle alone
   int cur_frame = -1, start_frame = 0, end_frame = 0;
   int unit_index = -1, file_index = -1, slot_index = -1;
 

@@ -1,0 +1,87 @@
+#include "videoedit/fx_edit_links.h"
+
+#include "videoedit/video_fx_dlg.h"
+
+void fxedit_write_request(Cfxeditdlg& d, const effect_editor_request& r) {
+  d.owner_hwnd = r.owner;
+  d.unit_index = r.unit_index;
+  d.slot_index = r.slot_index;
+  d.file_index = r.file_index;
+  d.source_width = r.source_width;
+  d.source_height = r.source_height;
+  d.edit_mode = BYTE(r.mode);
+  d.effect_kind = r.kind;
+  d.place_x = r.x, d.place_y = r.y, d.place_w = r.width, d.place_h = r.height;
+  d.range_source_index = r.range_source_index;
+  if (r.mode == 1) d.effect_index = r.effect_index;
+  if (r.stored != nullptr) {
+    d.start_frame = r.stored->start_frame;
+    d.end_frame = r.stored->end_frame;
+  }
+}
+
+bool fxedit_show(Cfxeditdlg& d) {
+  if (!d.Create(d.table().template_id)) return false;
+  d.SetForegroundWindow();
+  d.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  d.ShowWindow(SW_SHOWNORMAL);
+  return true;
+}
+
+effect_handover fxedit_handover(const Cfxeditdlg& d) {
+  effect_handover h;
+  h.kind = d.effect_kind;
+  h.x = d.place_x, h.y = d.place_y, h.width = d.place_w, h.height = d.place_h;
+  h.source_width = d.source_width, h.source_height = d.source_height;
+  h.start_frame = d.start_frame, h.end_frame = d.end_frame;
+  return h;
+}
+
+HWND fxedit_link::window() const { return dialog_ && ::IsWindow(dialog_->m_hWnd) ? dialog_->m_hWnd : nullptr; }
+
+effect_handover fxedit_link::handover() const {
+  if (!dialog_) return {};
+  effect_handover h = fxedit_handover(*dialog_);
+  add_parameters(h);
+  return h;
+}
+
+void fxedit_link::close() {
+  if (!dialog_) return;
+  if (::IsWindow(dialog_->m_hWnd)) {
+    ::CloseWindow(dialog_->m_hWnd);
+    dialog_->DestroyWindow();
+  }
+  dialog_.reset();
+}
+
+namespace {
+
+class video_fx_link final : public fxedit_link {
+public:
+  using fxedit_link::fxedit_link;
+
+protected:
+  void add_parameters(effect_handover& h) const override {
+    const auto& d = static_cast<const Cvideofxdlg&>(*dialog());
+    h.params[0] = d.param1, h.params[1] = d.param2, h.params[2] = d.param3;
+    h.bytes[0] = std::uint8_t(d.motion_sel);
+    h.bytes[1] = std::uint8_t(d.loop_flag);
+    h.bytes[2] = std::uint8_t(d.speed_value);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<effect_editor_link> open_video_fx_editor(const effect_editor_request& r) {
+  auto d = std::make_unique<Cvideofxdlg>();
+  fxedit_write_request(*d, r);
+  if (r.stored != nullptr) {
+    d->param1 = r.stored->param1, d->param2 = r.stored->param2, d->param3 = r.stored->param3;
+    d->motion_sel = r.stored->motion;
+    d->loop_flag = r.stored->motion_repeat;
+    d->speed_value = r.stored->motion_period;
+  }
+  if (!fxedit_show(*d)) return nullptr;
+  return std::make_unique<video_fx_link>(std::move(d));
+}
