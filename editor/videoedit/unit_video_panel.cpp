@@ -2,6 +2,7 @@
 
 #include "videoedit/effect_list_ops.h"
 #include "videoedit/fx_edit_links.h"
+#include "videoedit/overlay_editor_links.h"
 
 #include "app/command_codes.h"
 #include "app/resource.h"
@@ -79,7 +80,8 @@ constexpr const char* EDITOR_NAMES[] = {"",
 
 }  // namespace
 
-std::array<effect_editor_opener, 6> Cunitvideopanel::editor_openers{nullptr, open_video_fx_editor};
+std::array<effect_editor_opener, 6> Cunitvideopanel::editor_openers{
+    nullptr, open_video_fx_editor, nullptr, open_picture_editor, open_second_video_editor, open_text_editor};
 
 BEGIN_MESSAGE_MAP(Cunitvideopanel, Cskindialog)
 ON_WM_SIZE()
