@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 BEGIN_MESSAGE_MAP(Cfxeditdlg, Cskindialog)
 ON_MESSAGE(WM_EDITCMD, on_edit_command)
 ON_WM_SHOWWINDOW()
 ON_WM_NCACTIVATE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -39,13 +41,22 @@ Cfxeditdlg::Cfxeditdlg(const fxedit_table& table)
   caption_buttons_.on_close = [this] { on_close(); };
 }
 
+// The picker reads range_frames until its window goes.
 Cfxeditdlg::~Cfxeditdlg() {
-  if (range_view != nullptr && range_view->drawing_dc != nullptr && ::IsWindow(range_view->m_hWnd))
-    ::ReleaseDC(range_view->m_hWnd, range_view->drawing_dc);
-  if (preview_view != nullptr && preview_view->draw_dc != nullptr && ::IsWindow(preview_view->m_hWnd))
-    ::ReleaseDC(preview_view->m_hWnd, preview_view->draw_dc);
-  // The picker reads range_frames until its window goes.
   if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) DestroyWindow();
+}
+
+// The views' drawing DCs go back while the views still exist; the views
+// themselves go with their windows.
+void Cfxeditdlg::OnDestroy() {
+  if (range_view != nullptr && range_view->drawing_dc != nullptr)
+    ::ReleaseDC(range_view->m_hWnd, std::exchange(range_view->drawing_dc, nullptr));
+  if (preview_view != nullptr && preview_view->draw_dc != nullptr)
+    ::ReleaseDC(preview_view->m_hWnd, std::exchange(preview_view->draw_dc, nullptr));
+  range_view = nullptr;
+  preview_view = nullptr;
+  range_view_hwnd = page_hwnd = nullptr;
+  Default();
 }
 
 void Cfxeditdlg::DoDataExchange(CDataExchange* dx) {

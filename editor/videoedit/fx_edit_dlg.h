@@ -183,6 +183,7 @@ protected:
   LRESULT on_edit_command(WPARAM code, LPARAM argument);
   void OnShowWindow(BOOL show, UINT status);
   BOOL OnNcActivate(BOOL active);
+  void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -6,6 +6,8 @@
 #include "project/edit_slots.h"
 #include "project/project_tables.h"
 
+#include "controls/window_skin.h"
+
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
 #include "zarvtest/ui_test.h"
@@ -49,6 +51,7 @@ void dialog_test::SetUp() {
   playback_environment::SetUp();
   if (!zarvtest::have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
   editor_register_resources();
+  skin_load();  // as the main window sets it up
   ASSERT_TRUE(playback_test::make_flv("effect_dialog.flv", "-c:v flv -c:a libmp3lame -ar 22050 -ac 2", WIDTH, HEIGHT,
                                       FPS, 2.0, clip));
   // ffmpeg's own pictures of the file's frames: the thumbnails and the reference frames.

@@ -10,6 +10,8 @@
 #include "project/project_tables.h"
 #include "videoedit/video_fx_dlg.h"
 
+#include "controls/window_skin.h"
+
 #include "zarvtest/ui_test.h"
 
 #include <gtest/gtest.h>
@@ -299,4 +301,37 @@ TEST_F(VideoFxDialog, StepsStayInsideTheRangeAndPlaybackLocksTheControls) {
   click(IDC_FX_EDIT_CANCEL);
   EXPECT_EQ(last().action, EDITACT_CLOSE);
   EXPECT_EQ(dlg->confirmed, 0);
+}
+
+TEST_F(VideoFxDialog, AnEmptySelectionIsNotTakenAndTheScaleListWidensTheStrip) {
+  ASSERT_NO_FATAL_FAILURE(open(VEFFECT_SHARPEN));
+  HWND picker = dlg->range_view_hwnd;
+  click(IDC_VIDEO_FX_RANGE_EDIT);
+  // Start and end on one frame: the selection is refused, editing goes on.
+  SendMessageA(picker, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 20));
+  click(IDC_VIDEO_FX_RANGE_END);
+  dlg->range_frames.sel_end = dlg->range_frames.sel_start;
+  click(IDC_VIDEO_FX_RANGE_CONFIRM);
+  EXPECT_EQ(dlg->start_frame, 5);
+  EXPECT_EQ(dlg->end_frame, 45);
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg->m_hWnd, IDC_VIDEO_FX_RANGE_CONFIRM)));
+  click(IDC_VIDEO_FX_RANGE_EDIT);
+
+  // The strip's width by scale: 3 pixels a frame plus 64 frames of room, or 50 pixels a second plus 192.
+  const int frames = int(dlg->range_frames.video.size());
+  EXPECT_EQ(frames, 41) << "the unit's frames and the one after its end";
+  EXPECT_EQ(dlg->range_view->GetTotalSize().cx, 3 * (frames + 64));
+  choose(IDC_VIDEO_FX_RANGE_SCALE, 1);
+  const auto& v = dlg->range_frames.video;
+  EXPECT_EQ(dlg->range_view->scale_mode, 1);
+  EXPECT_EQ(dlg->range_view->GetTotalSize().cx, int((v.back().time_ms - v.front().time_ms) * 50 / 1000 + 192));
+}
+
+TEST_F(VideoFxDialog, TheCaptionsCloseButtonGivesUpLikeCancel) {
+  ASSERT_NO_FATAL_FAILURE(open(VEFFECT_INVERT));
+  const POINT close = skin_caption_button_point(dlg->m_hWnd, SKIN_BUTTON_CLOSE);
+  ui_test::click(dlg->m_hWnd, close.x, close.y);
+  ASSERT_EQ(owner.reports.size(), 1u);
+  EXPECT_EQ(last().action, EDITACT_CLOSE);
+  EXPECT_TRUE(::IsWindow(dlg->m_hWnd)) << "the owner closes it";
 }
