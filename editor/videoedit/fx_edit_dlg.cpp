@@ -391,7 +391,10 @@ LRESULT Cfxeditdlg::on_edit_command(WPARAM code, LPARAM argument) {
     }
     case CMD_EDIT_PLAYBACK:
       if (argument == 1) {
+        // Range editing ends, but the playback that tells us it started goes on.
+        const std::uint8_t playing = g_playing;
         reset_range_edit();
+        g_playing = playing;
         enable_playback_controls(FALSE);
       } else if (argument == 2) {
         enable_playback_controls(TRUE);

@@ -289,8 +289,10 @@ TEST_F(VideoFxDialog, StepsStayInsideTheRangeAndPlaybackLocksTheControls) {
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg->m_hWnd, IDC_VIDEO_FX_RANGE_EDIT)));
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg->m_hWnd, IDC_VIDEO_FX_RANGE_CONFIRM))) << "range editing ended";
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg->m_hWnd, IDC_FX_EDIT_STOP)));
-  g_playing = 1;  // the playback is still running: a second play is not reported
-  dlg->on_play();
+  EXPECT_EQ(g_playing, 1) << "the playback that started goes on";
+  click(IDC_FX_EDIT_PLAY);  // disabled
+  dlg->on_play();           // and refused while a playback runs
+
   EXPECT_EQ(owner.reports.size(), 1u);
   click(IDC_FX_EDIT_STOP);
   EXPECT_EQ(last().action, EDITACT_STOP);
