@@ -332,8 +332,8 @@ void Cfxeditdlg::report(LPARAM action) {
   if (owner_hwnd != nullptr) ::SendMessageA(owner_hwnd, WM_EDITCMD, table_.report_code, action);
 }
 
-void Cfxeditdlg::on_play() {
-  if (g_playing == 1 || refuse(EDITACT_PLAY)) return;
+// The rectangle from the view, then the dialog's own parameters.
+void Cfxeditdlg::take_hand_over() {
   if (preview_view != nullptr) {
     place_x = preview_view->rect_x;
     place_y = preview_view->rect_y;
@@ -341,6 +341,11 @@ void Cfxeditdlg::on_play() {
     place_h = preview_view->rect_h;
   }
   hand_over();
+}
+
+void Cfxeditdlg::on_play() {
+  if (g_playing == 1 || refuse(EDITACT_PLAY)) return;
+  take_hand_over();
   report(EDITACT_PLAY);
 }
 
@@ -354,13 +359,7 @@ void Cfxeditdlg::on_confirm() {
   if (refuse(action)) return;
   confirmed = 1;
   g_playing = 0;
-  if (preview_view != nullptr) {
-    place_x = preview_view->rect_x;
-    place_y = preview_view->rect_y;
-    place_w = preview_view->rect_w;
-    place_h = preview_view->rect_h;
-  }
-  hand_over();
+  take_hand_over();
   report(action);
 }
 

@@ -188,6 +188,7 @@ protected:
 
 private:
   void report(LPARAM action);
+  void take_hand_over();
   void show_selection_status(const char* pattern, int s, int e);
   void scroll_picker_to_start();
   int picker_x(int i) const;

@@ -93,6 +93,37 @@ Crgbimage dialog_test::source_frame(int i) const {
   return picture;
 }
 
+void dialog_test::request(Cfxeditdlg& d, int kind, const veffect_rec* stored, HWND owner) const {
+  d.effect_kind = kind;
+  d.slot_index = SLOT;
+  d.unit_index = unit;
+  d.file_index = clip.file;
+  d.owner_hwnd = owner;
+  d.source_width = WIDTH;
+  d.source_height = HEIGHT;
+  d.place_x = 1, d.place_y = 1, d.place_w = WIDTH / 4, d.place_h = HEIGHT / 4;
+  if (stored == nullptr) return;
+  d.edit_mode = 1;
+  d.effect_index = d.range_source_index = 0;
+  d.place_x = stored->x, d.place_y = stored->y, d.place_w = stored->w, d.place_h = stored->h;
+  d.start_frame = stored->start_frame, d.end_frame = stored->end_frame;
+}
+
+bool dialog_test::open_window(Cfxeditdlg& d, UINT template_id) {
+  if (!d.Create(template_id)) return false;
+  d.SetForegroundWindow();
+  d.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  d.ShowWindow(SW_SHOWNORMAL);
+  ui_test::pump();
+  return d.preview_view != nullptr;
+}
+
+void choose(HWND dialog, UINT combo, int index) {
+  ui_test::send_to_control(dialog, int(combo), CB_SETCURSEL, WPARAM(index), 0);
+  ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, int(combo))));
+}
+
 void drag(HWND view, POINT from, POINT to) {
   SendMessageA(view, WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));
   SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));

@@ -24,30 +24,15 @@ class ShapeDialog : public dialog_test {
 protected:
   void open(int kind, const veffect_rec* stored = nullptr) {
     dlg = std::make_unique<Cshapeoverlaydlg>();
-    dlg->effect_kind = kind;
-    dlg->slot_index = SLOT;
-    dlg->unit_index = unit;
-    dlg->file_index = clip.file;
-    dlg->owner_hwnd = owner.hwnd();
-    dlg->source_width = WIDTH;
-    dlg->source_height = HEIGHT;
-    dlg->place_x = 1, dlg->place_y = 1, dlg->place_w = WIDTH / 4, dlg->place_h = HEIGHT / 4;
+    request(*dlg, kind, stored, owner.hwnd());
     if (stored != nullptr) {
-      dlg->edit_mode = 1;
-      dlg->effect_index = dlg->range_source_index = 0;
-      dlg->place_x = stored->x, dlg->place_y = stored->y, dlg->place_w = stored->w, dlg->place_h = stored->h;
       dlg->colour = shape_colorref_of(stored->param4);
       dlg->line_width = stored->param1;
       dlg->fill_style = stored->param2;
       dlg->colour_effect = stored->param3;
-      dlg->start_frame = stored->start_frame, dlg->end_frame = stored->end_frame;
     }
     owner.take = [this] { return dlg->record_for_owner(); };
-    ASSERT_TRUE(dlg->Create(IDD_SHAPE_OVERLAY));
-    dlg->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    dlg->ShowWindow(SW_SHOWNORMAL);
-    ui_test::pump();
-    ASSERT_NE(dlg->preview_view, nullptr);
+    ASSERT_TRUE(open_window(*dlg, IDD_SHAPE_OVERLAY));
   }
   void TearDown() override {
     if (dlg) dlg->DestroyWindow();
@@ -61,11 +46,7 @@ protected:
     ui_test::click(dlg->colour_bar.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
   bool pressed(UINT command) const { return dlg->colour_bar.GetToolBarCtrl().IsButtonChecked(int(command)) != 0; }
-  void choose(UINT combo, int index) {
-    ui_test::send_to_control(dlg->m_hWnd, int(combo), CB_SETCURSEL, WPARAM(index), 0);
-    ::SendMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(dlg->m_hWnd, int(combo))));
-  }
+  void choose(UINT combo, int index) { effect_dialog_test::choose(dlg->m_hWnd, combo, index); }
   int selection(UINT combo) const { return int(ui_test::send_to_control(dlg->m_hWnd, int(combo), CB_GETCURSEL, 0, 0)); }
   std::string text(UINT id) const { return platform_window_text(::GetDlgItem(dlg->m_hWnd, int(id))); }
   const veffect_rec& confirmed_record() {

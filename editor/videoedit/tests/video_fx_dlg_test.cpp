@@ -26,30 +26,14 @@ protected:
   // (1, 1, W / 4, H / 4), or modify mode with the stored record.
   void open(int kind, const veffect_rec* stored = nullptr) {
     dlg = std::make_unique<Cvideofxdlg>();
-    dlg->effect_kind = kind;
-    dlg->slot_index = SLOT;
-    dlg->unit_index = unit;
-    dlg->file_index = clip.file;
-    dlg->owner_hwnd = owner.hwnd();
-    dlg->source_width = WIDTH;
-    dlg->source_height = HEIGHT;
-    dlg->place_x = 1, dlg->place_y = 1, dlg->place_w = WIDTH / 4, dlg->place_h = HEIGHT / 4;
+    request(*dlg, kind, stored, owner.hwnd());
     if (stored != nullptr) {
-      dlg->edit_mode = 1;
-      dlg->effect_index = dlg->range_source_index = 0;
-      dlg->place_x = stored->x, dlg->place_y = stored->y, dlg->place_w = stored->w, dlg->place_h = stored->h;
       dlg->param1 = stored->param1, dlg->param2 = stored->param2, dlg->param3 = stored->param3;
       dlg->motion_sel = stored->motion, dlg->loop_flag = stored->motion_repeat,
       dlg->speed_value = stored->motion_period;
-      dlg->start_frame = stored->start_frame, dlg->end_frame = stored->end_frame;
     }
     owner.take = [this] { return videofx_record(dlg->values_for_record(), nullptr); };
-    ASSERT_TRUE(dlg->Create(IDD_VIDEO_FX));
-    dlg->SetForegroundWindow();
-    dlg->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    dlg->ShowWindow(SW_SHOWNORMAL);
-    ui_test::pump();
-    ASSERT_NE(dlg->preview_view, nullptr);
+    ASSERT_TRUE(open_window(*dlg, IDD_VIDEO_FX));
   }
   void TearDown() override {
     if (dlg) dlg->DestroyWindow();
@@ -64,11 +48,7 @@ protected:
     ui_test::press_key(::GetDlgItem(dlg->m_hWnd, int(slider)), vk);
     ui_test::pump();
   }
-  void choose(UINT combo, int index) {
-    ui_test::send_to_control(dlg->m_hWnd, int(combo), CB_SETCURSEL, WPARAM(index), 0);
-    ::SendMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(dlg->m_hWnd, int(combo))));
-  }
+  void choose(UINT combo, int index) { effect_dialog_test::choose(dlg->m_hWnd, combo, index); }
   std::string status(int part) const { return std::string(dlg->status_bar.GetText(part)); }
   const report& last() const { return owner.reports.back(); }
 
