@@ -111,7 +111,7 @@ TEST_F(VideoEditOutView, HoverReportsTheRowAndFrameOnceAndDragsEditTheRange) {
   zoom_to(8);
   ASSERT_GE(view->thumb_hits.size(), 2u);
   const timeline_thumb second = view->thumb_hits[1];
-  // Over row 1's second thumbnail (content y 98 + 140 lies in row 0's hit band... row = (y - 180) / 98).
+  // Over the second thumbnail of row 1 (the rows' hit bands start at y 188).
   const int y = 180 + 98 * 1 + 40;
   ::SendMessageA(view->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(second.x + 20, y));
   ::SendMessageA(view->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(second.x + 30, y));
