@@ -222,11 +222,6 @@ void Cplayerdialog::on_sound_effects() {
   if (g_effects_active == 1 && g_zarvaudiofx.module != nullptr) g_zarvaudiofx.zarvmix_setdisp(1);
 }
 
-void Cplayerdialog::on_grab(UINT) {
-  // Frame grabs come with a later part of the program.
-  player_status("视频图形抓取功能暂不可用");
-}
-
 // ---- the play menu (no control opens it; its commands still work) --------------------------------------
 void Cplayerdialog::on_play_mode(UINT id) { set_play_mode(int(id - ID_PLAYER_PLAY_ALL), false); }
 
