@@ -1,6 +1,7 @@
 // The main window's controls: their look, the sliders, the menus and their
 // commands, the 500 ms timer and the notification-area icon.
 #include "app/command_codes.h"
+#include "app/file_manager_dialog.h"
 #include "app/player_bindings.h"
 #include "app/player_dialog.h"
 #include "app/player_endpoints.h"
@@ -97,9 +98,10 @@ void Cplayerdialog::set_up_controls() {
 }
 
 void Cplayerdialog::on_file_manager() {
-  // The file manager window comes with a later part of the program.
-  if (g_file_manager == nullptr) return;
-  g_file_manager->ShowWindow(g_file_manager->IsWindowVisible() ? SW_HIDE : SW_SHOW);
+  auto* manager = dynamic_cast<Cfilemanagerdialog*>(g_file_manager);
+  if (manager == nullptr) return;
+  manager->shown = manager->IsWindowVisible() ? 0 : 1;
+  manager->ShowWindow(manager->shown ? SW_SHOW : SW_HIDE);
 }
 
 void Cplayerdialog::on_files_selchange() { SendMessage(WM_PLAYERCMD, PLAYER_CMD_PLAY, file_combo.GetCurSel()); }

@@ -104,29 +104,29 @@ TEST_P(FrameGrabs, EachFormatSavesThePictureUprightAndEqualToTheFrame) {
     })) << text_of(h, IDC_PLAYER_STATUS);
     Sleep(1000);
     ui_test::pump();
+    // Hot keys as the layer delivers them (the key itself is pressed in the
+    // test below), menu entries as the settings menu sends them.
     struct {
       int format;
-      bool hot_key;
-      UINT id;
-    } const grabs[] = {{GRAB_BMP, false, ID_PLAYER_GRAB_BMP},
-                       {GRAB_JPEG, true, 'J'},
-                       {GRAB_PNG, true, 'P'},
-                       {GRAB_GIF, false, ID_PLAYER_GRAB_GIF}};
+      UINT message, id;
+      LPARAM keys;
+    } const grabs[] = {{GRAB_BMP, WM_COMMAND, ID_PLAYER_GRAB_BMP, 0},
+                       {GRAB_JPEG, WM_HOTKEY, IDH_GRAB_JPEG, MAKELPARAM(MOD_ALT, 'J')},
+                       {GRAB_PNG, WM_HOTKEY, IDH_GRAB_PNG, MAKELPARAM(MOD_ALT, 'P')},
+                       {GRAB_GIF, WM_COMMAND, ID_PLAYER_GRAB_GIF, 0}};
     for (const auto& g : grabs) {
       SCOPED_TRACE(grab_extension(g.format));
       for (const auto& old : files_in(pictures)) fs::remove(old);
-      if (g.hot_key)
-        EXPECT_TRUE(platform_hot_key_pressed(MOD_ALT, g.id));
-      else
-        SendMessageA(h, WM_COMMAND, g.id, 0);  // the settings menu's entry
+      SendMessageA(h, g.message, g.id, g.keys);
+      // Read at once: the playback's own progress takes the line again soon.
+      const std::string status = text_of(h, IDC_PLAYER_STATUS);
       ui_test::pump();
       const std::vector<fs::path> made = files_in(pictures);
-      ASSERT_EQ(made.size(), 1u) << text_of(h, IDC_PLAYER_STATUS);
+      ASSERT_EQ(made.size(), 1u) << status;
       EXPECT_EQ(made[0].extension().string(), std::string(".") + grab_extension(g.format));
       fs::copy_file(made[0], zarvtest::artefact_folder() + "grab_" + c.name + made[0].extension().string(),
                     fs::copy_options::overwrite_existing);
-      EXPECT_EQ(text_of(h, IDC_PLAYER_STATUS),
-                std::string("保存") + grab_format_name(g.format) + "文件到" + made[0].string() + "中");
+      EXPECT_EQ(status, std::string("保存") + grab_format_name(g.format) + "文件到" + made[0].string() + "中");
       for (const auto& got : {zarvtest::pil_decode(made[0]), zarvtest::ffmpeg_decode(made[0])}) {
         ASSERT_EQ(got.width, 320);
         ASSERT_EQ(got.height, 240);
@@ -144,7 +144,6 @@ TEST_P(FrameGrabs, EachFormatSavesThePictureUprightAndEqualToTheFrame) {
     // A folder that cannot take the file: said so, never "saved".
     std::snprintf(dialog.picture_folder, sizeof dialog.picture_folder, "%s/gone", pictures.c_str());
     SendMessageA(h, WM_COMMAND, ID_PLAYER_GRAB_PNG, 0);
-    ui_test::pump();
     const std::string status = text_of(h, IDC_PLAYER_STATUS);
     EXPECT_NE(status.find("失败"), std::string::npos) << status;
     EXPECT_EQ(status.find("保存PNG文件到"), std::string::npos) << status;
@@ -167,6 +166,7 @@ TEST_F(player_window_test, AGrabWhileNothingPlaysLeavesNoFileAndNoMessage) {
   run_player(dialog, [&] {
     std::snprintf(dialog.picture_folder, sizeof dialog.picture_folder, "%s", pictures.c_str());
     const std::string before = text_of(dialog.m_hWnd, IDC_PLAYER_STATUS);
+    // The four grab keys are the player's.
     for (UINT key : {'B', 'J', 'G', 'P'}) EXPECT_TRUE(platform_hot_key_pressed(MOD_ALT, key));
     SendMessageA(dialog.m_hWnd, WM_COMMAND, ID_PLAYER_MENU_GRAB_BMP, 0);
     ui_test::pump();
