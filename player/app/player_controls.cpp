@@ -1,5 +1,6 @@
 // The main window's controls: their look, the sliders, the menus and their
 // commands, the 500 ms timer and the notification-area icon.
+#include "app/about_hotkey_dialog.h"
 #include "app/command_codes.h"
 #include "app/file_manager_dialog.h"
 #include "app/player_bindings.h"
@@ -249,7 +250,8 @@ void Cplayerdialog::set_play_mode(int mode, bool sound_only) {
 
 // ---- the help menu --------------------------------------------------------------------------------------
 void Cplayerdialog::on_about_keys() {
-  // The About and hot-key window comes with a later part of the program.
+  Cabouthotkeydialog dialog(nullptr);
+  dialog.DoModal();
 }
 
 void Cplayerdialog::on_help() {

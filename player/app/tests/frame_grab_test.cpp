@@ -165,3 +165,36 @@ TEST(GrabFiles, AFolderThatIsNotThereIsAFailureInEveryFormat) {
 }
 
 }  // namespace
+
+#include "app/media_properties_dialog.h"
+
+namespace {
+
+TEST(MediaProperties, FiguresOnlyForTheStreamsThatHaveARate) {
+  const mpeg_video_desc_rec video{352, 288, 1.0, 25.0, 1150000, 327680};
+  const mpeg_audio_desc_rec audio{1, 224, 44100.0, 1, 0};
+  const ac3_desc_rec ac3{48.0f, 192, 7};
+  const media_properties_rec both = media_properties_of(video, audio, ac3, 61);
+  EXPECT_EQ(both.total_rate, std::to_string((192 + 224) * 1024 + 1150000));
+  EXPECT_EQ(both.vbv, "40960") << "bits shown as bytes";
+  EXPECT_EQ(both.picture_rate, "25.000");
+  EXPECT_EQ(both.sound_mode, "单通道");
+  EXPECT_EQ(both.audio_rate, std::to_string(224 * 1024));
+
+  mpeg_video_desc_rec no_video = video;
+  no_video.bit_rate = 0;
+  mpeg_audio_desc_rec no_audio = audio;
+  no_audio.bit_rate = 0;
+  const media_properties_rec none = media_properties_of(no_video, no_audio, ac3_desc_rec{}, 0);
+  EXPECT_EQ(none.total_rate, "0");
+  EXPECT_TRUE(none.width.empty());
+  EXPECT_TRUE(none.layer.empty());
+  for (int layer = 0; layer < 4; ++layer) {
+    mpeg_audio_desc_rec a = audio;
+    a.layer = layer;
+    const char* const want[] = {"第一层音频", "第二层音频", "第三层音频", ""};
+    EXPECT_EQ(media_properties_of(video, a, ac3, 1).layer, want[layer]);
+  }
+}
+
+}  // namespace
