@@ -2,6 +2,9 @@
 // commands, the 500 ms timer and the notification-area icon.
 #include "app/about_hotkey_dialog.h"
 #include "app/command_codes.h"
+#include "app/contrast_brightness_dialog.h"
+#include "app/hue_saturation_dialog.h"
+#include "app/rgb_adjust_dialog.h"
 #include "app/file_manager_dialog.h"
 #include "app/player_bindings.h"
 #include "app/player_dialog.h"
@@ -219,6 +222,34 @@ void Cplayerdialog::on_video_style(UINT id) {
     g_zarvpsvideo.mpeg_setwindispmode(g_video_win_style, g_video_win_size);
   }
   if (HWND video = g_video_hwnd.load()) ::SendMessage(video, WM_PLAYERCMD, VIDEO_WINDOW_STYLE, WINDOW_STYLE[i]);
+}
+
+void Cplayerdialog::on_picture_command(UINT id) {
+  // The picture requests go to the MPEG library: without it nothing happens.
+  if (g_zarvpsvideo.module == nullptr) return;
+  switch (id) {
+    case ID_PLAYER_PICTURE_RESET: send_picture_request(0, 0, 0, 0); return;
+    case ID_PLAYER_PICTURE_RGB: {
+      Crgbadjustdialog dialog;
+      dialog.DoModal();
+      return;
+    }
+    case ID_PLAYER_PICTURE_HUE: {
+      Chuesaturationdialog dialog;
+      dialog.DoModal();
+      return;
+    }
+    case ID_PLAYER_PICTURE_CONTRAST: {
+      Ccontrastbrightnessdialog dialog;
+      dialog.DoModal();
+      return;
+    }
+    default: {
+      // The effect commands 32827 .. 32834 are the types 4, 5, 6 and 16 .. 20.
+      static constexpr int TYPES[] = {4, 5, 6, 16, 17, 18, 19, 20};
+      send_picture_request(TYPES[id - ID_PLAYER_PICTURE_EFFECT_FIRST], 0, 0, 0);
+    }
+  }
 }
 
 void Cplayerdialog::on_sound_effects() {

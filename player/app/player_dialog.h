@@ -124,6 +124,7 @@ protected:
   void on_support();
   void on_next_skin();
   void on_sound_effects();
+  void on_picture_command(UINT id);
   void on_grab(UINT id);
 
   // ---- frame grabs (player_grab.cpp) -------------------------------------------------------------
