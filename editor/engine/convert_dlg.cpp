@@ -11,6 +11,7 @@
 #include "project/settings_file.h"
 #include "project/window_globals.h"
 #include "views/source_windows.h"
+#include "views/unit_confirm_dlg.h"
 
 #include "controls/resources.h"
 
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr DWORD LIST_STYLE = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD LIST_STYLE = CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD TOGGLE = BS_PUSHLIKE;
 
 const dialog_template_registration CONVERT_TEMPLATE{
@@ -143,7 +144,8 @@ BOOL Cconvertdialog::OnInitDialog() {
   status_line.set_font_3d(TRUE, 0);
   status_line.fill_style = 21;
 
-  for (const char* text : CONVERT_TYPE_TEXTS) type_list.AddString(text);
+  style_choice_combo(type_list, g_ui_color);
+  for (const char* text : CONVERT_TYPE_TEXTS) type_list.add_item(text);
   type_list.SetCurSel(type_row_of_mode(g_output_mode));
   range_start = range_end = 0;
   output_type = selected_row();
@@ -168,7 +170,8 @@ BOOL Cconvertdialog::OnInitDialog() {
   view->owner_window = m_hWnd;
   view->reset_edit_state();
 
-  for (const char* text : CONVERT_SCALE_TEXTS) scale_list.AddString(text);
+  style_choice_combo(scale_list, g_ui_color);
+  for (const char* text : CONVERT_SCALE_TEXTS) scale_list.add_item(text);
   scale_list.SetCurSel(0);
   load_frame_index();
   return TRUE;

@@ -15,6 +15,7 @@
 #include "views/my_edit_view.h"
 
 #include "controls/skin_button.h"
+#include "controls/skin_combo.h"
 #include "controls/skin_dialog.h"
 #include "controls/skin_label.h"
 
@@ -53,7 +54,7 @@ public:
 
   Cskinbutton convert_button, give_up_button, play_button, stop_button, extract_button, confirm_button;
   Cskinbutton edit_button, start_button, end_button, settings_button;
-  CComboBox type_list, scale_list;
+  Cskincombo type_list, scale_list;
   Cskinlabel type_label, range_label, file_label, path_label, status_line;
 
 protected:

@@ -104,6 +104,14 @@ struct exit_at_end {
   }
 };
 
+// The status line's text of a range: its frames' times as the index gives them.
+std::string times_text(const char* what, Cconvertdialog& c, int start, int end) {
+  const double s = c.data.video[std::size_t(start)].time_ms * 0.001, e = c.data.video[std::size_t(end)].time_ms * 0.001;
+  char text[200];
+  std::snprintf(text, sizeof text, "%s 开始时间%.2f秒 结束时间%.2f秒 总计%.2f秒", what, s, e, e - s);
+  return text;
+}
+
 int thumbnails(const range_view_data& view) {
   int n = 0;
   for (const vidx_entry_rec& e : view.video) n += e.thumb_len > 0 && e.thumb != nullptr;
@@ -114,7 +122,9 @@ int thumbnails(const range_view_data& view) {
 
 TEST_F(ConvertDialog, ARangeChosenPreviewedAndExtractedIsConvertedToAnFlvOfItsLength) {
   Cmaindialog dialog;
+  bool started = false;
   ui_test::run_modal(dialog, [&] {
+    started = true;
     Cmaindialog& d = dialog;
     const exit_at_end leave{d};
     use_test_output_folder();
@@ -124,6 +134,7 @@ TEST_F(ConvertDialog, ARangeChosenPreviewedAndExtractedIsConvertedToAnFlvOfItsLe
     // the fine extraction's thumbnails reach them.
     open_file_windows(d, 0);
     ASSERT_EQ(g_slot_count, 1);
+    int start_ms = -1;
     const int slot_thumbs_before = thumbnails(g_slot_windows[0].video.view);
     g_output_mode = OUTMODE_SVCD;
 
@@ -131,7 +142,7 @@ TEST_F(ConvertDialog, ARangeChosenPreviewedAndExtractedIsConvertedToAnFlvOfItsLe
       ASSERT_NE(c.view, nullptr);
       EXPECT_EQ(c.data.video.size(), 100u);
       EXPECT_EQ(c.type_list.GetCurSel(), 7) << "the list opens on the current type";
-      EXPECT_EQ(status_of(c), "选择转换FLV视频 开始时间0.00秒 结束时间3.96秒 总计3.96秒");
+      EXPECT_EQ(status_of(c), times_text("选择转换FLV视频", c, 0, 99));
       ui_test::render_to_png(c.m_hWnd, "convert_dlg.png");
 
       // The range: frames 20 to 70, picked with the mouse.
@@ -149,7 +160,8 @@ TEST_F(ConvertDialog, ARangeChosenPreviewedAndExtractedIsConvertedToAnFlvOfItsLe
       EXPECT_EQ(c.range_start, 20);
       EXPECT_EQ(c.range_end, 70);
       EXPECT_FALSE(c.edit_button.get_check());
-      EXPECT_EQ(status_of(c), "确认转换FLV视频 开始时间0.80秒 结束时间2.80秒 总计2.00秒");
+      EXPECT_EQ(status_of(c), times_text("确认转换FLV视频", c, 20, 70));
+      start_ms = c.data.video[20].time_ms;
 
       // The preview plays the range's sound; meanwhile nothing else starts and the dialog stays.
       ui_test::click_control(c.m_hWnd, IDC_CONVERT_PLAY);
@@ -187,7 +199,7 @@ TEST_F(ConvertDialog, ARangeChosenPreviewedAndExtractedIsConvertedToAnFlvOfItsLe
     });
     ASSERT_TRUE(shown);
     EXPECT_EQ(d.conv_file, 0);
-    EXPECT_EQ(d.conv_start_ms, 800);
+    EXPECT_EQ(d.conv_start_ms, start_ms);
     // The render runs; its end offers the player, declined.
     msgbox_record::queue_answer(IDNO);
     ASSERT_TRUE(ui_test::pump_until([&] { return !d.job.running() && d.busy == 0; }, 120000));
@@ -202,14 +214,18 @@ TEST_F(ConvertDialog, ARangeChosenPreviewedAndExtractedIsConvertedToAnFlvOfItsLe
     EXPECT_NE(fields.find("codec_name=mp3"), std::string::npos) << fields;
     const std::size_t at = fields.find("duration=");
     ASSERT_NE(at, std::string::npos) << fields;
-    std::printf("converted duration: %s\n", fields.c_str() + at);
+    // The range's fifty frames, then the two-second end card.
+    EXPECT_NEAR(std::atof(fields.c_str() + at + 9), 2.0 + 2.0, 0.2) << fields;
     EXPECT_TRUE(zarvtest::run_quiet("ffmpeg -v error -i '" + flv + "' -f null -")) << "decodes";
   });
+  EXPECT_TRUE(started) << "the main window came up";
 }
 
 TEST_F(ConvertDialog, GivingUpChangesNothing) {
   Cmaindialog dialog;
+  bool started = false;
   ui_test::run_modal(dialog, [&] {
+    started = true;
     Cmaindialog& d = dialog;
     const exit_at_end leave{d};
     use_test_output_folder();
@@ -232,4 +248,5 @@ TEST_F(ConvertDialog, GivingUpChangesNothing) {
     EXPECT_FALSE(d.job.running());
     EXPECT_TRUE(std::filesystem::is_empty(out.path())) << "no output opened";
   });
+  EXPECT_TRUE(started) << "the main window came up";
 }
