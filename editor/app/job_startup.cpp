@@ -30,6 +30,11 @@
 job_thread_procs g_job_threads = engine_job_threads();
 
 namespace {
+// The source windows' play buttons find their threads from the start on.
+[[maybe_unused]] const bool source_playback_wired = (g_source_playback = engine_source_playback(), true);
+}  // namespace
+
+namespace {
 
 bool mpeg_mode(int mode) { return mode >= OUTMODE_VCD && mode <= OUTMODE_MPEG2; }
 
