@@ -51,17 +51,6 @@ const dialog_template_registration CONVERT_TEMPLATE{
         rc::pushbutton("放弃", IDC_CONVERT_GIVE_UP, 336, 186, 56, 16),
     }};
 
-void style_button(Cskinbutton& b, UINT icon, const char* tooltip) {
-  if (icon != 0) b.set_icon(icon, 0);
-  b.set_tooltip_text(tooltip, TRUE);
-  b.offset_colour(SKINBTN_COLOUR_HOT_BACK, 10, FALSE);
-  b.focus_fill_colour = b.hot_fill_colour = b.normal_fill_colour = g_ui_color;
-  b.focus_fill_style = 21;
-  b.hot_fill_style = 22;
-  b.normal_fill_style = 21;
-  b.text_effect = SKINBTN_TEXT_LIGHT_OUTLINE;
-}
-
 void enable(CWnd& w, bool on) { w.EnableWindow(on ? TRUE : FALSE); }
 
 }  // namespace
@@ -125,18 +114,18 @@ BOOL Cconvertdialog::OnInitDialog() {
   settings_at_open_ = convert_output_snapshot::take();
   std::snprintf(summary_at_open_, sizeof summary_at_open_, "%s", summary);
 
-  style_button(convert_button, IDI_RENDER, "确认开始转换FLV文件，并关闭窗口");
-  style_button(give_up_button, IDI_CANCEL, "放弃并关闭窗口");
-  style_button(play_button, IDI_PLAY, "试看视频转换[编辑选择开始到结束位置]的视频效果");
-  style_button(stop_button, IDI_STOP, "停止播放");
-  style_button(extract_button, 0, "提取叠加视频数据，方便编辑使用");
-  style_button(confirm_button, IDI_CONFIRM, "确认并选择需转换FLV文件的开始结束位置");
-  style_button(edit_button, 0, "编辑需转换FLV文件的开始结束位置");
+  style_face_button(convert_button, IDI_RENDER, "确认开始转换FLV文件，并关闭窗口");
+  style_face_button(give_up_button, IDI_CANCEL, "放弃并关闭窗口");
+  style_face_button(play_button, IDI_PLAY, "试看视频转换[编辑选择开始到结束位置]的视频效果");
+  style_face_button(stop_button, IDI_STOP, "停止播放");
+  style_face_button(extract_button, 0, "提取叠加视频数据，方便编辑使用");
+  style_face_button(confirm_button, IDI_CONFIRM, "确认并选择需转换FLV文件的开始结束位置");
+  style_face_button(edit_button, 0, "编辑需转换FLV文件的开始结束位置");
   edit_button.set_icon(IDI_RANGE_EDIT_IN, IDI_RANGE_EDIT_OUT);
-  style_button(start_button, 0, "选择需转换的FLV文件开始位置");
-  style_button(end_button, 0, "选择需转换的FLV文件结束位置");
+  style_face_button(start_button, 0, "选择需转换的FLV文件开始位置");
+  style_face_button(end_button, 0, "选择需转换的FLV文件结束位置");
   for (Cskinbutton* b : {&start_button, &end_button}) b->set_icon(IDI_POSITION_IN, IDI_POSITION_OUT);
-  style_button(settings_button, IDI_OUTPUT_SETTINGS, "设置转换输出文件参数");
+  style_face_button(settings_button, IDI_OUTPUT_SETTINGS, "设置转换输出文件参数");
   for (Cskinbutton* b : {&start_button, &end_button, &confirm_button}) enable(*b, false);
   for (Cskinlabel* l : {&type_label, &range_label, &file_label, &path_label})
     l->set_text_colour(0x101010).set_font_size(12).set_transparent(TRUE);
@@ -326,11 +315,15 @@ LRESULT Cconvertdialog::on_edit_command(WPARAM code, LPARAM argument) {
       range_status(start ? TEXT_CONVERT_PICK_START : TEXT_CONVERT_PICK_END, data.sel_start, data.sel_end);
       return 0;
     }
-    case CMD_EDIT_PLAYBACK:
-      // While the preview plays, what would start other work is off.
-      for (Cskinbutton* b : {&convert_button, &give_up_button, &play_button, &extract_button, &edit_button})
-        enable(*b, argument != 1);
+    case CMD_EDIT_PLAYBACK: {
+      // While the preview plays, what would start other work is off; the
+      // range edit keeps converting and extracting off until it is left.
+      const bool on = argument != 1;
+      for (Cskinbutton* b : {&give_up_button, &play_button, &edit_button}) enable(*b, on);
+      const bool editing = edit_button.get_check() != FALSE;
+      for (Cskinbutton* b : {&convert_button, &extract_button}) enable(*b, on && !editing);
       return 0;
+    }
     default: return 0;
   }
 }

@@ -8,6 +8,7 @@
 #include "main_window_test.h"
 #include "engine/convert_dlg.h"
 #include "engine/output_globals.h"
+#include "engine/output_param_dlg.h"
 
 #include "platform/mmsystem.h"
 #include "zarvtest/tools.h"
@@ -21,19 +22,27 @@ namespace {
 
 std::string clip_flv;
 
-// The conversion dialog that the main window opens: `user` acts in it as
-// soon as it is the active window.
-std::function<void(Cconvertdialog&)> convert_user;
-bool convert_user_ran = false;
-void CALLBACK convert_tick(HWND, UINT, UINT_PTR id, DWORD) {
-  auto* dialog = dynamic_cast<Cconvertdialog*>(CWnd::FromHandlePermanent(GetActiveWindow()));
-  if (dialog == nullptr || !convert_user || !IsWindowVisible(dialog->m_hWnd)) return;
-  KillTimer(nullptr, id);
-  auto user = std::move(convert_user);
-  convert_user = nullptr;
-  user(*dialog);
-  convert_user_ran = true;
-}
+// A dialog that the code under test opens: `user` acts in it as soon as
+// it is the active window.
+template <typename Dialog>
+struct dialog_user {
+  static inline std::function<void(Dialog&)> user;
+  static inline bool ran = false;
+  static void answer_next(std::function<void(Dialog&)> u) {
+    user = std::move(u);
+    ran = false;
+    SetTimer(nullptr, 0, 10, tick);
+  }
+  static void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD) {
+    auto* dialog = dynamic_cast<Dialog*>(CWnd::FromHandlePermanent(GetActiveWindow()));
+    if (dialog == nullptr || !user || !IsWindowVisible(dialog->m_hWnd)) return;
+    KillTimer(nullptr, id);
+    auto u = std::move(user);
+    user = nullptr;
+    u(*dialog);
+    ran = true;
+  }
+};
 
 class ConvertDialog : public main_window_test {
 protected:
@@ -51,7 +60,6 @@ protected:
     ASSERT_FALSE(clip_flv.empty());
     start_clean();
     waveout_test::use_recording_sink(true, 4.0);
-    convert_user_ran = false;
   }
 
   void TearDown() override {
@@ -62,11 +70,10 @@ protected:
   // The file ticked in the file manager, then its convert button pressed;
   // `user` acts in the dialog. Whether the dialog came.
   static bool convert(Cmaindialog& d, std::function<void(Cconvertdialog&)> user) {
-    convert_user = std::move(user);
-    SetTimer(nullptr, 0, 10, convert_tick);
+    dialog_user<Cconvertdialog>::answer_next(std::move(user));
     ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_CONVERT);
-    convert_user = nullptr;
-    return convert_user_ran;
+    dialog_user<Cconvertdialog>::user = nullptr;
+    return dialog_user<Cconvertdialog>::ran;
   }
 
   // A double click on frame `frame` of the range view (3 pixels a frame).
@@ -96,14 +103,6 @@ protected:
   zarvtest::temp_dir out;
 };
 
-struct exit_at_end {
-  Cmaindialog& d;
-  ~exit_at_end() {
-    g_playing = 0;
-    ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
-  }
-};
-
 // The status line's text of a range: its frames' times as the index gives them.
 std::string times_text(const char* what, Cconvertdialog& c, int start, int end) {
   const double s = c.data.video[std::size_t(start)].time_ms * 0.001, e = c.data.video[std::size_t(end)].time_ms * 0.001;
@@ -121,12 +120,8 @@ int thumbnails(const range_view_data& view) {
 }  // namespace
 
 TEST_F(ConvertDialog, ARangeChosenPreviewedAndExtractedIsConvertedToAnFlvOfItsLength) {
-  Cmaindialog dialog;
-  bool started = false;
-  ui_test::run_modal(dialog, [&] {
-    started = true;
+  EXPECT_TRUE(with_main_window([&](Cmaindialog& dialog) {
     Cmaindialog& d = dialog;
-    const exit_at_end leave{d};
     use_test_output_folder();
     add_file(d, clip_flv);
     ASSERT_EQ(g_infile_count, 1);
@@ -217,17 +212,12 @@ TEST_F(ConvertDialog, ARangeChosenPreviewedAndExtractedIsConvertedToAnFlvOfItsLe
     // The range's fifty frames, then the two-second end card.
     EXPECT_NEAR(std::atof(fields.c_str() + at + 9), 2.0 + 2.0, 0.2) << fields;
     EXPECT_TRUE(zarvtest::run_quiet("ffmpeg -v error -i '" + flv + "' -f null -")) << "decodes";
-  });
-  EXPECT_TRUE(started) << "the main window came up";
+  })) << "the main window came up";
 }
 
 TEST_F(ConvertDialog, GivingUpChangesNothing) {
-  Cmaindialog dialog;
-  bool started = false;
-  ui_test::run_modal(dialog, [&] {
-    started = true;
+  EXPECT_TRUE(with_main_window([&](Cmaindialog& dialog) {
     Cmaindialog& d = dialog;
-    const exit_at_end leave{d};
     use_test_output_folder();
     add_file(d, clip_flv);
     open_file_windows(d, 0);
@@ -247,6 +237,41 @@ TEST_F(ConvertDialog, GivingUpChangesNothing) {
     EXPECT_EQ(d.conv_file, -1);
     EXPECT_FALSE(d.job.running());
     EXPECT_TRUE(std::filesystem::is_empty(out.path())) << "no output opened";
-  });
-  EXPECT_TRUE(started) << "the main window came up";
+  })) << "the main window came up";
+}
+
+TEST_F(ConvertDialog, SettingsConfirmedThereOutliveGivingUpHere) {
+  EXPECT_TRUE(with_main_window([&](Cmaindialog& d) {
+    use_test_output_folder();
+    add_file(d, clip_flv);
+    open_file_windows(d, 0);  // its row ticked on the way
+    g_output_mode = OUTMODE_FLV;
+    bool settings_shown = false;
+    const bool shown = convert(d, [&](Cconvertdialog& c) {
+      choose_type(c, 3);  // GIF, not confirmed anywhere
+      // "设置" opens the output parameter dialog, where MP4 is chosen and confirmed.
+      dialog_user<Coutputparamdialog>::answer_next([&](Coutputparamdialog& p) {
+        settings_shown = true;
+        const HWND types = ::GetDlgItem(p.m_hWnd, IDC_OUTPUT_PARAM_TYPE);
+        ::SendMessageA(types, CB_SETCURSEL, 2, 0);
+        ::SendMessageA(p.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_OUTPUT_PARAM_TYPE, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(types));
+        ui_test::click_control(p.m_hWnd, IDC_OUTPUT_PARAM_CONFIRM);
+      });
+      ::PostMessageA(c.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_CONVERT_SETTINGS, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(c.settings_button.m_hWnd));
+      // Back in this dialog once that one has closed.
+      dialog_user<Cconvertdialog>::answer_next([&](Cconvertdialog& again) {
+        EXPECT_TRUE(settings_shown);
+        EXPECT_EQ(again.type_list.GetCurSel(), 2) << "the list follows the confirmed type";
+        EXPECT_EQ(std::string(again.summary).rfind("输出MP4文件", 0), 0u) << again.summary;
+        choose_type(again, 4);  // SWF, given up below
+        ui_test::click_control(again.m_hWnd, IDC_CONVERT_GIVE_UP);
+      });
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(g_output_mode, OUTMODE_MP4);
+    EXPECT_EQ(d.output_desc.rfind("输出MP4文件", 0), 0u) << d.output_desc;
+    EXPECT_FALSE(d.job.running());
+  })) << "the main window came up";
 }

@@ -66,22 +66,10 @@ protected:
   }
 };
 
-struct exit_at_end {
-  Cmaindialog& d;
-  ~exit_at_end() {
-    g_playing = 0;
-    ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
-  }
-};
-
 }  // namespace
 
 TEST_F(SourcePlayback, EachWindowsPlayButtonPlaysItsSelectedRangesSound) {
-  Cmaindialog dialog;
-  bool started = false;
-  ui_test::run_modal(dialog, [&] {
-    started = true;
-    const exit_at_end leave{dialog};
+  EXPECT_TRUE(with_main_window([&](Cmaindialog& dialog) {
     open_clip(dialog);
     Cflvvideownd& video = *g_slot_table[0].video_wnd;
     Cflvaudiownd& audio = *g_slot_table[0].audio_wnd;
@@ -117,16 +105,11 @@ TEST_F(SourcePlayback, EachWindowsPlayButtonPlaysItsSelectedRangesSound) {
     EXPECT_NEAR(chunk_sound, 40.0 * FRAME_BYTES, 2.0 * FRAME_BYTES);
     EXPECT_EQ(platform_window_text(audio.status_label.m_hWnd), "播放结束");
     ui_test::render_to_png(audio.m_hWnd, "audio_source_played.png");
-  });
-  EXPECT_TRUE(started) << "the main window came up";
+  })) << "the main window came up";
 }
 
 TEST_F(SourcePlayback, StopEndsThePlaybackAndOtherJobsRefuseThePlayButtons) {
-  Cmaindialog dialog;
-  bool started = false;
-  ui_test::run_modal(dialog, [&] {
-    started = true;
-    const exit_at_end leave{dialog};
+  EXPECT_TRUE(with_main_window([&](Cmaindialog& dialog) {
     open_clip(dialog);
     Cflvvideownd& video = *g_slot_table[0].video_wnd;
     Cflvaudiownd& audio = *g_slot_table[0].audio_wnd;
@@ -165,6 +148,5 @@ TEST_F(SourcePlayback, StopEndsThePlaybackAndOtherJobsRefuseThePlayButtons) {
     EXPECT_EQ(audio.busy, 0);
     EXPECT_TRUE(waveout_test::played().empty());
     g_playing = 0;
-  });
-  EXPECT_TRUE(started) << "the main window came up";
+  })) << "the main window came up";
 }
