@@ -51,6 +51,13 @@ const dialog_template_registration CONVERT_TEMPLATE{
         rc::pushbutton("放弃", IDC_CONVERT_GIVE_UP, 336, 186, 56, 16),
     }};
 
+// A configuration into a hand-back block; its length there.
+int config_copy(std::uint8_t (&to)[1024], const std::vector<std::uint8_t>& from) {
+  const std::size_t n = std::min(from.size(), sizeof to);
+  if (n > 0) std::memcpy(to, from.data(), n);
+  return int(n);
+}
+
 void enable(CWnd& w, bool on) { w.EnableWindow(on ? TRUE : FALSE); }
 
 }  // namespace
@@ -204,10 +211,8 @@ void Cconvertdialog::apply_scroll_width() {
 void Cconvertdialog::load_frame_index() {
   avc_config_len = aac_config_len = 0;
   convert_load_entries(source_path, data);
-  avc_config_len = int(std::min<std::size_t>(data.avc_config.size(), sizeof avc_config));
-  std::memcpy(avc_config, data.avc_config.data(), std::size_t(avc_config_len));
-  aac_config_len = int(std::min<std::size_t>(data.aac_config.size(), sizeof aac_config));
-  std::memcpy(aac_config, data.aac_config.data(), std::size_t(aac_config_len));
+  avc_config_len = config_copy(avc_config, data.avc_config);
+  aac_config_len = config_copy(aac_config, data.aac_config);
   range_start = data.sel_start;
   range_end = data.sel_end;
   apply_scroll_width();
@@ -494,8 +499,7 @@ LRESULT Cconvertdialog::on_extracted(WPARAM, LPARAM result) {
     set_status("FLV更新显示数据");
     convert_take_entries(data, *index);
     largest_ms = convert_largest_ms(data);
-    avc_config_len = int(std::min<std::size_t>(data.avc_config.size(), sizeof avc_config));
-    std::memcpy(avc_config, data.avc_config.data(), std::size_t(avc_config_len));
+    avc_config_len = config_copy(avc_config, data.avc_config);
     apply_scroll_width();
     set_status("FLV更新叠加数据");
   } else {
