@@ -114,14 +114,6 @@ protected:
     end_clean();
   }
 
-  static void click_row(Cskinlist& list, int row, UINT button = WM_LBUTTONDOWN) {
-    RECT r{};
-    list.GetItemRect(row, &r, LVIR_BOUNDS);
-    const LPARAM at = MAKELPARAM(r.left + 60, (r.top + r.bottom) / 2);
-    ::SendMessageA(list.m_hWnd, button, button == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, at);
-    ::SendMessageA(list.m_hWnd, button + 1, 0, at);
-  }
-
   // The FLV's unit of frames [5, 60) with its own sound, checked in the
   // unit list; then the unit video-effect tab chosen.
   static void make_the_unit(Cmaindialog& d) {
@@ -158,14 +150,6 @@ protected:
   }
   static std::string cell(Cunitvideopanel& p, int row, int column) {
     return p.effect_list.GetItemText(row, column).c_str();
-  }
-
-  static void in_main_window(Cmaindialog& d, const std::function<void()>& steps) {
-    ui_test::run_modal(d, [&] {
-      steps();
-      g_dirty = 0;
-      ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
-    });
   }
 
   std::array<effect_editor_opener, 6> saved_openers{};
