@@ -432,4 +432,60 @@ TEST_F(UnitVideoPanel, TheVideoEffectDialogAddsPreviewsAndChangesItsEffect) {
   });
 }
 
+// The rows of the list's context menu: "删除视频处理效果".
+constexpr int CONTEXT_DELETE = 8;
+
+TEST_F(UnitVideoPanel, WhileAPlaybackRunsAndAfterANewProjectTheListCommandsDoNothing) {
+  Cmaindialog dialog;
+  Cmaindialog& d = dialog;
+  in_main_window(d, [&] {
+    make_the_unit(d);
+    if (HasFatalFailure()) return;
+    Cunitvideopanel& p = d.unit_video_panel;
+    unit_rec& unit = g_unit_table[0];
+    for (int i = 0; i < 2; ++i) {
+      button_menu(p, IDC_UNIT_VIDEO_ADD_SHAPE, MENU_RECTANGLE);
+      effect_handover rect;
+      rect.kind = VEFFECT_RECTANGLE;
+      rect.x = 10 * i, rect.width = 20, rect.height = 20;
+      g_editor.handover = rect;
+      report(p, CMD_EDIT_SHAPE_DIALOG, EDITACT_ADD);
+    }
+    ASSERT_EQ(unit.veffect_count, 2);
+
+    // Another playback runs: no context menu, no delete, no move, no modify.
+    g_playing = 1;
+    msgbox_record::queue_answer(IDYES);
+    context_menu(p, 1, CONTEXT_DELETE);
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_VIDEO_DELETE);
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_VIDEO_UP);
+    const int opened = g_editor.opened;
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_VIDEO_MODIFY);
+    g_playing = 0;
+    EXPECT_EQ(unit.veffect_count, 2);
+    EXPECT_EQ(unit.veffects[1].x, 10);
+    EXPECT_EQ(g_editor.opened, opened);
+    msgbox_record::clear();
+
+    // Once it has ended the context menu deletes (the question answered).
+    msgbox_record::queue_answer(IDYES);
+    context_menu(p, 1, CONTEXT_DELETE);
+    ASSERT_EQ(unit.veffect_count, 1);
+    EXPECT_EQ(unit.veffects[0].x, 0);
+
+    // A new project empties the list and unbinds the panel.
+    button_menu(p, IDC_UNIT_VIDEO_ADD_SHAPE, MENU_RECTANGLE);
+    ASSERT_NE(p.editors[EFFECT_DIALOG_SHAPE], nullptr);
+    msgbox_record::queue_answer(IDYES);  // the changes are given up
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_NEW);
+    EXPECT_EQ(g_unit_count, 0);
+    EXPECT_EQ(p.effect_list.GetItemCount(), 0);
+    EXPECT_FALSE(p.bound());
+    EXPECT_EQ(p.editors[EFFECT_DIALOG_SHAPE], nullptr) << "the open dialog went before its unit";
+    report(p, CMD_EDIT_SHAPE_DIALOG, EDITACT_ADD);
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_VIDEO_DELETE);
+    EXPECT_EQ(g_unit_count, 0);
+  });
+}
+
 }  // namespace
