@@ -6,10 +6,13 @@
 
 #include "app/resource.h"
 
+#include "platform/resources.h"
 #include "platform/winuser.h"
 
 #include <initializer_list>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -175,9 +178,55 @@ HMENU placement_menu() {
   return bar;
 }
 
+// The shape dialog's colour bar: seventeen 10 x 10 pictures side by side,
+// each its button's colour inside a dark frame (the silver one a shade off
+// the bar's see-through grey), the last four colours for the colour dialog.
+HBITMAP shape_colour_strip() {
+  constexpr int CELL = 10, COUNT = 17, W = CELL * COUNT, STRIDE = (W * 3 + 3) & ~3;
+  constexpr BYTE FIXED[16][3] = {{255, 0, 0},     {128, 0, 0},     {255, 0, 255},   {128, 0, 128},
+                                 {0, 128, 0},     {0, 255, 0},     {0, 128, 128},   {0, 255, 255},
+                                 {0, 0, 128},     {0, 0, 255},     {255, 255, 0},   {128, 128, 0},
+                                 {193, 193, 193}, {128, 128, 128}, {255, 255, 255}, {0, 0, 0}};
+  std::vector<BYTE> file(54 + std::size_t(STRIDE) * CELL, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + std::size_t(i)] = BYTE(v >> (8 * i));
+  };
+  file[0] = 'B', file[1] = 'M';
+  put32(2, std::uint32_t(file.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, W);
+  put32(22, std::uint32_t(-CELL));  // top-down rows
+  file[26] = 1, file[28] = 24;
+  for (int y = 0; y < CELL; ++y)
+    for (int x = 0; x < W; ++x) {
+      const int cell = x / CELL, cx = x % CELL;
+      BYTE rgb[3] = {64, 64, 64};
+      if (cx > 0 && cx < CELL - 1 && y > 0 && y < CELL - 1) {
+        if (cell < 16) {
+          rgb[0] = FIXED[cell][0], rgb[1] = FIXED[cell][1], rgb[2] = FIXED[cell][2];
+        } else {
+          const bool right = cx >= CELL / 2, low = y >= CELL / 2;
+          rgb[0] = BYTE(!right && !low ? 255 : 0);
+          rgb[1] = BYTE(right && !low ? 255 : (right && low ? 255 : 0));
+          rgb[2] = BYTE(low && !right ? 255 : 0);
+        }
+      }
+      BYTE* p = &file[54 + std::size_t(y) * STRIDE + std::size_t(x) * 3];
+      p[0] = rgb[2], p[1] = rgb[1], p[2] = rgb[0];
+    }
+  return platform_load_bmp(file.data(), file.size());
+}
+
 }  // namespace
 
 void editor_register_menus() {
+  platform_register_bitmap(IDR_SHAPE_COLOURS, shape_colour_strip);
+  {
+    std::vector<UINT> commands;
+    for (UINT id = ID_SHAPE_COLOUR_FIRST; id <= ID_SHAPE_COLOUR_CUSTOM; ++id) commands.push_back(id);
+    platform_register_toolbar(IDR_SHAPE_COLOURS, IDR_SHAPE_COLOURS, commands);
+  }
   platform_register_menu(IDR_PLACEMENT_MENU, placement_menu);
   platform_register_menu(IDR_UNIT_MENU, unit_menu);
   platform_register_menu(IDR_RANGE_ADD_MENU, range_add_menu);

@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 BEGIN_MESSAGE_MAP(Cfxeditdlg, Cskindialog)
 ON_MESSAGE(WM_EDITCMD, on_edit_command)
 ON_WM_SHOWWINDOW()
 ON_WM_NCACTIVATE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -39,13 +41,22 @@ Cfxeditdlg::Cfxeditdlg(const fxedit_table& table)
   caption_buttons_.on_close = [this] { on_close(); };
 }
 
+// The picker reads range_frames until its window goes.
 Cfxeditdlg::~Cfxeditdlg() {
-  if (range_view != nullptr && range_view->drawing_dc != nullptr && ::IsWindow(range_view->m_hWnd))
-    ::ReleaseDC(range_view->m_hWnd, range_view->drawing_dc);
-  if (preview_view != nullptr && preview_view->draw_dc != nullptr && ::IsWindow(preview_view->m_hWnd))
-    ::ReleaseDC(preview_view->m_hWnd, preview_view->draw_dc);
-  // The picker reads range_frames until its window goes.
   if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) DestroyWindow();
+}
+
+// The views' drawing DCs go back while the views still exist; the views
+// themselves go with their windows.
+void Cfxeditdlg::OnDestroy() {
+  if (range_view != nullptr && range_view->drawing_dc != nullptr)
+    ::ReleaseDC(range_view->m_hWnd, std::exchange(range_view->drawing_dc, nullptr));
+  if (preview_view != nullptr && preview_view->draw_dc != nullptr)
+    ::ReleaseDC(preview_view->m_hWnd, std::exchange(preview_view->draw_dc, nullptr));
+  range_view = nullptr;
+  preview_view = nullptr;
+  range_view_hwnd = page_hwnd = nullptr;
+  Default();
 }
 
 void Cfxeditdlg::DoDataExchange(CDataExchange* dx) {
@@ -321,8 +332,8 @@ void Cfxeditdlg::report(LPARAM action) {
   if (owner_hwnd != nullptr) ::SendMessageA(owner_hwnd, WM_EDITCMD, table_.report_code, action);
 }
 
-void Cfxeditdlg::on_play() {
-  if (g_playing == 1 || refuse(EDITACT_PLAY)) return;
+// The rectangle from the view, then the dialog's own parameters.
+void Cfxeditdlg::take_hand_over() {
   if (preview_view != nullptr) {
     place_x = preview_view->rect_x;
     place_y = preview_view->rect_y;
@@ -330,6 +341,11 @@ void Cfxeditdlg::on_play() {
     place_h = preview_view->rect_h;
   }
   hand_over();
+}
+
+void Cfxeditdlg::on_play() {
+  if (g_playing == 1 || refuse(EDITACT_PLAY)) return;
+  take_hand_over();
   report(EDITACT_PLAY);
 }
 
@@ -343,13 +359,7 @@ void Cfxeditdlg::on_confirm() {
   if (refuse(action)) return;
   confirmed = 1;
   g_playing = 0;
-  if (preview_view != nullptr) {
-    place_x = preview_view->rect_x;
-    place_y = preview_view->rect_y;
-    place_w = preview_view->rect_w;
-    place_h = preview_view->rect_h;
-  }
-  hand_over();
+  take_hand_over();
   report(action);
 }
 
@@ -380,7 +390,10 @@ LRESULT Cfxeditdlg::on_edit_command(WPARAM code, LPARAM argument) {
     }
     case CMD_EDIT_PLAYBACK:
       if (argument == 1) {
+        // Range editing ends, but the playback that tells us it started goes on.
+        const std::uint8_t playing = g_playing;
         reset_range_edit();
+        g_playing = playing;
         enable_playback_controls(FALSE);
       } else if (argument == 2) {
         enable_playback_controls(TRUE);

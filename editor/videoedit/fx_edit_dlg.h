@@ -169,6 +169,8 @@ protected:
   virtual bool on_own_command(WPARAM code, LPARAM argument) { return false; }
 
   void set_status(int part, const std::string& text);
+  // work_effect's rectangle from the preview view's.
+  void take_rect_from_view();
   // The frame's six controls that a playback disables.
   void enable_playback_controls(BOOL on);
 
@@ -181,11 +183,12 @@ protected:
   LRESULT on_edit_command(WPARAM code, LPARAM argument);
   void OnShowWindow(BOOL show, UINT status);
   BOOL OnNcActivate(BOOL active);
+  void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
 private:
   void report(LPARAM action);
-  void take_rect_from_view();
+  void take_hand_over();
   void show_selection_status(const char* pattern, int s, int e);
   void scroll_picker_to_start();
   int picker_x(int i) const;

@@ -115,7 +115,11 @@ BOOL CToolBar::LoadToolBar(UINT id) {
   if (!platform_find_toolbar(id, &bitmap_id, &commands)) return FALSE;
   HBITMAP strip = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(bitmap_id));
   if (strip == nullptr) return FALSE;
-  // MFC's sizes for pictures the bar was not told about: 16 x 15 in 23 x 22 buttons.
+  // MFC's sizes for pictures the bar was not told about: 16 x 15 in 23 x 22
+  // buttons; a strip lower than that gives its own height.
+  BITMAP info{};
+  if (::GetObjectA(reinterpret_cast<HGDIOBJ>(strip), sizeof info, &info) != 0 && info.bmHeight > 0)
+    image_.cy = std::min<LONG>(image_.cy, info.bmHeight);
   HIMAGELIST images = ImageList_Create(image_.cx, image_.cy, ILC_COLOR24 | ILC_MASK, 0, 4);
   ImageList_AddMasked(images, strip, RGB(192, 192, 192));
   ::DeleteObject(reinterpret_cast<HGDIOBJ>(strip));

@@ -6,6 +6,8 @@
 #include "project/edit_slots.h"
 #include "project/project_tables.h"
 
+#include "controls/window_skin.h"
+
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
 #include "zarvtest/ui_test.h"
@@ -49,6 +51,7 @@ void dialog_test::SetUp() {
   playback_environment::SetUp();
   if (!zarvtest::have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
   editor_register_resources();
+  skin_load();  // as the main window sets it up
   ASSERT_TRUE(playback_test::make_flv("effect_dialog.flv", "-c:v flv -c:a libmp3lame -ar 22050 -ac 2", WIDTH, HEIGHT,
                                       FPS, 2.0, clip));
   // ffmpeg's own pictures of the file's frames: the thumbnails and the reference frames.
@@ -88,6 +91,37 @@ Crgbimage dialog_test::source_frame(int i) const {
     std::memcpy(picture.row(y), raw_full.data() + frame_bytes * std::size_t(i) + std::size_t(y) * WIDTH * 3,
                 std::size_t(WIDTH) * 3);
   return picture;
+}
+
+void dialog_test::request(Cfxeditdlg& d, int kind, const veffect_rec* stored, HWND owner) const {
+  d.effect_kind = kind;
+  d.slot_index = SLOT;
+  d.unit_index = unit;
+  d.file_index = clip.file;
+  d.owner_hwnd = owner;
+  d.source_width = WIDTH;
+  d.source_height = HEIGHT;
+  d.place_x = 1, d.place_y = 1, d.place_w = WIDTH / 4, d.place_h = HEIGHT / 4;
+  if (stored == nullptr) return;
+  d.edit_mode = 1;
+  d.effect_index = d.range_source_index = 0;
+  d.place_x = stored->x, d.place_y = stored->y, d.place_w = stored->w, d.place_h = stored->h;
+  d.start_frame = stored->start_frame, d.end_frame = stored->end_frame;
+}
+
+bool dialog_test::open_window(Cfxeditdlg& d, UINT template_id) {
+  if (!d.Create(template_id)) return false;
+  d.SetForegroundWindow();
+  d.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  d.ShowWindow(SW_SHOWNORMAL);
+  ui_test::pump();
+  return d.preview_view != nullptr;
+}
+
+void choose(HWND dialog, UINT combo, int index) {
+  ui_test::send_to_control(dialog, int(combo), CB_SETCURSEL, WPARAM(index), 0);
+  ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, int(combo))));
 }
 
 void drag(HWND view, POINT from, POINT to) {

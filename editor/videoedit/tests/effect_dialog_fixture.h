@@ -8,6 +8,7 @@
 #include "playback_fixture.h"
 
 #include "effects/effect_records.h"
+#include "videoedit/fx_edit_dlg.h"
 #include "picture/rgbimage.h"
 
 #include "platform/afxwin.h"
@@ -47,6 +48,13 @@ protected:
   // ffmpeg's picture of source frame i at full size (the renderer's frame).
   Crgbimage source_frame(int i) const;
 
+  // The request members as the panel writes them: add mode with the
+  // rectangle (1, 1, W / 4, H / 4), or modify mode with the stored record's
+  // rectangle and range (effect 0 of the unit).
+  void request(Cfxeditdlg& dialog, int kind, const veffect_rec* stored, HWND owner) const;
+  // Created without a parent, made top-most and shown, as the owners open it.
+  static bool open_window(Cfxeditdlg& dialog, UINT template_id);
+
   playback_test::source_file clip;
   int unit = -1;
   static constexpr int SLOT = 0;
@@ -54,6 +62,8 @@ protected:
   int frame_count = 0;
 };
 
+// A list choice as the user makes it: the selection and its notification.
+void choose(HWND dialog, UINT combo, int index);
 // A press at `from`, moves through the middle to `to` and a release there (client points).
 void drag(HWND view, POINT from, POINT to);
 // The number of pixels inside r (frame pixels) that differ between two pictures, and outside it.

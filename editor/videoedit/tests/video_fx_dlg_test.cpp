@@ -10,6 +10,8 @@
 #include "project/project_tables.h"
 #include "videoedit/video_fx_dlg.h"
 
+#include "controls/window_skin.h"
+
 #include "zarvtest/ui_test.h"
 
 #include <gtest/gtest.h>
@@ -24,30 +26,14 @@ protected:
   // (1, 1, W / 4, H / 4), or modify mode with the stored record.
   void open(int kind, const veffect_rec* stored = nullptr) {
     dlg = std::make_unique<Cvideofxdlg>();
-    dlg->effect_kind = kind;
-    dlg->slot_index = SLOT;
-    dlg->unit_index = unit;
-    dlg->file_index = clip.file;
-    dlg->owner_hwnd = owner.hwnd();
-    dlg->source_width = WIDTH;
-    dlg->source_height = HEIGHT;
-    dlg->place_x = 1, dlg->place_y = 1, dlg->place_w = WIDTH / 4, dlg->place_h = HEIGHT / 4;
+    request(*dlg, kind, stored, owner.hwnd());
     if (stored != nullptr) {
-      dlg->edit_mode = 1;
-      dlg->effect_index = dlg->range_source_index = 0;
-      dlg->place_x = stored->x, dlg->place_y = stored->y, dlg->place_w = stored->w, dlg->place_h = stored->h;
       dlg->param1 = stored->param1, dlg->param2 = stored->param2, dlg->param3 = stored->param3;
       dlg->motion_sel = stored->motion, dlg->loop_flag = stored->motion_repeat,
       dlg->speed_value = stored->motion_period;
-      dlg->start_frame = stored->start_frame, dlg->end_frame = stored->end_frame;
     }
     owner.take = [this] { return videofx_record(dlg->values_for_record(), nullptr); };
-    ASSERT_TRUE(dlg->Create(IDD_VIDEO_FX));
-    dlg->SetForegroundWindow();
-    dlg->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    dlg->ShowWindow(SW_SHOWNORMAL);
-    ui_test::pump();
-    ASSERT_NE(dlg->preview_view, nullptr);
+    ASSERT_TRUE(open_window(*dlg, IDD_VIDEO_FX));
   }
   void TearDown() override {
     if (dlg) dlg->DestroyWindow();
@@ -62,11 +48,7 @@ protected:
     ui_test::press_key(::GetDlgItem(dlg->m_hWnd, int(slider)), vk);
     ui_test::pump();
   }
-  void choose(UINT combo, int index) {
-    ui_test::send_to_control(dlg->m_hWnd, int(combo), CB_SETCURSEL, WPARAM(index), 0);
-    ::SendMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(::GetDlgItem(dlg->m_hWnd, int(combo))));
-  }
+  void choose(UINT combo, int index) { effect_dialog_test::choose(dlg->m_hWnd, combo, index); }
   std::string status(int part) const { return std::string(dlg->status_bar.GetText(part)); }
   const report& last() const { return owner.reports.back(); }
 
@@ -287,8 +269,10 @@ TEST_F(VideoFxDialog, StepsStayInsideTheRangeAndPlaybackLocksTheControls) {
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg->m_hWnd, IDC_VIDEO_FX_RANGE_EDIT)));
   EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg->m_hWnd, IDC_VIDEO_FX_RANGE_CONFIRM))) << "range editing ended";
   EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg->m_hWnd, IDC_FX_EDIT_STOP)));
-  g_playing = 1;  // the playback is still running: a second play is not reported
-  dlg->on_play();
+  EXPECT_EQ(g_playing, 1) << "the playback that started goes on";
+  click(IDC_FX_EDIT_PLAY);  // disabled
+  dlg->on_play();           // and refused while a playback runs
+
   EXPECT_EQ(owner.reports.size(), 1u);
   click(IDC_FX_EDIT_STOP);
   EXPECT_EQ(last().action, EDITACT_STOP);
@@ -299,4 +283,37 @@ TEST_F(VideoFxDialog, StepsStayInsideTheRangeAndPlaybackLocksTheControls) {
   click(IDC_FX_EDIT_CANCEL);
   EXPECT_EQ(last().action, EDITACT_CLOSE);
   EXPECT_EQ(dlg->confirmed, 0);
+}
+
+TEST_F(VideoFxDialog, AnEmptySelectionIsNotTakenAndTheScaleListWidensTheStrip) {
+  ASSERT_NO_FATAL_FAILURE(open(VEFFECT_SHARPEN));
+  HWND picker = dlg->range_view_hwnd;
+  click(IDC_VIDEO_FX_RANGE_EDIT);
+  // Start and end on one frame: the selection is refused, editing goes on.
+  SendMessageA(picker, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 20));
+  click(IDC_VIDEO_FX_RANGE_END);
+  dlg->range_frames.sel_end = dlg->range_frames.sel_start;
+  click(IDC_VIDEO_FX_RANGE_CONFIRM);
+  EXPECT_EQ(dlg->start_frame, 5);
+  EXPECT_EQ(dlg->end_frame, 45);
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg->m_hWnd, IDC_VIDEO_FX_RANGE_CONFIRM)));
+  click(IDC_VIDEO_FX_RANGE_EDIT);
+
+  // The strip's width by scale: 3 pixels a frame plus 64 frames of room, or 50 pixels a second plus 192.
+  const int frames = int(dlg->range_frames.video.size());
+  EXPECT_EQ(frames, 41) << "the unit's frames and the one after its end";
+  EXPECT_EQ(dlg->range_view->GetTotalSize().cx, 3 * (frames + 64));
+  choose(IDC_VIDEO_FX_RANGE_SCALE, 1);
+  const auto& v = dlg->range_frames.video;
+  EXPECT_EQ(dlg->range_view->scale_mode, 1);
+  EXPECT_EQ(dlg->range_view->GetTotalSize().cx, int((v.back().time_ms - v.front().time_ms) * 50 / 1000 + 192));
+}
+
+TEST_F(VideoFxDialog, TheCaptionsCloseButtonGivesUpLikeCancel) {
+  ASSERT_NO_FATAL_FAILURE(open(VEFFECT_INVERT));
+  const POINT close = skin_caption_button_point(dlg->m_hWnd, SKIN_BUTTON_CLOSE);
+  ui_test::click(dlg->m_hWnd, close.x, close.y);
+  ASSERT_EQ(owner.reports.size(), 1u);
+  EXPECT_EQ(last().action, EDITACT_CLOSE);
+  EXPECT_TRUE(::IsWindow(dlg->m_hWnd)) << "the owner closes it";
 }
