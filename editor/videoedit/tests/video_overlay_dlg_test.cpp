@@ -1,0 +1,151 @@
+// The second-video overlay dialog as a user drives it: a second FLV chosen
+// in the source page's list, its pictures extracted, the rectangle dragged,
+// confirm; the report's values, the record they make, the rewritten index,
+// and the second video drawn on a frame where it was placed.
+#include "overlay_dialog_fixture.h"
+
+#include "app/resource.h"
+#include "effects/picture_overlay.h"
+#include "effects/veffect_render.h"
+#include "project/codec_binding.h"
+#include "project/project_tables.h"
+#include "videoedit/overlay_source.h"
+#include "videoedit/second_video_values.h"
+#include "videoedit/video_overlay_dlg.h"
+#include "views/source_jobs.h"
+#include "zarvtest/ui_test.h"
+
+using namespace overlay_test;
+
+namespace {
+
+class VideoOverlayDlg : public OverlayDialog {
+protected:
+  void SetUp() override {
+    OverlayDialog::SetUp();
+    ASSERT_TRUE(playback_test::make_flv("second.flv", "-c:v flv -an", 176, 144, 25, 3.0, second));
+    overlay_set_uncompress(zirezo_binding.uncompress);
+  }
+  void TearDown() override {
+    overlay_set_uncompress(nullptr);
+    OverlayDialog::TearDown();
+  }
+  void open(Cvideooverlaydlg& dlg) {
+    dlg.edit_mode = 0;
+    dlg.effect_kind = VEFFECT_SECOND_VIDEO;
+    dlg.effect_index = -1;
+    dlg.slot_index = 0;
+    dlg.unit_index = unit;
+    dlg.file_index = clip.file;
+    dlg.owner_hwnd = owner.hwnd();
+    dlg.source_width = SOURCE_W;
+    dlg.source_height = SOURCE_H;
+    dlg.place_x = 1, dlg.place_y = 1, dlg.place_w = SOURCE_W / 4, dlg.place_h = SOURCE_H / 4;
+    dlg.source_path = clip.path;
+    ASSERT_TRUE(dlg.Create(IDD_SECOND_VIDEO, nullptr));
+    dlg.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    dlg.ShowWindow(SW_SHOWNORMAL);
+    ui_test::pump();
+  }
+  // The source page's file list set to the n-th video file, as a click in the list would.
+  static void choose_file(Cvideooverlaydlg& dlg, int n) {
+    HWND list = ::GetDlgItem(dlg.source_page.m_hWnd, IDC_SECOND_SOURCE_FILE);
+    ::SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(n), 0);
+    dlg.source_page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SECOND_SOURCE_FILE, CBN_SELCHANGE),
+                                reinterpret_cast<LPARAM>(list));
+  }
+  static int with_pictures(const veffect_rec& e) {
+    int n = 0;
+    const auto* list = static_cast<const vidx_entry_rec*>(e.extra);
+    for (int i = 0; i < e.extra_len; ++i) n += list[i].thumb_len > 0 && list[i].thumb != nullptr;
+    return n;
+  }
+  playback_test::source_file second;
+};
+
+}  // namespace
+
+TEST_F(VideoOverlayDlg, ASecondVideosPicturesExtractedAndPlacedAreWhereTheyWerePlaced) {
+  Cvideooverlaydlg dlg;
+  open(dlg);
+  char caption[64] = {};
+  dlg.GetWindowText(caption, sizeof caption);
+  EXPECT_STREQ(caption, "增加二路视频");
+  EXPECT_EQ(dlg.start_frame, 5);
+  EXPECT_EQ(dlg.end_frame, 45);
+  EXPECT_EQ(dlg.source_path, clip.path) << "a new one starts with the unit's own file";
+
+  // The second file of the list is the second video; it has no pictures yet.
+  ASSERT_EQ(overlay_video_files().size(), 2u);
+  choose_file(dlg, 1);
+  EXPECT_EQ(dlg.source_path, second.path);
+  const int count = static_cast<int>(second.video.entries.size());
+  EXPECT_EQ(dlg.source_page.source_effect.param1, 0);
+  EXPECT_EQ(dlg.source_page.source_effect.param2, count - 1);
+  EXPECT_EQ(with_pictures(dlg.source_page.source_effect), 0);
+
+  // Extraction: the controls are locked while it runs and the pictures arrive.
+  const auto cmds_before = owner.commands().size();
+  ui_test::click_control(dlg.source_page.m_hWnd, IDC_SECOND_SOURCE_EXTRACT);
+  EXPECT_FALSE(dlg.source_page.extractor.start(overlay_job_for(second.file, 0, 10, 1000), dlg.source_page.m_hWnd))
+      << "one run at a time";
+  ASSERT_TRUE(ui_test::pump_until([&] { return !dlg.source_page.extractor.running(); }, 60000));
+  dlg.source_page.extractor.join();
+  ui_test::pump();
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDC_FX_EDIT_PLAY))) << "unlocked at the end";
+  const int made = with_pictures(dlg.source_page.source_effect);
+  EXPECT_GT(made, 3);
+  // The unit lasts 40 frames (1.6 s): no picture further than that into the part.
+  const auto* list = static_cast<const vidx_entry_rec*>(dlg.source_page.source_effect.extra);
+  for (int i = 0; i < dlg.source_page.source_effect.extra_len; ++i)
+    if (list[i].thumb_len > 0) EXPECT_LT(list[i].time_ms, 1600) << i;
+  // The second video's index holds them now.
+  std::vector<vidx_entry_rec> stored;
+  ASSERT_TRUE(overlay_read_entries(second.record().video_index_path, stored));
+  int stored_pictures = 0;
+  for (const auto& e : stored) stored_pictures += e.thumb_len > 0;
+  EXPECT_EQ(stored_pictures, made);
+  release_copies(stored);
+
+  // Play takes the new list into the working record and reports.
+  ui_test::click_control(dlg.m_hWnd, IDC_FX_EDIT_PLAY);
+  ASSERT_EQ(owner.commands().size(), cmds_before + 1);
+  EXPECT_EQ(owner.commands().back().first, static_cast<UINT>(CMD_EDIT_SECOND_VIDEO));
+  EXPECT_EQ(owner.commands().back().second, EDITACT_PLAY);
+  EXPECT_EQ(with_pictures(dlg.work_effect), made);
+  g_playing = 0;
+
+  drag_rect(dlg.preview_view, 20, 20, 150, 100);
+  EXPECT_EQ(dlg.preview_view->rect_x, 151);
+  EXPECT_EQ(dlg.preview_view->rect_y, 101);
+  ui_test::render_to_png(dlg.m_hWnd, "video_overlay_dlg.png");
+  dlg.pages.set_active_page(1);
+  ui_test::render_to_png(dlg.source_page.m_hWnd, "video_overlay_source.png");
+  dlg.pages.set_active_page(0);
+
+  ui_test::click_control(dlg.m_hWnd, IDC_FX_EDIT_CONFIRM);
+  EXPECT_EQ(owner.commands().back().second, EDITACT_ADD);
+  EXPECT_EQ(dlg.confirmed, 1);
+  EXPECT_EQ(dlg.param1, 0);
+  EXPECT_EQ(dlg.param2, count - 1);
+  EXPECT_EQ(dlg.param3, second.video.entries[0].time_ms);
+  EXPECT_EQ(dlg.speed_value, 10);
+  second_video_values v;
+  v.x = dlg.place_x, v.y = dlg.place_y, v.w = dlg.place_w, v.h = dlg.place_h;
+  v.start_frame = dlg.start_frame, v.end_frame = dlg.end_frame;
+  v.param1 = dlg.param1, v.param2 = dlg.param2, v.param3 = dlg.param3;
+  v.motion = dlg.motion_sel, v.loop = dlg.loop_flag, v.speed = dlg.speed_value;
+  v.source_path = dlg.source_path;
+  v.source_width = SOURCE_W, v.source_height = SOURCE_H;
+  veffect_rec e = second_video_record(v);
+  EXPECT_STREQ(e.second_video_path, second.path.c_str());
+  EXPECT_EQ(e.extra_len, 0) << "a stored second video keeps no list";
+  // Rendered with the dialog's list, half a second into the range.
+  e.extra = dlg.work_effect.extra;
+  e.extra_len = dlg.work_effect.extra_len;
+  Crgbimage frame = grey_frame();
+  ASSERT_EQ(veffect_apply(e, 0, frame, 500, 0), 0);
+  EXPECT_GT(changed_inside(frame, 151, 101, 80, 60), 80 * 60 / 2);
+  EXPECT_EQ(changed_outside(frame, 151, 101, 80, 60), 0);
+  dlg.DestroyWindow();
+}

@@ -1,0 +1,115 @@
+#include "videoedit/text_overlay_values.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "videoedit/effect_list_ops.h"
+
+std::vector<const char*> text_valign_names() { return {"垂直距中模式", "垂直向上模式", "垂直向下模式"}; }
+std::vector<const char*> text_motion_names() {
+  return {"无运动模式", "水平左移模式", "水平拉幕模式", "水平百页窗模式"};
+}
+std::vector<const char*> text_alpha_names() {
+  return {"背景不透明", "背景25%透明", "背景半透明", "背景75%透明", "背景完全透明"};
+}
+std::vector<const char*> text_fx_names() {
+  return {"平面字体色", "渐变亮色字体", "渐变暗色字体", "中间亮色字体", "中间暗色字体"};
+}
+std::vector<const char*> text_backfx_names() {
+  return {"平面色块背景", "渐变亮色块背景", "渐变暗色块背景", "中间亮色块背景", "中间暗色块背景", "水平立体色块背景"};
+}
+
+int text_check(const std::string& text) {
+  if (text.empty()) return TEXTCHECK_EMPTY;
+  if (text.size() > static_cast<std::size_t>(TEXT_MAX_BYTES)) return TEXTCHECK_TOO_LONG;
+  return TEXTCHECK_OK;
+}
+
+const char* text_check_message(int result) {
+  if (result == TEXTCHECK_EMPTY) return "文字编辑框无内容，请输入文字";
+  if (result == TEXTCHECK_TOO_LONG) return "文字太长，请不要超过511个字节";
+  return nullptr;
+}
+
+void text_composite(Crgbimage& frame, const Crgbimage& text, int rx, int ry, int rw, int rh, int valign) {
+  if (text.width < 1 || text.height < 1 || rw < 1 || rh < 1) return;
+  const int th = text.height;
+  int from = 0, to = 0, rows = 0;  // picture row, rectangle row, row count
+  switch (valign) {
+    case TEXTVALIGN_CENTRE:
+      if (rh < th)
+        from = (th - rh) / 2, rows = rh;
+      else
+        to = (rh - th) / 2, rows = th;
+      break;
+    case TEXTVALIGN_TOP: rows = std::min(th, rh); break;
+    case TEXTVALIGN_BOTTOM:
+      if (rh < th)
+        from = th - rh, rows = rh;
+      else
+        to = rh - th, rows = th;
+      break;
+    default: return;
+  }
+  const int cols = std::min(text.width, rw);
+  for (int r = 0; r < rows; ++r) {
+    const int fy = ry + to + r;
+    if (fy < 0 || fy >= frame.height) continue;
+    const BYTE* src = text.row(from + r);
+    for (int c = 0; c < cols; ++c) {
+      const int fx = rx + c;
+      if (fx < 0 || fx >= frame.width || is_transparent_green(src + 3 * c)) continue;
+      std::memcpy(frame.pixel(fx, fy), src + 3 * c, 3);
+    }
+  }
+}
+
+veffect_rec textover_record(const textover_values& v, int picture_w, int picture_h, const std::uint8_t* rows,
+                            int bytes) {
+  veffect_rec e{};
+  e.kind = VEFFECT_TEXT;
+  std::snprintf(reinterpret_cast<char*>(e.reserved_4), sizeof e.reserved_4, "%s", v.font_face.c_str());
+  e.motion = v.style_bytes[0];
+  e.motion_repeat = v.style_bytes[1];
+  e.motion_period = v.style_bytes[2];
+  e.reserved_39 = v.style_bytes[3];
+  e.text_align = v.motion_bytes[0];
+  e.text_scroll = v.motion_bytes[1];
+  e.reserved_42[0] = v.motion_bytes[2];
+  e.reserved_42[1] = 0;
+  e.param1 = v.param_words[0];
+  e.param2 = v.param_words[1];
+  e.param3 = v.param_words[2];
+  e.param4 = v.param_words[3];
+  e.x = static_cast<std::uint16_t>(v.x);
+  e.y = static_cast<std::uint16_t>(v.y);
+  e.w = static_cast<std::uint16_t>(v.w);
+  e.h = static_cast<std::uint16_t>(v.h);
+  effect_set_preview_rect(e, v.source_width, v.source_height);
+  e.start_frame = v.start_frame;
+  e.end_frame = v.end_frame;
+  std::snprintf(e.second_video_path, sizeof e.second_video_path, "%s",
+                v.text.substr(0, static_cast<std::size_t>(TEXT_MAX_BYTES)).c_str());
+  e.pic_w = picture_w;
+  e.pic_h = picture_h;
+  e.reserved_620 = 2;  // the picture mode of a text
+  e.extra_len = bytes;
+  e.extra = const_cast<std::uint8_t*>(rows);
+  return e;
+}
+
+textover_values textover_values_of(const veffect_rec& e, int source_width, int source_height) {
+  textover_values v;
+  v.x = e.x, v.y = e.y, v.w = e.w, v.h = e.h;
+  v.start_frame = e.start_frame, v.end_frame = e.end_frame;
+  v.style_bytes[0] = e.motion, v.style_bytes[1] = e.motion_repeat;
+  v.style_bytes[2] = e.motion_period, v.style_bytes[3] = e.reserved_39;
+  v.motion_bytes[0] = e.text_align, v.motion_bytes[1] = e.text_scroll, v.motion_bytes[2] = e.reserved_42[0];
+  v.param_words[0] = e.param1, v.param_words[1] = e.param2, v.param_words[2] = e.param3, v.param_words[3] = e.param4;
+  const char* face = reinterpret_cast<const char*>(e.reserved_4);
+  v.font_face.assign(face, strnlen(face, sizeof e.reserved_4));
+  v.text.assign(e.second_video_path, strnlen(e.second_video_path, sizeof e.second_video_path));
+  v.source_width = source_width, v.source_height = source_height;
+  return v;
+}
