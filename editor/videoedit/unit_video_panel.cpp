@@ -79,7 +79,9 @@ constexpr const char* EDITOR_NAMES[] = {"",
 
 }  // namespace
 
-std::array<effect_editor_opener, 6> Cunitvideopanel::editor_openers{nullptr, open_video_fx_editor};
+// By EFFECT_DIALOG: none, video effect, shape, picture, second video, text.
+std::array<effect_editor_opener, 6> Cunitvideopanel::editor_openers{
+    nullptr, open_video_fx_editor, open_shape_editor, open_picture_editor, open_second_video_editor, open_text_editor};
 
 BEGIN_MESSAGE_MAP(Cunitvideopanel, Cskindialog)
 ON_WM_SIZE()
