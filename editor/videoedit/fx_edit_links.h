@@ -32,11 +32,12 @@ public:
   HWND page_window() const override { return dialog_ ? dialog_->page_hwnd : nullptr; }
   HWND range_view_window() const override { return dialog_ ? dialog_->range_view_hwnd : nullptr; }
   void close() override;
+  // The dialog itself (null once closed).
+  Cfxeditdlg* dialog() const { return dialog_.get(); }
 
 protected:
   virtual void add_parameters(effect_handover& h) const {}
   virtual int changed_effect() const { return dialog_->range_source_index; }
-  const Cfxeditdlg* dialog() const { return dialog_.get(); }
 
 private:
   std::unique_ptr<Cfxeditdlg> dialog_;
