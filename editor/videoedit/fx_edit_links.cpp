@@ -1,13 +1,8 @@
 #include "videoedit/fx_edit_links.h"
 
-#include "videoedit/picture_overlay_dlg.h"
 #include "videoedit/shape_overlay_dlg.h"
 #include "videoedit/shape_values.h"
-#include "videoedit/text_overlay_dlg.h"
 #include "videoedit/video_fx_dlg.h"
-#include "videoedit/video_overlay_dlg.h"
-
-#include <cstring>
 
 void fxedit_write_request(Cfxeditdlg& d, const effect_editor_request& r) {
   d.owner_hwnd = r.owner;
@@ -43,8 +38,6 @@ effect_handover fxedit_handover(const Cfxeditdlg& d) {
   h.start_frame = d.start_frame, h.end_frame = d.end_frame;
   return h;
 }
-
-int fxedit_link::range_source_index() const { return dialog_ ? changed_effect() : -1; }
 
 HWND fxedit_link::window() const { return dialog_ && ::IsWindow(dialog_->m_hWnd) ? dialog_->m_hWnd : nullptr; }
 
@@ -106,61 +99,6 @@ protected:
   }
 };
 
-class picture_link final : public fxedit_link {
-public:
-  using fxedit_link::fxedit_link;
-
-protected:
-  void add_parameters(effect_handover& h) const override {
-    const auto& d = as<Cpictureoverlaydlg>(dialog());
-    params_of(h, d.param1, d.param2, d.param3, d.param4);
-    motion_bytes(h, d.motion_sel, d.loop_flag, d.speed_value);
-    h.path = d.picture_path;
-    h.bitmap_width = d.work_effect.pic_w;
-    h.bitmap_height = d.work_effect.pic_h;
-    h.bitmap_mode = std::uint8_t(d.work_effect.reserved_620);
-    h.block = d.work_effect.extra;
-    h.block_len = d.work_effect.extra != nullptr ? d.work_effect.extra_len : 0;
-  }
-};
-
-class text_link final : public fxedit_link {
-public:
-  using fxedit_link::fxedit_link;
-
-protected:
-  void add_parameters(effect_handover& h) const override {
-    const auto& d = as<Ctextoverlaydlg>(dialog());
-    params_of(h, d.param_words[0], d.param_words[1], d.param_words[2], d.param_words[3]);
-    std::memcpy(h.bytes, d.style_bytes, 4);
-    std::memcpy(h.bytes + 4, d.motion_bytes, 4);
-    h.font_face = d.font_face;
-    h.path = d.overlay_text;
-    h.bitmap_width = d.picture_width;
-    h.bitmap_height = d.picture_height;
-    h.bitmap_mode = 2;
-    h.block = d.picture_rows.empty() ? nullptr : d.picture_rows.data();
-    h.block_len = int(d.picture_rows.size());
-  }
-};
-
-class second_video_link final : public fxedit_link {
-public:
-  using fxedit_link::fxedit_link;
-
-protected:
-  void add_parameters(effect_handover& h) const override {
-    const auto& d = as<Cvideooverlaydlg>(dialog());
-    params_of(h, d.param1, d.param2, d.param3, d.param4);
-    motion_bytes(h, d.motion_sel, d.loop_flag, d.speed_value);
-    h.path = d.source_path;
-    // The frame list, for a preview only: entries, not bytes.
-    h.block = d.work_effect.extra;
-    h.block_len = d.work_effect.extra != nullptr ? d.work_effect.extra_len : 0;
-  }
-  int changed_effect() const override { return as<Cvideooverlaydlg>(dialog()).target_effect; }
-};
-
 // Opens dialog D of link L: the request written, `preload` for a stored
 // record, then shown; `shown` acts on the window that exists.
 template <class D, class L, class F>
@@ -192,55 +130,5 @@ std::unique_ptr<effect_editor_link> open_shape_editor(const effect_editor_reques
     d.line_width = r.stored->param1;
     d.fill_style = r.stored->param2;
     d.colour_effect = r.stored->param3;
-  });
-}
-
-std::unique_ptr<effect_editor_link> open_picture_editor(const effect_editor_request& r) {
-  return open_with<Cpictureoverlaydlg, picture_link>(r, [&r](Cpictureoverlaydlg& d) {
-    if (r.stored == nullptr) return;
-    d.param1 = r.stored->param1, d.param2 = r.stored->param2, d.param3 = r.stored->param3;
-    d.param4 = r.stored->param4;
-    d.motion_sel = r.stored->motion;
-    d.loop_flag = r.stored->motion_repeat;
-    d.speed_value = r.stored->motion_period;
-    d.picture_path = r.stored->second_video_path;
-  });
-}
-
-std::unique_ptr<effect_editor_link> open_text_editor(const effect_editor_request& r) {
-  return open_with<Ctextoverlaydlg, text_link>(
-      r,
-      [&r](Ctextoverlaydlg& d) {
-        if (r.stored == nullptr) return;
-        const veffect_rec& e = *r.stored;
-        d.param_words[0] = e.param1, d.param_words[1] = e.param2, d.param_words[2] = e.param3;
-        d.param_words[3] = e.param4;
-        std::memcpy(d.style_bytes, &e.motion, 4);
-        std::memcpy(d.motion_bytes, &e.motion + 4, 4);
-        d.font_face.assign(reinterpret_cast<const char*>(e.reserved_4),
-                           strnlen(reinterpret_cast<const char*>(e.reserved_4), sizeof e.reserved_4));
-        d.overlay_text.assign(e.second_video_path, strnlen(e.second_video_path, sizeof e.second_video_path));
-        // The stored text picture, a private copy.
-        if (e.extra != nullptr && e.extra_len > 0) {
-          d.picture_width = e.pic_w;
-          d.picture_height = e.pic_h;
-          const auto* bytes = static_cast<const std::uint8_t*>(e.extra);
-          d.picture_rows.assign(bytes, bytes + e.extra_len);
-        }
-      },
-      // The stored picture goes into the text view once the window exists.
-      [](Ctextoverlaydlg& d) { d.load_stored_picture(); });
-}
-
-std::unique_ptr<effect_editor_link> open_second_video_editor(const effect_editor_request& r) {
-  return open_with<Cvideooverlaydlg, second_video_link>(r, [&r](Cvideooverlaydlg& d) {
-    if (r.source_path != nullptr) d.source_path = r.source_path;
-    if (r.stored == nullptr) return;
-    d.target_effect = r.effect_index;
-    d.param1 = r.stored->param1, d.param2 = r.stored->param2, d.param3 = r.stored->param3;
-    d.param4 = r.stored->param4;
-    d.motion_sel = r.stored->motion;
-    d.loop_flag = r.stored->motion_repeat;
-    d.speed_value = r.stored->motion_period;
   });
 }

@@ -28,7 +28,7 @@ public:
   HWND window() const override;
   effect_handover handover() const override;
   bool confirmed() const override { return dialog_ && dialog_->confirmed == 1; }
-  int range_source_index() const override;
+  int range_source_index() const override { return dialog_ ? dialog_->range_source_index : -1; }
   HWND page_window() const override { return dialog_ ? dialog_->page_hwnd : nullptr; }
   HWND range_view_window() const override { return dialog_ ? dialog_->range_view_hwnd : nullptr; }
   void close() override;
@@ -37,17 +37,14 @@ public:
 
 protected:
   virtual void add_parameters(effect_handover& h) const {}
-  virtual int changed_effect() const { return dialog_->range_source_index; }
 
 private:
   std::unique_ptr<Cfxeditdlg> dialog_;
 };
 
-// The openers of the kind-to-dialog map: the video effect dialog
-// (adjustments and fades), the shape, picture, text and second-video
-// overlay dialogs. In modify mode each dialog starts from the stored record.
+// The openers of the kind-to-dialog map for the video effect dialog
+// (adjustments and fades) and the shape dialog; in modify mode each dialog
+// starts from the stored record. The overlay dialogs' are in
+// overlay_editor_links.h.
 std::unique_ptr<effect_editor_link> open_video_fx_editor(const effect_editor_request& request);
 std::unique_ptr<effect_editor_link> open_shape_editor(const effect_editor_request& request);
-std::unique_ptr<effect_editor_link> open_picture_editor(const effect_editor_request& request);
-std::unique_ptr<effect_editor_link> open_text_editor(const effect_editor_request& request);
-std::unique_ptr<effect_editor_link> open_second_video_editor(const effect_editor_request& request);

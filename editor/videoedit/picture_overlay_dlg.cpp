@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/resource.h"
+#include "videoedit/overlay_lists.h"
 #include "videoedit/picture_overlay_values.h"
 
 #include "controls/resources.h"
@@ -82,17 +83,6 @@ const fxedit_table PICTURE_TABLE{
 
 constexpr const char* BACKGROUND_HINT = "图形背景  请按鼠标左键拖动改变位置及大小";
 
-void fill_list(Cskincombo& combo, const std::vector<const char*>& names, int selection) {
-  combo.SendMessage(CB_RESETCONTENT);
-  combo.clear_items();
-  combo.fill_style = 21;
-  combo.select_colour = 0xFF3737;
-  combo.set_text_colour(0x37FFFF);
-  combo.set_back_colour(0xC08020);
-  for (const char* name : names) combo.add_item(name);
-  combo.SendMessage(CB_SETCURSEL, static_cast<WPARAM>(selection));
-}
-
 void slider_look(Cskinslider& s, int lo, int hi, int pos) {
   s.SendMessage(TBM_SETRANGE, FALSE, MAKELPARAM(lo, hi));
   s.SendMessage(TBM_SETPOS, TRUE, pos);
@@ -157,8 +147,8 @@ void Cpictureoverlaydlg::set_speed_text(const char* fixed) {
 
 void Cpictureoverlaydlg::fill_lists() {
   const int list_kind = effect_kind == VEFFECT_PICTURE_BACKGROUND ? effect_kind : VEFFECT_PICTURE;
-  fill_list(motion_list_, picover_motion_names(list_kind), cur_motion);
-  fill_list(fit_list_, picover_fit_names(list_kind), cur_fit_mode);
+  overlay_fill_list(motion_list_, picover_motion_names(list_kind), cur_motion);
+  overlay_fill_list(fit_list_, picover_fit_names(list_kind), cur_fit_mode);
 }
 
 BOOL Cpictureoverlaydlg::OnInitDialog() {
@@ -347,7 +337,7 @@ void Cpictureoverlaydlg::switch_kind() {
   cur_loop = 0, cur_motion = 0, cur_speed = 10;
   motion_sel = 0, loop_flag = 0, speed_value = 10;
   work_effect.motion = 0, work_effect.motion_repeat = 0, work_effect.motion_period = 10;
-  fill_list(motion_list_, picover_motion_names(VEFFECT_PICTURE), 0);
+  overlay_fill_list(motion_list_, picover_motion_names(VEFFECT_PICTURE), 0);
   motion_list_.EnableWindow(TRUE);
   loop_check_.EnableWindow(TRUE);
   loop_check_.set_check(0, TRUE);

@@ -5,6 +5,7 @@
 
 #include "app/command_codes.h"
 #include "app/resource.h"
+#include "videoedit/overlay_lists.h"
 #include "videoedit/text_glyphs.h"
 #include "videoedit/text_overlay_values.h"
 
@@ -90,24 +91,13 @@ void Ctexteditpage::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, IDC_TEXT_PAGE_BACK_EFFECT, back_effect_combo_);
 }
 
-void Ctexteditpage::fill_combo(Cskincombo& combo, const std::vector<const char*>& names, int selection) {
-  combo.SendMessage(CB_RESETCONTENT);
-  combo.clear_items();
-  combo.fill_style = 21;
-  combo.select_colour = 0xFF3737;
-  combo.set_text_colour(0x37FFFF);
-  combo.set_back_colour(0xC08020);
-  for (const char* name : names) combo.add_item(name);
-  combo.SendMessage(CB_SETCURSEL, static_cast<WPARAM>(selection));
-}
-
 BOOL Ctexteditpage::OnInitDialog() {
   Cskindialog::OnInitDialog();
   set_drag_by_client(FALSE);
   set_background_bitmap(IDB_SKIN_BACKGROUND);
-  fill_combo(alpha_combo_, text_alpha_names(), transparency_);
-  fill_combo(effect_combo_, text_fx_names(), text_effect_);
-  fill_combo(back_effect_combo_, text_backfx_names(), back_effect_);
+  overlay_fill_list(alpha_combo_, text_alpha_names(), transparency_);
+  overlay_fill_list(effect_combo_, text_fx_names(), text_effect_);
+  overlay_fill_list(back_effect_combo_, text_backfx_names(), back_effect_);
   ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof font_desc_, &font_desc_);
   font_desc_.lfHeight = 24;
   font_desc_.lfWidth = 0;

@@ -60,7 +60,6 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
-  void fill_combo(Cskincombo& combo, const std::vector<const char*>& names, int selection);
   void update_sample();
   bool read_number(UINT id, int& out);
   void choose_colour(COLORREF& colour, int word);

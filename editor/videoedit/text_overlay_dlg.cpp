@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/resource.h"
+#include "videoedit/overlay_lists.h"
 #include "videoedit/text_overlay_values.h"
 
 #include "controls/resources.h"
@@ -70,17 +71,6 @@ const fxedit_table TEXT_TABLE{
     true,
 };
 
-void fill_list(Cskincombo& combo, const std::vector<const char*>& names, int selection) {
-  combo.SendMessage(CB_RESETCONTENT);
-  combo.clear_items();
-  combo.fill_style = 21;
-  combo.select_colour = 0xFF3737;
-  combo.set_text_colour(0x37FFFF);
-  combo.set_back_colour(0xC08020);
-  for (const char* name : names) combo.add_item(name);
-  combo.SendMessage(CB_SETCURSEL, static_cast<WPARAM>(selection));
-}
-
 }  // namespace
 
 Ctextoverlaydlg::Ctextoverlaydlg() : Cfxeditdlg(TEXT_TABLE) {}
@@ -107,8 +97,8 @@ BOOL Ctextoverlaydlg::OnInitDialog() {
   init_status_bar(TEXT_TABLE.first_hint);
   // A new text starts with the unit's range; the first frame with a picture is shown.
   vertical_mode = 0, motion_mode = 0;
-  fill_list(vertical_combo_, text_valign_names(), 0);
-  fill_list(motion_combo_, text_motion_names(), 0);
+  overlay_fill_list(vertical_combo_, text_valign_names(), 0);
+  overlay_fill_list(motion_combo_, text_motion_names(), 0);
   loop_check_.set_tooltip_text("文字运动的是否选择循环运动", TRUE);
   loop_check_.set_check(motion_bytes[2] != 0 ? 1 : 0, FALSE);
   loop_check_.ShowWindow(SW_HIDE);

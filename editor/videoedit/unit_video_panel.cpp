@@ -2,6 +2,7 @@
 
 #include "videoedit/effect_list_ops.h"
 #include "videoedit/fx_edit_links.h"
+#include "videoedit/overlay_editor_links.h"
 
 #include "app/command_codes.h"
 #include "app/resource.h"

@@ -5,6 +5,7 @@
 #include "app/resource.h"
 #include "effects/veffect_render.h"
 #include "project/project_tables.h"
+#include "videoedit/overlay_lists.h"
 #include "videoedit/second_video_values.h"
 
 #include "controls/resources.h"
@@ -135,13 +136,7 @@ BOOL Cvideooverlaydlg::OnInitDialog() {
   speed_label_.set_back_colour(0xF28420).set_text_colour(0x080808).set_font_size(12).set_font_3d(TRUE, 0);
   loop_check_.set_icon(IDI_POSITION_IN, IDI_POSITION_OUT);
   loop_check_.set_tooltip_text("视频叠加的是否选择循环运动", TRUE);
-  motion_list_.SendMessage(CB_RESETCONTENT);
-  motion_list_.clear_items();
-  motion_list_.set_text_colour(0x37FFFF);
-  motion_list_.set_back_colour(0xC08020);
-  motion_list_.select_colour = 0xFF3737;
-  for (const char* name : second_video_motion_names()) motion_list_.add_item(name);
-  motion_list_.SendMessage(CB_SETCURSEL, 0);
+  overlay_fill_list(motion_list_, second_video_motion_names(), 0);
   speed_slider_.SendMessage(TBM_SETRANGE, FALSE, MAKELPARAM(4, 255));
   speed_slider_.SendMessage(TBM_SETPOS, TRUE, cur_speed);
   speed_slider_.set_thumb_colour(0x0000FF);

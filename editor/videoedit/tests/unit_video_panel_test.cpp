@@ -13,9 +13,12 @@
 #include "project/feature_pending.h"
 #include "videoedit/effect_list_ops.h"
 #include "videoedit/fx_edit_links.h"
+#include "videoedit/overlay_editor_links.h"
 #include "videoedit/picture_overlay_dlg.h"
 #include "videoedit/text_overlay_dlg.h"
 #include "videoedit/video_overlay_dlg.h"
+#include "app/resource.h"
+#include "zarvtest/files.h"
 #include "videoedit/videofx_values.h"
 
 #include "../../app/tests/main_window_test.h"
@@ -602,3 +605,63 @@ TEST_F(UnitVideoPanel, OverlaysAddedThroughTheirDialogsAreStoredWithTheirOwnPict
 }
 
 }  // namespace
+
+// Menu rows of the overlay menu: "增加视频图片叠加", "增加视频文字叠加".
+constexpr int MENU_ADD_PICTURE = 0;
+constexpr int MENU_ADD_TEXT = 1;
+
+TEST_F(UnitVideoPanel, ThePictureAndTextDialogsStoreTheirOverlaysWithTheirPictures) {
+  if (!zarvtest::have_tool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  zarvtest::temp_dir dir;
+  const std::string bmp = dir.file("overlay.bmp");
+  ASSERT_TRUE(zarvtest::run_quiet("convert -size 30x20 xc:red BMP3:" + bmp));
+  Cunitvideopanel::editor_openers[EFFECT_DIALOG_PICTURE] = open_picture_editor;
+  Cunitvideopanel::editor_openers[EFFECT_DIALOG_TEXT] = open_text_editor;
+  Cmaindialog dialog;
+  Cmaindialog& d = dialog;
+  in_main_window(d, [&] {
+    make_the_unit(d);
+    if (HasFatalFailure()) return;
+    Cunitvideopanel& p = d.unit_video_panel;
+    unit_rec& unit = g_unit_table[0];
+
+    button_menu(p, IDC_UNIT_VIDEO_ADD_OVERLAY, MENU_ADD_PICTURE);
+    ASSERT_NE(p.editors[EFFECT_DIALOG_PICTURE], nullptr);
+    HWND dlg = p.editors[EFFECT_DIALOG_PICTURE]->window();
+    ui_test::queue_file_answer(bmp);
+    ui_test::click_control(dlg, int(IDC_PICTURE_CHOOSE));
+    ui_test::click_control(dlg, int(IDC_FX_EDIT_CONFIRM));
+    ASSERT_EQ(unit.veffect_count, 1);
+    const veffect_rec& picture = unit.veffects[0];
+    EXPECT_EQ(picture.kind, VEFFECT_PICTURE);
+    EXPECT_STREQ(picture.second_video_path, bmp.c_str());
+    EXPECT_EQ(picture.pic_w, 30) << "the picture cut to the 40 x 30 rectangle";
+    EXPECT_EQ(picture.pic_h, 20);
+    ASSERT_EQ(picture.extra_len, Crgbimage::stride_for(30) * 20);
+    EXPECT_EQ(static_cast<const BYTE*>(picture.extra)[2], 0xFF) << "red, the unit's own copy";
+    EXPECT_EQ(p.editors[EFFECT_DIALOG_PICTURE], nullptr);
+
+    button_menu(p, IDC_UNIT_VIDEO_ADD_OVERLAY, MENU_ADD_TEXT);
+    ASSERT_NE(p.editors[EFFECT_DIALOG_TEXT], nullptr);
+    dlg = p.editors[EFFECT_DIALOG_TEXT]->window();
+    auto* text = dynamic_cast<Ctextoverlaydlg*>(CWnd::FromHandlePermanent(dlg));
+    ASSERT_NE(text, nullptr);
+    text->tabs.set_active_page(1);  // the text page
+    HWND edit = ::GetDlgItem(text->text_page.m_hWnd, int(IDC_TEXT_PAGE_TEXT));
+    ::SetFocus(edit);
+    ::SetWindowTextA(edit, "");
+    ui_test::type_text(edit, "片头字幕");
+    ui_test::click_control(text->text_page.m_hWnd, int(IDC_TEXT_PAGE_RENDER));
+    EXPECT_NE(text->text_page.text_view->frame_picture, nullptr);
+    ui_test::click_control(dlg, int(IDC_FX_EDIT_CONFIRM));
+    ASSERT_EQ(unit.veffect_count, 2);
+    const veffect_rec& words = unit.veffects[1];
+    EXPECT_EQ(words.kind, VEFFECT_TEXT);
+    EXPECT_STREQ(words.second_video_path, "片头字幕");
+    EXPECT_EQ(words.w, 80) << "half the picture wide";
+    EXPECT_EQ(words.h, 32);
+    EXPECT_EQ(words.reserved_620, 2);
+    EXPECT_EQ(words.extra_len, Crgbimage::stride_for(words.pic_w) * words.pic_h);
+    EXPECT_GT(words.pic_w, 4 * 24);
+  });
+}

@@ -1,0 +1,140 @@
+#include "videoedit/overlay_editor_links.h"
+
+#include <cstring>
+
+#include "videoedit/fx_edit_links.h"
+#include "videoedit/picture_overlay_dlg.h"
+#include "videoedit/picture_overlay_values.h"
+#include "videoedit/text_overlay_dlg.h"
+#include "videoedit/video_overlay_dlg.h"
+
+namespace {
+
+class picture_link final : public fxedit_link {
+public:
+  using fxedit_link::fxedit_link;
+  void free_working_picture() override {
+    if (dialog() != nullptr) picover_free_extra(const_cast<Cfxeditdlg*>(dialog())->work_effect);
+  }
+
+protected:
+  void add_parameters(effect_handover& h) const override {
+    const auto& d = static_cast<const Cpictureoverlaydlg&>(*dialog());
+    h.bytes[0] = std::uint8_t(d.motion_sel);
+    h.bytes[1] = std::uint8_t(d.loop_flag);
+    h.bytes[2] = std::uint8_t(d.speed_value);
+    h.params[0] = d.param1, h.params[1] = d.param2, h.params[2] = d.param3, h.params[3] = d.param4;
+    h.path = d.picture_path;
+    h.bitmap_width = d.work_effect.pic_w;
+    h.bitmap_height = d.work_effect.pic_h;
+    h.bitmap_mode = 0;
+    h.block = d.work_effect.extra;
+    h.block_len = d.work_effect.extra_len;
+  }
+};
+
+class text_link final : public fxedit_link {
+public:
+  using fxedit_link::fxedit_link;
+  void free_working_picture() override {
+    if (dialog() != nullptr) {
+      auto& d = const_cast<Ctextoverlaydlg&>(static_cast<const Ctextoverlaydlg&>(*dialog()));
+      d.picture_rows.clear();
+      d.picture_rows.shrink_to_fit();
+    }
+  }
+
+protected:
+  void add_parameters(effect_handover& h) const override {
+    const auto& d = static_cast<const Ctextoverlaydlg&>(*dialog());
+    h.font_face = d.font_face;
+    std::memcpy(h.bytes, d.style_bytes, 4);
+    std::memcpy(h.bytes + 4, d.motion_bytes, 4);
+    std::memcpy(h.params, d.param_words, sizeof h.params);
+    h.path = d.overlay_text;
+    h.bitmap_width = d.picture_width;
+    h.bitmap_height = d.picture_height;
+    h.bitmap_mode = 2;
+    h.block = d.picture_rows.empty() ? nullptr : d.picture_rows.data();
+    h.block_len = static_cast<int>(d.picture_rows.size());
+  }
+};
+
+class second_video_link final : public fxedit_link {
+public:
+  using fxedit_link::fxedit_link;
+  void free_working_picture() override {
+    if (dialog() != nullptr)
+      const_cast<Cvideooverlaydlg&>(static_cast<const Cvideooverlaydlg&>(*dialog())).free_overlay_frames();
+  }
+
+protected:
+  void add_parameters(effect_handover& h) const override {
+    const auto& d = static_cast<const Cvideooverlaydlg&>(*dialog());
+    h.bytes[0] = std::uint8_t(d.motion_sel);
+    h.bytes[1] = std::uint8_t(d.loop_flag);
+    h.bytes[2] = std::uint8_t(d.speed_value);
+    h.params[0] = d.param1, h.params[1] = d.param2, h.params[2] = d.param3, h.params[3] = d.param4;
+    h.path = d.source_path;
+    h.block = d.work_effect.extra;
+    h.block_len = d.work_effect.extra_len;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<effect_editor_link> open_picture_editor(const effect_editor_request& r) {
+  auto d = std::make_unique<Cpictureoverlaydlg>();
+  fxedit_write_request(*d, r);
+  if (r.stored != nullptr) {
+    d->param1 = r.stored->param1, d->param2 = r.stored->param2;
+    d->param3 = r.stored->param3, d->param4 = r.stored->param4;
+    d->motion_sel = r.stored->motion;
+    d->loop_flag = r.stored->motion_repeat;
+    d->speed_value = r.stored->motion_period;
+    d->picture_path.assign(r.stored->second_video_path,
+                           strnlen(r.stored->second_video_path, sizeof r.stored->second_video_path));
+  }
+  if (!fxedit_show(*d)) return nullptr;
+  return std::make_unique<picture_link>(std::move(d));
+}
+
+std::unique_ptr<effect_editor_link> open_text_editor(const effect_editor_request& r) {
+  auto d = std::make_unique<Ctextoverlaydlg>();
+  fxedit_write_request(*d, r);
+  const veffect_rec* s = r.stored;
+  if (s != nullptr) {
+    const auto* bytes = &s->motion;  // the eight byte parameters from offset 36
+    std::memcpy(d->style_bytes, bytes, 4);
+    std::memcpy(d->motion_bytes, bytes + 4, 4);
+    d->param_words[0] = s->param1, d->param_words[1] = s->param2;
+    d->param_words[2] = s->param3, d->param_words[3] = s->param4;
+    const char* face = reinterpret_cast<const char*>(s->reserved_4);
+    d->font_face.assign(face, strnlen(face, sizeof s->reserved_4));
+    d->overlay_text.assign(s->second_video_path, strnlen(s->second_video_path, sizeof s->second_video_path));
+  }
+  if (!fxedit_show(*d)) return nullptr;
+  if (s != nullptr && s->extra != nullptr && s->extra_len > 0 && s->pic_w > 0 && s->pic_h > 0) {
+    d->picture_width = s->pic_w;
+    d->picture_height = s->pic_h;
+    const auto* rows = static_cast<const std::uint8_t*>(s->extra);
+    d->picture_rows.assign(rows, rows + s->extra_len);
+    d->load_stored_picture();
+  }
+  return std::make_unique<text_link>(std::move(d));
+}
+
+std::unique_ptr<effect_editor_link> open_second_video_editor(const effect_editor_request& r) {
+  auto d = std::make_unique<Cvideooverlaydlg>();
+  fxedit_write_request(*d, r);
+  if (r.source_path != nullptr) d->source_path = r.source_path;
+  if (r.stored != nullptr) {
+    d->param1 = r.stored->param1, d->param2 = r.stored->param2;
+    d->param3 = r.stored->param3, d->param4 = r.stored->param4;
+    d->motion_sel = r.stored->motion;
+    d->loop_flag = r.stored->motion_repeat;
+    d->speed_value = r.stored->motion_period;
+  }
+  if (!fxedit_show(*d)) return nullptr;
+  return std::make_unique<second_video_link>(std::move(d));
+}
