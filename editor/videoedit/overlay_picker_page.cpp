@@ -17,6 +17,7 @@ constexpr UINT IDC_OVERLAY_PICKER = 2006;
 
 BEGIN_MESSAGE_MAP(Coverlaypickerpage, Cskindialog)
 ON_MESSAGE(WM_EDITCMD, on_edit_command)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 Coverlaypickerpage::Coverlaypickerpage(const overlay_picker_ids& ids)
@@ -27,6 +28,15 @@ Coverlaypickerpage::~Coverlaypickerpage() {
     ::ReleaseDC(picker->m_hWnd, picker->drawing_dc);
   // The picker reads `frames` until its window goes.
   if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) DestroyWindow();
+}
+
+// The picker deletes itself with its window, which goes right after this
+// page's: it is let go here, before anything could touch it again.
+void Coverlaypickerpage::OnDestroy() {
+  if (picker != nullptr && picker->drawing_dc != nullptr && ::IsWindow(picker->m_hWnd))
+    ::ReleaseDC(picker->m_hWnd, picker->drawing_dc);
+  picker = nullptr;
+  Cskindialog::OnDestroy();
 }
 
 void Coverlaypickerpage::DoDataExchange(CDataExchange* dx) {

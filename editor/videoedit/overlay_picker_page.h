@@ -36,6 +36,7 @@ protected:
   void OnOK() override {}
   void OnCancel() override {}
   LRESULT on_edit_command(WPARAM code, LPARAM argument);
+  void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
 protected:
