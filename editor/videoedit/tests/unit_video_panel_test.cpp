@@ -158,6 +158,28 @@ protected:
     return p.effect_list.GetItemText(row, column).c_str();
   }
 
+  // The open picture dialog's file chosen in its file dialog.
+  static void choose_picture(Cunitvideopanel& p, const std::string& path) {
+    ASSERT_NE(p.editors[EFFECT_DIALOG_PICTURE], nullptr);
+    ui_test::queue_file_answer(path);
+    ui_test::click_control(p.editors[EFFECT_DIALOG_PICTURE]->window(), int(IDC_PICTURE_CHOOSE));
+  }
+  // `text` typed on the open text dialog's text page in place of the
+  // sample and drawn; the dialog shows its preview page again.
+  static void type_and_draw_text(Cunitvideopanel& p, const std::string& text) {
+    ASSERT_NE(p.editors[EFFECT_DIALOG_TEXT], nullptr);
+    auto* d = dynamic_cast<Ctextoverlaydlg*>(CWnd::FromHandlePermanent(p.editors[EFFECT_DIALOG_TEXT]->window()));
+    ASSERT_NE(d, nullptr);
+    d->tabs.set_active_page(1);
+    HWND edit = ::GetDlgItem(d->text_page.m_hWnd, int(IDC_TEXT_PAGE_TEXT));
+    ::SetFocus(edit);
+    ::SetWindowTextA(edit, "");
+    ui_test::type_text(edit, text);
+    ui_test::click_control(d->text_page.m_hWnd, int(IDC_TEXT_PAGE_RENDER));
+    ASSERT_NE(d->text_page.text_view->frame_picture, nullptr);
+    d->tabs.set_active_page(0);
+  }
+
   std::array<effect_editor_opener, 6> saved_openers{};
 };
 
@@ -535,8 +557,7 @@ TEST_F(UnitVideoPanel, OverlaysAddedThroughTheirDialogsAreStoredWithTheirOwnPict
     button_menu(p, IDC_UNIT_VIDEO_ADD_OVERLAY, MENU_PICTURE);
     auto* picture = open_dialog<Cpictureoverlaydlg>(p, EFFECT_DIALOG_PICTURE);
     ASSERT_NE(picture, nullptr);
-    ui_test::queue_file_answer(bmp);
-    ui_test::click_control(picture->m_hWnd, IDC_PICTURE_CHOOSE);
+    choose_picture(p, bmp);
     ASSERT_TRUE(picture->has_picture());
     const std::vector<std::uint8_t> shown(
         static_cast<const std::uint8_t*>(picture->work_effect.extra),
@@ -558,13 +579,7 @@ TEST_F(UnitVideoPanel, OverlaysAddedThroughTheirDialogsAreStoredWithTheirOwnPict
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->place_w, 80) << "half the picture's width";
     EXPECT_EQ(text->place_h, 32);
-    text->tabs.set_active_page(1);
-    HWND edit = ::GetDlgItem(text->text_page.m_hWnd, IDC_TEXT_PAGE_TEXT);
-    ::SetFocus(edit);
-    ::SetWindowTextA(edit, "");  // in place of the page's sample text
-    ui_test::type_text(edit, "单元文字");
-    ui_test::click_control(text->text_page.m_hWnd, IDC_TEXT_PAGE_RENDER);
-    text->tabs.set_active_page(0);
+    type_and_draw_text(p, "单元文字");
     ui_test::click_control(text->m_hWnd, int(IDC_FX_EDIT_CONFIRM));
     ASSERT_EQ(unit.veffect_count, 3);
     const veffect_rec& t = unit.veffects[2];
@@ -626,10 +641,9 @@ TEST_F(UnitVideoPanel, ThePictureAndTextDialogsStoreTheirOverlaysWithTheirPictur
     unit_rec& unit = g_unit_table[0];
 
     button_menu(p, IDC_UNIT_VIDEO_ADD_OVERLAY, MENU_ADD_PICTURE);
+    choose_picture(p, bmp);
     ASSERT_NE(p.editors[EFFECT_DIALOG_PICTURE], nullptr);
     HWND dlg = p.editors[EFFECT_DIALOG_PICTURE]->window();
-    ui_test::queue_file_answer(bmp);
-    ui_test::click_control(dlg, int(IDC_PICTURE_CHOOSE));
     ui_test::click_control(dlg, int(IDC_FX_EDIT_CONFIRM));
     ASSERT_EQ(unit.veffect_count, 1);
     const veffect_rec& picture = unit.veffects[0];
@@ -644,15 +658,7 @@ TEST_F(UnitVideoPanel, ThePictureAndTextDialogsStoreTheirOverlaysWithTheirPictur
     button_menu(p, IDC_UNIT_VIDEO_ADD_OVERLAY, MENU_ADD_TEXT);
     ASSERT_NE(p.editors[EFFECT_DIALOG_TEXT], nullptr);
     dlg = p.editors[EFFECT_DIALOG_TEXT]->window();
-    auto* text = dynamic_cast<Ctextoverlaydlg*>(CWnd::FromHandlePermanent(dlg));
-    ASSERT_NE(text, nullptr);
-    text->tabs.set_active_page(1);  // the text page
-    HWND edit = ::GetDlgItem(text->text_page.m_hWnd, int(IDC_TEXT_PAGE_TEXT));
-    ::SetFocus(edit);
-    ::SetWindowTextA(edit, "");
-    ui_test::type_text(edit, "片头字幕");
-    ui_test::click_control(text->text_page.m_hWnd, int(IDC_TEXT_PAGE_RENDER));
-    EXPECT_NE(text->text_page.text_view->frame_picture, nullptr);
+    type_and_draw_text(p, "片头字幕");
     ui_test::click_control(dlg, int(IDC_FX_EDIT_CONFIRM));
     ASSERT_EQ(unit.veffect_count, 2);
     const veffect_rec& words = unit.veffects[1];
