@@ -311,6 +311,10 @@ TEST_F(VideoFxDialog, AnEmptySelectionIsNotTakenAndTheScaleListWidensTheStrip) {
 
 TEST_F(VideoFxDialog, TheCaptionsCloseButtonGivesUpLikeCancel) {
   ASSERT_NO_FATAL_FAILURE(open(VEFFECT_INVERT));
+  // Escape neither closes the dialog nor tells the owner: only the four reports do.
+  ui_test::press_key(dlg->m_hWnd, VK_ESCAPE);
+  EXPECT_TRUE(owner.reports.empty());
+  EXPECT_TRUE(::IsWindowVisible(dlg->m_hWnd));
   const POINT close = skin_caption_button_point(dlg->m_hWnd, SKIN_BUTTON_CLOSE);
   ui_test::click(dlg->m_hWnd, close.x, close.y);
   ASSERT_EQ(owner.reports.size(), 1u);
