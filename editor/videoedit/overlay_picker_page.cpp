@@ -1,6 +1,7 @@
 #include "videoedit/overlay_picker_page.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/command_codes.h"
@@ -16,27 +17,25 @@ constexpr UINT IDC_OVERLAY_PICKER = 2006;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(Coverlaypickerpage, Cskindialog)
-ON_MESSAGE(WM_EDITCMD, on_edit_command)
 ON_WM_DESTROY()
+ON_MESSAGE(WM_EDITCMD, on_edit_command)
 END_MESSAGE_MAP()
 
 Coverlaypickerpage::Coverlaypickerpage(const overlay_picker_ids& ids)
     : Cskindialog(ids.template_id, nullptr), ids_(ids) {}
 
+// The picker reads `frames` until its window goes.
 Coverlaypickerpage::~Coverlaypickerpage() {
-  if (picker != nullptr && picker->drawing_dc != nullptr && ::IsWindow(picker->m_hWnd))
-    ::ReleaseDC(picker->m_hWnd, picker->drawing_dc);
-  // The picker reads `frames` until its window goes.
   if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) DestroyWindow();
 }
 
-// The picker deletes itself with its window, which goes right after this
-// page's: it is let go here, before anything could touch it again.
+// The picker's drawing DC goes back while the picker still exists; the
+// picker itself goes with its window.
 void Coverlaypickerpage::OnDestroy() {
-  if (picker != nullptr && picker->drawing_dc != nullptr && ::IsWindow(picker->m_hWnd))
-    ::ReleaseDC(picker->m_hWnd, picker->drawing_dc);
+  if (picker != nullptr && picker->drawing_dc != nullptr)
+    ::ReleaseDC(picker->m_hWnd, std::exchange(picker->drawing_dc, nullptr));
   picker = nullptr;
-  Cskindialog::OnDestroy();
+  Default();
 }
 
 void Coverlaypickerpage::DoDataExchange(CDataExchange* dx) {
