@@ -81,11 +81,7 @@ HMENU files_menu() {
 // The save button's menu of the main window.
 HMENU save_menu() { return menu_of("保存", {{ID_MAIN_SAVE, "覆盖保存"}, {ID_MAIN_SAVE_AS, "另存为"}}); }
 
-HMENU play_menu() {
-  return menu_of("播放管理", {{ID_FILES_PLAY, "播放FLV"}, {ID_FILES_PAUSE, "暂停播放"}, {ID_FILES_STOP, "停止播放"}});
-}
-
-// The unit video-effect panel's button menus and its list's context menu.
+// The ten picture adjustments, as the effect menus and the context menus list them.
 constexpr item ADJUSTMENT_ITEMS[] = {{ID_VFX_RGB, "RGB颜色调整"},
                                      {ID_VFX_HUE_SATURATION, "色调饱和度调整"},
                                      {ID_VFX_CONTRAST_BRIGHTNESS, "对比度亮度调整"},
@@ -103,6 +99,42 @@ HMENU adjustments_popup() {
   return popup;
 }
 
+// The video editing window's timeline menu, with the adjustments in a submenu.
+HMENU video_timeline_menu() {
+  HMENU bar = CreateMenu();
+  HMENU popup = CreatePopupMenu();
+  HMENU adjustments = adjustments_popup();
+  AppendMenuA(popup, MF_STRING, 32817, "增加图片叠加");
+  AppendMenuA(popup, MF_STRING, 32818, "增加文字叠加");
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(adjustments), "增加视频效果");
+  const item rest[] = {{0, nullptr},
+                       {32829, "视频效果上移"},
+                       {32830, "视频效果下移"},
+                       {0, nullptr},
+                       {32831, "修改视频效果属性"},
+                       {32832, "调整视频效果开始结束位置"},
+                       {32833, "删除视频处理效果"},
+                       {0, nullptr},
+                       {32793, "试看当前视频效果"},
+                       {32794, "停止播放"},
+                       {0, nullptr},
+                       {0, nullptr},
+                       {32795, "放大显示视频序列"},
+                       {32796, "缩小显示视频序列"},
+                       {0, nullptr},
+                       {32838, "查看当前视频显示效果"},
+                       {32839, "关闭当前视频显示"}};
+  for (const auto& [command, text] : rest)
+    AppendMenuA(popup, command == 0 ? MF_SEPARATOR : MF_STRING, command, command == 0 ? nullptr : text);
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "视频编辑右键");
+  return bar;
+}
+
+HMENU play_menu() {
+  return menu_of("播放管理", {{ID_FILES_PLAY, "播放FLV"}, {ID_FILES_PAUSE, "暂停播放"}, {ID_FILES_STOP, "停止播放"}});
+}
+
+// The unit video-effect panel's button menus and its list's context menu.
 HMENU video_adjustments_menu() {
   HMENU bar = CreateMenu();
   HMENU popup = adjustments_popup();
@@ -238,4 +270,5 @@ void editor_register_menus() {
   platform_register_menu(IDR_VIDEO_OVERLAYS, video_overlays_menu);
   platform_register_menu(IDR_VIDEO_SHAPES, video_shapes_menu);
   platform_register_menu(IDR_UNIT_VIDEO_CONTEXT_MENU, unit_video_context_menu);
+  platform_register_menu(IDR_VIDEO_TIMELINE_MENU, video_timeline_menu);
 }
