@@ -10,6 +10,23 @@
 
 namespace {
 
+// The motion bytes and the four parameters, which the picture and the
+// second-video dialogs keep alike: into a hand-over, and from a stored record.
+template <class Dialog>
+void hand_over_motion(effect_handover& h, const Dialog& d) {
+  h.bytes[0] = std::uint8_t(d.motion_sel);
+  h.bytes[1] = std::uint8_t(d.loop_flag);
+  h.bytes[2] = std::uint8_t(d.speed_value);
+  h.params[0] = d.param1, h.params[1] = d.param2, h.params[2] = d.param3, h.params[3] = d.param4;
+}
+template <class Dialog>
+void take_motion(Dialog& d, const veffect_rec& s) {
+  d.param1 = s.param1, d.param2 = s.param2, d.param3 = s.param3, d.param4 = s.param4;
+  d.motion_sel = s.motion;
+  d.loop_flag = s.motion_repeat;
+  d.speed_value = s.motion_period;
+}
+
 class picture_link final : public fxedit_link {
 public:
   using fxedit_link::fxedit_link;
@@ -20,10 +37,7 @@ public:
 protected:
   void add_parameters(effect_handover& h) const override {
     const auto& d = static_cast<const Cpictureoverlaydlg&>(*dialog());
-    h.bytes[0] = std::uint8_t(d.motion_sel);
-    h.bytes[1] = std::uint8_t(d.loop_flag);
-    h.bytes[2] = std::uint8_t(d.speed_value);
-    h.params[0] = d.param1, h.params[1] = d.param2, h.params[2] = d.param3, h.params[3] = d.param4;
+    hand_over_motion(h, d);
     h.path = d.picture_path;
     h.bitmap_width = d.work_effect.pic_w;
     h.bitmap_height = d.work_effect.pic_h;
@@ -71,10 +85,7 @@ public:
 protected:
   void add_parameters(effect_handover& h) const override {
     const auto& d = static_cast<const Cvideooverlaydlg&>(*dialog());
-    h.bytes[0] = std::uint8_t(d.motion_sel);
-    h.bytes[1] = std::uint8_t(d.loop_flag);
-    h.bytes[2] = std::uint8_t(d.speed_value);
-    h.params[0] = d.param1, h.params[1] = d.param2, h.params[2] = d.param3, h.params[3] = d.param4;
+    hand_over_motion(h, d);
     h.path = d.source_path;
     h.block = d.work_effect.extra;
     h.block_len = d.work_effect.extra_len;
@@ -87,11 +98,7 @@ std::unique_ptr<effect_editor_link> open_picture_editor(const effect_editor_requ
   auto d = std::make_unique<Cpictureoverlaydlg>();
   fxedit_write_request(*d, r);
   if (r.stored != nullptr) {
-    d->param1 = r.stored->param1, d->param2 = r.stored->param2;
-    d->param3 = r.stored->param3, d->param4 = r.stored->param4;
-    d->motion_sel = r.stored->motion;
-    d->loop_flag = r.stored->motion_repeat;
-    d->speed_value = r.stored->motion_period;
+    take_motion(*d, *r.stored);
     d->picture_path.assign(r.stored->second_video_path,
                            strnlen(r.stored->second_video_path, sizeof r.stored->second_video_path));
   }
@@ -128,13 +135,7 @@ std::unique_ptr<effect_editor_link> open_second_video_editor(const effect_editor
   auto d = std::make_unique<Cvideooverlaydlg>();
   fxedit_write_request(*d, r);
   if (r.source_path != nullptr) d->source_path = r.source_path;
-  if (r.stored != nullptr) {
-    d->param1 = r.stored->param1, d->param2 = r.stored->param2;
-    d->param3 = r.stored->param3, d->param4 = r.stored->param4;
-    d->motion_sel = r.stored->motion;
-    d->loop_flag = r.stored->motion_repeat;
-    d->speed_value = r.stored->motion_period;
-  }
+  if (r.stored != nullptr) { take_motion(*d, *r.stored); }
   if (!fxedit_show(*d)) return nullptr;
   return std::make_unique<second_video_link>(std::move(d));
 }

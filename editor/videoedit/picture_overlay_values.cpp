@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "videoedit/effect_list_ops.h"
+#include "videoedit/overlay_placement.h"
 
 std::vector<const char*> picover_fit_names(int kind) {
   if (kind == VEFFECT_PICTURE_BACKGROUND)
@@ -157,13 +157,7 @@ veffect_rec picover_record(const picover_values& v, const char* picture_path, co
   e.param2 = v.key_on;
   e.param3 = v.tolerance;
   e.param4 = static_cast<std::int32_t>(v.colour_rgb);
-  e.x = static_cast<std::uint16_t>(v.x);
-  e.y = static_cast<std::uint16_t>(v.y);
-  e.w = static_cast<std::uint16_t>(v.w);
-  e.h = static_cast<std::uint16_t>(v.h);
-  effect_set_preview_rect(e, v.source_width, v.source_height);
-  e.start_frame = v.start_frame;
-  e.end_frame = v.end_frame;
+  overlay_place(e, {v.x, v.y, v.w, v.h, v.start_frame, v.end_frame, v.source_width, v.source_height});
   if (picture_path != nullptr) std::snprintf(e.second_video_path, sizeof e.second_video_path, "%s", picture_path);
   e.pic_w = work.pic_w;
   e.pic_h = work.pic_h;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "videoedit/effect_list_ops.h"
+#include "videoedit/overlay_placement.h"
 #include "videoedit/placement_geometry.h"
 
 std::vector<const char*> second_video_motion_names() {
@@ -93,13 +93,7 @@ veffect_rec second_video_record(const second_video_values& v) {
   e.param2 = v.param2;
   e.param3 = v.param3;
   e.param4 = 0;
-  e.x = static_cast<std::uint16_t>(v.x);
-  e.y = static_cast<std::uint16_t>(v.y);
-  e.w = static_cast<std::uint16_t>(v.w);
-  e.h = static_cast<std::uint16_t>(v.h);
-  effect_set_preview_rect(e, v.source_width, v.source_height);
-  e.start_frame = v.start_frame;
-  e.end_frame = v.end_frame;
+  overlay_place(e, {v.x, v.y, v.w, v.h, v.start_frame, v.end_frame, v.source_width, v.source_height});
   std::snprintf(e.second_video_path, sizeof e.second_video_path, "%s", v.source_path.c_str());
   return e;
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "videoedit/effect_list_ops.h"
+#include "videoedit/overlay_placement.h"
 
 std::vector<const char*> text_valign_names() { return {"垂直距中模式", "垂直向上模式", "垂直向下模式"}; }
 std::vector<const char*> text_motion_names() {
@@ -82,13 +82,7 @@ veffect_rec textover_record(const textover_values& v, int picture_w, int picture
   e.param2 = v.param_words[1];
   e.param3 = v.param_words[2];
   e.param4 = v.param_words[3];
-  e.x = static_cast<std::uint16_t>(v.x);
-  e.y = static_cast<std::uint16_t>(v.y);
-  e.w = static_cast<std::uint16_t>(v.w);
-  e.h = static_cast<std::uint16_t>(v.h);
-  effect_set_preview_rect(e, v.source_width, v.source_height);
-  e.start_frame = v.start_frame;
-  e.end_frame = v.end_frame;
+  overlay_place(e, {v.x, v.y, v.w, v.h, v.start_frame, v.end_frame, v.source_width, v.source_height});
   std::snprintf(e.second_video_path, sizeof e.second_video_path, "%s",
                 v.text.substr(0, static_cast<std::size_t>(TEXT_MAX_BYTES)).c_str());
   e.pic_w = picture_w;

@@ -32,6 +32,14 @@ void OverlayDialog::TearDown() {
   playback_environment::TearDown();
 }
 
+bool OverlayDialog::show_dialog(CDialog& dlg, UINT template_id) {
+  if (!dlg.Create(template_id, nullptr)) return false;
+  dlg.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  dlg.ShowWindow(SW_SHOWNORMAL);
+  ui_test::pump();
+  return true;
+}
+
 void OverlayDialog::drag_rect(mypicscrollview* view, int x, int y, int dx, int dy) {
   const CPoint scroll = view->GetScrollPosition();
   const int cx = x - scroll.x, cy = y - scroll.y;

@@ -29,19 +29,8 @@ protected:
     ASSERT_TRUE(zarvtest::run_quiet("convert -size 24x16 xc:yellow -size 24x16 xc:magenta -size 24x16 xc:cyan " + gif));
   }
   void open(Cpictureoverlaydlg& dlg, int kind) {
-    dlg.edit_mode = 0;
-    dlg.effect_kind = kind;
-    dlg.slot_index = 0;
-    dlg.unit_index = unit;
-    dlg.file_index = clip.file;
-    dlg.owner_hwnd = owner.hwnd();
-    dlg.source_width = SOURCE_W;
-    dlg.source_height = SOURCE_H;
-    dlg.place_x = 1, dlg.place_y = 1, dlg.place_w = SOURCE_W / 4, dlg.place_h = SOURCE_H / 4;
-    ASSERT_TRUE(dlg.Create(IDD_PICTURE_OVERLAY, nullptr));
-    dlg.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    dlg.ShowWindow(SW_SHOWNORMAL);
-    ui_test::pump();
+    request_new(dlg, kind, SOURCE_W / 4, SOURCE_H / 4);
+    ASSERT_TRUE(show_dialog(dlg, IDD_PICTURE_OVERLAY));
   }
   static void choose(Cpictureoverlaydlg& dlg, const std::string& path) {
     ui_test::queue_file_answer(path);

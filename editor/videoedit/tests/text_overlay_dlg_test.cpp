@@ -21,19 +21,8 @@ namespace {
 class TextOverlayDlg : public OverlayDialog {
 protected:
   void open(Ctextoverlaydlg& dlg) {
-    dlg.edit_mode = 0;
-    dlg.effect_kind = VEFFECT_TEXT;
-    dlg.slot_index = 0;
-    dlg.unit_index = unit;
-    dlg.file_index = clip.file;
-    dlg.owner_hwnd = owner.hwnd();
-    dlg.source_width = SOURCE_W;
-    dlg.source_height = SOURCE_H;
-    dlg.place_x = 1, dlg.place_y = 1, dlg.place_w = SOURCE_W / 2, dlg.place_h = 32;
-    ASSERT_TRUE(dlg.Create(IDD_TEXT_OVERLAY, nullptr));
-    dlg.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    dlg.ShowWindow(SW_SHOWNORMAL);
-    ui_test::pump();
+    request_new(dlg, VEFFECT_TEXT, SOURCE_W / 2, 32);
+    ASSERT_TRUE(show_dialog(dlg, IDD_TEXT_OVERLAY));
   }
   // Types text into the page's edit box in place of what it holds.
   static void type_into_page(Ctextoverlaydlg& dlg, const std::string& text) {

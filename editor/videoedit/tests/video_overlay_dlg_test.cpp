@@ -31,21 +31,10 @@ protected:
     OverlayDialog::TearDown();
   }
   void open(Cvideooverlaydlg& dlg) {
-    dlg.edit_mode = 0;
-    dlg.effect_kind = VEFFECT_SECOND_VIDEO;
+    request_new(dlg, VEFFECT_SECOND_VIDEO, SOURCE_W / 4, SOURCE_H / 4);
     dlg.effect_index = -1;
-    dlg.slot_index = 0;
-    dlg.unit_index = unit;
-    dlg.file_index = clip.file;
-    dlg.owner_hwnd = owner.hwnd();
-    dlg.source_width = SOURCE_W;
-    dlg.source_height = SOURCE_H;
-    dlg.place_x = 1, dlg.place_y = 1, dlg.place_w = SOURCE_W / 4, dlg.place_h = SOURCE_H / 4;
     dlg.source_path = clip.path;
-    ASSERT_TRUE(dlg.Create(IDD_SECOND_VIDEO, nullptr));
-    dlg.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    dlg.ShowWindow(SW_SHOWNORMAL);
-    ui_test::pump();
+    ASSERT_TRUE(show_dialog(dlg, IDD_SECOND_VIDEO));
   }
   // The source page's file list set to the n-th video file, as a click in the list would.
   static void choose_file(Cvideooverlaydlg& dlg, int n) {
