@@ -100,8 +100,7 @@ int fine_extract_run(const fine_extract_job& job, vidx_file& index) {
   }
   decoder.stop();
   flv.reset();
-  // Written beside the old index and renamed over it: a failed write keeps
-  // the old file whole.
+  // Written beside the old index and renamed over it: a failed write keeps the old one whole.
   return vidx_replace(job.index_path.c_str(), index.header, index.entries.data(), count,
                       h264 ? index.avc_config.data() : nullptr,
                       h264 ? static_cast<int>(index.avc_config.size()) : 0) == INDEX_REPLACE_OK
