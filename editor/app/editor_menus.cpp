@@ -6,10 +6,13 @@
 
 #include "app/resource.h"
 
+#include "platform/resources.h"
 #include "platform/winuser.h"
 
 #include <initializer_list>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -114,9 +117,88 @@ HMENU play_menu() {
   return menu_of("播放管理", {{ID_FILES_PLAY, "播放FLV"}, {ID_FILES_PAUSE, "暂停播放"}, {ID_FILES_STOP, "停止播放"}});
 }
 
+// The placement preview's preset menu: no change, then the sizes and the
+// positions as submenus.
+HMENU placement_menu() {
+  HMENU bar = CreateMenu();
+  HMENU popup = CreatePopupMenu();
+  HMENU sizes = CreatePopupMenu();
+  HMENU places = CreatePopupMenu();
+  AppendMenuA(popup, MF_STRING, ID_PLACE_NONE, "无任何调整");
+  for (const auto& [command, text] :
+       std::initializer_list<item>{{ID_PLACE_SIZE_QUARTER_QUARTER, "大小[视频1/4宽 1/4高]"},
+                                   {ID_PLACE_SIZE_QUARTER_HALF, "大小[视频1/4宽 1/2高]"},
+                                   {ID_PLACE_SIZE_QUARTER_FULL, "大小 [视频1/4宽 整个高]"},
+                                   {ID_PLACE_SIZE_HALF_QUARTER, "大小[视频1/2宽 1/4高]"},
+                                   {ID_PLACE_SIZE_HALF_HALF, "大小[视频1/2宽 1/2高]"},
+                                   {ID_PLACE_SIZE_HALF_FULL, "大小[视频1/2宽 整个高]"},
+                                   {ID_PLACE_SIZE_FULL_QUARTER, "大小[视频 宽 1/4高]"},
+                                   {ID_PLACE_SIZE_FULL_HALF, "大小[视频 宽 1/2高]"},
+                                   {ID_PLACE_SIZE_FULL_FULL, "大小[视频 宽 高]"}})
+    AppendMenuA(sizes, MF_STRING, command, text);
+  for (const auto& [command, text] : std::initializer_list<item>{{ID_PLACE_TOP_LEFT, "左上角"},
+                                                                 {ID_PLACE_BOTTOM_LEFT, "左下角"},
+                                                                 {ID_PLACE_TOP_RIGHT, "右上角"},
+                                                                 {ID_PLACE_BOTTOM_RIGHT, "右下角"},
+                                                                 {ID_PLACE_CENTRE_HORIZONTAL, "水平居中"},
+                                                                 {ID_PLACE_CENTRE_VERTICAL, "垂直居中"}})
+    AppendMenuA(places, MF_STRING, command, text);
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(sizes), "大小调整");
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(places), "位置调整");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "图形视图大小调整");
+  return bar;
+}
+
+// The shape dialog's colour bar: seventeen 10 x 10 pictures side by side,
+// each its button's colour inside a dark frame (the silver one a shade off
+// the bar's see-through grey), the last four colours for the colour dialog.
+HBITMAP shape_colour_strip() {
+  constexpr int CELL = 10, COUNT = 17, W = CELL * COUNT, STRIDE = (W * 3 + 3) & ~3;
+  constexpr BYTE FIXED[16][3] = {{255, 0, 0},     {128, 0, 0},     {255, 0, 255},   {128, 0, 128},
+                                 {0, 128, 0},     {0, 255, 0},     {0, 128, 128},   {0, 255, 255},
+                                 {0, 0, 128},     {0, 0, 255},     {255, 255, 0},   {128, 128, 0},
+                                 {193, 193, 193}, {128, 128, 128}, {255, 255, 255}, {0, 0, 0}};
+  std::vector<BYTE> file(54 + std::size_t(STRIDE) * CELL, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + std::size_t(i)] = BYTE(v >> (8 * i));
+  };
+  file[0] = 'B', file[1] = 'M';
+  put32(2, std::uint32_t(file.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, W);
+  put32(22, std::uint32_t(-CELL));  // top-down rows
+  file[26] = 1, file[28] = 24;
+  for (int y = 0; y < CELL; ++y)
+    for (int x = 0; x < W; ++x) {
+      const int cell = x / CELL, cx = x % CELL;
+      BYTE rgb[3] = {64, 64, 64};
+      if (cx > 0 && cx < CELL - 1 && y > 0 && y < CELL - 1) {
+        if (cell < 16) {
+          rgb[0] = FIXED[cell][0], rgb[1] = FIXED[cell][1], rgb[2] = FIXED[cell][2];
+        } else {
+          const bool right = cx >= CELL / 2, low = y >= CELL / 2;
+          rgb[0] = BYTE(!right && !low ? 255 : 0);
+          rgb[1] = BYTE(right && !low ? 255 : (right && low ? 255 : 0));
+          rgb[2] = BYTE(low && !right ? 255 : 0);
+        }
+      }
+      BYTE* p = &file[54 + std::size_t(y) * STRIDE + std::size_t(x) * 3];
+      p[0] = rgb[2], p[1] = rgb[1], p[2] = rgb[0];
+    }
+  return platform_load_bmp(file.data(), file.size());
+}
+
 }  // namespace
 
 void editor_register_menus() {
+  platform_register_bitmap(IDR_SHAPE_COLOURS, shape_colour_strip);
+  {
+    std::vector<UINT> commands;
+    for (UINT id = ID_SHAPE_COLOUR_FIRST; id <= ID_SHAPE_COLOUR_CUSTOM; ++id) commands.push_back(id);
+    platform_register_toolbar(IDR_SHAPE_COLOURS, IDR_SHAPE_COLOURS, commands);
+  }
+  platform_register_menu(IDR_PLACEMENT_MENU, placement_menu);
   platform_register_menu(IDR_UNIT_MENU, unit_menu);
   platform_register_menu(IDR_RANGE_ADD_MENU, range_add_menu);
   platform_register_menu(IDR_RANGE_MODIFY_MENU, range_modify_menu);
