@@ -81,16 +81,29 @@ HMENU files_menu() {
 // The save button's menu of the main window.
 HMENU save_menu() { return menu_of("保存", {{ID_MAIN_SAVE, "覆盖保存"}, {ID_MAIN_SAVE_AS, "另存为"}}); }
 
+// The ten picture adjustments, as the effect menus and the context menus list them.
+constexpr item ADJUSTMENT_ITEMS[] = {{ID_VFX_RGB, "RGB颜色调整"},
+                                     {ID_VFX_HUE_SATURATION, "色调饱和度调整"},
+                                     {ID_VFX_CONTRAST_BRIGHTNESS, "对比度亮度调整"},
+                                     {ID_VFX_FLIP, "上下翻转调整"},
+                                     {ID_VFX_MIRROR, "左右镜像调整"},
+                                     {ID_VFX_INVERT, "反色调整"},
+                                     {ID_VFX_MOSAIC, "马赛克调整"},
+                                     {ID_VFX_WEATHERING, "风化效果调整"},
+                                     {ID_VFX_SHARPEN, "锐化效果调整"},
+                                     {ID_VFX_BLUR, "模糊效果调整"}};
+
+HMENU adjustments_popup() {
+  HMENU popup = CreatePopupMenu();
+  for (const auto& [command, text] : ADJUSTMENT_ITEMS) AppendMenuA(popup, MF_STRING, command, text);
+  return popup;
+}
+
 // The video editing window's timeline menu, with the adjustments in a submenu.
 HMENU video_timeline_menu() {
   HMENU bar = CreateMenu();
   HMENU popup = CreatePopupMenu();
-  HMENU adjustments = CreatePopupMenu();
-  const item adjustment_items[] = {{32807, "RGB颜色调整"},  {32808, "色调饱和度调整"}, {32809, "对比度亮度调整"},
-                                   {32810, "上下翻转调整"}, {32811, "左右镜像调整"},   {32812, "反色调整"},
-                                   {32813, "马赛克调整"},   {32814, "风化效果调整"},   {32815, "锐化效果调整"},
-                                   {32816, "模糊效果调整"}};
-  for (const auto& [command, text] : adjustment_items) AppendMenuA(adjustments, MF_STRING, command, text);
+  HMENU adjustments = adjustments_popup();
   AppendMenuA(popup, MF_STRING, 32817, "增加图片叠加");
   AppendMenuA(popup, MF_STRING, 32818, "增加文字叠加");
   AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(adjustments), "增加视频效果");
@@ -122,23 +135,6 @@ HMENU play_menu() {
 }
 
 // The unit video-effect panel's button menus and its list's context menu.
-constexpr item ADJUSTMENT_ITEMS[] = {{ID_VFX_RGB, "RGB颜色调整"},
-                                     {ID_VFX_HUE_SATURATION, "色调饱和度调整"},
-                                     {ID_VFX_CONTRAST_BRIGHTNESS, "对比度亮度调整"},
-                                     {ID_VFX_FLIP, "上下翻转调整"},
-                                     {ID_VFX_MIRROR, "左右镜像调整"},
-                                     {ID_VFX_INVERT, "反色调整"},
-                                     {ID_VFX_MOSAIC, "马赛克调整"},
-                                     {ID_VFX_WEATHERING, "风化效果调整"},
-                                     {ID_VFX_SHARPEN, "锐化效果调整"},
-                                     {ID_VFX_BLUR, "模糊效果调整"}};
-
-HMENU adjustments_popup() {
-  HMENU popup = CreatePopupMenu();
-  for (const auto& [command, text] : ADJUSTMENT_ITEMS) AppendMenuA(popup, MF_STRING, command, text);
-  return popup;
-}
-
 HMENU video_adjustments_menu() {
   HMENU bar = CreateMenu();
   HMENU popup = adjustments_popup();

@@ -539,6 +539,14 @@ void veffect_video_cache_free_all(int u) {
   for (int k = 0; k < g_unit_table[u].veffect_count; ++k) veffect_video_cache_free(u, k);
 }
 
+// ---- pacing --------------------------------------------------------------------------------------
+
+void wait_for_frame_time(unsigned long start_tick, int t, int& previous_t) {
+  const int wait = (t - previous_t) - static_cast<int>(GetTickCount() - start_tick);
+  if (wait > 0) Sleep(static_cast<DWORD>(wait));
+  previous_t = t;
+}
+
 // ---- silence --------------------------------------------------------------------------------------
 
 int silence_clock::bytes_for(long long ms) {

@@ -228,6 +228,12 @@ int veffect_video_cache_free(int u, int k);
 void veffect_video_cache_load_all(int u);
 void veffect_video_cache_free_all(int u);
 
+// ---- pacing --------------------------------------------------------------------------------------
+// A frame at time t (ms from the run's start) without sound to pace it:
+// waits until t - previous_t has passed since start_tick, the tick count
+// at the frame's start; previous_t becomes t.
+void wait_for_frame_time(unsigned long start_tick, int t, int& previous_t);
+
 // ---- silence ---------------------------------------------------------------------------------------
 // Whole sample frames of silence for a run of pictures: each call gives
 // the bytes of `ms` milliseconds, the fraction of a frame carried on to

@@ -259,9 +259,7 @@ void unit_play::frames() {
     const int t = entry.time_ms - unit_.video_start_ms;
     if (t > 0) {
       if (!has_sound_) {
-        const int wait = (t - previous_t) - static_cast<int>(GetTickCount() - tick);
-        if (wait > 0) Sleep(static_cast<DWORD>(wait));
-        previous_t = t;
+        wait_for_frame_time(tick, t, previous_t);
       } else {
         feed_sound(t);
       }

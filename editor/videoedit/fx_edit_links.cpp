@@ -1,5 +1,7 @@
 #include "videoedit/fx_edit_links.h"
 
+#include "videoedit/shape_overlay_dlg.h"
+#include "videoedit/shape_values.h"
 #include "videoedit/video_fx_dlg.h"
 
 void fxedit_write_request(Cfxeditdlg& d, const effect_editor_request& r) {
@@ -57,31 +59,76 @@ void fxedit_link::close() {
 
 namespace {
 
+// The motion, loop and speed bytes of the adjustment, fade, picture and second-video kinds.
+void motion_bytes(effect_handover& h, int motion, int loop, int speed) {
+  h.bytes[0] = std::uint8_t(motion);
+  h.bytes[1] = std::uint8_t(loop);
+  h.bytes[2] = std::uint8_t(speed);
+}
+
+void params_of(effect_handover& h, int p1, int p2, int p3, int p4) {
+  h.params[0] = p1, h.params[1] = p2, h.params[2] = p3, h.params[3] = p4;
+}
+
+template <class D>
+const D& as(const Cfxeditdlg* d) {
+  return static_cast<const D&>(*d);
+}
+
 class video_fx_link final : public fxedit_link {
 public:
   using fxedit_link::fxedit_link;
 
 protected:
   void add_parameters(effect_handover& h) const override {
-    const auto& d = static_cast<const Cvideofxdlg&>(*dialog());
-    h.params[0] = d.param1, h.params[1] = d.param2, h.params[2] = d.param3;
-    h.bytes[0] = std::uint8_t(d.motion_sel);
-    h.bytes[1] = std::uint8_t(d.loop_flag);
-    h.bytes[2] = std::uint8_t(d.speed_value);
+    const auto& d = as<Cvideofxdlg>(dialog());
+    params_of(h, d.param1, d.param2, d.param3, 0);
+    motion_bytes(h, d.motion_sel, d.loop_flag, d.speed_value);
   }
 };
+
+class shape_link final : public fxedit_link {
+public:
+  using fxedit_link::fxedit_link;
+
+protected:
+  // The dialog keeps its parameters in its working record, the colour as 0xRRGGBB.
+  void add_parameters(effect_handover& h) const override {
+    const veffect_rec& w = dialog()->work_effect;
+    params_of(h, w.param1, w.param2, w.param3, w.param4);
+  }
+};
+
+// Opens dialog D of link L: the request written, `preload` for a stored
+// record, then shown; `shown` acts on the window that exists.
+template <class D, class L, class F>
+std::unique_ptr<effect_editor_link> open_with(const effect_editor_request& r, F preload, void (*shown)(D&) = nullptr) {
+  auto d = std::make_unique<D>();
+  fxedit_write_request(*d, r);
+  preload(*d);
+  if (!fxedit_show(*d)) return nullptr;
+  if (shown != nullptr) shown(*d);
+  return std::make_unique<L>(std::move(d));
+}
 
 }  // namespace
 
 std::unique_ptr<effect_editor_link> open_video_fx_editor(const effect_editor_request& r) {
-  auto d = std::make_unique<Cvideofxdlg>();
-  fxedit_write_request(*d, r);
-  if (r.stored != nullptr) {
-    d->param1 = r.stored->param1, d->param2 = r.stored->param2, d->param3 = r.stored->param3;
-    d->motion_sel = r.stored->motion;
-    d->loop_flag = r.stored->motion_repeat;
-    d->speed_value = r.stored->motion_period;
-  }
-  if (!fxedit_show(*d)) return nullptr;
-  return std::make_unique<video_fx_link>(std::move(d));
+  return open_with<Cvideofxdlg, video_fx_link>(r, [&r](Cvideofxdlg& d) {
+    if (r.stored == nullptr) return;
+    d.param1 = r.stored->param1, d.param2 = r.stored->param2, d.param3 = r.stored->param3;
+    d.motion_sel = r.stored->motion;
+    d.loop_flag = r.stored->motion_repeat;
+    d.speed_value = r.stored->motion_period;
+  });
+}
+
+std::unique_ptr<effect_editor_link> open_shape_editor(const effect_editor_request& r) {
+  return open_with<Cshapeoverlaydlg, shape_link>(r, [&r](Cshapeoverlaydlg& d) {
+    if (r.stored == nullptr) return;
+    d.colour = shape_colorref_of(r.stored->param4);
+    d.line_width = r.stored->param1;
+    d.fill_style = r.stored->param2;
+    d.colour_effect = r.stored->param3;
+  });
 }

@@ -32,14 +32,19 @@ public:
   HWND page_window() const override { return dialog_ ? dialog_->page_hwnd : nullptr; }
   HWND range_view_window() const override { return dialog_ ? dialog_->range_view_hwnd : nullptr; }
   void close() override;
+  // The dialog itself (null once closed).
+  Cfxeditdlg* dialog() const { return dialog_.get(); }
 
 protected:
   virtual void add_parameters(effect_handover& h) const {}
-  const Cfxeditdlg* dialog() const { return dialog_.get(); }
 
 private:
   std::unique_ptr<Cfxeditdlg> dialog_;
 };
 
-// The video effect dialog (adjustments and fades).
+// The openers of the kind-to-dialog map for the video effect dialog
+// (adjustments and fades) and the shape dialog; in modify mode each dialog
+// starts from the stored record. The overlay dialogs' are in
+// overlay_editor_links.h.
 std::unique_ptr<effect_editor_link> open_video_fx_editor(const effect_editor_request& request);
+std::unique_ptr<effect_editor_link> open_shape_editor(const effect_editor_request& request);

@@ -176,9 +176,7 @@ void effect_run::frames() {
     }
     if (t > 0) {
       if (!has_sound_) {
-        const int wait = (t - previous_t) - static_cast<int>(GetTickCount() - tick);
-        if (wait > 0) Sleep(static_cast<DWORD>(wait));
-        previous_t = t;
+        wait_for_frame_time(tick, t, previous_t);
       } else {
         feed_sound(t);
       }

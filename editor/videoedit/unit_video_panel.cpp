@@ -48,7 +48,7 @@ const dialog_template_registration UNIT_VIDEO_PANEL_TEMPLATE{
         rc::ltext("", IDC_UNIT_VIDEO_ADD_GROUP, 256, 0, 75, 85),
     }};
 
-// The controls that keep their distance from the right edge (the list, last, takes the rest).
+// The controls that keep their distance from the right edge.
 constexpr UINT RIGHT_COLUMN[] = {IDC_UNIT_VIDEO_UP,        IDC_UNIT_VIDEO_DOWN,           IDC_UNIT_VIDEO_DELETE,
                                  IDC_UNIT_VIDEO_MODIFY,    IDC_UNIT_VIDEO_EDIT,           IDC_UNIT_VIDEO_ADD_OVERLAY,
                                  IDC_UNIT_VIDEO_ADD_SHAPE, IDC_UNIT_VIDEO_ADD_ADJUSTMENT, IDC_UNIT_VIDEO_LIST_GROUP,
@@ -80,8 +80,9 @@ constexpr const char* EDITOR_NAMES[] = {"",
 
 }  // namespace
 
+// By EFFECT_DIALOG: none, video effect, shape, picture, second video, text.
 std::array<effect_editor_opener, 6> Cunitvideopanel::editor_openers{
-    nullptr, open_video_fx_editor, nullptr, open_picture_editor, open_second_video_editor, open_text_editor};
+    nullptr, open_video_fx_editor, open_shape_editor, open_picture_editor, open_second_video_editor, open_text_editor};
 
 BEGIN_MESSAGE_MAP(Cunitvideopanel, Cskindialog)
 ON_WM_SIZE()
@@ -180,31 +181,13 @@ BOOL Cunitvideopanel::OnInitDialog() {
   setup_report_list(effect_list, COLUMNS);
   effect_list.SetBkColor(0x10C408);
 
-  for (std::size_t i = 0; i < std::size(RIGHT_COLUMN); ++i) template_rects_[i] = child_rect(m_hWnd, RIGHT_COLUMN[i]);
-  template_rects_.back() = child_rect(m_hWnd, IDC_UNIT_VIDEO_LIST);
-  RECT client;
-  GetClientRect(&client);
-  template_client_ = SIZE{client.right, client.bottom};
+  layout_.take(m_hWnd, RIGHT_COLUMN, effect_list);
   return TRUE;
 }
 
 // The tab control gives the page its room: the buttons keep their distance
 // from the right edge, the list fills the rest.
-void Cunitvideopanel::OnSize(UINT, int cx, int cy) {
-  if (!::IsWindow(effect_list.m_hWnd) || template_client_.cx == 0) return;
-  const int dx = cx - template_client_.cx;
-  for (std::size_t i = 0; i < std::size(RIGHT_COLUMN); ++i) {
-    const RECT& r = template_rects_[i];
-    ::MoveWindow(::GetDlgItem(m_hWnd, int(RIGHT_COLUMN[i])), r.left + dx, r.top, r.right - r.left, r.bottom - r.top,
-                 TRUE);
-  }
-  const RECT& l = template_rects_.back();
-  const int right = std::max(int(l.left) + 40, int(l.right) + dx);
-  const int bottom = std::max(int(l.top) + 40, cy - 12);
-  effect_list.MoveWindow(l.left, l.top, right - l.left, bottom - l.top);
-  if (::IsWindow(effect_list.vbar.m_hWnd)) effect_list.vbar.MoveWindow(right, l.top - 2, 12, bottom - l.top + 12);
-  if (::IsWindow(effect_list.hbar.m_hWnd)) effect_list.hbar.MoveWindow(l.left, bottom - 2, right - l.left + 1, 12);
-}
+void Cunitvideopanel::OnSize(UINT, int cx, int cy) { layout_.place(cx, cy); }
 
 void Cunitvideopanel::apply_ui_color() {
   for (Cskinlabel* label : {&list_group, &add_group}) {

@@ -18,6 +18,7 @@
 #include "controls/skin_dialog.h"
 #include "controls/skin_label.h"
 #include "controls/skin_list.h"
+#include "views/list_rows.h"
 
 #include <array>
 #include <memory>
@@ -113,6 +114,5 @@ private:
   int source_width() const;
   int source_height() const;
 
-  std::array<RECT, 11> template_rects_{};
-  SIZE template_client_{0, 0};
+  list_page_layout layout_;
 };

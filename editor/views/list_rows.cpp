@@ -1,5 +1,6 @@
 #include "views/list_rows.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 void setup_report_list(Cskinlist& list, std::span<const list_column> columns) {
@@ -45,4 +46,28 @@ RECT child_rect(HWND parent, UINT id) {
   GetWindowRect(child, &r);
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
   return r;
+}
+
+void list_page_layout::take(HWND page, std::span<const UINT> right_column, Cskinlist& list) {
+  page_ = page;
+  list_ = &list;
+  right_.clear();
+  for (UINT id : right_column) right_.emplace_back(id, child_rect(page, id));
+  list_rect_ = child_rect(page, UINT(::GetDlgCtrlID(list.m_hWnd)));
+  RECT client;
+  ::GetClientRect(page, &client);
+  client_ = SIZE{client.right, client.bottom};
+}
+
+void list_page_layout::place(int cx, int cy) {
+  if (list_ == nullptr || !::IsWindow(list_->m_hWnd) || client_.cx == 0) return;
+  const int dx = cx - client_.cx;
+  for (const auto& [id, r] : right_)
+    ::MoveWindow(::GetDlgItem(page_, int(id)), r.left + dx, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  const RECT& l = list_rect_;
+  const int right = std::max(int(l.left) + 40, int(l.right) + dx);
+  const int bottom = std::max(int(l.top) + 40, cy - 12);
+  list_->MoveWindow(l.left, l.top, right - l.left, bottom - l.top);
+  if (::IsWindow(list_->vbar.m_hWnd)) list_->vbar.MoveWindow(right, l.top - 2, 12, bottom - l.top + 12);
+  if (::IsWindow(list_->hbar.m_hWnd)) list_->hbar.MoveWindow(l.left, bottom - 2, right - l.left + 1, 12);
 }

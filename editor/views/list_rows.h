@@ -7,6 +7,8 @@
 #include "controls/skin_list.h"
 
 #include <span>
+#include <utility>
+#include <vector>
 
 struct list_column {
   const char* heading;
@@ -23,3 +25,21 @@ int check_last_selected_row(Cskinlist& list);
 int row_number(const CListCtrl& list, int row);
 // A child window's rectangle in its parent's client coordinates.
 RECT child_rect(HWND parent, UINT id);
+
+// A list page's layout as the tab control sizes it: the controls of its
+// right column keep their distance from the right edge, the list (and the
+// skinned bars beside and below it) takes the rest.
+class list_page_layout {
+public:
+  // Takes the places the template gave the controls of `page`.
+  void take(HWND page, std::span<const UINT> right_column, Cskinlist& list);
+  // Places them in a client area of cx x cy.
+  void place(int cx, int cy);
+
+private:
+  HWND page_ = nullptr;
+  Cskinlist* list_ = nullptr;
+  std::vector<std::pair<UINT, RECT>> right_;
+  RECT list_rect_{};
+  SIZE client_{0, 0};
+};

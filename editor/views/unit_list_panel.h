@@ -10,6 +10,7 @@
 #include "controls/skin_dialog.h"
 #include "controls/skin_label.h"
 #include "controls/skin_list.h"
+#include "views/list_rows.h"
 
 #include <array>
 
@@ -65,8 +66,5 @@ private:
   int check_selected_row();
   void send(UINT code, int argument);
 
-  // Where each control lay in the template: the button column keeps its
-  // distance from the right edge, the list takes the rest.
-  std::array<RECT, 9> template_rects_{};
-  SIZE template_client_{0, 0};
+  list_page_layout layout_;
 };

@@ -70,6 +70,25 @@ protected:
     ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
   }
 
+  // A click (or a right click) on a row of a list.
+  static void click_row(Cskinlist& list, int row, UINT button = WM_LBUTTONDOWN) {
+    RECT r{};
+    list.GetItemRect(row, &r, LVIR_BOUNDS);
+    const LPARAM at = MAKELPARAM(r.left + 60, (r.top + r.bottom) / 2);
+    ::SendMessageA(list.m_hWnd, button, button == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, at);
+    ::SendMessageA(list.m_hWnd, button + 1, 0, at);
+  }
+
+  // Runs the user's steps in the main window, then leaves it with its exit
+  // button whatever the steps found (a failed step returns early).
+  static void in_main_window(Cmaindialog& d, const std::function<void()>& steps) {
+    ui_test::run_modal(d, [&] {
+      steps();
+      g_dirty = 0;
+      ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
+    });
+  }
+
   // Runs the main window modally: `user` acts in it, and the exit button
   // ends it however the steps end. False when the window did not come up.
   static bool with_main_window(const std::function<void(Cmaindialog&)>& user) {

@@ -109,6 +109,7 @@ class SecondVideoFrames : public testing::Test {
 protected:
   void SetUp() override {
     entries.resize(6);
+    pictures.reserve(6);  // the entries point into the strings: no reallocation
     for (int i = 0; i < 6; ++i) {
       entries[i].time_ms = 40 * i;
       pictures.emplace_back(8 + i, char('a' + i));

@@ -14,7 +14,9 @@
 #include "videoedit/effect_list_ops.h"
 #include "videoedit/fx_edit_links.h"
 #include "videoedit/overlay_editor_links.h"
+#include "videoedit/picture_overlay_dlg.h"
 #include "videoedit/text_overlay_dlg.h"
+#include "videoedit/video_overlay_dlg.h"
 #include "app/resource.h"
 #include "zarvtest/files.h"
 #include "videoedit/videofx_values.h"
@@ -118,14 +120,6 @@ protected:
     end_clean();
   }
 
-  static void click_row(Cskinlist& list, int row, UINT button = WM_LBUTTONDOWN) {
-    RECT r{};
-    list.GetItemRect(row, &r, LVIR_BOUNDS);
-    const LPARAM at = MAKELPARAM(r.left + 60, (r.top + r.bottom) / 2);
-    ::SendMessageA(list.m_hWnd, button, button == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, at);
-    ::SendMessageA(list.m_hWnd, button + 1, 0, at);
-  }
-
   // The FLV's unit of frames [5, 60) with its own sound, checked in the
   // unit list; then the unit video-effect tab chosen.
   static void make_the_unit(Cmaindialog& d) {
@@ -164,12 +158,26 @@ protected:
     return p.effect_list.GetItemText(row, column).c_str();
   }
 
-  static void in_main_window(Cmaindialog& d, const std::function<void()>& steps) {
-    ui_test::run_modal(d, [&] {
-      steps();
-      g_dirty = 0;
-      ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
-    });
+  // The open picture dialog's file chosen in its file dialog.
+  static void choose_picture(Cunitvideopanel& p, const std::string& path) {
+    ASSERT_NE(p.editors[EFFECT_DIALOG_PICTURE], nullptr);
+    ui_test::queue_file_answer(path);
+    ui_test::click_control(p.editors[EFFECT_DIALOG_PICTURE]->window(), int(IDC_PICTURE_CHOOSE));
+  }
+  // `text` typed on the open text dialog's text page in place of the
+  // sample and drawn; the dialog shows its preview page again.
+  static void type_and_draw_text(Cunitvideopanel& p, const std::string& text) {
+    ASSERT_NE(p.editors[EFFECT_DIALOG_TEXT], nullptr);
+    auto* d = dynamic_cast<Ctextoverlaydlg*>(CWnd::FromHandlePermanent(p.editors[EFFECT_DIALOG_TEXT]->window()));
+    ASSERT_NE(d, nullptr);
+    d->tabs.set_active_page(1);
+    HWND edit = ::GetDlgItem(d->text_page.m_hWnd, int(IDC_TEXT_PAGE_TEXT));
+    ::SetFocus(edit);
+    ::SetWindowTextA(edit, "");
+    ui_test::type_text(edit, text);
+    ui_test::click_control(d->text_page.m_hWnd, int(IDC_TEXT_PAGE_RENDER));
+    ASSERT_NE(d->text_page.text_view->frame_picture, nullptr);
+    d->tabs.set_active_page(0);
   }
 
   std::array<effect_editor_opener, 6> saved_openers{};
@@ -452,6 +460,165 @@ TEST_F(UnitVideoPanel, TheVideoEffectDialogAddsPreviewsAndChangesItsEffect) {
   });
 }
 
+// The rows of the list's context menu: "删除视频处理效果".
+constexpr int CONTEXT_DELETE = 8;
+
+TEST_F(UnitVideoPanel, WhileAPlaybackRunsAndAfterANewProjectTheListCommandsDoNothing) {
+  Cmaindialog dialog;
+  Cmaindialog& d = dialog;
+  in_main_window(d, [&] {
+    make_the_unit(d);
+    if (HasFatalFailure()) return;
+    Cunitvideopanel& p = d.unit_video_panel;
+    unit_rec& unit = g_unit_table[0];
+    for (int i = 0; i < 2; ++i) {
+      button_menu(p, IDC_UNIT_VIDEO_ADD_SHAPE, MENU_RECTANGLE);
+      effect_handover rect;
+      rect.kind = VEFFECT_RECTANGLE;
+      rect.x = 10 * i, rect.width = 20, rect.height = 20;
+      g_editor.handover = rect;
+      report(p, CMD_EDIT_SHAPE_DIALOG, EDITACT_ADD);
+    }
+    ASSERT_EQ(unit.veffect_count, 2);
+
+    // Another playback runs: no context menu, no delete, no move, no modify.
+    g_playing = 1;
+    msgbox_record::queue_answer(IDYES);
+    context_menu(p, 1, CONTEXT_DELETE);
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_VIDEO_DELETE);
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_VIDEO_UP);
+    const int opened = g_editor.opened;
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_VIDEO_MODIFY);
+    g_playing = 0;
+    EXPECT_EQ(unit.veffect_count, 2);
+    EXPECT_EQ(unit.veffects[1].x, 10);
+    EXPECT_EQ(g_editor.opened, opened);
+    msgbox_record::clear();
+
+    // Once it has ended the context menu deletes (the question answered).
+    msgbox_record::queue_answer(IDYES);
+    context_menu(p, 1, CONTEXT_DELETE);
+    ASSERT_EQ(unit.veffect_count, 1);
+    EXPECT_EQ(unit.veffects[0].x, 0);
+
+    // A new project empties the list and unbinds the panel.
+    button_menu(p, IDC_UNIT_VIDEO_ADD_SHAPE, MENU_RECTANGLE);
+    ASSERT_NE(p.editors[EFFECT_DIALOG_SHAPE], nullptr);
+    msgbox_record::queue_answer(IDYES);  // the changes are given up
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_NEW);
+    EXPECT_EQ(g_unit_count, 0);
+    EXPECT_EQ(p.effect_list.GetItemCount(), 0);
+    EXPECT_FALSE(p.bound());
+    EXPECT_EQ(p.editors[EFFECT_DIALOG_SHAPE], nullptr) << "the open dialog went before its unit";
+    report(p, CMD_EDIT_SHAPE_DIALOG, EDITACT_ADD);
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_VIDEO_DELETE);
+    EXPECT_EQ(g_unit_count, 0);
+  });
+}
+
+// The dialog the panel holds open for `which`, as its class.
+template <class D>
+D* open_dialog(Cunitvideopanel& p, int which) {
+  auto* link = dynamic_cast<fxedit_link*>(p.editors[std::size_t(which)].get());
+  return link ? dynamic_cast<D*>(link->dialog()) : nullptr;
+}
+
+// "增加视频图片叠加" and "增加视频文字叠加" of the overlays menu.
+constexpr int MENU_PICTURE = 0;
+constexpr int MENU_TEXT = 1;
+
+TEST_F(UnitVideoPanel, OverlaysAddedThroughTheirDialogsAreStoredWithTheirOwnPictures) {
+  if (!zarvtest::have_tool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::string bmp = folder.file("叠加.bmp");
+  ASSERT_TRUE(zarvtest::run_quiet("convert -size 40x30 xc:red -fill blue -draw 'rectangle 20,15 39,29' BMP3:" + bmp));
+  Cunitvideopanel::editor_openers = saved_openers;
+  Cmaindialog dialog;
+  Cmaindialog& d = dialog;
+  in_main_window(d, [&] {
+    make_the_unit(d);
+    if (HasFatalFailure()) return;
+    Cunitvideopanel& p = d.unit_video_panel;
+    unit_rec& unit = g_unit_table[0];
+
+    // A rectangle in the shape dialog's first colour, red.
+    button_menu(p, IDC_UNIT_VIDEO_ADD_SHAPE, MENU_RECTANGLE);
+    ASSERT_NE(p.editors[EFFECT_DIALOG_SHAPE], nullptr);
+    EXPECT_TRUE(ui_test::render_to_png(p.editors[EFFECT_DIALOG_SHAPE]->window(), "unit_video_panel_shape_dialog.png"));
+    ui_test::click_control(p.editors[EFFECT_DIALOG_SHAPE]->window(), int(IDC_FX_EDIT_CONFIRM));
+    ASSERT_EQ(unit.veffect_count, 1);
+    EXPECT_EQ(unit.veffects[0].kind, VEFFECT_RECTANGLE);
+    EXPECT_EQ(unit.veffects[0].param4, 0xFF0000) << "0xRRGGBB in the record";
+    EXPECT_EQ(unit.veffects[0].w, 40);
+    EXPECT_EQ(unit.veffects[0].start_frame, 5);
+    EXPECT_EQ(unit.veffects[0].end_frame, 60);
+    EXPECT_EQ(p.editors[EFFECT_DIALOG_SHAPE], nullptr);
+
+    // A picture chosen in the picture dialog: the record owns its own copy of the overlay picture.
+    button_menu(p, IDC_UNIT_VIDEO_ADD_OVERLAY, MENU_PICTURE);
+    auto* picture = open_dialog<Cpictureoverlaydlg>(p, EFFECT_DIALOG_PICTURE);
+    ASSERT_NE(picture, nullptr);
+    choose_picture(p, bmp);
+    ASSERT_TRUE(picture->has_picture());
+    const std::vector<std::uint8_t> shown(
+        static_cast<const std::uint8_t*>(picture->work_effect.extra),
+        static_cast<const std::uint8_t*>(picture->work_effect.extra) + picture->work_effect.extra_len);
+    ui_test::click_control(picture->m_hWnd, int(IDC_FX_EDIT_CONFIRM));
+    ASSERT_EQ(unit.veffect_count, 2);
+    const veffect_rec& pic = unit.veffects[1];
+    EXPECT_EQ(pic.kind, VEFFECT_PICTURE);
+    EXPECT_STREQ(pic.second_video_path, bmp.c_str());
+    ASSERT_EQ(pic.extra_len, int(shown.size()));
+    ASSERT_NE(pic.extra, nullptr);
+    EXPECT_EQ(std::memcmp(pic.extra, shown.data(), shown.size()), 0);
+    EXPECT_GT(pic.pic_w, 0);
+    EXPECT_EQ(p.editors[EFFECT_DIALOG_PICTURE], nullptr);
+
+    // Chinese text typed and drawn in the text dialog.
+    button_menu(p, IDC_UNIT_VIDEO_ADD_OVERLAY, MENU_TEXT);
+    auto* text = open_dialog<Ctextoverlaydlg>(p, EFFECT_DIALOG_TEXT);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->place_w, 80) << "half the picture's width";
+    EXPECT_EQ(text->place_h, 32);
+    type_and_draw_text(p, "单元文字");
+    ui_test::click_control(text->m_hWnd, int(IDC_FX_EDIT_CONFIRM));
+    ASSERT_EQ(unit.veffect_count, 3);
+    const veffect_rec& t = unit.veffects[2];
+    EXPECT_EQ(t.kind, VEFFECT_TEXT);
+    EXPECT_STREQ(t.second_video_path, "单元文字");
+    EXPECT_EQ(t.reserved_620, 2);
+    EXPECT_GT(t.pic_w, 4 * 12);
+    EXPECT_EQ(t.extra_len, Crgbimage::stride_for(t.pic_w) * t.pic_h);
+    EXPECT_EQ(p.editors[EFFECT_DIALOG_TEXT], nullptr);
+    EXPECT_TRUE(ui_test::render_to_png(p.m_hWnd, "unit_video_panel_overlays.png"));
+
+    // Modify the text: the dialog gets the stored picture back; confirmed
+    // unchanged, the record and the project stay as they were.
+    const std::vector<std::uint8_t> stored(static_cast<const std::uint8_t*>(t.extra),
+                                           static_cast<const std::uint8_t*>(t.extra) + t.extra_len);
+    click_row(p.effect_list, 2);
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_VIDEO_MODIFY);
+    text = open_dialog<Ctextoverlaydlg>(p, EFFECT_DIALOG_TEXT);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->overlay_text, "单元文字");
+    EXPECT_EQ(text->picture_rows, stored);
+    g_dirty = 0;
+    ui_test::click_control(text->m_hWnd, int(IDC_FX_EDIT_CONFIRM));
+    EXPECT_EQ(p.editors[EFFECT_DIALOG_TEXT], nullptr);
+    ASSERT_EQ(unit.veffect_count, 3);
+    EXPECT_EQ(unit.veffects[2].extra_len, int(stored.size()));
+    EXPECT_EQ(g_dirty, 0);
+
+    // The second video starts from the unit's own file.
+    button_menu(p, IDC_UNIT_VIDEO_ADD_OVERLAY, 2);
+    auto* second = open_dialog<Cvideooverlaydlg>(p, EFFECT_DIALOG_SECOND_VIDEO);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->source_path, g_flv);
+    ui_test::click_control(second->m_hWnd, int(IDC_FX_EDIT_CANCEL));
+    EXPECT_EQ(p.editors[EFFECT_DIALOG_SECOND_VIDEO], nullptr);
+    EXPECT_EQ(unit.veffect_count, 3);
+  });
+}
+
 }  // namespace
 
 // Menu rows of the overlay menu: "增加视频图片叠加", "增加视频文字叠加".
@@ -474,10 +641,9 @@ TEST_F(UnitVideoPanel, ThePictureAndTextDialogsStoreTheirOverlaysWithTheirPictur
     unit_rec& unit = g_unit_table[0];
 
     button_menu(p, IDC_UNIT_VIDEO_ADD_OVERLAY, MENU_ADD_PICTURE);
+    choose_picture(p, bmp);
     ASSERT_NE(p.editors[EFFECT_DIALOG_PICTURE], nullptr);
     HWND dlg = p.editors[EFFECT_DIALOG_PICTURE]->window();
-    ui_test::queue_file_answer(bmp);
-    ui_test::click_control(dlg, int(IDC_PICTURE_CHOOSE));
     ui_test::click_control(dlg, int(IDC_FX_EDIT_CONFIRM));
     ASSERT_EQ(unit.veffect_count, 1);
     const veffect_rec& picture = unit.veffects[0];
@@ -492,15 +658,7 @@ TEST_F(UnitVideoPanel, ThePictureAndTextDialogsStoreTheirOverlaysWithTheirPictur
     button_menu(p, IDC_UNIT_VIDEO_ADD_OVERLAY, MENU_ADD_TEXT);
     ASSERT_NE(p.editors[EFFECT_DIALOG_TEXT], nullptr);
     dlg = p.editors[EFFECT_DIALOG_TEXT]->window();
-    auto* text = dynamic_cast<Ctextoverlaydlg*>(CWnd::FromHandlePermanent(dlg));
-    ASSERT_NE(text, nullptr);
-    text->tabs.set_active_page(1);  // the text page
-    HWND edit = ::GetDlgItem(text->text_page.m_hWnd, int(IDC_TEXT_PAGE_TEXT));
-    ::SetFocus(edit);
-    ::SetWindowTextA(edit, "");
-    ui_test::type_text(edit, "片头字幕");
-    ui_test::click_control(text->text_page.m_hWnd, int(IDC_TEXT_PAGE_RENDER));
-    EXPECT_NE(text->text_page.text_view->frame_picture, nullptr);
+    type_and_draw_text(p, "片头字幕");
     ui_test::click_control(dlg, int(IDC_FX_EDIT_CONFIRM));
     ASSERT_EQ(unit.veffect_count, 2);
     const veffect_rec& words = unit.veffects[1];
