@@ -260,6 +260,24 @@ int probe_wave(const char* path, player_file_rec* rec) {
   return 0;
 }
 
+// A MIDI file is synthesised by the player itself: its header is enough
+// here, the MIDI player reads the rest when it plays.
+int probe_midi(const char* path, player_file_rec* rec) {
+  BYTE head[14] = {};
+  std::FILE* f = std::fopen(path, "rb");
+  const bool read = f != nullptr && std::fread(head, 1, sizeof head, f) == sizeof head;
+  if (f != nullptr) std::fclose(f);
+  if (!read || std::memcmp(head, "MThd", 4) != 0 || head[7] != 6 || head[4] != 0 || head[5] != 0 || head[6] != 0)
+    return refuse("文件%s:不确定文件类型错", path, -2);
+  set_text(rec->path, path);
+  rec->channels = 2;
+  rec->sample_rate = 44100;
+  rec->seconds = 0;
+  rec->type = PLAYER_TYPE_MIDI;
+  set_text(rec->type_name, "其他");
+  return 0;
+}
+
 int probe_avi(const char* path, player_file_rec* rec) {
   const zarvsplitter_bindings& s = g_zarvsplitter;
   set_text(rec->path, path);
@@ -345,7 +363,9 @@ int probe_stream(const char* path, player_file_rec* rec) {
   int result;
   if (kind == SPLITTER_WAVE)
     result = probe_wave(path, rec);
-  else if (kind < 0 || kind == SPLITTER_MIDI)
+  else if (kind == SPLITTER_MIDI)
+    result = probe_midi(path, rec);
+  else if (kind < 0)
     result = refuse("文件%s:不确定文件类型错", path, -2);
   else if (kind == SPLITTER_AVI)
     result = probe_avi(path, rec);

@@ -5,6 +5,7 @@
 #include "app/command_codes.h"
 #include "app/file_list.h"
 #include "app/player_dialog.h"
+#include "app/player_midi.h"
 #include "app/player_resources.h"
 #include "app/player_state.h"
 #include "app/resource.h"
@@ -16,6 +17,7 @@
 #include "platform/winioctl.h"
 
 #include "player_window_fixture.h"
+#include "../../playback/tests/midi_song.h"
 
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
@@ -401,6 +403,53 @@ TEST_F(PlayerWithEngines, ClosingTheMpegPictureWindowLeavesTheRestWorking) {
     ASSERT_TRUE(wait_for([] { return g_play_running == 0; }));
     ui_test::click_control(h, IDC_PLAYER_PLAY);
     ASSERT_TRUE(wait_for([&] { return g_play_running == 1 && g_play_pos > 50000; }));
+    ui_test::click_control(h, IDC_PLAYER_EXIT);
+  });
+  EXPECT_EQ(g_play_running, 0);
+}
+
+// A MIDI file from the list: the player synthesises it, pauses and
+// resumes it, and when the song is over the player is idle again; a second
+// play stopped by the user ends at once.
+TEST_F(PlayerWithEngines, AMidiFilePlaysPausesAndEndsByItself) {
+  const std::string mid = folder.file("乐曲.mid");
+  const midi_song::bytes song = midi_song::type1_song();
+  zarvtest::write_file(mid, zarvtest::bytes(song.begin(), song.end()));
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    std::snprintf(g_add_path, sizeof g_add_path, "%s", mid.c_str());
+    SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_ADD, 0);
+    ASSERT_EQ(g_file_count, 1);
+    ui_test::click_control(h, IDC_PLAYER_PLAY);
+    ASSERT_NE(dialog.midi_player, nullptr);
+    EXPECT_EQ(g_play_running, 1);
+    EXPECT_EQ(text_of(h, IDC_PLAYER_STATUS), "文件" + mid + "播放");
+    EXPECT_EQ(dialog.midi_player->playing, 1);
+
+    ui_test::click_control(h, IDC_PLAYER_PAUSE);
+    EXPECT_EQ(dialog.midi_player->paused, 1);
+    EXPECT_EQ(g_play_paused, 1);
+    EXPECT_TRUE(wait_for([&] { return text_of(h, IDC_PLAYER_STATUS).find("暂停播放") == 0; }, 2000));
+    ui_test::click_control(h, IDC_PLAYER_PAUSE);
+    EXPECT_EQ(dialog.midi_player->paused, 0);
+
+    const std::string ended = "文件" + mid + "播放结束，请选择其它功能";
+    ASSERT_TRUE(wait_for([&] { return dialog.midi_player == nullptr && text_of(h, IDC_PLAYER_STATUS) == ended; }));
+    EXPECT_EQ(g_play_running, 0);
+
+    ui_test::click_control(h, IDC_PLAYER_PLAY);
+    ASSERT_NE(dialog.midi_player, nullptr);
+    ui_test::click_control(h, IDC_PLAYER_STOP);
+    EXPECT_EQ(dialog.midi_player, nullptr);
+    EXPECT_EQ(g_play_running, 0);
+    EXPECT_EQ(text_of(h, IDC_PLAYER_STATUS), ended);
+    // The stopped stream's closing notice does not end a song played next.
+    ui_test::click_control(h, IDC_PLAYER_PLAY);
+    ui_test::pump();
+    Sleep(100);
+    ui_test::pump();
+    EXPECT_NE(dialog.midi_player, nullptr);
     ui_test::click_control(h, IDC_PLAYER_EXIT);
   });
   EXPECT_EQ(g_play_running, 0);
