@@ -7,6 +7,7 @@
 #include "app/player_dialog.h"
 #include "app/player_state.h"
 #include "app/status_texts.h"
+#include "playback/dshow_playback.h"
 #include "playback/engine_frame.h"
 #include "playback/engines.h"
 
@@ -33,8 +34,7 @@ AFX_THREADPROC engine_proc(player_engine engine) {
     case player_engine::wav: return wav_play_thread;
     case player_engine::mp3: return mp3_play_thread;
     case player_engine::mpeg: return mpeg_play_thread;
-    // The platform's filter graphs come with a later part of the program.
-    case player_engine::dshow: return nullptr;
+    case player_engine::dshow: return dshow_play_thread;
     default: return nullptr;
   }
 }
