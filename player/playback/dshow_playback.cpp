@@ -38,9 +38,41 @@ bool dshow_near_end(LONGLONG position, LONGLONG duration) { return duration > 0 
 
 int register_filter(const char*) { return 1; }
 
-// ---- the sound graph --------------------------------------------------------------------------------
+// ---- both graphs ------------------------------------------------------------------------------------
 
-Cdshowaudio::~Cdshowaudio() { release(); }
+Cdshowgraph::~Cdshowgraph() { release(); }
+
+void Cdshowgraph::run() {
+  media_graph_run(graph_);
+  running_ = graph_ != nullptr;
+  paused_ = false;
+}
+
+void Cdshowgraph::toggle_pause() {
+  if (graph_ == nullptr) return;
+  if (paused_)
+    media_graph_run(graph_);
+  else
+    media_graph_pause(graph_);
+  paused_ = !paused_;
+}
+
+void Cdshowgraph::stop() {
+  media_graph_stop(graph_);
+  running_ = false;
+  paused_ = false;
+}
+
+void Cdshowgraph::release() {
+  media_graph_release(graph_);
+  graph_ = nullptr;
+  running_ = false;
+}
+
+LONGLONG Cdshowgraph::position() const { return media_graph_position(graph_); }
+bool Cdshowgraph::complete() const { return media_graph_complete(graph_); }
+
+// ---- the sound graph --------------------------------------------------------------------------------
 
 int Cdshowaudio::build(const char* path, WAVEFORMATEX* format) {
   release();
@@ -88,45 +120,13 @@ long Cdshowaudio::buffer_callback(void* self, double, BYTE* buffer, long length)
   return 0;
 }
 
-void Cdshowaudio::run() {
-  media_graph_run(graph_);
-  running_ = graph_ != nullptr;
-  paused_ = false;
-}
-
-void Cdshowaudio::toggle_pause() {
-  if (graph_ == nullptr) return;
-  if (paused_)
-    media_graph_run(graph_);
-  else
-    media_graph_pause(graph_);
-  paused_ = !paused_;
-}
-
-void Cdshowaudio::stop() {
-  media_graph_stop(graph_);
-  running_ = false;
-  paused_ = false;
-}
-
-void Cdshowaudio::release() {
-  media_graph_release(graph_);
-  graph_ = nullptr;
-  running_ = false;
-}
-
 void Cdshowaudio::close() {
   stop();
   release();
   pcm_queue_close();
 }
 
-LONGLONG Cdshowaudio::position() const { return media_graph_position(graph_); }
-bool Cdshowaudio::complete() const { return media_graph_complete(graph_); }
-
 // ---- the picture graph ---------------------------------------------------------------------------------
-
-Cdshowvideo::~Cdshowvideo() { release(); }
 
 // YUY2 first; a stream that cannot give it is asked for RGB24 once more.
 int Cdshowvideo::build(const char* path) {
@@ -207,43 +207,12 @@ long Cdshowvideo::buffer_callback(void* self, double time, BYTE* buffer, long le
   return 0;
 }
 
-void Cdshowvideo::run() {
-  media_graph_run(graph_);
-  running_ = graph_ != nullptr;
-  paused_ = false;
-}
-
-void Cdshowvideo::toggle_pause() {
-  if (graph_ == nullptr) return;
-  if (paused_)
-    media_graph_run(graph_);
-  else
-    media_graph_pause(graph_);
-  paused_ = !paused_;
-}
-
-void Cdshowvideo::stop() {
-  media_graph_stop(graph_);
-  running_ = false;
-  paused_ = false;
-}
-
-void Cdshowvideo::release() {
-  media_graph_release(graph_);
-  graph_ = nullptr;
-  running_ = false;
-}
-
-LONGLONG Cdshowvideo::position() const { return media_graph_position(graph_); }
-bool Cdshowvideo::complete() const { return media_graph_complete(graph_); }
-
 // ---- the playback thread ------------------------------------------------------------------------------
 
 namespace {
 
 // Pauses or runs each graph as the pause flag asks.
-template <typename Graph>
-void follow_pause(Graph& graph, bool used, bool pause) {
+void follow_pause(Cdshowgraph& graph, bool used, bool pause) {
   if (used && graph.running() && graph.paused() != pause) graph.toggle_pause();
 }
 

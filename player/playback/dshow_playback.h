@@ -24,46 +24,53 @@ enum : int {
   DSHOW_BAD_FORMAT = -4,
 };
 
-class Cdshowaudio {
+// What both graphs share: the platform graph and its running and paused
+// flags.
+class Cdshowgraph {
 public:
-  Cdshowaudio() = default;
-  ~Cdshowaudio();
-  Cdshowaudio(const Cdshowaudio&) = delete;
-  Cdshowaudio& operator=(const Cdshowaudio&) = delete;
+  Cdshowgraph() = default;
+  ~Cdshowgraph();
+  Cdshowgraph(const Cdshowgraph&) = delete;
+  Cdshowgraph& operator=(const Cdshowgraph&) = delete;
+
+  void run();
+  void toggle_pause();
+  void stop();
+  void release();
+  LONGLONG position() const;
+  bool complete() const;
+  bool running() const { return running_; }
+  bool paused() const { return paused_; }
+
+protected:
+  bool running_ = false;
+  bool paused_ = false;
+  media_graph* graph_ = nullptr;
+};
+
+class Cdshowaudio : public Cdshowgraph {
+public:
+  // The streaming thread ends before the members it uses go.
+  ~Cdshowaudio() { release(); }
 
   // The connected format (tag PCM), the duration in seconds and in 100-ns
   // units (low 32 bits). 0 or a result above; nothing while it runs.
   int probe(const char* path, WAVEFORMATEX* out, int* seconds, int* duration);
   // Builds the graph for playback and opens the PCM queue for its format.
   int open(const char* path);
-  void run();
-  void toggle_pause();
-  void stop();
-  void release();
   // stop, release and the PCM queue closed.
   void close();
 
-  LONGLONG position() const;
-  bool complete() const;
-  bool running() const { return running_; }
-  bool paused() const { return paused_; }
   LONGLONG duration = 0;
 
 private:
   static long buffer_callback(void* self, double time, BYTE* buffer, long length);
   int build(const char* path, WAVEFORMATEX* format);
-
-  bool running_ = false;
-  bool paused_ = false;
-  media_graph* graph_ = nullptr;
 };
 
-class Cdshowvideo {
+class Cdshowvideo : public Cdshowgraph {
 public:
-  Cdshowvideo() = default;
-  ~Cdshowvideo();
-  Cdshowvideo(const Cdshowvideo&) = delete;
-  Cdshowvideo& operator=(const Cdshowvideo&) = delete;
+  ~Cdshowvideo() { release(); }
 
   // The picture header, the stream's bit rate, the frame rate (10^7 / the
   // frame period, in whole frames) and the duration. 0 or a result above.
@@ -72,15 +79,6 @@ public:
   int open(const char* path);
   // The video window for the picture (0, or -2 when it cannot be set up).
   int open_window(int x, int y, int w, int h, const char* path);
-  void run();
-  void toggle_pause();
-  void stop();
-  void release();
-
-  LONGLONG position() const;
-  bool complete() const;
-  bool running() const { return running_; }
-  bool paused() const { return paused_; }
 
   int width = 0;
   int height = 0;
@@ -94,9 +92,6 @@ private:
   static long buffer_callback(void* self, double time, BYTE* buffer, long length);
   int build(const char* path);
 
-  bool running_ = false;
-  bool paused_ = false;
-  media_graph* graph_ = nullptr;
   std::vector<BYTE> yuy2_;  // an RGB24 picture converted for the overlay
 };
 

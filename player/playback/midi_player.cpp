@@ -351,7 +351,7 @@ BOOL Cmidiplayer::open(const BYTE* song, int size, CWnd* window) {
   song_data = song;
   song_size = size;
   owner = window;
-  channel_volumes.assign(16, 100);
+  for (auto& volume : channel_volumes) volume = 100;
   return setup_buffers();
 }
 
@@ -376,12 +376,14 @@ BOOL Cmidiplayer::play(BOOL loop_song) {
 }
 
 void Cmidiplayer::pause() {
+  std::lock_guard lock(stop_mutex_);
   if (paused || !playing || stream == nullptr) return;
   midiStreamPause(stream);
   paused = 1;
 }
 
 void Cmidiplayer::resume() {
+  std::lock_guard lock(stop_mutex_);
   if (!paused || !playing || stream == nullptr) return;
   midiStreamRestart(stream);
   paused = 0;
@@ -519,10 +521,12 @@ void Cmidiplayer::set_volume(unsigned percent) {
   for (unsigned channel = 0; channel < channel_volumes.size(); ++channel) set_channel_volume(channel, percent);
 }
 
+// Under the stop lock: the song end's thread may be opening the next stream.
 void Cmidiplayer::set_channel_volume(unsigned channel, unsigned percent) {
+  std::lock_guard lock(stop_mutex_);
   if (!playing || channel >= channel_volumes.size()) return;
   channel_volumes[channel] = percent > 100 ? 100 : percent;
-  const DWORD message = 0xB0 | channel | 7 << 8 | (channel_volumes[channel] * 127 / 100) << 16;
+  const DWORD message = 0xB0 | channel | 7 << 8 | (channel_volumes[channel].load() * 127 / 100) << 16;
   const MMRESULT result = midiOutShortMsg(reinterpret_cast<HMIDIOUT>(stream), message);
   if (result != MMSYSERR_NOERROR) report_error(result);
 }

@@ -10,6 +10,7 @@
 #include "platform/mmsystem.h"
 #include "platform/wintypes.h"
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -77,7 +78,7 @@ public:
   std::atomic<int> progress{0};
 
   unsigned channel_volume(unsigned channel) const {
-    return channel < channel_volumes.size() ? channel_volumes[channel] : 0;
+    return channel < channel_volumes.size() ? channel_volumes[channel].load() : 0;
   }
 
   static void midi_stream_callback(HMIDISTRM handle, UINT message, DWORD_PTR instance, DWORD_PTR param1,
@@ -101,7 +102,8 @@ protected:
 
   std::vector<midi_track_rec> tracks;
   std::vector<midi_buffer_rec> buffers;
-  std::vector<unsigned> channel_volumes;
+  // Percent per MIDI channel; the stream's thread changes them.
+  std::array<std::atomic<unsigned>, 16> channel_volumes{};
   unsigned tempo = 0;
   unsigned buffer_span = 0;
   unsigned current_tick = 0;

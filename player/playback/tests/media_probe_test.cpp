@@ -47,6 +47,19 @@ TEST_F(Probe, FilterGraphKindsThatAreNoMediaAreRefused) {
   EXPECT_EQ(texts(), std::vector<std::string>{"文件" + tiny + ":打开多媒体文件出错"});
 }
 
+// MIDI files are synthesised by the player: the stream probe's path starts
+// its MIDI player. A header of the wrong length is no MIDI file.
+TEST_F(Probe, MidiFilesGoThroughTheStreamProbe) {
+  bytes song = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+  player_file_rec rec{};
+  ASSERT_EQ(probe_media_file(zarvtest::write_temp_file("song.mid", song).c_str(), &rec), 0);
+  EXPECT_EQ(rec.type, PLAYER_TYPE_MIDI);
+  EXPECT_STREQ(rec.type_name, "其他");
+  EXPECT_TRUE(msgbox_record::shown().empty());
+  song[7] = 7;
+  EXPECT_EQ(probe_media_file(zarvtest::write_temp_file("bad.mid", song).c_str(), &rec), -2);
+}
+
 TEST_F(Probe, WaveFilesDescribeThemselvesAndGoThroughTheStreamProbe) {
   const std::string path =
       engine_test::make_media("tone.wav", "-f lavfi -i sine=frequency=440:sample_rate=32000:duration=2 -ac 2");

@@ -139,7 +139,8 @@ TEST(MidiSongRead, StreamWordsForTempoVolumeAndShortMessages) {
                                  .event(10, {0xFF, 0x05, 0x03, 'l', 'a', 'a'})  // a lyric: neither plays nor shifts
                                  .event(10, {0xE2, 0x00, 0x40})
                                  .event(0, {0xD2, 0x33})
-                                 .tempo(5, 0)  // ignored: the tempo stays
+                                 .tempo(5, 0)                         // ignored: the tempo stays
+                                 .event(0, {0xFF, 0x51, 0x01, 0x07})  // too short to hold a tempo: skipped
                                  .event(5, {0x92, 60, 1})
                                  .end()}));
   ASSERT_TRUE(reader.parse());
@@ -385,7 +386,7 @@ TEST_F(MidiPlayback, SongVolumesAreReportedAndTheVolumeIsSetWhilePlaying) {
                                .event(0, {0xB3, 7, 64})
                                .event(0, {0xB4, 7, 127})
                                .event(0, {0x93, 60, 90})
-                               .event(96, {0x83, 60, 0})
+                               .event(960, {0x83, 60, 0})
                                .end()});
   recorded_player player;
   ASSERT_TRUE(player.open(data.data(), int(data.size()), nullptr));
