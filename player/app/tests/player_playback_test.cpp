@@ -9,6 +9,7 @@
 #include "app/player_resources.h"
 #include "app/player_state.h"
 #include "app/resource.h"
+#include "app/status_texts.h"
 #include "video/video_output.h"
 #include "video/video_window.h"
 #include "playback/pcm_queue.h"
@@ -424,7 +425,11 @@ TEST_F(PlayerWithEngines, AMidiFilePlaysPausesAndEndsByItself) {
     ui_test::click_control(h, IDC_PLAYER_PLAY);
     ASSERT_NE(dialog.midi_player, nullptr);
     EXPECT_EQ(g_play_running, 1);
-    EXPECT_EQ(text_of(h, IDC_PLAYER_STATUS), "文件" + mid + "播放");
+    // The start's text, unless the timer already shows the playing state.
+    const std::string started = text_of(h, IDC_PLAYER_STATUS);
+    EXPECT_TRUE(started == "文件" + mid + "播放" || started == STATUS_CREDIT_TEXT ||
+                started.find("播放" + mid + " [") == 0)
+        << started;
     EXPECT_EQ(dialog.midi_player->playing, 1);
 
     ui_test::click_control(h, IDC_PLAYER_PAUSE);
