@@ -36,6 +36,8 @@ Cmidiplayer::Cmidiplayer() { buffer_return_event = CreateEventA(nullptr, FALSE, 
 
 Cmidiplayer::~Cmidiplayer() {
   stop(FALSE);
+  // A song end met during that stop has a thread still to wait for.
+  finish_song_end();
   if (buffer_return_event != nullptr) CloseHandle(buffer_return_event);
 }
 
