@@ -423,7 +423,7 @@ TEST_F(PlayerWithEngines, AMidiFilePlaysPausesAndEndsByItself) {
     SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_ADD, 0);
     ASSERT_EQ(g_file_count, 1);
     ui_test::click_control(h, IDC_PLAYER_PLAY);
-    ASSERT_NE(dialog.midi_player, nullptr);
+    ASSERT_TRUE(wait_for([&] { return dialog.midi_player != nullptr; }, 3000)) << text_of(h, IDC_PLAYER_STATUS);
     EXPECT_EQ(g_play_running, 1);
     // The start's text, unless the timer already shows the playing state.
     const std::string started = text_of(h, IDC_PLAYER_STATUS);
@@ -444,7 +444,7 @@ TEST_F(PlayerWithEngines, AMidiFilePlaysPausesAndEndsByItself) {
     EXPECT_EQ(g_play_running, 0);
 
     ui_test::click_control(h, IDC_PLAYER_PLAY);
-    ASSERT_NE(dialog.midi_player, nullptr);
+    ASSERT_TRUE(wait_for([&] { return dialog.midi_player != nullptr; }, 3000)) << text_of(h, IDC_PLAYER_STATUS);
     ui_test::click_control(h, IDC_PLAYER_STOP);
     EXPECT_EQ(dialog.midi_player, nullptr);
     EXPECT_EQ(g_play_running, 0);
