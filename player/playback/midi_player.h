@@ -55,6 +55,9 @@ enum : int {
   MIDI_PUT_SKIPPED = -105,
 };
 
+// The stream's threads call the virtual notifications: a subclass that
+// overrides them stops the player in its own destructor, before its part of
+// the object goes.
 class Cmidiplayer {
 public:
   Cmidiplayer();

@@ -219,6 +219,7 @@ constexpr double RATE = 44100.0;
 
 class recorded_player : public Cmidiplayer {
 public:
+  ~recorded_player() override { stop(FALSE); }
   std::atomic<int> closes{0};
   std::atomic<MMRESULT> last_error{MMSYSERR_NOERROR};
 
