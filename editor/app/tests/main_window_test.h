@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 class main_window_test : public ::testing::Test {
@@ -67,6 +68,25 @@ protected:
     files.GetItemRect(row, &r, LVIR_BOUNDS);
     ui_test::click(files.m_hWnd, r.left + 60, (r.top + r.bottom) / 2);
     ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
+  }
+
+  // Runs the main window modally: `user` acts in it, and the exit button
+  // ends it however the steps end. False when the window did not come up.
+  static bool with_main_window(const std::function<void(Cmaindialog&)>& user) {
+    Cmaindialog dialog;
+    bool started = false;
+    ui_test::run_modal(dialog, [&] {
+      started = true;
+      struct leave {
+        Cmaindialog& d;
+        ~leave() {
+          g_playing = 0;
+          ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
+        }
+      } const at_end{dialog};
+      user(dialog);
+    });
+    return started;
   }
 
   zarvtest::temp_dir folder;
