@@ -4,6 +4,7 @@
 #include "app/player_dialog.h"
 #include "app/player_resources.h"
 #include "app/player_state.h"
+#include "playback/dshow_playback.h"
 #include "playback/engine_frame.h"
 
 #include "platform/command_line.h"
@@ -11,8 +12,9 @@
 #include <cstdio>
 
 Cplayerapp::Cplayerapp() : CWinApp(PLAYER_CAPTION) {
-  // The outside filter of the platform's filter graphs is registered here
-  // once they come (a later part of the program).
+  // The platform's filter graphs need no outside splitter: this succeeds
+  // and loads nothing.
+  register_filter("RealMediaSplitter.ax");
 }
 
 bool player_take_command_line(const char* line) {

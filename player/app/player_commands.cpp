@@ -3,14 +3,17 @@
 // by the file's type code or by what the stream probe library finds.
 #include "app/command_codes.h"
 #include "app/player_bindings.h"
+#include "app/player_midi.h"
 #include "app/player_dialog.h"
 #include "app/player_state.h"
 #include "app/status_texts.h"
+#include "playback/dshow_playback.h"
 #include "playback/engine_frame.h"
 #include "playback/engines.h"
 
 #include "platform/msgbox.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -31,8 +34,7 @@ AFX_THREADPROC engine_proc(player_engine engine) {
     case player_engine::wav: return wav_play_thread;
     case player_engine::mp3: return mp3_play_thread;
     case player_engine::mpeg: return mpeg_play_thread;
-    // The platform's filter graphs come with a later part of the program.
-    case player_engine::dshow: return nullptr;
+    case player_engine::dshow: return dshow_play_thread;
     default: return nullptr;
   }
 }
@@ -188,6 +190,7 @@ void Cplayerdialog::start_by_stream_probe() {
   const player_engine engine = engine_for_stream(kind, g_zarvsplitter.mux_get_audio_mode());
   if (engine == player_engine::midi) {
     play_midi_file(g_play_path);
+    g_play_running = midi_player != nullptr && midi_player->playing ? 1 : 0;
     return;
   }
   if (engine == player_engine::mp3 || engine == player_engine::mpeg) g_play_mode = start_play_mode_;
@@ -196,8 +199,46 @@ void Cplayerdialog::start_by_stream_probe() {
 }
 
 void Cplayerdialog::play_midi_file(const char* path) {
-  // The MIDI player comes with a later part of the program.
-  player_status_format("暂不支持MIDI文件%s的播放，请选择其它功能", path);
+  if (g_play_running == 1) return;
+  end_midi();
+  g_midi_data.clear();
+  if (FILE* file = std::fopen(path, "rb")) {
+    std::fseek(file, 0, SEEK_END);
+    const long length = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    if (length > 0) {
+      g_midi_data.resize(std::size_t(length));
+      if (std::fread(g_midi_data.data(), 1, g_midi_data.size(), file) != g_midi_data.size()) g_midi_data.clear();
+    }
+    std::fclose(file);
+  }
+  g_play_length = unsigned(g_midi_data.size());
+  midi_player = new Cplayermidi(this);
+  seek_slider.SendMessage(TBM_SETRANGEMAX, TRUE, LPARAM(double(g_midi_data.size()) * 3.2));
+  seek_slider.SendMessage(TBM_SETRANGEMIN, TRUE, 0);
+  if (!midi_player->open(g_midi_data.data(), int(g_midi_data.size()), this)) {
+    // A song that cannot be read (or no synthesiser) is said so; the
+    // player stays idle rather than seeming to play.
+    end_midi();
+    player_status_format("文件%s:打开多媒体文件出错", g_play_path);
+    return;
+  }
+  if (!midi_player->playing) {
+    midi_player->play(FALSE);
+    set_midi_volume();
+  }
+  player_status_format("文件%s播放", g_play_path);
+}
+
+void Cplayerdialog::set_midi_volume() {
+  if (midi_player == nullptr || !midi_player->playing) return;
+  const DWORD sliders = DWORD(WORD(left_volume.GetPos())) | DWORD(WORD(right_volume.GetPos())) << 16;
+  midi_player->set_volume(Cplayermidi::slider_percent(sliders));
+}
+
+void Cplayerdialog::end_midi() {
+  delete midi_player;
+  midi_player = nullptr;
 }
 
 void Cplayerdialog::on_play() {
@@ -211,12 +252,26 @@ void Cplayerdialog::on_play() {
 void Cplayerdialog::on_pause() {
   // A toggle while playing; cleared while nothing plays.
   g_play_paused = g_play_running == 1 && g_play_paused == 0 ? 1 : 0;
+  if (midi_player != nullptr && midi_player->playing) {
+    if (midi_player->paused) {
+      g_play_paused = 0;
+      midi_player->resume();
+    } else {
+      g_play_paused = 1;
+      midi_player->pause();
+    }
+  }
 }
 
 void Cplayerdialog::on_stop() {
   g_play_running = 0;
   // A stop while paused also ends the pause, so that the next file starts playing.
   g_play_paused = 0;
+  if (midi_player != nullptr && midi_player->playing) {
+    end_midi();
+    g_play_running = 0;
+    player_status_format("文件%s播放结束，请选择其它功能", g_play_path);
+  }
   seek_slider.SetPos(0);
 }
 
@@ -227,7 +282,14 @@ LRESULT Cplayerdialog::on_position_changed(WPARAM position, LPARAM) {
   return 0;
 }
 
+// The MIDI stream closed: the song has ended. A notice of a player that
+// plays (one left over from the stop of an earlier song) is not for it.
 LRESULT Cplayerdialog::on_played_off(WPARAM, LPARAM) {
-  // Only the MIDI player reports this, and it comes with a later part of the program.
+  if (midi_player == nullptr || midi_player->playing) return 0;
+  Sleep(500);
+  end_midi();
+  g_play_running = 0;
+  player_status_format("文件%s播放结束，请选择其它功能", g_play_path);
+  seek_slider.SetPos(0);
   return 0;
 }

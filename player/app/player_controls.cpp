@@ -8,6 +8,7 @@
 #include "app/file_manager_dialog.h"
 #include "app/player_bindings.h"
 #include "app/player_dialog.h"
+#include "app/player_midi.h"
 #include "app/player_endpoints.h"
 #include "app/player_state.h"
 #include "app/resource.h"
@@ -117,7 +118,7 @@ void Cplayerdialog::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
     g_volume_right = right_volume.GetPos();
     waveOutSetVolume(pcm_queue_device(), volume_words(g_volume_left, g_volume_right));
   }
-  // The MIDI player's volume follows the sliders once it exists (a later part of the program).
+  set_midi_volume();
   const bool seek = bar != nullptr && reinterpret_cast<CWnd*>(bar)->m_hWnd == seek_slider.m_hWnd;
   if (g_play_running == 1 && seek) {
     g_seek_dragging = 1;
@@ -152,6 +153,17 @@ void Cplayerdialog::OnTimer(UINT_PTR id) {
   Cskindialog::OnTimer(id);
 }
 
+void Cplayerdialog::show_midi_progress() {
+  if (!midi_player->playing) return;
+  const int s = int(midi_player->elapsed_seconds.load());
+  if (midi_player->paused)
+    player_status_format("暂停播放%s [%d]秒", g_play_path, s);
+  else if (s % 5 != 0)
+    player_status_format("播放%s [%d]秒", g_play_path, s);
+  else
+    player_status(STATUS_CREDIT_TEXT);
+}
+
 void Cplayerdialog::timer_tick() {
   if (g_play_running != 1) {
     SYSTEMTIME now;
@@ -161,7 +173,10 @@ void Cplayerdialog::timer_tick() {
     led_display.set_text(clock);
     return;
   }
-  // (A MIDI playback reports its own seconds once the MIDI player exists.)
+  if (midi_player != nullptr) {
+    show_midi_progress();
+    return;
+  }
   // An engine with a video window of its own shows the state there.
   if (g_video_hwnd.load() != nullptr) return;
   play_progress p;

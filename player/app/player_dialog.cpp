@@ -244,7 +244,9 @@ void Cplayerdialog::on_exit() {
   on_stop();
   join_engine();
   KillTimer(IDT_PLAYER_STATUS);
-  // The MIDI player comes with a later part of the program (midi_player stays null).
+  end_midi();
+  g_midi_data.clear();
+  g_midi_data.shrink_to_fit();
   for (UINT id : HOT_KEYS) UnregisterHotKey(m_hWnd, int(id));
   NOTIFYICONDATAA tray;
   tray.hWnd = m_hWnd;

@@ -24,7 +24,7 @@
 #include <string>
 
 class Crgbimage;
-class Cplayermidi;  // the MIDI player of the main window (not built yet)
+class Cplayermidi;  // the MIDI player of the main window (app/player_midi.h)
 
 // For tests: the thread procedure that plays the files of an engine in its
 // place (null: the engine's own again).
@@ -97,6 +97,9 @@ protected:
   void start_engine(player_engine engine);
   void start_thread(AFX_THREADPROC proc, LPVOID owner, int priority);
   void play_midi_file(const char* path);
+  // Stops and deletes the MIDI player, when there is one.
+  void end_midi();
+  void set_midi_volume();
   LRESULT on_position_changed(WPARAM position, LPARAM);
   LRESULT on_played_off(WPARAM, LPARAM);
   void show_position(int seconds);
@@ -134,6 +137,7 @@ protected:
   LRESULT on_tray_notify(WPARAM id, LPARAM mouse);
   void set_volume_sliders(int left, int right);
   void timer_tick();
+  void show_midi_progress();
 
   // ---- the file list (player_file_list.cpp) -----------------------------------------------------
   void build_file_list();

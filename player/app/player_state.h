@@ -9,6 +9,7 @@
 #include "platform/winuser.h"
 
 #include <atomic>
+#include <vector>
 
 class CDialog;
 class Cvideowindow;
@@ -19,6 +20,8 @@ extern std::atomic<BYTE> g_grab_by_hotkey;  // a dated frame grab was made durin
 // The MIDI player's registered messages, obtained before the application runs.
 extern const UINT rwm_positionchanged;
 extern const UINT rwm_playedoff;
+// The MIDI file being played, read whole: the MIDI player reads it in place.
+extern std::vector<BYTE> g_midi_data;
 
 // The file list (g_file_table and g_file_count are the engines' too): the
 // number the next list row shows, and the path the file manager's add

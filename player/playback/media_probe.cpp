@@ -5,13 +5,16 @@
 #include "player_file.h"
 
 #include "app/player_bindings.h"
+#include "dshow_playback.h"
 #include "engine_frame.h"
 #include "swf_playback.h"
 #include "wav_playback.h"
+#include "wmv_reader.h"
 
 #include "bytes/byte_order.h"
 #include "flash/swf_loader.h"
 #include "platform/kernel.h"
+#include "platform/msgbox.h"
 
 #include <algorithm>
 #include <cctype>
@@ -235,10 +238,83 @@ int probe_flv(const char* path, player_file_rec* rec) {
 
 // This platform has no filter graphs: the probe ends as it does where
 // none can be made.
-int probe_filter_graph(const char* path, player_file_rec*) {
+// An ASF file's pictures counted sample by sample: the frame count, and the
+// frame rate over the seconds. A file the reader cannot open keeps the
+// graph's figures (after an empty message box).
+void count_asf_frames(const char* path, player_file_rec* rec) {
+  Cwmvreader reader;
+  reader.set_range(0, 0, 1, 0, 1, 1);
+  if (reader.open(path) != S_OK) {
+    MessageBoxA(nullptr, "", "", MB_OK);
+    return;
+  }
+  if (reader.count_samples() == S_OK) {
+    rec->video_frames = reader.result;
+    if (rec->seconds > 0) rec->frame_rate = double(reader.result) / rec->seconds;
+  }
+  reader.close();
+}
+
+// The figures of an ASF, RM or MOV file from the platform's filter graphs:
+// the picture graph's, then the sound graph's; which of the two succeed
+// gives the type code's marks.
+int probe_filter_graph(const char* path, player_file_rec* rec) {
+  const std::string ext = upper_tail(path, 3), tail = upper_tail(path, 4);
+  const int kind = ext == "WMA" || ext == "WMV" || ext == "ASF"             ? 3
+                   : tail.find("RM") != std::string::npos || tail == "RMVB" ? 1
+                                                                            : 2;
   if (platform_file_length(path) < 100) return refuse("文件%s:打开多媒体文件出错", path, -1);
-  player_message("加载DirectShow失败，请检查系统是否安装Directx 8.00以上版本");
-  return -1;
+  set_text(rec->path, path);
+  rec->width = rec->height = rec->video_bit_rate = 0;
+  rec->frame_rate = 0;
+  rec->video_frames = 0;
+  rec->sample_rate = 0;
+  rec->channels = 0;
+  int v = 0;
+  Cdshowvideo video;
+  BITMAPINFOHEADER picture{};
+  int seconds = 0, duration = 0, bit_rate = 0;
+  float fps = 0;
+  const int r = video.probe(path, &picture, &seconds, &duration, &bit_rate, &fps);
+  if (r == DSHOW_NO_GRAPH) {
+    player_message("加载多媒体播放组件失败");
+    return -1;
+  }
+  if (r == DSHOW_NO_SOURCE) {
+    player_message("系统没有安装该文件的相关解码软件,多媒体文件不支持");
+    return -2;
+  }
+  if (r == 0) {
+    rec->width = picture.biWidth;
+    rec->height = picture.biHeight;
+    rec->frame_rate = fps;
+    rec->video_bit_rate = bit_rate;
+    rec->seconds = seconds;
+    rec->video_frames = int(video.frame_count);
+    v = PLAYER_TYPE_MARK_VIDEO;
+    if (kind == 3) count_asf_frames(path, rec);
+  }
+  Cdshowaudio audio;
+  WAVEFORMATEX sound{};
+  int sound_seconds = 0;
+  const int a = audio.probe(path, &sound, &sound_seconds, &duration);
+  const int base = kind == 3 ? PLAYER_TYPE_ASF : kind == 1 ? PLAYER_TYPE_RM : PLAYER_TYPE_MOV;
+  set_text(rec->type_name, kind == 3 ? "ASF/WMV/WMA" : kind == 1 ? "RM/RMVB" : "MOV/MP4/QT");
+  if (a == 0) {
+    rec->channels = sound.nChannels;
+    rec->sample_rate = sound.nSamplesPerSec;
+    rec->seconds = sound_seconds;
+    rec->type = base + v + PLAYER_TYPE_MARK_SOUND;
+    return 0;
+  }
+  if (r == 0) {
+    rec->type = base + v;
+    return 0;
+  }
+  if (a == DSHOW_BAD_FORMAT && r == DSHOW_BAD_FORMAT)
+    return refuse("分析多媒体文件错误 多媒体文件[%s]无音视频信息，无法播放", path, -2);
+  if (a == DSHOW_BAD_FORMAT) return refuse("文件[%s]无音视频信息，无法播放", path, -2);
+  return refuse("文件[%s]没有安装相关解码软件", path, -2);
 }
 
 // ---- the stream probe library ----------------------------------------------------------
@@ -256,6 +332,24 @@ int probe_wave(const char* path, player_file_rec* rec) {
   rec->sample_rate = fmt.nSamplesPerSec;
   rec->seconds = fmt.nAvgBytesPerSec > 0 ? int(layout.data_bytes / fmt.nAvgBytesPerSec) : 0;
   rec->type = PLAYER_TYPE_WAVE;
+  set_text(rec->type_name, "其他");
+  return 0;
+}
+
+// A MIDI file is synthesised by the player itself: its header is enough
+// here, the MIDI player reads the rest when it plays.
+int probe_midi(const char* path, player_file_rec* rec) {
+  BYTE head[14] = {};
+  std::FILE* f = std::fopen(path, "rb");
+  const bool read = f != nullptr && std::fread(head, 1, sizeof head, f) == sizeof head;
+  if (f != nullptr) std::fclose(f);
+  if (!read || std::memcmp(head, "MThd", 4) != 0 || head[7] != 6 || head[4] != 0 || head[5] != 0 || head[6] != 0)
+    return refuse("文件%s:不确定文件类型错", path, -2);
+  set_text(rec->path, path);
+  rec->channels = 2;
+  rec->sample_rate = 44100;
+  rec->seconds = 0;
+  rec->type = PLAYER_TYPE_MIDI;
   set_text(rec->type_name, "其他");
   return 0;
 }
@@ -345,7 +439,9 @@ int probe_stream(const char* path, player_file_rec* rec) {
   int result;
   if (kind == SPLITTER_WAVE)
     result = probe_wave(path, rec);
-  else if (kind < 0 || kind == SPLITTER_MIDI)
+  else if (kind == SPLITTER_MIDI)
+    result = probe_midi(path, rec);
+  else if (kind < 0)
     result = refuse("文件%s:不确定文件类型错", path, -2);
   else if (kind == SPLITTER_AVI)
     result = probe_avi(path, rec);

@@ -38,6 +38,8 @@ constexpr int PLAYER_TYPE_MARK_VIDEO = 2;
 // platform): a code the dispatcher sends through the stream probe, which
 // starts the WAV engine.
 constexpr int PLAYER_TYPE_WAVE = 8999;
+// A Standard MIDI File, likewise: the stream probe starts the MIDI player.
+constexpr int PLAYER_TYPE_MIDI = 8999;
 
 struct player_file_rec {
   std::int32_t list_number;     // the file manager's row number

@@ -124,6 +124,121 @@ HANDLE CreateEventA(void* security, BOOL manual_reset, BOOL initial_state, LPCST
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
 
+// ---- MIDI stream output ----------------------------------------------------------
+// A stream plays the caller's queued blocks of stream events at the stream's
+// tempo and time division through a General MIDI synthesiser, its sound going
+// to the same place as waveOut's. Opening fails with MMSYSERR_NODRIVER when no
+// SoundFont is installed. The callback runs on the stream's own thread.
+struct HMIDISTRM__;
+using HMIDISTRM = HMIDISTRM__*;
+using LPHMIDISTRM = HMIDISTRM*;
+struct HMIDIOUT__;
+using HMIDIOUT = HMIDIOUT__*;
+
+#define MIDI_MAPPER (static_cast<UINT>(-1))
+#define MIDIERR_UNPREPARED 64u
+#define MIDIERR_STILLPLAYING 65u
+#define MIDIERR_NODEVICE 68u
+
+#define MOM_OPEN 0x3C7u
+#define MOM_CLOSE 0x3C8u
+#define MOM_DONE 0x3C9u
+#define MOM_POSITIONCB 0x3CAu
+
+#define MHDR_DONE 0x00000001u
+#define MHDR_PREPARED 0x00000002u
+#define MHDR_INQUEUE 0x00000004u
+#define MHDR_ISSTRM 0x00000008u
+
+#define MEVT_F_SHORT 0x00000000u
+#define MEVT_F_LONG 0x80000000u
+#define MEVT_F_CALLBACK 0x40000000u
+#define MEVT_SHORTMSG 0x00u
+#define MEVT_TEMPO 0x01u
+#define MEVT_NOP 0x02u
+#define MEVT_LONGMSG 0x80u
+#define MEVT_EVENTTYPE(x) (static_cast<BYTE>(((x) >> 24) & 0xFF))
+#define MEVT_EVENTPARM(x) (static_cast<DWORD>((x) & 0x00FFFFFFu))
+
+#define MIDIPROP_SET 0x80000000u
+#define MIDIPROP_GET 0x40000000u
+#define MIDIPROP_TIMEDIV 0x00000001u
+#define MIDIPROP_TEMPO 0x00000002u
+
+#define TIME_MS 0x0001u
+#define TIME_SAMPLES 0x0002u
+#define TIME_BYTES 0x0004u
+#define TIME_TICKS 0x0020u
+
+struct MIDIHDR {
+  LPSTR lpData;
+  DWORD dwBufferLength;
+  DWORD dwBytesRecorded;
+  DWORD_PTR dwUser;
+  DWORD dwFlags;
+  MIDIHDR* lpNext;
+  DWORD_PTR reserved;
+  DWORD dwOffset;  // of the event a MOM_POSITIONCB reports
+  DWORD_PTR dwReserved[8];
+};
+using LPMIDIHDR = MIDIHDR*;
+
+// The stream's thread changes dwFlags while the owner may read them.
+inline DWORD midi_header_flags(const MIDIHDR* header) {
+  return std::atomic_ref<const DWORD>(header->dwFlags).load(std::memory_order_acquire);
+}
+
+// A stream event: 12 bytes for short events; a long event's parameters
+// (MEVT_EVENTPARM bytes, padded to 4) follow dwEvent.
+struct MIDIEVENT {
+  DWORD dwDeltaTime;
+  DWORD dwStreamID;
+  DWORD dwEvent;
+  DWORD dwParms[1];
+};
+
+struct MIDIPROPTIMEDIV {
+  DWORD cbStruct;
+  DWORD dwTimeDiv;
+};
+struct MIDIPROPTEMPO {
+  DWORD cbStruct;
+  DWORD dwTempo;
+};
+
+struct MMTIME {
+  UINT wType;
+  union {
+    DWORD ms;
+    DWORD sample;
+    DWORD cb;
+    DWORD ticks;
+  } u;
+};
+using LPMMTIME = MMTIME*;
+
+// dwParam1 of MOM_DONE and MOM_POSITIONCB is the MIDIHDR*.
+using LPMIDICALLBACK = void (*)(HMIDISTRM stream, UINT message, DWORD_PTR instance, DWORD_PTR param1,
+                                DWORD_PTR param2);
+
+// The stream starts paused; midiStreamRestart plays it.
+MMRESULT midiStreamOpen(LPHMIDISTRM stream, UINT* device_id, DWORD count, DWORD_PTR callback, DWORD_PTR instance,
+                        DWORD flags);
+MMRESULT midiStreamOut(HMIDISTRM stream, LPMIDIHDR header, UINT size);
+MMRESULT midiStreamRestart(HMIDISTRM stream);
+MMRESULT midiStreamPause(HMIDISTRM stream);
+// Silences every note, hands every queued block back (MOM_DONE) and sets
+// the position to 0; the stream stays stopped until it is restarted.
+MMRESULT midiStreamStop(HMIDISTRM stream);
+MMRESULT midiStreamClose(HMIDISTRM stream);
+MMRESULT midiStreamProperty(HMIDISTRM stream, LPBYTE property, DWORD flags);
+MMRESULT midiStreamPosition(HMIDISTRM stream, LPMMTIME time, UINT size);
+// A stream handle serves as its output handle for these.
+MMRESULT midiOutPrepareHeader(HMIDIOUT out, LPMIDIHDR header, UINT size);
+MMRESULT midiOutUnprepareHeader(HMIDIOUT out, LPMIDIHDR header, UINT size);
+MMRESULT midiOutShortMsg(HMIDIOUT out, DWORD message);
+MMRESULT midiOutReset(HMIDIOUT out);
+
 // ---- the test sink -----------------------------------------------------------
 // With the sink on, every device opened afterwards plays into memory instead
 // of the sound card, at real-time pace times `speed`, and keeps every byte

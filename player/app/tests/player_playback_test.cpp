@@ -5,9 +5,11 @@
 #include "app/command_codes.h"
 #include "app/file_list.h"
 #include "app/player_dialog.h"
+#include "app/player_midi.h"
 #include "app/player_resources.h"
 #include "app/player_state.h"
 #include "app/resource.h"
+#include "app/status_texts.h"
 #include "video/video_output.h"
 #include "video/video_window.h"
 #include "playback/pcm_queue.h"
@@ -16,6 +18,7 @@
 #include "platform/winioctl.h"
 
 #include "player_window_fixture.h"
+#include "../../playback/tests/midi_song.h"
 
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
@@ -401,6 +404,66 @@ TEST_F(PlayerWithEngines, ClosingTheMpegPictureWindowLeavesTheRestWorking) {
     ASSERT_TRUE(wait_for([] { return g_play_running == 0; }));
     ui_test::click_control(h, IDC_PLAYER_PLAY);
     ASSERT_TRUE(wait_for([&] { return g_play_running == 1 && g_play_pos > 50000; }));
+    ui_test::click_control(h, IDC_PLAYER_EXIT);
+  });
+  EXPECT_EQ(g_play_running, 0);
+}
+
+// MIDI files from the list: the player synthesises them; a long song is
+// paused, resumed and stopped by the user, and the stopped stream's closing
+// notice does not end the song played next; a short one ends by itself and
+// leaves the player idle.
+TEST_F(PlayerWithEngines, AMidiFilePlaysPausesAndEndsByItself) {
+  const std::string long_song = folder.file("长乐曲.mid");
+  const midi_song::bytes ten_seconds = midi_song::song(0, 96,
+                                                       {midi_song::track()
+                                                            .tempo(0, 500000)
+                                                            .event(0, {0xC0, 73})
+                                                            .event(0, {0x90, 60, 100})
+                                                            .event(1920, {0x80, 60, 0})
+                                                            .end()});
+  zarvtest::write_file(long_song, zarvtest::bytes(ten_seconds.begin(), ten_seconds.end()));
+  const std::string short_song = folder.file("乐曲.mid");
+  const midi_song::bytes song = midi_song::type1_song();
+  zarvtest::write_file(short_song, zarvtest::bytes(song.begin(), song.end()));
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    for (const std::string& path : {long_song, short_song}) {
+      std::snprintf(g_add_path, sizeof g_add_path, "%s", path.c_str());
+      SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_ADD, 0);
+    }
+    ASSERT_EQ(g_file_count, 2);
+    SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_PLAY, 0);
+    ASSERT_NE(dialog.midi_player, nullptr) << text_of(h, IDC_PLAYER_STATUS);
+    EXPECT_EQ(g_play_running, 1);
+    EXPECT_EQ(text_of(h, IDC_PLAYER_STATUS), "文件" + long_song + "播放");
+    EXPECT_EQ(dialog.midi_player->playing, 1);
+
+    ui_test::click_control(h, IDC_PLAYER_PAUSE);
+    EXPECT_EQ(dialog.midi_player->paused, 1);
+    EXPECT_EQ(g_play_paused, 1);
+    EXPECT_TRUE(wait_for([&] { return text_of(h, IDC_PLAYER_STATUS).find("暂停播放") == 0; }, 2000));
+    ui_test::click_control(h, IDC_PLAYER_PAUSE);
+    EXPECT_EQ(dialog.midi_player->paused, 0);
+
+    const std::string stopped = "文件" + long_song + "播放结束，请选择其它功能";
+    ui_test::click_control(h, IDC_PLAYER_STOP);
+    EXPECT_EQ(dialog.midi_player, nullptr);
+    EXPECT_EQ(g_play_running, 0);
+    EXPECT_EQ(text_of(h, IDC_PLAYER_STATUS), stopped);
+    // The stopped stream's closing notice does not end the song played next.
+    SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_PLAY, 0);
+    ui_test::pump();
+    Sleep(100);
+    ui_test::pump();
+    EXPECT_NE(dialog.midi_player, nullptr);
+    ui_test::click_control(h, IDC_PLAYER_STOP);
+
+    SendMessageA(h, WM_PLAYERCMD, PLAYER_CMD_PLAY, 1);
+    const std::string ended = "文件" + short_song + "播放结束，请选择其它功能";
+    ASSERT_TRUE(wait_for([&] { return dialog.midi_player == nullptr && text_of(h, IDC_PLAYER_STATUS) == ended; }));
+    EXPECT_EQ(g_play_running, 0);
     ui_test::click_control(h, IDC_PLAYER_EXIT);
   });
   EXPECT_EQ(g_play_running, 0);

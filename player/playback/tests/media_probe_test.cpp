@@ -30,14 +30,14 @@ std::vector<std::string> texts() {
   return t;
 }
 
-TEST_F(Probe, TheFilterGraphKindsAreRefusedWithoutAFilterGraph) {
-  // rmvb, rma and qt take the filter-graph path; on this platform there is none.
+TEST_F(Probe, FilterGraphKindsThatAreNoMediaAreRefused) {
+  // rmvb, rma and qt take the filter-graph path, whose source cannot read these.
   const bytes content(4096, 0x33);
   for (const char* name : {"a.rmvb", "b.rma", "c.qt", "d.mov", "e.wmv", "f.asf", "g.wma", "h.rm"}) {
     msgbox_record::clear();
     player_file_rec rec{};
-    EXPECT_EQ(probe_media_file(zarvtest::write_temp_file(name, content).c_str(), &rec), -1) << name;
-    EXPECT_EQ(texts(), std::vector<std::string>{"加载DirectShow失败，请检查系统是否安装Directx 8.00以上版本"}) << name;
+    EXPECT_EQ(probe_media_file(zarvtest::write_temp_file(name, content).c_str(), &rec), -2) << name;
+    EXPECT_EQ(texts(), std::vector<std::string>{"系统没有安装该文件的相关解码软件,多媒体文件不支持"}) << name;
   }
   // Shorter than 100 bytes: it cannot be opened as media at all.
   msgbox_record::clear();
@@ -45,6 +45,19 @@ TEST_F(Probe, TheFilterGraphKindsAreRefusedWithoutAFilterGraph) {
   const std::string tiny = zarvtest::write_temp_file("tiny.wmv", bytes(50, 1));
   EXPECT_EQ(probe_media_file(tiny.c_str(), &rec), -1);
   EXPECT_EQ(texts(), std::vector<std::string>{"文件" + tiny + ":打开多媒体文件出错"});
+}
+
+// MIDI files are synthesised by the player: the stream probe's path starts
+// its MIDI player. A header of the wrong length is no MIDI file.
+TEST_F(Probe, MidiFilesGoThroughTheStreamProbe) {
+  bytes song = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+  player_file_rec rec{};
+  ASSERT_EQ(probe_media_file(zarvtest::write_temp_file("song.mid", song).c_str(), &rec), 0);
+  EXPECT_EQ(rec.type, PLAYER_TYPE_MIDI);
+  EXPECT_STREQ(rec.type_name, "其他");
+  EXPECT_TRUE(msgbox_record::shown().empty());
+  song[7] = 7;
+  EXPECT_EQ(probe_media_file(zarvtest::write_temp_file("bad.mid", song).c_str(), &rec), -2);
 }
 
 TEST_F(Probe, WaveFilesDescribeThemselvesAndGoThroughTheStreamProbe) {
