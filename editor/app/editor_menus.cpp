@@ -5,6 +5,7 @@
 #include "app/editor_resources.h"
 
 #include "app/resource.h"
+#include "audioedit/audio_edit_menus.h"
 
 #include "platform/winuser.h"
 
@@ -87,4 +88,5 @@ void editor_register_menus() {
   platform_register_menu(IDR_FILES_CONTEXT_MENU, files_menu);
   platform_register_menu(IDR_FILES_PLAY_MENU, play_menu);
   platform_register_menu(IDR_MAIN_SAVE_MENU, save_menu);
+  audio_edit_register_menus();
 }

@@ -52,13 +52,14 @@ struct unit_play_config {
   bool per_second = false;  // the per-second texts, slider and play position
   int video_effects = EFFECTS_ALL;
   int audio_effects = EFFECTS_ALL;
-  bool packed_pcm = true;  // an MP3 sound entry's packed PCM replaces decoding
-  bool h264_yuy2 = false;  // H.264 pictures straight from the decoder as YUY2
+  bool packed_pcm = true;         // an MP3 sound entry's packed PCM replaces decoding
+  bool h264_yuy2 = false;         // H.264 pictures straight from the decoder as YUY2
+  unit_rec* unit_copy = nullptr;  // played instead of the table's unit (an editor's working copy)
 };
 
 class unit_play {
 public:
-  explicit unit_play(const unit_play_config& c) : c_(c), unit_(g_unit_table[c.unit]) {}
+  explicit unit_play(const unit_play_config& c) : c_(c), unit_(c.unit_copy ? *c.unit_copy : g_unit_table[c.unit]) {}
   int run();
 
 private:
@@ -425,6 +426,20 @@ int preview_veffect_run(preview_job& job) {
   c.video_effects = job.veffect;
   c.audio_effects = EFFECTS_NONE;
   c.packed_pcm = false;
+  unit_play(c).run();
+  return 0;
+}
+
+int preview_unit_copy_run(preview_job& job, unit_rec& copy) {
+  if (job.unit < 0 || job.unit >= g_unit_count) return -1;
+  unit_play_config c;
+  unit_index_store store;
+  if (!job_play_config(job, job.unit, job.file, c, store)) return -1;
+  mpa_handle* mpa = nullptr;
+  c.mpa = &mpa;
+  c.unit_copy = &copy;
+  c.video_effects = EFFECTS_NONE;
+  c.h264_yuy2 = true;
   unit_play(c).run();
   return 0;
 }

@@ -80,6 +80,12 @@ int preview_slot_unit_run(preview_job& job);
 // a unit or effect index outside the tables.
 int preview_aeffect_run(preview_job& job);
 int preview_veffect_run(preview_job& job);
+// Unit job.unit played from a copy of its record whose audio effects are
+// the caller's own (an editing window's effect under preview): every audio
+// effect of the copy, no video effects. The copy is read and its effects'
+// run-time words written by the thread; the unit in the table is not
+// touched. 0, -1 for a unit outside the tables.
+int preview_unit_copy_run(preview_job& job, unit_rec& copy);
 
 // The texts of the playback threads.
 constexpr const char* TEXT_PLAYING_SECOND = "正在播放[%d/%d]秒";
