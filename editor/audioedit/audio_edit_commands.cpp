@@ -301,7 +301,7 @@ void Caudioeditdlg::zoom(int by) {
   const std::string title = title_text();
   SetWindowText(title.c_str());
   set_status(title);
-  layout_rows(-1);
+  move_strips();
   Invalidate(TRUE);
 }
 
@@ -345,7 +345,7 @@ void bring_into_view(Caudioeditdlg& w, int r, int x, bool at_end) {
   if (!row_below && !off) return;
   const int to_x = at_end ? x - client.right - 60 : x - 60;
   w.view->ScrollToPosition(CPoint(std::max(0, to_x), AUDIO_ROW_HEIGHT * r + 94));
-  w.layout_rows(-1);
+  w.move_strips();
 }
 
 }  // namespace
@@ -409,6 +409,6 @@ void Caudioeditdlg::range_confirm(int r) {
   strips_mode(FXRANGE_MODE_FIXED);
   rebuild_from(r);
   if (panel) panel->Invalidate(TRUE);
-  layout_rows(-1);
+  move_strips();
   set_status_kind("编辑音频效果[%d] 类型[%s]开始结束位置成功", r);
 }

@@ -25,7 +25,6 @@ namespace {
 const dialog_template_registration AUDIO_EDIT_TEMPLATE{
     {IDD_AUDIO_EDIT, AUDIO_EDIT_CAPTION, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 520, 330},
     {
-        rc::ltext("", IDC_AUDIO_EDIT_BUTTON_BAR, 4, 4, 512, 24),
         rc::pushbutton("增加音量", IDC_AUDIO_EDIT_ADD_VOLUME, 8, 8, 58, 16),
         rc::pushbutton("增加滤波", IDC_AUDIO_EDIT_ADD_FILTER, 70, 8, 58, 16),
         rc::pushbutton("人声过滤", IDC_AUDIO_EDIT_ADD_VOICE_FILTER, 132, 8, 58, 16),
@@ -37,6 +36,7 @@ const dialog_template_registration AUDIO_EDIT_TEMPLATE{
         rc::ltext("", IDC_AUDIO_EDIT_ROW_AREA, 4, 32, 116, 270),
         rc::ltext("", IDC_AUDIO_EDIT_TIMELINE_AREA, 124, 32, 392, 270),
         rc::ltext("", IDC_AUDIO_EDIT_STATUS, 4, 308, 512, 12),
+        rc::ltext("", IDC_AUDIO_EDIT_BUTTON_BAR, 4, 4, 512, 24),
     }};
 
 using audio_row = command_row<Caudioeditdlg>;
@@ -78,7 +78,7 @@ const audio_row AUDIO_EDIT_COMMANDS[] = {
     {CMD_EDIT_SCROLLED,
      [](Caudioeditdlg& w, UINT, LPARAM) {
        if (w.panel) w.panel->Invalidate(TRUE);
-       w.layout_rows(-1);
+       w.move_strips();
      }},
 };
 
@@ -105,6 +105,7 @@ ON_BN_CLICKED(IDC_AUDIO_EDIT_ADD_VOICE_FILTER, on_add_voice_filter)
 ON_COMMAND_RANGE(ID_AFX_HIGH_PASS, ID_AFX_MIX, on_add_command)
 ON_MESSAGE(WM_EDITCMD, on_editcmd)
 ON_MESSAGE(0x2009, on_zarvmix_notify)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 Caudioeditdlg::Caudioeditdlg(CWnd* parent) : Cskindialog(IDD_AUDIO_EDIT, parent) {
@@ -116,11 +117,16 @@ Caudioeditdlg::Caudioeditdlg(CWnd* parent) : Cskindialog(IDD_AUDIO_EDIT, parent)
   };
 }
 
-Caudioeditdlg::~Caudioeditdlg() {
+Caudioeditdlg::~Caudioeditdlg() { join_preview(); }
+
+// The timeline and the panel are views: they delete themselves with their windows.
+void Caudioeditdlg::OnDestroy() {
+  g_playing = 0;
   join_preview();
   rows.clear();
-  delete panel;
-  delete view;
+  view = nullptr;
+  panel = nullptr;
+  Cskindialog::OnDestroy();
 }
 
 void Caudioeditdlg::DoDataExchange(CDataExchange* dx) {

@@ -110,6 +110,7 @@ protected:
   void OnCancel() override;
   void OnOK() override;
   skin_button_set* skin_buttons() override { return &buttons_; }
+  void OnDestroy();
   void on_confirm();
   void on_cancel_button();
   void on_zoom_in();
@@ -148,11 +149,12 @@ public:
   // The source entries of the unit's sound.
   audio_range_source range_source() const;
   std::string title_text() const;
+  // Every strip to its row's place under the view's scroll position.
+  void move_strips();
 
 private:
   void finish(bool confirmed);
   void create_row_strip(audio_row_record& rec, const char* caption, const std::string& info, int height);
-  void move_strips();
   void free_taps() { taps.clear(); }
 
   skin_button_set buttons_;

@@ -4,13 +4,13 @@
 #include "app/resource.h"
 #include "effects/rgbimage_gdi.h"
 #include "engine/index_cache.h"
+#include "picture/rgbimage.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
 #include "project/window_globals.h"
 #include "views/context_menu.h"
 #include "views/my_edit_view.h"
 
-#include "controls/skin_colour.h"
 #include "controls/skin_gradient.h"
 
 #include "platform/winuser.h"
@@ -142,7 +142,7 @@ void audioeditoutview::OnDraw(CDC* cdc) {
   for (int i = 0; i < w; i += 60) {
     const int right = std::min(w, i + 60);
     const int v = std::clamp(255 * (w - right) / w, 0, 255);
-    HBRUSH b = CreateSolidBrush(colour_darken_keep(g_ui_color, BYTE((510 - 2 * v) / 3)));
+    HBRUSH b = CreateSolidBrush(COLORREF(img_color_darken(std::int32_t(g_ui_color), (510 - 2 * v) / 3)));
     RECT strip{at.x + i, at.y, at.x + right, int(visible.bottom)};
     FillRect(dc, &strip, b);
     DeleteObject(reinterpret_cast<HGDIOBJ>(b));

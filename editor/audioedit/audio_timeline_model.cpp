@@ -18,6 +18,10 @@ int audio_timeline_geometry::effect_row_at(int y) const {
   return -1;
 }
 
+int audio_timeline_geometry::frame_offset_at(int x) const {
+  return std::clamp((x - 4) / std::max(1, zoom), 0, std::max(0, chunk_count));
+}
+
 COLORREF audio_stage_colour(int s) {
   static constexpr COLORREF CYCLE[4] = {0x20FFFF, 0x20FF20, 0xFFFF20, 0xFF2020};
   return CYCLE[((s % 4) + 4) % 4];

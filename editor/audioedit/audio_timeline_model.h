@@ -33,8 +33,10 @@ struct audio_timeline_geometry {
   int x_of_frame(long long frame) const { return int((frame - first_frame) * zoom + 4); }
   int scroll_width() const { return zoom * chunk_count + 52; }
   int scroll_height() const { return effect_count * AUDIO_ROW_HEIGHT + 284; }
-  // The chunk offset (from the first frame) a marker dropped at content x picks.
-  int frame_offset_at(int x) const { return x / (zoom < 1 ? 1 : zoom); }
+  // The chunk offset (from the first frame) a marker dropped at content x
+  // picks: the chunk drawn there (the strip starts 4 pixels in), within
+  // 0 .. chunk count.
+  int frame_offset_at(int x) const;
   // Stage s's band, inner range band and waveform top.
   static int band_top(int s) { return AUDIO_ROW_HEIGHT * s + 94; }
   static int band_bottom(int s) { return AUDIO_ROW_HEIGHT * s + 184; }

@@ -17,17 +17,17 @@ namespace {
 // toggles, the three actions and the scrolling slider; the information
 // line takes the buttons' place on the picture and sound rows.
 const dialog_template_registration FX_RANGE_TEMPLATE{
-    {IDD_FX_RANGE, "", WS_CHILD, 0, 0, 110, 58},
+    {IDD_FX_RANGE, "", WS_CHILD, 0, 0, 110, 50},
     {
-        rc::ltext("", IDC_FX_RANGE_CAPTION, 2, 2, 106, 10),
-        rc::ltext("", IDC_FX_RANGE_INFO, 2, 14, 106, 24),
-        rc::autocheckbox("编辑", IDC_FX_RANGE_EDIT, 2, 14, 34, 12, BS_PUSHLIKE),
-        rc::autocheckbox("开始", IDC_FX_RANGE_START, 38, 14, 34, 12, BS_PUSHLIKE),
-        rc::autocheckbox("结束", IDC_FX_RANGE_END, 74, 14, 34, 12, BS_PUSHLIKE),
-        rc::pushbutton("修改", IDC_FX_RANGE_CHANGE, 2, 28, 34, 12),
-        rc::pushbutton("确认", IDC_FX_RANGE_CONFIRM, 38, 28, 34, 12),
-        rc::pushbutton("删除", IDC_FX_RANGE_DELETE, 74, 28, 34, 12),
-        rc::control("", IDC_FX_RANGE_SLIDER, TRACKBAR_CLASS, TBS_HORZ | TBS_NOTICKS | WS_TABSTOP, 2, 42, 106, 12),
+        rc::ltext("", IDC_FX_RANGE_CAPTION, 2, 1, 106, 10),
+        rc::ltext("", IDC_FX_RANGE_INFO, 2, 13, 106, 22),
+        rc::autocheckbox("编辑", IDC_FX_RANGE_EDIT, 2, 12, 34, 12, BS_PUSHLIKE),
+        rc::autocheckbox("开始", IDC_FX_RANGE_START, 38, 12, 34, 12, BS_PUSHLIKE),
+        rc::autocheckbox("结束", IDC_FX_RANGE_END, 74, 12, 34, 12, BS_PUSHLIKE),
+        rc::pushbutton("修改", IDC_FX_RANGE_CHANGE, 2, 25, 34, 12),
+        rc::pushbutton("确认", IDC_FX_RANGE_CONFIRM, 38, 25, 34, 12),
+        rc::pushbutton("删除", IDC_FX_RANGE_DELETE, 74, 25, 34, 12),
+        rc::control("", IDC_FX_RANGE_SLIDER, TRACKBAR_CLASS, TBS_HORZ | TBS_NOTICKS | WS_TABSTOP, 2, 38, 106, 10),
     }};
 
 const char* pick(bool video, const char* v, const char* a) { return video ? v : a; }

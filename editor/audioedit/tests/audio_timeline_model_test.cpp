@@ -25,6 +25,14 @@ TEST(AudioTimelineGeometry, ScrollSizesRowsAndPositions) {
   EXPECT_EQ(g.scroll_height(), 480);
   EXPECT_EQ(g.x_of_frame(100), 4);
   EXPECT_EQ(g.x_of_frame(105), 19);
+  // A marker dropped where a chunk is drawn picks that chunk, at any zoom,
+  // and never one outside the unit.
+  for (int offset : {0, 1, 5, 9}) {
+    EXPECT_EQ(g.frame_offset_at(g.x_of_frame(100 + offset)), offset);
+    EXPECT_EQ(g.frame_offset_at(g.x_of_frame(100 + offset) + 2), offset);
+  }
+  EXPECT_EQ(g.frame_offset_at(0), 0);
+  EXPECT_EQ(g.frame_offset_at(500), 10);
   // Effect k's mouse row is [98k + 190, 98k + 286): the gap above row 0 and the edges.
   EXPECT_EQ(g.effect_row_at(189), -1);
   EXPECT_EQ(g.effect_row_at(190), 0);
