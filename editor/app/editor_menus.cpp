@@ -17,14 +17,25 @@ namespace {
 // One item; a command of 0 is a separator.
 using item = std::pair<UINT, const char*>;
 
-HMENU menu_of(const char* title, std::initializer_list<item> items) {
-  HMENU bar = CreateMenu();
-  HMENU popup = CreatePopupMenu();
+void append_items(HMENU popup, std::initializer_list<item> items) {
   for (const auto& [command, text] : items)
     AppendMenuA(popup, command == 0 ? MF_SEPARATOR : MF_STRING, command, command == 0 ? nullptr : text);
+}
+
+HMENU popup_of(std::initializer_list<item> items) {
+  HMENU popup = CreatePopupMenu();
+  append_items(popup, items);
+  return popup;
+}
+
+// A menu bar whose one popup is the title.
+HMENU bar_of(const char* title, HMENU popup) {
+  HMENU bar = CreateMenu();
   AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), title);
   return bar;
 }
+
+HMENU menu_of(const char* title, std::initializer_list<item> items) { return bar_of(title, popup_of(items)); }
 
 HMENU unit_menu() {
   return menu_of("输出编辑", {{ID_UNIT_PASTE_APPEND, "粘贴FLV单元添加最后"},
@@ -79,6 +90,54 @@ HMENU play_menu() {
   return menu_of("播放管理", {{ID_FILES_PLAY, "播放FLV"}, {ID_FILES_PAUSE, "暂停播放"}, {ID_FILES_STOP, "停止播放"}});
 }
 
+// The audio effect panel's menus: the two add buttons' and the list's
+// context menu (with its two submenus).
+HMENU audio_volume_menu() {
+  return menu_of("增加音量", {{ID_AFX_VOLUME, "音量大小调节"},
+                              {ID_AFX_FADE_IN, "音频单元渐入"},
+                              {ID_AFX_FADE_OUT, "音频单元淡出"},
+                              {ID_AFX_BALANCE, "左右声道均衡"},
+                              {ID_AFX_SWAP, "左右声道互换"},
+                              {ID_AFX_MIX, "左右声道混音"}});
+}
+
+HMENU audio_filters_menu() {
+  return menu_of("增加滤波", {{ID_AFX_HIGH_PASS, "增加高通滤波"},
+                              {ID_AFX_LOW_PASS, "增加低通滤波"},
+                              {ID_AFX_BAND_PASS, "增加带通滤波"},
+                              {ID_AFX_BAND_STOP, "增加带止滤波"}});
+}
+
+HMENU unit_audio_context_menu() {
+  HMENU popup = CreatePopupMenu();
+  HMENU volume = popup_of({{ID_AFX_CONTEXT_VOLUME, "音量大小调节"},
+                           {ID_AFX_CONTEXT_FADE_IN, "音频单元渐入"},
+                           {ID_AFX_CONTEXT_FADE_OUT, "音频单元淡出"},
+                           {ID_AFX_CONTEXT_BALANCE, "左右声道均衡"},
+                           {ID_AFX_CONTEXT_SWAP, "左右声道互换"},
+                           {ID_AFX_CONTEXT_MIX, "左右声道混音"}});
+  HMENU filters = popup_of({{ID_AFX_CONTEXT_HIGH_PASS, "增加高通滤波"},
+                            {ID_AFX_CONTEXT_LOW_PASS, "增加低通滤波"},
+                            {ID_AFX_CONTEXT_BAND_PASS, "增加带通滤波"},
+                            {ID_AFX_CONTEXT_BAND_STOP, "增加带止滤波"}});
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(volume), "增加音量效果调整");
+  AppendMenuA(popup, MF_STRING, ID_AFX_CONTEXT_VOICE_FILTER, "增加人声过滤调整");
+  AppendMenuA(popup, MF_STRING, ID_AFX_CONTEXT_SOUND_EFFECTS, "增加Quvel音效调整");
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(filters), "增加滤波调整");
+  append_items(popup, {{0, nullptr},
+                       {ID_AUDIO_FX_MOVE_UP, "音频效果上移"},
+                       {ID_AUDIO_FX_MOVE_DOWN, "音频效果下移"},
+                       {0, nullptr},
+                       {ID_AFX_MODIFY, "修改音频效果属性"},
+                       {ID_AFX_DELETE, "删除当前音频效果"},
+                       {0, nullptr},
+                       {ID_FX_PREVIEW, "试听当前音频效果"},
+                       {ID_FX_STOP, "停止播放效果"},
+                       {0, nullptr},
+                       {ID_AFX_EDIT_ALL, "音频效果编辑"}});
+  return bar_of("音频右键编辑", popup);
+}
+
 }  // namespace
 
 void editor_register_menus() {
@@ -88,5 +147,8 @@ void editor_register_menus() {
   platform_register_menu(IDR_FILES_CONTEXT_MENU, files_menu);
   platform_register_menu(IDR_FILES_PLAY_MENU, play_menu);
   platform_register_menu(IDR_MAIN_SAVE_MENU, save_menu);
+  platform_register_menu(IDR_AUDIO_VOLUME, audio_volume_menu);
+  platform_register_menu(IDR_AUDIO_FILTERS, audio_filters_menu);
+  platform_register_menu(IDR_UNIT_AUDIO_CONTEXT_MENU, unit_audio_context_menu);
   audio_edit_register_menus();
 }

@@ -176,8 +176,7 @@ END_MESSAGE_MAP()
 
 Cmaindialog::Cmaindialog(CWnd* parent)
     : Cskindialog(IDD_MAIN_DIALOG, parent),
-      unit_video_panel("单元视频效果编辑面板尚未实现（Cunitvideopanel）"),
-      unit_audio_panel("单元音频效果编辑面板尚未实现（Cunitaudiopanel）") {
+      unit_video_panel("单元视频效果编辑面板尚未实现（Cunitvideopanel）") {
   caption_buttons_ = skin_button_set::main_window();
   caption_buttons_.on_close = [this] { exit(); };
   caption_buttons_.on_layout = [this](bool maximised) {
@@ -291,7 +290,7 @@ BOOL Cmaindialog::OnInitDialog() {
   unit_tabs.set_background_bitmap(IDB_SKIN_BACKGROUND);
   unit_tabs.add_page("  FLV单元编辑  ", &unit_list_panel, IDD_UNIT_LIST_PANEL, -1, 0, 0);
   unit_tabs.add_page("  单元视频效果编辑  ", &unit_video_panel, IDD_PLACEHOLDER_PAGE, -1, 0, 0);
-  unit_tabs.add_page("  单元音频效果编辑  ", &unit_audio_panel, IDD_PLACEHOLDER_PAGE, -1, 0, 0);
+  unit_tabs.add_page("  单元音频效果编辑  ", &unit_audio_panel, IDD_UNIT_AUDIO_PANEL, -1, 0, 0);
   unit_tabs.set_active_page(0);
   SendMessage(WM_EDITCMD, CMD_MAIN_HIDE_POPUP_ALT, 0);
 
@@ -550,6 +549,7 @@ void Cmaindialog::apply_ui_color() {
   video_page.apply_ui_color();
   audio_page.apply_ui_color();
   unit_list_panel.apply_ui_color();
+  unit_audio_panel.apply_ui_color();
   if (output_panel != nullptr) {
     output_panel->background_colour = g_ui_color;
     output_panel->Invalidate();
@@ -711,6 +711,7 @@ void Cmaindialog::views_after_reset() {
   }
   video_page.reset_scroll();
   audio_page.reset_scroll();
+  unit_audio_panel.clear();
 }
 
 void Cmaindialog::on_open() {
@@ -809,7 +810,8 @@ void Cmaindialog::release_at_exit() {
     colour_dlg = nullptr;
   }
   // The slots' windows and their cached index data, then the units' effects
-  // (the job has been joined: nothing reads them any more).
+  // (the job and the panel's preview have been joined: nothing reads them any more).
+  unit_audio_panel.stop_preview();
   project_reset();
   preview_popup_destroy();
   for (int i = 0; i < g_infile_count; ++i) {

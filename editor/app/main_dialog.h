@@ -13,6 +13,7 @@
 #pragma once
 
 #include "app/job_thread.h"
+#include "audioedit/unit_audio_panel.h"
 #include "engine/output_writer.h"
 #include "views/audio_tab_page.h"
 #include "views/timeline_model.h"
@@ -156,9 +157,9 @@ public:
   Cvideotabpage video_page;
   Caudiotabpage audio_page;
   Cunitlistpanel unit_list_panel;
-  // The unit video and audio effect panels are built with their own issue.
+  // The unit video effect panel is built with its own issue.
   Cplaceholderpage unit_video_panel;
-  Cplaceholderpage unit_audio_panel;
+  Cunitaudiopanel unit_audio_panel;
   Cskinbutton output_settings_button;  // 1007: its caption is the output description
   Cskinbutton file_manager_button;     // 1002
   Cskinbutton exit_button;             // 1008

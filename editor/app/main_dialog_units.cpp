@@ -291,7 +291,7 @@ void Cmaindialog::on_unit_menu(LPARAM command) {
     case UNITMENU_MOVE_FORWARD: send_self(CMD_MAIN_UNIT_MOVE_FORWARD, slot); break;
     case UNITMENU_MOVE_BACK: send_self(CMD_MAIN_UNIT_MOVE_BACK, slot); break;
     case UNITMENU_EDIT_VIDEO: feature_pending("Cunitvideopanel::on_edit_video（单元视频效果编辑）"); break;
-    case UNITMENU_EDIT_AUDIO: feature_pending("Cunitaudiopanel::on_edit_audio（单元音频效果编辑）"); break;
+    case UNITMENU_EDIT_AUDIO: unit_audio_panel.on_edit_audio(); break;
     case UNITMENU_MODIFY_AUDIO:
       // The video window asks for the new sound; without it there is nothing to modify.
       if (g_slot_table[slot].video_wnd == nullptr || g_source_windows.edit_sound == nullptr) {
@@ -314,14 +314,17 @@ void Cmaindialog::bind_current_unit(LPARAM argument) {
   if (argument != 1) return;
   Cunitlistpanel& p = unit_list_panel;
   p.cur_unit = p.cur_file = p.cur_slot = p.cur_sound_file = -1;
+  unit_audio_panel.bind_unit(-1, -1, -1, -1);
   unit_binding b;
   if (!bind_unit_of_slot(checked_unit_number(p), b)) return;
   cur_unit = p.cur_unit = b.unit;
   cur_file = p.cur_file = b.file;
   cur_sound_file = p.cur_sound_file = b.sound_file;
   cur_slot = p.cur_slot = b.slot;
-  // The effect rows come from the unit's effect panels, which are built with their own issue.
-  cur_veffect = cur_aeffect = -1;
+  unit_audio_panel.bind_unit(b.unit, b.file, b.sound_file, b.slot);
+  // The video effect row comes from the unit's video panel, which is built with its own issue.
+  cur_veffect = -1;
+  cur_aeffect = unit_audio_panel.checked_effect;
 }
 
 namespace {

@@ -49,7 +49,7 @@ void Caudioeditdlg::add_effect(int kind) {
   if (busy(*this)) return;
   auto& fx = zarvaudiofx_binding;
   if (kind == AEFFECT_SOUND_FX && fx.zarvmix_get_dispstatus && fx.zarvmix_get_dispstatus() == 1) return;
-  const char* refusal = aeffect_add_refusal(view->effects.data(), view->effects.count(), kind);
+  const char* refusal = aeffect_add_refusal(view->effects.kinds(), kind);
   close_parameter_dialogs();
   free_taps();
   if (refusal != nullptr) {

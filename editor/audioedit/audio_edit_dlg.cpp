@@ -144,7 +144,7 @@ void Caudioeditdlg::DoDataExchange(CDataExchange* dx) {
 
 std::string Caudioeditdlg::kind_name(int r) const {
   if (view == nullptr || r < 0 || r >= view->effects.count()) return "";
-  return audio_edit_kind_name(view->effects[r].kind);
+  return aeffect_kind_name(view->effects[r].kind);
 }
 
 std::string Caudioeditdlg::title_text() const {
@@ -357,7 +357,7 @@ void Caudioeditdlg::layout_rows(int) {
     rec.row_index = r;
     rec.colour = audio_stage_colour(r + 1);
     if (rec.strip) rec.strip->row_index = r;
-    create_row_strip(rec, audio_edit_kind_name(view->effects[r].kind), "", 88);
+    create_row_strip(rec, aeffect_kind_name(view->effects[r].kind), "", 88);
     rec.strip->set_mode(FXRANGE_MODE_FIXED);
     rec.strip->Invalidate(TRUE);
   }

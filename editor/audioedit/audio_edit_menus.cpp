@@ -25,25 +25,6 @@ HMENU bar_of(const char* title, HMENU popup) {
   return bar;
 }
 
-HMENU volume_popup() {
-  return popup_of({{ID_AFX_VOLUME, "音量大小调节"},
-                   {ID_AFX_FADE_IN, "音频单元渐入"},
-                   {ID_AFX_FADE_OUT, "音频单元淡出"},
-                   {ID_AFX_BALANCE, "左右声道均衡"},
-                   {ID_AFX_SWAP, "左右声道互换"},
-                   {ID_AFX_MIX, "左右声道混音"}});
-}
-
-HMENU filter_popup() {
-  return popup_of({{ID_AFX_HIGH_PASS, "增加高通滤波"},
-                   {ID_AFX_LOW_PASS, "增加低通滤波"},
-                   {ID_AFX_BAND_PASS, "增加带通滤波"},
-                   {ID_AFX_BAND_STOP, "增加带止滤波"}});
-}
-
-HMENU volume_menu() { return bar_of("增加音量", volume_popup()); }
-HMENU filter_menu() { return bar_of("增加滤波", filter_popup()); }
-
 HMENU timeline_menu() {
   HMENU popup = CreatePopupMenu();
   HMENU volume = popup_of({{ID_AFX_CONTEXT_VOLUME, "音量大小调节"},
@@ -79,8 +60,4 @@ HMENU timeline_menu() {
 
 }  // namespace
 
-void audio_edit_register_menus() {
-  platform_register_menu(IDR_AUDIO_VOLUME, volume_menu);
-  platform_register_menu(IDR_AUDIO_FILTERS, filter_menu);
-  platform_register_menu(IDR_AUDIO_TIMELINE_MENU, timeline_menu);
-}
+void audio_edit_register_menus() { platform_register_menu(IDR_AUDIO_TIMELINE_MENU, timeline_menu); }

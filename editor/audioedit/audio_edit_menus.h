@@ -1,5 +1,5 @@
-// The menus of the audio effect editors: the add menus of the "增加音量"
-// and "增加滤波" buttons, and the timeline's right-click menu.
+// The audio editing window's timeline menu ("音频右键编辑", with its two
+// add submenus); the add buttons' menus are the panel's (editor_menus.cpp).
 #pragma once
 
 void audio_edit_register_menus();

@@ -11,6 +11,7 @@
 // the owner as WM_EDITCMD; the view never changes the list itself.
 #pragma once
 
+#include "audioedit/audio_edit_list.h"
 #include "audioedit/audio_effect_list.h"
 #include "audioedit/audio_timeline_model.h"
 

@@ -1,45 +1,94 @@
 #include "audioedit/audio_effect_list.h"
 
+#include "audioedit/fir_design.h"
+
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
-const char* audio_edit_kind_name(int kind) {
-  const char* name = aeffect_name(kind);
-  return std::strcmp(name, "未知") == 0 ? "" : name;
+namespace {
+
+std::string printed(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string printed(const char* pattern, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(text, sizeof text, pattern, args);
+  va_end(args);
+  return text;
 }
 
-int fir_nominal_taps(int index) {
-  static constexpr int TAPS[7] = {4, 8, 16, 32, 64, 128, 256};
-  return index >= 0 && index < 7 ? TAPS[index] : 512;
+double bytes_per_second(int rate, int channels) { return double(std::max(rate, 1)) * std::max(channels, 1) * 2.0; }
+
+bool is_filter(int kind) { return kind >= 20 && kind <= 29; }
+
+// A malloc'ed copy of the record's extra block, or null (none, or no memory: ok false).
+void* copy_extra(const aeffect_rec& e, bool& ok) {
+  ok = true;
+  if (e.extra_len <= 0 || e.extra == nullptr) return nullptr;
+  void* block = std::malloc(std::size_t(e.extra_len));
+  if (block == nullptr) {
+    ok = false;
+    return nullptr;
+  }
+  std::memcpy(block, e.extra, std::size_t(e.extra_len));
+  return block;
 }
 
-bool audio_edit_addable_kind(int kind) {
+}  // namespace
+
+const char* aeffect_kind_name(int kind) {
   switch (kind) {
-    case 1:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 10:
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-    case 30: return true;
-    default: return false;
+    case AEFFECT_VOLUME: return "音频大小调节";
+    case AEFFECT_INVERT: return "音频取反调节";
+    case AEFFECT_FADE_IN: return "音频声音渐入";
+    case AEFFECT_FADE_OUT: return "音频声音淡出";
+    case AEFFECT_SWAP: return "音频左右互换";
+    case AEFFECT_MIX: return "音频左右混音";
+    case AEFFECT_BALANCE: return "音频左右均衡";
+    case AEFFECT_VOICE_FILTER: return "音频人声过滤";
+    case AEFFECT_BAND_PASS: return "音频带通滤波";
+    case AEFFECT_LOW_PASS: return "音频低通滤波";
+    case AEFFECT_HIGH_PASS: return "音频高通滤波";
+    case AEFFECT_BAND_STOP: return "音频带止滤波";
+    case AEFFECT_SOUND_FX: return "Quvel音频音效调整";
+    default: return "";
   }
 }
 
-const char* aeffect_add_refusal(const aeffect_rec* list, int count, int kind) {
-  const bool filter = kind >= AEFFECT_BAND_PASS && kind <= AEFFECT_BAND_STOP;
-  bool held = false;
-  for (int i = 0; i < count && list != nullptr; ++i) {
-    const int k = list[i].kind;
-    held = held || (filter ? k >= 20 && k <= 29 : k == kind);
+std::string aeffect_description(const aeffect_rec& e, int rate, int channels) {
+  const double b = bytes_per_second(rate, channels);
+  const int taps = fir_nominal_taps(e.p3);
+  switch (e.kind) {
+    case AEFFECT_VOLUME: return printed("左声道%d 右声道%d", e.p1 - 20, e.p2 - 20);
+    case AEFFECT_INVERT: return "音频声音幅度取反";
+    case AEFFECT_FADE_IN: return printed("音频声音渐入时间从开始到%.2f秒", e.p1 / b);
+    case AEFFECT_FADE_OUT: return printed("音频声音淡出时间从%.2f秒到结束", e.p1 / b);
+    case AEFFECT_SWAP: return "音频声音左声道与右声道互换";
+    case AEFFECT_MIX: return "音频左右声道相互混合";
+    case AEFFECT_BALANCE: return printed("音频左右均衡 左声道调整[%d]DB,右声道调整[%d]DB,", e.p1 - 20, 20 - e.p1);
+    case AEFFECT_VOICE_FILTER: return printed("音频人声过滤 范围[%d],强度[%d]DB,", e.p1, e.p2);
+    case AEFFECT_BAND_PASS: return printed("音频带通滤波 范围[%d--%d Hz],精度[%d]", e.p1, e.p2, taps);
+    case AEFFECT_LOW_PASS: return printed("音频低通滤波 截止频率[%d Hz],精度[%d]", e.p2, taps);
+    case AEFFECT_HIGH_PASS: return printed("音频高通滤波 起始频率[%d Hz],精度[%d]", e.p1, taps);
+    case AEFFECT_BAND_STOP: return printed("音频带止滤波 范围[%d--%d Hz],精度[%d]", e.p1, e.p2, taps);
+    case AEFFECT_SOUND_FX: return printed("Quvel音频音效调整[%d]", e.p1);
+    default: return "";
   }
-  if (!held) return nullptr;
+}
+
+std::string aeffect_seconds_text(std::int32_t byte_position, int rate, int channels) {
+  return printed("%.2f", double(std::uint32_t(byte_position)) / bytes_per_second(rate, channels));
+}
+
+const char* aeffect_add_refusal(const std::vector<int>& listed, int kind) {
+  const bool taken = std::find(listed.begin(), listed.end(), kind) != listed.end() ||
+                     (is_filter(kind) && std::any_of(listed.begin(), listed.end(), is_filter));
+  if (!taken) return nullptr;
   switch (kind) {
     case AEFFECT_VOLUME: return "在音频效果列表中已存在音量大小调整，不能增加，请选择修改";
     case AEFFECT_FADE_IN: return "在音频效果列表中已存在音量渐入调整，不能增加，请选择修改";
@@ -50,136 +99,85 @@ const char* aeffect_add_refusal(const aeffect_rec* list, int count, int kind) {
     case AEFFECT_VOICE_FILTER: return "在音频效果列表中已存在人声过滤调整，不能增加，请选择修改";
     case AEFFECT_BAND_STOP: return "在音频效果列表中已存在带止滤波调整，不能增加，请选择修改";
     case AEFFECT_SOUND_FX: return "在音频效果列表中已存在Quvel音效调整，不能增加，请选择修改";
-    default: return filter ? "在音频效果列表中已存在滤波调整，不能增加，请选择修改" : nullptr;
+    default: return "在音频效果列表中已存在滤波调整，不能增加，请选择修改";
   }
 }
 
-int audio_range_source::start_byte(int frame) const {
-  return entries != nullptr && frame >= 0 && frame < count ? entries[frame].pcm_start : 0;
-}
-
-int audio_range_source::end_byte(int frame) const {
-  // The end index is exclusive: a range that runs to the last entry ends with it.
-  if (entries == nullptr || count <= 0) return 0;
-  return entries[std::clamp(frame, 0, count - 1)].pcm_end;
-}
-
-namespace {
-
-void* copy_block(const void* extra, int len) {
-  if (extra == nullptr || len <= 0) return nullptr;
-  void* block = std::malloc(std::size_t(len));
-  if (block != nullptr) std::memcpy(block, extra, std::size_t(len));
-  return block;
-}
-
-void free_block(aeffect_rec& e) {
-  if (e.extra_len > 0) std::free(e.extra);
-  e.extra = nullptr;
-  e.extra_len = 0;
-}
-
-void set_block(aeffect_rec& e, const void* extra, int len) {
-  free_block(e);
-  e.extra = copy_block(extra, len);
-  e.extra_len = e.extra != nullptr ? len : 0;
-}
-
-}  // namespace
-
-void aeffect_list::copy_from(const unit_rec& unit) {
-  clear();
-  if (unit.aeffect_count <= 0 || unit.aeffects == nullptr) return;
-  records_.assign(unit.aeffects, unit.aeffects + unit.aeffect_count);
-  for (aeffect_rec& e : records_) {
-    const void* from = e.extra;
-    const int len = e.extra_len;
-    e.extra = nullptr;
-    e.extra_len = 0;
-    set_block(e, from, len);
-  }
-}
-
-void aeffect_list::write_to(unit_rec& unit) const {
-  if (unit.aeffect_count > 0 && unit.aeffects != nullptr) {
-    for (int i = 0; i < unit.aeffect_count; ++i) free_block(unit.aeffects[i]);
+bool unit_aeffect_delete(unit_rec& unit, int i) {
+  if (i < 0 || i >= unit.aeffect_count || unit.aeffects == nullptr) return false;
+  if (unit.aeffects[i].extra_len > 0) std::free(unit.aeffects[i].extra);
+  std::memmove(unit.aeffects + i, unit.aeffects + i + 1, sizeof(aeffect_rec) * std::size_t(unit.aeffect_count - i - 1));
+  --unit.aeffect_count;
+  if (unit.aeffect_count == 0) {
     std::free(unit.aeffects);
+    unit.aeffects = nullptr;
+    return true;
   }
-  unit.aeffects = nullptr;
-  unit.aeffect_count = 0;
-  if (records_.empty()) return;
-  auto* array = static_cast<aeffect_rec*>(std::calloc(records_.size(), sizeof(aeffect_rec)));
-  if (array == nullptr) return;
-  for (std::size_t i = 0; i < records_.size(); ++i) {
-    array[i] = records_[i];
-    array[i].extra = nullptr;
-    array[i].extra_len = 0;
-    set_block(array[i], records_[i].extra, records_[i].extra_len);
-  }
-  unit.aeffects = array;
-  unit.aeffect_count = int(records_.size());
-}
-
-void aeffect_list::clear() {
-  for (aeffect_rec& e : records_) free_block(e);
-  records_.clear();
-}
-
-int aeffect_list::append(int kind, int p1, int p2, int p3, int word5, const void* extra, int extra_len,
-                         const unit_rec& unit, const audio_range_source& source) {
-  aeffect_rec e{};
-  e.kind = kind;
-  e.p1 = p1;
-  e.p2 = p2;
-  e.p3 = p3;
-  e.fx_index = word5;
-  e.start_entry = std::uint32_t(unit.audio_start);
-  e.end_entry = std::uint32_t(unit.audio_end);
-  e.start_byte = source.start_byte(unit.audio_start);
-  e.end_byte = source.end_byte(unit.audio_end);
-  set_block(e, extra, extra_len);
-  records_.push_back(e);
-  return count() - 1;
-}
-
-void aeffect_list::change(int r, int kind, int p1, int p2, int p3, int word5, const void* extra, int extra_len) {
-  if (r < 0 || r >= count()) return;
-  aeffect_rec& e = records_[std::size_t(r)];
-  e.kind = kind;
-  e.p1 = p1;
-  e.p2 = p2;
-  e.p3 = p3;
-  e.fx_index = word5;
-  set_block(e, extra, extra_len);
-}
-
-void aeffect_list::remove(int r) {
-  if (r < 0 || r >= count()) return;
-  free_block(records_[std::size_t(r)]);
-  records_.erase(records_.begin() + r);
-}
-
-bool aeffect_list::swap(int a, int b) {
-  if (a < 0 || b < 0 || a >= count() || b >= count() || a == b) return false;
-  std::swap(records_[std::size_t(a)], records_[std::size_t(b)]);
+  // A failed shrink leaves the larger block, which still holds the records.
+  if (void* smaller = std::realloc(unit.aeffects, sizeof(aeffect_rec) * std::size_t(unit.aeffect_count)))
+    unit.aeffects = static_cast<aeffect_rec*>(smaller);
   return true;
 }
 
-bool aeffect_list::set_range(int r, int first, int end, const audio_range_source& source) {
-  if (r < 0 || r >= count() || first + 1 >= end) return false;
-  aeffect_rec& e = records_[std::size_t(r)];
-  const long long old_len = static_cast<long long>(e.end_byte) - e.start_byte;
-  e.start_entry = std::uint32_t(first);
-  e.end_entry = std::uint32_t(end);
-  e.start_byte = source.start_byte(first);
-  e.end_byte = source.end_byte(end);
-  const long long len = static_cast<long long>(e.end_byte) - e.start_byte;
-  if (e.kind == AEFFECT_FADE_IN && len >= 0 && static_cast<unsigned long long>(len) <= unsigned(e.p1)) e.p1 = int(len);
-  if (e.kind == AEFFECT_FADE_OUT) {
-    // p1 is where the fade begins within the range; the fade runs to the
-    // range's end. Keep its length: it begins that far before the new end.
-    const long long fade = std::clamp<long long>(old_len - e.p1, 0, std::max<long long>(0, old_len));
-    e.p1 = int(std::clamp<long long>(len - fade, 0, std::max<long long>(0, len)));
+bool unit_aeffect_swap(unit_rec& unit, int i, int j) {
+  if (i == j || i < 0 || j < 0 || i >= unit.aeffect_count || j >= unit.aeffect_count || !unit.aeffects) return false;
+  std::swap(unit.aeffects[i], unit.aeffects[j]);
+  return true;
+}
+
+int unit_aeffect_append(unit_rec& unit, const aeffect_rec& effect, std::uint32_t first_entry, std::uint32_t end_entry,
+                        std::int32_t start_byte, std::int32_t end_byte) {
+  bool ok = true;
+  void* block = copy_extra(effect, ok);
+  if (!ok) return -1;
+  const int n = std::max(unit.aeffect_count, 0);
+  auto* grown = static_cast<aeffect_rec*>(std::realloc(unit.aeffects, sizeof(aeffect_rec) * std::size_t(n + 1)));
+  if (grown == nullptr) {
+    std::free(block);
+    return -1;
   }
+  unit.aeffects = grown;
+  aeffect_rec& r = grown[n];
+  r = aeffect_rec{};
+  r.kind = effect.kind;
+  r.p1 = effect.p1;
+  r.p2 = effect.p2;
+  r.p3 = effect.p3;
+  r.fx_index = effect.fx_index;
+  r.start_entry = first_entry;
+  r.end_entry = end_entry;
+  r.start_byte = start_byte;
+  r.end_byte = end_byte;
+  r.extra = block;
+  r.extra_len = block != nullptr ? effect.extra_len : 0;
+  unit.aeffect_count = n + 1;
+  return n;
+}
+
+bool unit_aeffect_overwrite(unit_rec& unit, int i, const aeffect_rec& effect) {
+  if (i < 0 || i >= unit.aeffect_count || unit.aeffects == nullptr) return false;
+  bool ok = true;
+  void* block = copy_extra(effect, ok);
+  if (!ok) return false;
+  aeffect_rec& r = unit.aeffects[i];
+  if (r.extra_len > 0) std::free(r.extra);
+  r.kind = effect.kind;
+  r.p1 = effect.p1;
+  r.p2 = effect.p2;
+  r.p3 = effect.p3;
+  r.fx_index = effect.fx_index;
+  r.extra = block;
+  r.extra_len = block != nullptr ? effect.extra_len : 0;
+  return true;
+}
+
+bool aeffect_take_taps(aeffect_rec& effect, const std::vector<double>& taps) {
+  const std::size_t bytes = sizeof(double) * taps.size();
+  void* block = bytes > 0 ? std::malloc(bytes) : nullptr;
+  if (bytes > 0 && block == nullptr) return false;
+  if (bytes > 0) std::memcpy(block, taps.data(), bytes);
+  effect.fx_index = int(taps.size());
+  effect.extra_len = int(bytes);
+  effect.extra = block;
   return true;
 }

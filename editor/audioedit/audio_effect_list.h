@@ -1,76 +1,50 @@
-// The audio editing window's working effect list without its window: a
-// private deep copy of a unit's audio effects (records and extra blocks)
-// that the window edits and writes back into the unit only on confirm, and
-// the rules of its operations: one effect per kind, new effects over the
-// whole audio range, parameter changes, delete, move, and the range change
-// with its fade arithmetic.
+// The unit audio-effect panel's list logic without a window: the texts of a
+// row, the one-per-kind rule, and the changes to a unit's audio effect
+// array that the panel's add, change, delete and move commands make.
+//
+// A unit's array is malloc'ed and owns each record's extra block (freed with
+// free); these functions keep that contract.
 #pragma once
 
 #include "effects/effect_records.h"
-#include "project/index_files.h"
 #include "project/project_tables.h"
 
-#include <cstdint>
+#include <string>
 #include <vector>
 
-// The kind names the window shows in row captions and status texts ("" for an unknown kind).
-const char* audio_edit_kind_name(int kind);
+// The kind's name (column 2); "" for a kind the panel does not know.
+const char* aeffect_kind_name(int kind);
+// The description (column 5) of an effect; rate and channels of the unit's
+// sound turn byte counts into seconds (a rate or channel count below 1
+// counts as 1). "" for an unknown kind.
+std::string aeffect_description(const aeffect_rec& effect, int rate, int channels);
+// Seconds of a byte position of 16-bit PCM, "%.2f" (columns 3 and 4); the
+// position is taken as unsigned.
+std::string aeffect_seconds_text(std::int32_t byte_position, int rate, int channels);
 
-// The filter tap-count index (parameter 3 of kinds 20-23) as the nominal tap count.
-int fir_nominal_taps(int index);
+// The refusal text for adding kind to a list that holds listed_kinds, or
+// null when the kind may be added: each kind once, and at most one filter
+// (20..29) in a unit.
+const char* aeffect_add_refusal(const std::vector<int>& listed_kinds, int kind);
 
-// The text of the refusal when the list already holds an effect that rules
-// out adding one of `kind`, or null when the kind may be added.
-const char* aeffect_add_refusal(const aeffect_rec* list, int count, int kind);
-inline constexpr const char* AUDIO_EDIT_REFUSAL_CAPTION = "QuvelFLV编辑器 音频单元效果调整";
+// Removes effect i (its extra block freed); the others keep their order. An
+// emptied unit has no array. False when i names no effect.
+bool unit_aeffect_delete(unit_rec& unit, int i);
+// Exchanges effects i and j whole (extra blocks travel along); false unless
+// both name effects and differ.
+bool unit_aeffect_swap(unit_rec& unit, int i, int j);
+// Appends a record: kind and parameters of `effect`, its fifth word and its
+// extra block (copied when extra_len > 0), over the byte range and entry
+// range given. The new index, or -1 when memory runs out (unit unchanged).
+int unit_aeffect_append(unit_rec& unit, const aeffect_rec& effect, std::uint32_t first_entry, std::uint32_t end_entry,
+                        std::int32_t start_byte, std::int32_t end_byte);
+// Overwrites effect i's kind, parameters, fifth word and extra block (the
+// old block freed; a copy of effect's, none when its extra_len is not
+// positive); its range stays. False when i names no effect or memory runs
+// out (record unchanged).
+bool unit_aeffect_overwrite(unit_rec& unit, int i, const aeffect_rec& effect);
 
-// Whether `kind` is one of the kinds the window adds (code 30's argument).
-bool audio_edit_addable_kind(int kind);
-
-// The unit's audio range as the source entries give it: the frames and
-// the PCM bytes of the range. A frame outside the entries reads as 0.
-struct audio_range_source {
-  const aidx_entry_rec* entries = nullptr;  // the source's audio index
-  int count = 0;
-  int start_byte(int frame) const;  // the frame's PCM start
-  int end_byte(int frame) const;    // the PCM end of the frame at that index
-};
-
-class aeffect_list {
-public:
-  aeffect_list() = default;
-  aeffect_list(const aeffect_list&) = delete;
-  aeffect_list& operator=(const aeffect_list&) = delete;
-  ~aeffect_list() { clear(); }
-
-  // A deep copy of the unit's effects (the unit is not changed).
-  void copy_from(const unit_rec& unit);
-  // Replaces the unit's effects by a fresh copy of this list (count 0
-  // leaves no array).
-  void write_to(unit_rec& unit) const;
-  void clear();
-
-  int count() const { return int(records_.size()); }
-  aeffect_rec* data() { return records_.empty() ? nullptr : records_.data(); }
-  aeffect_rec& operator[](int r) { return records_[std::size_t(r)]; }
-  const aeffect_rec& operator[](int r) const { return records_[std::size_t(r)]; }
-
-  // Appends a record over the unit's whole audio range with a copy of
-  // `extra` (extra_len bytes, may be none); its row.
-  int append(int kind, int p1, int p2, int p3, int word5, const void* extra, int extra_len, const unit_rec& unit,
-             const audio_range_source& source);
-  // Overwrites row r's kind, parameters, fifth word and extra block; the range stays.
-  void change(int r, int kind, int p1, int p2, int p3, int word5, const void* extra, int extra_len);
-  // Removes row r with its extra block.
-  void remove(int r);
-  // Swaps rows a and b (extra blocks travel with their records).
-  bool swap(int a, int b);
-  // The new range [first, end) of row r from the source entries, with the
-  // fades kept: a fade-in longer than the new range is cut to it, and a
-  // fade-out keeps its length (its start moves so that it still ends with
-  // the range, within the range). False for a range of fewer than two frames.
-  bool set_range(int r, int first, int end, const audio_range_source& source);
-
-private:
-  std::vector<aeffect_rec> records_;  // extra blocks owned (malloc)
-};
+// A filter record's fifth word and extra block from a design: the designed
+// count and a copy of every tap. The block is malloc'ed (the caller owns
+// it); false when memory runs out.
+bool aeffect_take_taps(aeffect_rec& effect, const std::vector<double>& taps);

@@ -1,5 +1,7 @@
 #include "views/list_rows.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 
 void setup_report_list(Cskinlist& list, std::span<const list_column> columns) {
@@ -45,4 +47,29 @@ RECT child_rect(HWND parent, UINT id) {
   GetWindowRect(child, &r);
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
   return r;
+}
+
+void right_column_layout::capture(HWND page, std::span<const UINT> column, UINT list_id) {
+  ids_.assign(column.begin(), column.end());
+  rects_.clear();
+  for (UINT id : ids_) rects_.push_back(child_rect(page, id));
+  list_ = child_rect(page, list_id);
+  RECT client{};
+  GetClientRect(page, &client);
+  client_ = SIZE{client.right, client.bottom};
+}
+
+void right_column_layout::apply(HWND page, Cskinlist& list, int cx, int cy) const {
+  if (!::IsWindow(list.m_hWnd) || client_.cx == 0) return;
+  const int dx = cx - client_.cx;
+  for (std::size_t i = 0; i < ids_.size(); ++i) {
+    const RECT& r = rects_[i];
+    ::MoveWindow(::GetDlgItem(page, int(ids_[i])), r.left + dx, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+  const RECT& l = list_;
+  const int right = std::max(int(l.left) + 40, int(l.right) + dx);
+  const int bottom = std::max(int(l.top) + 40, cy - 12);
+  list.MoveWindow(l.left, l.top, right - l.left, bottom - l.top);
+  if (::IsWindow(list.vbar.m_hWnd)) list.vbar.MoveWindow(right, l.top - 2, 12, bottom - l.top + 12);
+  if (::IsWindow(list.hbar.m_hWnd)) list.hbar.MoveWindow(l.left, bottom - 2, right - l.left + 1, 12);
 }

@@ -7,6 +7,7 @@
 #include "controls/skin_list.h"
 
 #include <span>
+#include <vector>
 
 struct list_column {
   const char* heading;
@@ -23,3 +24,20 @@ int check_last_selected_row(Cskinlist& list);
 int row_number(const CListCtrl& list, int row);
 // A child window's rectangle in its parent's client coordinates.
 RECT child_rect(HWND parent, UINT id);
+
+// A list page's layout as its template gave it: a column of controls that
+// keeps its distance from the page's right edge, and the list (with its
+// skinned bars right of it and below) taking the rest of the room.
+class right_column_layout {
+public:
+  // Remembers where the controls and the list lie in the page now.
+  void capture(HWND page, std::span<const UINT> column, UINT list_id);
+  // Lays the page out for a client area of cx x cy.
+  void apply(HWND page, Cskinlist& list, int cx, int cy) const;
+
+private:
+  std::vector<UINT> ids_;
+  std::vector<RECT> rects_;
+  RECT list_{};
+  SIZE client_{0, 0};
+};

@@ -38,7 +38,7 @@ const dialog_template_registration UNIT_LIST_PANEL_TEMPLATE{
         rc::ltext("", IDC_UNIT_LIST_PLAY_GROUP, 238, 0, 92, 21),
     }};
 
-// The controls that move with the right edge, in the order of template_rects_ (the list is last).
+// The controls that move with the right edge.
 constexpr UINT RIGHT_COLUMN[] = {IDC_UNIT_LIST_PLAY,       IDC_UNIT_LIST_STOP,      IDC_UNIT_LIST_DELETE,
                                  IDC_UNIT_LIST_UP,         IDC_UNIT_LIST_MODIFY,    IDC_UNIT_LIST_DOWN,
                                  IDC_UNIT_LIST_MOVE_GROUP, IDC_UNIT_LIST_PLAY_GROUP};
@@ -129,32 +129,13 @@ BOOL Cunitlistpanel::OnInitDialog() {
   unit_list.header.bitmap_set = 1;
   setup_report_list(unit_list, COLUMNS);
 
-  for (std::size_t i = 0; i < std::size(RIGHT_COLUMN); ++i) template_rects_[i] = child_rect(m_hWnd, RIGHT_COLUMN[i]);
-  template_rects_.back() = child_rect(m_hWnd, IDC_UNIT_LIST_LIST);
-  RECT client;
-  GetClientRect(&client);
-  template_client_ = SIZE{client.right, client.bottom};
+  layout_.capture(m_hWnd, RIGHT_COLUMN, IDC_UNIT_LIST_LIST);
   return TRUE;
 }
 
 // The tab control gives the page its room: the buttons keep their distance
 // from the right edge, the list fills the rest.
-void Cunitlistpanel::OnSize(UINT, int cx, int cy) {
-  if (!::IsWindow(unit_list.m_hWnd) || template_client_.cx == 0) return;
-  const int dx = cx - template_client_.cx;
-  for (std::size_t i = 0; i < std::size(RIGHT_COLUMN); ++i) {
-    const RECT& r = template_rects_[i];
-    ::MoveWindow(::GetDlgItem(m_hWnd, int(RIGHT_COLUMN[i])), r.left + dx, r.top, r.right - r.left, r.bottom - r.top,
-                 TRUE);
-  }
-  // The list fills the rest, its skinned bars beside it (right and below) as they were attached.
-  const RECT& l = template_rects_.back();
-  const int right = std::max(int(l.left) + 40, int(l.right) + dx);
-  const int bottom = std::max(int(l.top) + 40, cy - 12);
-  unit_list.MoveWindow(l.left, l.top, right - l.left, bottom - l.top);
-  if (::IsWindow(unit_list.vbar.m_hWnd)) unit_list.vbar.MoveWindow(right, l.top - 2, 12, bottom - l.top + 12);
-  if (::IsWindow(unit_list.hbar.m_hWnd)) unit_list.hbar.MoveWindow(l.left, bottom - 2, right - l.left + 1, 12);
-}
+void Cunitlistpanel::OnSize(UINT, int cx, int cy) { layout_.apply(m_hWnd, unit_list, cx, cy); }
 
 void Cunitlistpanel::apply_ui_color() {
   for (Cskinlabel* label : {&move_group, &play_group}) {

@@ -6,6 +6,8 @@
 // unit's slot); the main dialog does the work and refills the list.
 #pragma once
 
+#include "views/list_rows.h"
+
 #include "controls/skin_button.h"
 #include "controls/skin_dialog.h"
 #include "controls/skin_label.h"
@@ -65,8 +67,6 @@ private:
   int check_selected_row();
   void send(UINT code, int argument);
 
-  // Where each control lay in the template: the button column keeps its
-  // distance from the right edge, the list takes the rest.
-  std::array<RECT, 9> template_rects_{};
-  SIZE template_client_{0, 0};
+  // The button column keeps its distance from the right edge, the list takes the rest.
+  right_column_layout layout_;
 };

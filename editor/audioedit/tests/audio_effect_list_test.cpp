@@ -1,5 +1,6 @@
-// The working effect list: the one-per-kind rule, the private copy that only
-// a write-back puts into the unit, and the range change with its fades.
+// The unit audio-effect panel's list logic: the texts a row shows, the
+// one-per-kind rule, and the record changes of add, change, delete and move
+// (with the extra blocks the records own).
 #include "audioedit/audio_effect_list.h"
 
 #include <gtest/gtest.h>
@@ -11,146 +12,137 @@
 
 namespace {
 
-aeffect_rec of_kind(int kind) {
+aeffect_rec effect(int kind, int p1 = 0, int p2 = 0, int p3 = 0) {
   aeffect_rec e{};
   e.kind = kind;
+  e.p1 = p1;
+  e.p2 = p2;
+  e.p3 = p3;
   return e;
 }
 
-TEST(AudioEffectAddRule, OneEffectPerKindAndOneFilter) {
-  struct row {
-    std::vector<int> held;
-    int kind;
-    const char* refusal;  // null: allowed
-  };
-  const row rows[] = {
-      {{}, 1, nullptr},
-      {{1}, 1, "在音频效果列表中已存在音量大小调整，不能增加，请选择修改"},
-      {{3}, 4, nullptr},  // a fade-in beside a fade-out
-      {{4}, 4, "在音频效果列表中已存在音量淡出调整，不能增加，请选择修改"},
-      {{23}, 21, "在音频效果列表中已存在滤波调整，不能增加，请选择修改"},
-      {{20}, 23, "在音频效果列表中已存在带止滤波调整，不能增加，请选择修改"},
-      {{22}, 20, "在音频效果列表中已存在滤波调整，不能增加，请选择修改"},
-      {{1, 3, 4, 5, 6, 7, 10}, 22, nullptr},
-      {{10}, 10, "在音频效果列表中已存在人声过滤调整，不能增加，请选择修改"},
-      {{30}, 30, "在音频效果列表中已存在Quvel音效调整，不能增加，请选择修改"},
-      {{7}, 7, "在音频效果列表中已存在音量左右声道平衡调整，不能增加，请选择修改"},
-  };
-  for (const row& r : rows) {
-    std::vector<aeffect_rec> list;
-    for (int k : r.held) list.push_back(of_kind(k));
-    const char* got = aeffect_add_refusal(list.data(), int(list.size()), r.kind);
-    SCOPED_TRACE(r.kind);
-    if (r.refusal == nullptr)
-      EXPECT_EQ(got, nullptr);
-    else
-      EXPECT_STREQ(got, r.refusal);
-  }
-}
-
-TEST(AudioEffectNames, KindNamesAndTapCounts) {
-  EXPECT_STREQ(audio_edit_kind_name(4), "音频声音淡出");
-  EXPECT_STREQ(audio_edit_kind_name(30), "Quvel音频音效调整");
-  EXPECT_STREQ(audio_edit_kind_name(99), "");
-  const int taps[][2] = {{0, 4}, {3, 32}, {6, 256}, {7, 512}, {-1, 512}, {40, 512}};
-  for (auto [index, n] : taps) EXPECT_EQ(fir_nominal_taps(index), n) << index;
-}
-
-// A unit over frames 10..30 of a source of 40 frames of 1000 PCM bytes each.
-class WorkingList : public testing::Test {
-protected:
-  void SetUp() override {
-    for (int i = 0; i < 40; ++i) {
-      aidx_entry_rec e{};
-      e.pcm_start = i * 1000;
-      e.pcm_end = i * 1000 + 1000;
-      entries.push_back(e);
-    }
-    source = {entries.data(), int(entries.size())};
-    unit.audio_start = 10;
-    unit.audio_end = 30;
-  }
-  void TearDown() override { unit_release_effects(unit); }
-  std::vector<aidx_entry_rec> entries;
-  audio_range_source source;
-  unit_rec unit{};
+struct description_case {
+  aeffect_rec e;
+  const char* name;
+  const char* text;
 };
 
-TEST_F(WorkingList, ChangesStayPrivateUntilWrittenBack) {
-  const double taps[4] = {0.1, 0.2, 0.3, 0.4};
-  aeffect_list setup;
-  setup.append(AEFFECT_LOW_PASS, 100, 2000, 0, 4, taps, sizeof taps, unit, source);
-  setup.append(AEFFECT_VOLUME, 150, 0, 0, 0, nullptr, 0, unit, source);
-  setup.write_to(unit);
-  ASSERT_EQ(unit.aeffect_count, 2);
-  const void* unit_taps = unit.aeffects[0].extra;
-
-  aeffect_list work;
-  work.copy_from(unit);
-  ASSERT_EQ(work.count(), 2);
-  EXPECT_NE(work[0].extra, unit_taps);  // a copy of the block, not the unit's
-  static_cast<double*>(work[0].extra)[0] = 9;
-  work.change(1, AEFFECT_VOLUME, 50, 0, 0, 0, nullptr, 0);
-  work.remove(0);
-  // Nothing of that reached the unit.
-  EXPECT_EQ(unit.aeffect_count, 2);
-  EXPECT_EQ(unit.aeffects[1].p1, 150);
-  EXPECT_EQ(static_cast<const double*>(unit.aeffects[0].extra)[0], 0.1);
-
-  work.write_to(unit);
-  ASSERT_EQ(unit.aeffect_count, 1);
-  EXPECT_EQ(unit.aeffects[0].kind, AEFFECT_VOLUME);
-  EXPECT_EQ(unit.aeffects[0].p1, 50);
-  work.remove(0);
-  work.write_to(unit);
-  EXPECT_EQ(unit.aeffect_count, 0);
-  EXPECT_EQ(unit.aeffects, nullptr);
+TEST(AudioEffectRows, EachKindShowsItsNameAndDescriptionAt44100Stereo) {
+  const description_case cases[] = {
+      {effect(1, 25, 12), "音频大小调节", "左声道5 右声道-8"},
+      {effect(2), "音频取反调节", "音频声音幅度取反"},
+      {effect(3, 88200), "音频声音渐入", "音频声音渐入时间从开始到0.50秒"},
+      {effect(4, 176400 * 3), "音频声音淡出", "音频声音淡出时间从3.00秒到结束"},
+      {effect(5), "音频左右互换", "音频声音左声道与右声道互换"},
+      {effect(6), "音频左右混音", "音频左右声道相互混合"},
+      {effect(7, 26), "音频左右均衡", "音频左右均衡 左声道调整[6]DB,右声道调整[-6]DB,"},
+      {effect(10, 200, 6), "音频人声过滤", "音频人声过滤 范围[200],强度[6]DB,"},
+      {effect(20, 300, 6000, 6), "音频带通滤波", "音频带通滤波 范围[300--6000 Hz],精度[256]"},
+      {effect(21, 300, 4000, 0), "音频低通滤波", "音频低通滤波 截止频率[4000 Hz],精度[4]"},
+      {effect(22, 3000, 44100, 9), "音频高通滤波", "音频高通滤波 起始频率[3000 Hz],精度[512]"},
+      {effect(23, 300, 6000, 1), "音频带止滤波", "音频带止滤波 范围[300--6000 Hz],精度[8]"},
+      {effect(30, 2), "Quvel音频音效调整", "Quvel音频音效调整[2]"},
+      {effect(8), "", ""},
+  };
+  for (const description_case& c : cases) {
+    EXPECT_STREQ(aeffect_kind_name(c.e.kind), c.name) << c.e.kind;
+    EXPECT_EQ(aeffect_description(c.e, 44100, 2), c.text) << c.e.kind;
+  }
 }
 
-TEST_F(WorkingList, NewEffectsCoverTheWholeAudioRangeAndMovesCarryTheirBlocks) {
-  aeffect_list work;
-  const unsigned char block[528] = {7};
-  EXPECT_EQ(work.append(AEFFECT_SOUND_FX, 3, 0, 0, 0, block, 528, unit, source), 0);
-  EXPECT_EQ(work.append(AEFFECT_FADE_IN, 500, 0, 0, 0, nullptr, 0, unit, source), 1);
-  const aeffect_rec& e = work[1];
-  EXPECT_EQ(e.start_entry, 10u);
-  EXPECT_EQ(e.end_entry, 30u);
-  EXPECT_EQ(e.start_byte, 10000);
-  EXPECT_EQ(e.end_byte, 31000);  // the end position of the entry at the end index
-  EXPECT_EQ(e.extra_len, 0);
-  EXPECT_FALSE(work.swap(1, 2));
-  EXPECT_TRUE(work.swap(0, 1));
-  EXPECT_EQ(work[1].kind, AEFFECT_SOUND_FX);
-  ASSERT_EQ(work[1].extra_len, 528);
-  EXPECT_EQ(static_cast<const unsigned char*>(work[1].extra)[0], 7);
-  EXPECT_EQ(work[0].extra, nullptr);
+TEST(AudioEffectRows, TimesAreSecondsOfUnsignedBytePositions) {
+  EXPECT_EQ(aeffect_seconds_text(88200, 44100, 2), "0.50");
+  EXPECT_EQ(aeffect_seconds_text(44100, 22050, 1), "1.00");
+  // A position past 2 GiB reads as the unsigned number it is.
+  EXPECT_EQ(aeffect_seconds_text(std::int32_t(0x80000000u), 44100, 2), "12173.94");
+  // No sound format known: one byte a second per channel pair, never a division by 0.
+  EXPECT_EQ(aeffect_seconds_text(10, 0, 0), "5.00");
 }
 
-TEST_F(WorkingList, RangeChangesKeepTheFades) {
-  aeffect_list work;
-  // Whole range: 10000..31000 (21000 bytes).
-  work.append(AEFFECT_FADE_IN, 8000, 0, 0, 0, nullptr, 0, unit, source);
-  work.append(AEFFECT_FADE_OUT, 15000, 0, 0, 0, nullptr, 0, unit, source);  // fades over the last 6000 bytes
-  work.append(AEFFECT_VOLUME, 150, 0, 0, 0, nullptr, 0, unit, source);
+TEST(AudioEffectRules, EachKindOnceAndOneFilterOfAnyKind) {
+  const std::vector<int> band_stop{23};
+  EXPECT_STREQ(aeffect_add_refusal(band_stop, 21), "在音频效果列表中已存在滤波调整，不能增加，请选择修改");
+  EXPECT_STREQ(aeffect_add_refusal({21}, 23), "在音频效果列表中已存在带止滤波调整，不能增加，请选择修改");
+  EXPECT_STREQ(aeffect_add_refusal({3, 1}, 1), "在音频效果列表中已存在音量大小调整，不能增加，请选择修改");
+  EXPECT_STREQ(aeffect_add_refusal({30}, 30), "在音频效果列表中已存在Quvel音效调整，不能增加，请选择修改");
+  EXPECT_STREQ(aeffect_add_refusal({5}, 5), "在音频效果列表中已存在音量左右互换调整，不能增加，请选择修改");
+  // A fade-in and a fade-out live side by side; a filter beside the other kinds.
+  EXPECT_EQ(aeffect_add_refusal({3}, 4), nullptr);
+  EXPECT_EQ(aeffect_add_refusal({1, 3, 4, 5, 6, 7, 10, 30}, 22), nullptr);
+  EXPECT_EQ(aeffect_add_refusal({}, 1), nullptr);
+}
 
-  EXPECT_FALSE(work.set_range(0, 12, 13, source));  // one frame: refused, nothing changes
-  EXPECT_EQ(work[0].start_entry, 10u);
+// A unit whose records each own an extra block holding their kind.
+struct unit_with_effects {
+  unit_rec unit{};
+  explicit unit_with_effects(std::vector<int> kinds) {
+    for (int k : kinds) {
+      aeffect_rec e = effect(k, k * 10);
+      int tag = k;
+      e.extra = &tag;
+      e.extra_len = sizeof tag;
+      EXPECT_GE(unit_aeffect_append(unit, e, 2, 9, 100, 900), 0);
+    }
+  }
+  ~unit_with_effects() {
+    while (unit.aeffect_count > 0) unit_aeffect_delete(unit, 0);
+  }
+  std::vector<int> kinds() const {
+    std::vector<int> k;
+    for (int i = 0; i < unit.aeffect_count; ++i) {
+      k.push_back(unit.aeffects[i].kind);
+      EXPECT_EQ(*static_cast<const int*>(unit.aeffects[i].extra), unit.aeffects[i].kind) << "the block moved along";
+    }
+    return k;
+  }
+};
 
-  // Frames 12..16: bytes 12000..17000 (5000 bytes).
-  ASSERT_TRUE(work.set_range(0, 12, 16, source));
-  EXPECT_EQ(work[0].start_byte, 12000);
-  EXPECT_EQ(work[0].end_byte, 17000);
-  EXPECT_EQ(work[0].p1, 5000);  // the fade-in cut to the new range
+TEST(AudioEffectRecords, AppendCopiesTheBlockAndTakesTheRange) {
+  unit_with_effects u({1});
+  const aeffect_rec& r = u.unit.aeffects[0];
+  EXPECT_EQ(r.start_entry, 2u);
+  EXPECT_EQ(r.end_entry, 9u);
+  EXPECT_EQ(r.start_byte, 100);
+  EXPECT_EQ(r.end_byte, 900);
+  EXPECT_EQ(r.p1, 10);
+  EXPECT_EQ(r.extra_len, int(sizeof(int)));
+  EXPECT_EQ(r.started, 0);
+  EXPECT_EQ(r.position, 0);
+}
 
-  ASSERT_TRUE(work.set_range(1, 12, 20, source));  // 9000 bytes
-  EXPECT_EQ(work[1].p1, 9000 - 6000);              // still fades over its last 6000 bytes
-  ASSERT_TRUE(work.set_range(1, 12, 15, source));  // 4000 bytes: the whole range fades
-  EXPECT_EQ(work[1].p1, 0);
-  ASSERT_TRUE(work.set_range(1, 10, 30, source));  // back to 21000: 21000 - 4000 kept
-  EXPECT_EQ(work[1].p1, 17000);
+TEST(AudioEffectRecords, DeleteAndSwapKeepTheBlocksWithTheirRecords) {
+  unit_with_effects u({1, 3, 4, 21});
+  EXPECT_TRUE(unit_aeffect_swap(u.unit, 0, 1));
+  EXPECT_EQ(u.kinds(), (std::vector<int>{3, 1, 4, 21}));
+  EXPECT_FALSE(unit_aeffect_swap(u.unit, 3, 4)) << "the last row does not move down";
+  EXPECT_FALSE(unit_aeffect_swap(u.unit, -1, 0)) << "row 0 does not move up";
+  EXPECT_TRUE(unit_aeffect_delete(u.unit, 2));
+  EXPECT_EQ(u.kinds(), (std::vector<int>{3, 1, 21}));
+  EXPECT_FALSE(unit_aeffect_delete(u.unit, 3));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(unit_aeffect_delete(u.unit, 0));
+  EXPECT_EQ(u.unit.aeffect_count, 0);
+  EXPECT_EQ(u.unit.aeffects, nullptr) << "the last delete leaves no array";
+}
 
-  ASSERT_TRUE(work.set_range(2, 20, 25, source));
-  EXPECT_EQ(work[2].p1, 150);  // other kinds keep their parameters
+TEST(AudioEffectRecords, OverwriteReplacesTheBlockAndKeepsTheRange) {
+  unit_with_effects u({21});
+  aeffect_rec changed = effect(23, 300, 6000, 2);
+  std::vector<double> taps{0.25, 0.5, 0.25};
+  ASSERT_TRUE(aeffect_take_taps(changed, taps));
+  ASSERT_TRUE(unit_aeffect_overwrite(u.unit, 0, changed));
+  std::free(changed.extra);
+  const aeffect_rec& r = u.unit.aeffects[0];
+  EXPECT_EQ(r.kind, 23);
+  EXPECT_EQ(r.fx_index, 3) << "the stored count is the designed count";
+  ASSERT_EQ(r.extra_len, 24);
+  EXPECT_EQ(std::memcmp(r.extra, taps.data(), 24), 0);
+  EXPECT_EQ(r.start_byte, 100);
+  EXPECT_EQ(r.end_entry, 9u);
+  // Without a block the record then has none.
+  ASSERT_TRUE(unit_aeffect_overwrite(u.unit, 0, effect(1, 20, 20)));
+  EXPECT_EQ(u.unit.aeffects[0].extra, nullptr);
+  EXPECT_EQ(u.unit.aeffects[0].extra_len, 0);
+  EXPECT_FALSE(unit_aeffect_overwrite(u.unit, 1, effect(1)));
 }
 
 }  // namespace
