@@ -6,6 +6,9 @@
 #include "audioedit/audio_edit_dlg.h"
 
 #include "app/command_codes.h"
+#include "audioedit/audio_filter_dlg.h"
+#include "audioedit/fir_design.h"
+#include "audioedit/volume_dlg.h"
 #include "project/codec_binding.h"
 #include "project/edit_slots.h"
 #include "project/window_globals.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -39,9 +43,115 @@ void Caudioeditdlg::rebuild_from(int r, bool force) {
   view->Invalidate(TRUE);
 }
 
-bool Caudioeditdlg::open_parameter_dialog(int kind, int r) { return false; }
+namespace {
 
-void Caudioeditdlg::close_parameter_dialogs() {}
+// A parameter dialog made topmost, without parent, with the window's unit.
+template <typename Dialog>
+Dialog* make_dialog(Caudioeditdlg& w, int kind, BYTE change, int row) {
+  auto* d = new Dialog;
+  if (!d->create()) {
+    delete d;
+    return nullptr;
+  }
+  ::SetForegroundWindow(d->m_hWnd);
+  ::SetWindowPos(d->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  d->owner_window = w.m_hWnd;
+  d->kind = kind;
+  d->unit = w.unit_index;
+  d->row = row;
+  d->preview_row = change ? row : -1;
+  d->slot = w.slot_index;
+  d->sample_rate = w.sample_rate;
+  d->channels = w.channels;
+  if constexpr (std::is_same_v<Dialog, Cvolumedlg>)
+    d->change_mode = change;
+  else
+    d->mode = change;
+  return d;
+}
+
+template <typename Dialog>
+void close_dialog(Dialog*& d) {
+  if (d == nullptr) return;
+  if (::IsWindow(d->m_hWnd)) d->DestroyWindow();
+  delete d;
+  d = nullptr;
+}
+
+bool is_filter(int kind) { return kind >= AEFFECT_BAND_PASS && kind <= 29; }
+
+// The taps of a filter from its dialog's values: every designed tap.
+std::vector<double> design_of(int kind, int p1, int p2, int p3, int rate) {
+  std::vector<double> taps;
+  const fir_edges e = fir_edges_of(kind, p1, p2, rate);
+  if (design_fir(taps, fir_nominal_taps(p3), e.fl, e.fh, kind) < 0) taps.clear();
+  return taps;
+}
+
+}  // namespace
+
+bool Caudioeditdlg::open_parameter_dialog(int kind, int r) {
+  const bool change = r >= 0 && r < view->effects.count();
+  const aeffect_rec* e = change ? &view->effects[r] : nullptr;
+  // A new effect covers the unit's whole sound.
+  const audio_range_source src = range_source();
+  const int length = e ? e->end_byte - e->start_byte
+                       : src.end_byte(view->unit_copy.audio_end - 1) - src.start_byte(view->unit_copy.audio_start);
+  auto fill = [&](auto* d) {
+    if (d == nullptr) return false;
+    d->range_length = length;
+    if (e) {
+      d->param1 = e->p1;
+      d->param2 = e->p2;
+      d->param3 = e->p3;
+    }
+    d->ShowWindow(SW_SHOWNORMAL);
+    return true;
+  };
+  if (is_filter(kind))
+    return fill(filter_dlg = make_dialog<Caudiofilterdlg>(*this, kind, change, change ? r : row_number));
+  return fill(volume_dlg = make_dialog<Cvolumedlg>(*this, kind, change, change ? r : row_number));
+}
+
+void Caudioeditdlg::close_parameter_dialogs() {
+  close_dialog(filter_dlg);
+  close_dialog(volume_dlg);
+}
+
+void Caudioeditdlg::on_volume_dialog(LPARAM action) {
+  Cvolumedlg* d = volume_dlg;
+  if (d == nullptr) return;
+  parameter_values v;
+  v.kind = d->kind;
+  v.p1 = d->param1;
+  v.p2 = d->param2;
+  v.p3 = d->param3;
+  v.row = action == EDITACT_PLAY ? d->preview_row : d->row;
+  v.sample_rate = d->sample_rate;
+  v.channels = d->channels;
+  v.range_len = d->range_length;
+  v.ready = d->ready == 1;
+  on_volume_report(action, v);
+}
+
+void Caudioeditdlg::on_filter_dialog(LPARAM action) {
+  Caudiofilterdlg* d = filter_dlg;
+  if (d == nullptr) return;
+  parameter_values v;
+  v.kind = d->kind;
+  v.p1 = d->low_position();
+  v.p2 = d->high_position();
+  v.p3 = d->taps_index();
+  v.row = action == EDITACT_PLAY ? d->preview_row : d->row;
+  v.sample_rate = d->sample_rate;
+  v.channels = d->channels;
+  v.range_len = d->range_length;
+  v.ready = d->ready == 1;
+  std::vector<double> designed;
+  if (is_filter(v.kind) && action != EDITACT_STOP && action != EDITACT_CLOSE)
+    designed = design_of(v.kind, v.p1, v.p2, v.p3, v.sample_rate);
+  on_filter_report(action, v, designed);
+}
 
 // ---- adding ---------------------------------------------------------------------------------------
 
@@ -70,17 +180,7 @@ void Caudioeditdlg::add_effect(int kind) {
     return;
   }
   current_row = -1;
-  if (open_parameter_dialog(kind, -1)) return;
-  // The channel swap has no values to ask for.
-  if (kind == AEFFECT_SWAP) {
-    parameter_values v;
-    v.kind = kind;
-    v.row = row_number;
-    v.sample_rate = sample_rate;
-    v.channels = channels;
-    v.ready = true;
-    on_volume_report(EDITACT_ADD, v);
-  }
+  open_parameter_dialog(kind, -1);
 }
 
 void Caudioeditdlg::on_volume_report(LPARAM action, const parameter_values& v) {
@@ -227,7 +327,7 @@ void Caudioeditdlg::modify_effect(int r) {
   if (fx.zarvmix_setdisp) fx.zarvmix_setdisp(0);
   const aeffect_rec& e = view->effects[r];
   bool opened = false;
-  if (e.kind < AEFFECT_BAND_PASS || e.kind <= 29) {
+  if (e.kind <= 29) {
     opened = open_parameter_dialog(e.kind, r);
   } else {
     current.kind = AEFFECT_SOUND_FX;

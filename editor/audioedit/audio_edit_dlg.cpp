@@ -75,6 +75,8 @@ const audio_row AUDIO_EDIT_COMMANDS[] = {
     {CMD_EDIT_RANGE_START_IDLE, [](Caudioeditdlg& w, UINT, LPARAM) { w.view->start_marker = 0; }},
     {CMD_EDIT_RANGE_END, [](Caudioeditdlg& w, UINT, LPARAM a) { w.range_end(int(a)); }},
     {CMD_EDIT_RANGE_END_IDLE, [](Caudioeditdlg& w, UINT, LPARAM) { w.view->end_marker = 0; }},
+    {CMD_EDIT_SHAPE_DIALOG, [](Caudioeditdlg& w, UINT, LPARAM a) { w.on_volume_dialog(a); }},
+    {CMD_EDIT_EFFECT_DIALOG, [](Caudioeditdlg& w, UINT, LPARAM a) { w.on_filter_dialog(a); }},
     {CMD_EDIT_SCROLLED,
      [](Caudioeditdlg& w, UINT, LPARAM) {
        if (w.panel) w.panel->Invalidate(TRUE);
@@ -123,6 +125,7 @@ Caudioeditdlg::~Caudioeditdlg() { join_preview(); }
 void Caudioeditdlg::OnDestroy() {
   g_playing = 0;
   join_preview();
+  close_parameter_dialogs();
   rows.clear();
   view = nullptr;
   panel = nullptr;
@@ -426,6 +429,7 @@ void Caudioeditdlg::finish(bool confirmed) {
     view->effects.write_to(g_unit_table[unit_index]);
     g_dirty = 1;
   }
+  close_parameter_dialogs();
   free_taps();
   auto& fx = zarvaudiofx_binding;
   if (fx.zarvmix_setdisp) fx.zarvmix_setdisp(0);

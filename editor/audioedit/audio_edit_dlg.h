@@ -28,6 +28,8 @@
 #include <vector>
 
 class myscrollview;
+class Caudiofilterdlg;
+class Cvolumedlg;
 struct audio_edit_preview;
 // Frees a preview's state (defined beside the thread).
 struct audio_edit_preview_free {
@@ -83,6 +85,10 @@ public:
   myscrollview* panel = nullptr;
   std::vector<audio_row_record> rows;  // 0 video, 1 sound, 2 + r effect row r
 
+  // The open parameter dialog (at most one of them), modeless and topmost.
+  Caudiofilterdlg* filter_dlg = nullptr;
+  Cvolumedlg* volume_dlg = nullptr;
+
   // The effect being previewed or added.
   aeffect_rec current{};
   int current_row = -1;
@@ -92,6 +98,9 @@ public:
   // The parameter dialogs' reports as the commands take them.
   void on_volume_report(LPARAM action, const parameter_values& values);
   void on_filter_report(LPARAM action, const parameter_values& values, const std::vector<double>& designed);
+  // The reports as the dialogs send them: their values read from the open dialog.
+  void on_volume_dialog(LPARAM action);
+  void on_filter_dialog(LPARAM action);
 
   // The preview: started for the current record, stopped through
   // g_playing, and always waited for before what it reads goes.

@@ -10,6 +10,9 @@
 #include "../../engine/tests/playback_fixture.h"
 #include "app/editor_resources.h"
 #include "app/resource.h"
+#include "audioedit/audio_filter_dlg.h"
+#include "audioedit/fir_design.h"
+#include "audioedit/volume_dlg.h"
 #include "engine/index_cache.h"
 #include "project/edit_slots.h"
 #include "project/settings_file.h"
@@ -17,6 +20,7 @@
 #include "controls/skin_colour.h"
 #include "controls/window_skin.h"
 
+#include "platform/commctrl.h"
 #include "platform/mmsystem.h"
 #include "platform/msgbox.h"
 #include "zarvtest/tools.h"
@@ -243,6 +247,11 @@ TEST_F(AudioEditWindow, EffectsAddedMovedDeletedAndReRangedReachTheUnitOnConfirm
     ui_test::act_in_menu({[] { ui_test::click_menu_item(0); }, [] { ui_test::click_menu_item(4); }});
     ::SendMessageA(w.view->m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(40, 230));
     ui_test::pump();
+    ASSERT_NE(w.volume_dlg, nullptr);  // the swap's dialog, confirmed as it stands
+    EXPECT_EQ(w.volume_dlg->kind, AEFFECT_SWAP);
+    ui_test::click_control(w.volume_dlg->m_hWnd, IDC_VOLUME_CONFIRM);
+    ui_test::pump();
+    EXPECT_EQ(w.volume_dlg, nullptr);
     ASSERT_EQ(w.view->effects.count(), 3);
     EXPECT_EQ(w.view->effects[2].kind, AEFFECT_SWAP);
     EXPECT_EQ(int(w.view->effects[2].start_entry), first);
@@ -299,6 +308,66 @@ TEST_F(AudioEditWindow, EffectsAddedMovedDeletedAndReRangedReachTheUnitOnConfirm
   EXPECT_EQ(unit.aeffects[2].kind, AEFFECT_FADE_OUT);
   EXPECT_EQ(int(unit.aeffects[2].start_entry), first + 10);
   EXPECT_EQ(int(unit.aeffects[2].end_entry), first + 40);
+}
+
+TEST_F(AudioEditWindow, ParameterDialogsAddAndChangeEffectsWithTheirValues) {
+  Caudioeditdlg w;
+  open(w);
+  const unit_rec& unit = g_unit_table[u];
+  ui_test::run_modal(w, [&] {
+    // A low-pass filter from the filter button's menu, confirmed in its dialog.
+    ui_test::act_in_menu({[] { ui_test::click_menu_item(1); }});  // "增加低通滤波"
+    ui_test::click_control(w.m_hWnd, IDC_AUDIO_EDIT_ADD_FILTER);
+    ui_test::pump();
+    ASSERT_NE(w.filter_dlg, nullptr);
+    EXPECT_EQ(w.filter_dlg->kind, AEFFECT_LOW_PASS);
+    EXPECT_TRUE(ui_test::render_to_png(w.filter_dlg->m_hWnd, "audio_edit_filter_dlg.png"));
+    const int low = w.filter_dlg->low_position(), high = w.filter_dlg->high_position();
+    const int index = w.filter_dlg->taps_index();
+    ui_test::click_control(w.filter_dlg->m_hWnd, IDC_AUDIO_FILTER_CONFIRM);
+    ui_test::pump();
+    EXPECT_EQ(w.filter_dlg, nullptr);
+    ASSERT_EQ(w.view->effects.count(), 4);
+    const aeffect_rec& f = w.view->effects[3];
+    EXPECT_EQ(f.kind, AEFFECT_LOW_PASS);
+    EXPECT_EQ(f.p1, low);
+    EXPECT_EQ(f.p2, high);
+    EXPECT_EQ(f.p3, index);
+    // Every designed tap stored, the count in the fifth word.
+    EXPECT_EQ(f.fx_index, fir_nominal_taps(index) + 1);
+    EXPECT_EQ(f.extra_len, f.fx_index * 8);
+    EXPECT_EQ(int(f.start_entry), unit.audio_start);
+    EXPECT_EQ(int(f.end_entry), unit.audio_end);
+    // A second filter of any kind is refused.
+    ui_test::act_in_menu({[] { ui_test::click_menu_item(3); }});  // "增加带止滤波"
+    ui_test::click_control(w.m_hWnd, IDC_AUDIO_EDIT_ADD_FILTER);
+    ui_test::pump();
+    EXPECT_EQ(w.filter_dlg, nullptr);
+    EXPECT_EQ(msgbox_record::shown().back().text, "在音频效果列表中已存在带止滤波调整，不能增加，请选择修改");
+
+    // The volume row changed through its dialog: the slider moved, confirmed.
+    click_strip(w, 0, IDC_FX_RANGE_CHANGE);
+    ASSERT_NE(w.volume_dlg, nullptr);
+    EXPECT_EQ(w.volume_dlg->change_mode, 1);
+    EXPECT_EQ(w.volume_dlg->param1, 14);
+    ui_test::send_to_control(w.volume_dlg->m_hWnd, IDC_VOLUME_FIRST, TBM_SETPOS, TRUE, 26);
+    ui_test::click_control(w.volume_dlg->m_hWnd, IDC_VOLUME_CONFIRM);
+    ui_test::pump();
+    EXPECT_EQ(w.view->effects[0].kind, AEFFECT_VOLUME);
+    EXPECT_EQ(w.view->effects[0].p1, 26);
+    EXPECT_EQ(w.view->effects[0].start_entry, before[0].start_entry);  // the range stays
+    // The volume row's levels now show +6 dB over the sound.
+    const audio_level_store& lv = w.view->levels;
+    EXPECT_NEAR(lv.stages[1][20].left[0], 2 * lv.stages[0][20].left[0], lv.stages[0][20].left[0] / 10);
+
+    msgbox_record::queue_answer(IDYES);
+    ui_test::click_control(w.m_hWnd, IDC_AUDIO_EDIT_CONFIRM);
+  });
+  ASSERT_EQ(unit.aeffect_count, 4);
+  EXPECT_EQ(unit.aeffects[0].p1, 26);
+  EXPECT_EQ(unit.aeffects[3].kind, AEFFECT_LOW_PASS);
+  ASSERT_NE(unit.aeffects[3].extra, nullptr);
+  EXPECT_EQ(unit.aeffects[3].extra_len, unit.aeffects[3].fx_index * 8);
 }
 
 TEST_F(AudioEditWindow, APreviewPlaysTheRowsEffectAndIsWaitedForWhenTheWindowCloses) {
