@@ -370,6 +370,33 @@ TEST_F(AudioEditWindow, ParameterDialogsAddAndChangeEffectsWithTheirValues) {
   EXPECT_EQ(unit.aeffects[3].extra_len, unit.aeffects[3].fx_index * 8);
 }
 
+// A unit loaded from a project may hold more effects than a window of fixed
+// rows would: every one gets its row, its strip and its stage.
+TEST_F(AudioEditWindow, AUnitWithManyEffectsOpensWithARowForEach) {
+  unit_rec& unit = g_unit_table[u];
+  unit_release_effects(unit);
+  const aidx_entry_rec* a = g_slot_windows[0].audio.view.audio.data();
+  constexpr int COUNT = 40;
+  unit.aeffects = static_cast<aeffect_rec*>(std::calloc(COUNT, sizeof(aeffect_rec)));
+  for (int k = 0; k < COUNT; ++k)
+    unit.aeffects[k] = effect(AEFFECT_INVERT, 0, std::uint32_t(unit.audio_start), std::uint32_t(unit.audio_end), a);
+  unit.aeffect_count = COUNT;
+  Caudioeditdlg w;
+  open(w);
+  ui_test::run_modal(w, [&] {
+    EXPECT_EQ(w.rows.size(), std::size_t(COUNT) + 2);
+    EXPECT_EQ(w.view->levels.stage_count(), COUNT + 1);
+    EXPECT_EQ(w.view->geometry().scroll_height(), COUNT * 98 + 284);
+    // The last row works like the first: its strip deletes it.
+    msgbox_record::queue_answer(IDYES);
+    click_strip(w, COUNT - 1, IDC_FX_RANGE_DELETE);
+    EXPECT_EQ(w.view->effects.count(), COUNT - 1);
+    EXPECT_EQ(w.rows.size(), std::size_t(COUNT) + 1);
+    ui_test::click_control(w.m_hWnd, IDC_AUDIO_EDIT_CANCEL);
+  });
+  EXPECT_EQ(unit.aeffect_count, COUNT);
+}
+
 TEST_F(AudioEditWindow, APreviewPlaysTheRowsEffectAndIsWaitedForWhenTheWindowCloses) {
   Caudioeditdlg w;
   open(w);
