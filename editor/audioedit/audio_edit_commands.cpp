@@ -183,6 +183,24 @@ void Caudioeditdlg::add_effect(int kind) {
   open_parameter_dialog(kind, -1);
 }
 
+void Caudioeditdlg::store_effect(LPARAM action, const parameter_values& v, int word5, const void* extra, int bytes) {
+  g_playing = 0;
+  join_preview();
+  int r = v.row;
+  if (action == EDITACT_ADD) {
+    r = view->effects.append(v.kind, v.p1, v.p2, v.p3, word5, extra, bytes, view->unit_copy, range_source());
+  } else {
+    if (r < 0 || r >= view->effects.count()) return;
+    view->effects.change(r, v.kind, v.p1, v.p2, v.p3, word5, extra, bytes);
+  }
+  close_parameter_dialogs();
+  free_taps();
+  rebuild_from(r);
+  layout_rows(r);
+  strips_mode(FXRANGE_MODE_FIXED);
+  set_status_kind(action == EDITACT_ADD ? "增加音频效果[%d] 类型[%s]成功" : "修改音频效果[%d] 类型[%s]成功", r);
+}
+
 void Caudioeditdlg::on_volume_report(LPARAM action, const parameter_values& v) {
   switch (action) {
     case EDITACT_PLAY:
@@ -198,25 +216,9 @@ void Caudioeditdlg::on_volume_report(LPARAM action, const parameter_values& v) {
       return;
     case EDITACT_STOP: g_playing = 0; return;
     case EDITACT_ADD:
-    case EDITACT_MODIFY: {
-      if (!v.ready) return;
-      g_playing = 0;
-      join_preview();
-      int r = v.row;
-      if (action == EDITACT_ADD) {
-        r = view->effects.append(v.kind, v.p1, v.p2, v.p3, 0, nullptr, 0, view->unit_copy, range_source());
-      } else {
-        if (r < 0 || r >= view->effects.count()) return;
-        view->effects.change(r, v.kind, v.p1, v.p2, v.p3, 0, nullptr, 0);
-      }
-      close_parameter_dialogs();
-      free_taps();
-      rebuild_from(r);
-      layout_rows(r);
-      strips_mode(FXRANGE_MODE_FIXED);
-      set_status_kind(action == EDITACT_ADD ? "增加音频效果[%d] 类型[%s]成功" : "修改音频效果[%d] 类型[%s]成功", r);
+    case EDITACT_MODIFY:
+      if (v.ready) store_effect(action, v, 0, nullptr, 0);
       return;
-    }
     case EDITACT_CLOSE:
       strips_mode(FXRANGE_MODE_FIXED);
       g_playing = 0;
@@ -244,28 +246,11 @@ void Caudioeditdlg::on_filter_report(LPARAM action, const parameter_values& v, c
       return;
     case EDITACT_STOP: g_playing = 0; return;
     case EDITACT_ADD:
-    case EDITACT_MODIFY: {
-      if (!v.ready || !filter || designed.empty()) return;
-      g_playing = 0;
-      join_preview();
+    case EDITACT_MODIFY:
       // The record keeps every tap the design made, and says how many.
-      const int n = int(designed.size());
-      const int bytes = n * int(sizeof(double));
-      int r = v.row;
-      if (action == EDITACT_ADD) {
-        r = view->effects.append(v.kind, v.p1, v.p2, v.p3, n, designed.data(), bytes, view->unit_copy, range_source());
-      } else {
-        if (r < 0 || r >= view->effects.count()) return;
-        view->effects.change(r, v.kind, v.p1, v.p2, v.p3, n, designed.data(), bytes);
-      }
-      close_parameter_dialogs();
-      free_taps();
-      rebuild_from(r);
-      layout_rows(r);
-      strips_mode(FXRANGE_MODE_FIXED);
-      set_status_kind(action == EDITACT_ADD ? "增加音频效果[%d] 类型[%s]成功" : "修改音频效果[%d] 类型[%s]成功", r);
+      if (v.ready && filter && !designed.empty())
+        store_effect(action, v, int(designed.size()), designed.data(), int(designed.size() * sizeof(double)));
       return;
-    }
     case EDITACT_CLOSE:
       strips_mode(FXRANGE_MODE_FIXED);
       g_playing = 0;

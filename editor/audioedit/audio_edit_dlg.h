@@ -98,6 +98,8 @@ public:
   // The parameter dialogs' reports as the commands take them.
   void on_volume_report(LPARAM action, const parameter_values& values);
   void on_filter_report(LPARAM action, const parameter_values& values, const std::vector<double>& designed);
+  // Appends (EDITACT_ADD) or changes (row v.row) the effect of a dialog's values.
+  void store_effect(LPARAM action, const parameter_values& v, int word5, const void* extra, int bytes);
   // The reports as the dialogs send them: their values read from the open dialog.
   void on_volume_dialog(LPARAM action);
   void on_filter_dialog(LPARAM action);

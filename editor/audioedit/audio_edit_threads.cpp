@@ -7,6 +7,7 @@
 #include "audioedit/audio_edit_dlg.h"
 
 #include "app/command_codes.h"
+#include "audioedit/effect_waveform.h"
 #include "engine/unit_playback.h"
 #include "project/window_globals.h"
 
@@ -93,14 +94,6 @@ bool Caudioeditdlg::start_preview() {
 
 void Caudioeditdlg::join_preview() {
   if (preview_thread_ == nullptr) return;
-  while (WaitForSingleObject(preview_thread_, 10) == WAIT_TIMEOUT) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  CloseHandle(preview_thread_);
-  preview_thread_ = nullptr;
+  join_pumping(preview_thread_);
   preview_.reset();
 }
