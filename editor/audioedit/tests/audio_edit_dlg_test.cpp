@@ -8,6 +8,7 @@
 #include "audioedit/audio_edit_dlg.h"
 
 #include "../../engine/tests/playback_fixture.h"
+#include "app/command_codes.h"
 #include "app/editor_resources.h"
 #include "app/resource.h"
 #include "audioedit/audio_filter_dlg.h"
@@ -395,6 +396,31 @@ TEST_F(AudioEditWindow, AUnitWithManyEffectsOpensWithARowForEach) {
     ui_test::click_control(w.m_hWnd, IDC_AUDIO_EDIT_CANCEL);
   });
   EXPECT_EQ(unit.aeffect_count, COUNT);
+}
+
+// Sound not yet decoded shows no waveform; when the source audio window
+// reports its extraction done, the window takes the new payloads.
+TEST_F(AudioEditWindow, ChunksWithoutSoundFillInWhenTheExtractionIsDone) {
+  auto& audio = g_slot_windows[0].audio.view.audio;
+  const int first = g_unit_table[u].audio_start;
+  std::vector<aidx_entry_rec> kept;
+  for (int i = first; i < first + 5; ++i) {
+    kept.push_back(audio[std::size_t(i)]);
+    audio[std::size_t(i)].data = nullptr;
+    audio[std::size_t(i)].data_len = 0;
+  }
+  Caudioeditdlg w;
+  open(w);
+  ui_test::run_modal(w, [&] {
+    const auto& stage0 = w.view->levels.stages[0];
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(stage0[std::size_t(c)].count, 0) << c;
+    EXPECT_EQ(stage0[5].count, 1);
+    for (int i = 0; i < 5; ++i) audio[std::size_t(first + i)] = kept[std::size_t(i)];
+    ::SendMessageA(w.m_hWnd, WM_EDITCMD, CMD_EDIT_SLOT_DATA_DONE, 0);
+    for (int c = 0; c < 5; ++c) EXPECT_EQ(w.view->levels.stages[0][std::size_t(c)].count, 1) << c;
+    EXPECT_EQ(w.view->levels.stages[1][2].count, 1);
+    ui_test::click_control(w.m_hWnd, IDC_AUDIO_EDIT_CANCEL);
+  });
 }
 
 TEST_F(AudioEditWindow, APreviewPlaysTheRowsEffectAndIsWaitedForWhenTheWindowCloses) {
