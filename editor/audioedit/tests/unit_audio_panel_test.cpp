@@ -418,6 +418,21 @@ TEST_F(UnitAudioPanel, EachFilterKindIsDesignedGraphedStoredWithAllItsTapsAndFil
       EXPECT_EQ(f.designed_count, 65);
       ASSERT_EQ(f.graph.response_count, Cresponsegraph::POINTS) << "the graph shows the design";
       if (c.kind == AEFFECT_BAND_STOP) EXPECT_TRUE(ui_test::render_to_png(f.m_hWnd, "audio_filter_dlg.png"));
+      if (c.kind == AEFFECT_LOW_PASS) {
+        // Previewed: the sound card hears the unit through every designed tap.
+        const std::size_t before = waveout_test::played().size();
+        ui_test::click_control(f.m_hWnd, IDC_AUDIO_FILTER_PLAY);
+        EXPECT_TRUE(ui_test::pump_until([&] { return !IsWindowEnabled(f.low_slider.m_hWnd); }, 10000)) << "sliders off";
+        EXPECT_TRUE(IsWindowEnabled(f.stop_button.m_hWnd));
+        ASSERT_TRUE(preview_ended(p));
+        aeffect_rec design{};
+        design.kind = c.kind;
+        design.fx_index = 65;
+        design.extra = f.taps.data();
+        design.extra_len = 65 * 8;
+        EXPECT_TRUE(waveout_test::played().substr(before) == rendered(packets, design, int(joined(packets).size())));
+        EXPECT_TRUE(IsWindowEnabled(f.low_slider.m_hWnd)) << "on again at the end";
+      }
       const int low = f.low_position(), high = f.high_position();
       ui_test::click_control(f.m_hWnd, IDC_AUDIO_FILTER_CONFIRM);
       EXPECT_EQ(p.filter_dlg, nullptr);
