@@ -2,6 +2,7 @@
 
 #include "app/command_codes.h"
 #include "app/resource.h"
+#include "audioedit/audio_controls.h"
 #include "audioedit/audio_effect_list.h"
 #include "audioedit/audio_filter_dlg.h"
 #include "audioedit/effect_waveform.h"
@@ -196,19 +197,9 @@ BOOL Cunitaudiopanel::OnInitDialog() {
       {&down_button, IDI_MOVE_DOWN, "选择的音频调整效果向下移动位置", false},
   };
   for (const face& f : faces) {
-    Cskinbutton& b = *f.button;
-    b.set_icon(f.icon, 0);
-    b.set_tooltip_text(f.tooltip, TRUE);
-    b.set_colour(SKINBTN_COLOUR_HOT_BACK, 0xFF370F, FALSE);
-    b.set_colour(SKINBTN_COLOUR_FOCUS_BACK, 0xFF370F, FALSE);
-    b.set_colour(SKINBTN_COLOUR_HOT_TEXT, 0x0000FF, FALSE);
-    b.set_colour(SKINBTN_COLOUR_NORMAL_BACK, g_ui_color, FALSE);
-    b.set_colour(SKINBTN_COLOUR_NORMAL_TEXT, f.adds ? 0x000000 : 0x200000, FALSE);
-    b.focus_fill_colour = b.hot_fill_colour = b.normal_fill_colour = g_ui_color;
-    b.focus_fill_style = f.adds ? 20 : 7;
-    b.hot_fill_style = f.adds ? 19 : 8;
-    b.normal_fill_style = f.adds ? 20 : 7;
-    b.text_effect = SKINBTN_TEXT_LIGHT_OUTLINE;
+    audio_button_face(*f.button, f.icon, f.tooltip, f.adds ? 0x000000 : 0x200000, f.adds ? 20 : 7, f.adds ? 19 : 8,
+                      f.adds ? 20 : 7);
+    f.button->text_effect = SKINBTN_TEXT_LIGHT_OUTLINE;
   }
   add_volume_button.set_menu(IDR_AUDIO_VOLUME, m_hWnd, TRUE, 0, 16, 16, 0xFF00FF, FALSE);
   add_filter_button.set_menu(IDR_AUDIO_FILTERS, m_hWnd, TRUE, 0, 16, 16, 0xFF00FF, FALSE);
@@ -482,11 +473,16 @@ LRESULT Cunitaudiopanel::on_editcmd(WPARAM code, LPARAM argument) {
   return 0;
 }
 
-void Cunitaudiopanel::after_store() {
-  g_dirty = 1;
+void Cunitaudiopanel::end_edit() {
+  stop_preview();
   free_pending_block();
   close_dialogs();
   free_taps();
+}
+
+void Cunitaudiopanel::after_store() {
+  g_dirty = 1;
+  end_edit();
 }
 
 void Cunitaudiopanel::on_volume_report(LPARAM action) {
@@ -524,11 +520,7 @@ void Cunitaudiopanel::on_volume_report(LPARAM action) {
       return;
     }
     case EDITACT_CLOSE:
-      if (d == nullptr) return;
-      stop_preview();
-      free_pending_block();
-      close_dialogs();
-      free_taps();
+      if (d != nullptr) end_edit();
       return;
     default: return;
   }
@@ -574,11 +566,7 @@ void Cunitaudiopanel::on_filter_report(LPARAM action) {
       return;
     }
     case EDITACT_CLOSE:
-      if (d == nullptr) return;
-      stop_preview();
-      free_pending_block();
-      close_dialogs();
-      free_taps();
+      if (d != nullptr) end_edit();
       return;
     default: return;
   }
@@ -627,9 +615,7 @@ LRESULT Cunitaudiopanel::on_zarvmix_notify(WPARAM code, LPARAM argument) {
 
 void Cunitaudiopanel::on_modify() {
   if (effect_list.GetItemCount() == 0 || g_playing == 1 || running(preview_thread) || !bound()) return;
-  free_pending_block();
-  close_dialogs();
-  free_taps();
+  end_edit();
   const int list_row = last_checked_row(effect_list);
   if (list_row < 0) return;
   const int r = cell_number(effect_list, list_row, 0), k = cell_number(effect_list, list_row, 1);
@@ -697,9 +683,7 @@ void Cunitaudiopanel::on_up() {
 
 void Cunitaudiopanel::on_down() {
   if (g_playing == 1 || running(preview_thread) || effect_list.GetItemCount() == 0 || !bound()) return;
-  free_pending_block();
-  close_dialogs();
-  free_taps();
+  end_edit();
   const int i = checked_row();
   if (i < 0 || unit >= g_unit_count || !unit_aeffect_swap(g_unit_table[unit], i, i + 1)) return;
   fill_list(i + 1);
@@ -708,9 +692,7 @@ void Cunitaudiopanel::on_down() {
 
 void Cunitaudiopanel::on_edit_audio() {
   if (g_playing == 1 || running(preview_thread) || !bound()) return;
-  free_pending_block();
-  close_dialogs();
-  free_taps();
+  end_edit();
   MessageBoxA(m_hWnd, EDIT_WINDOW_PENDING, UNIT_AUDIO_CAPTION, MB_OK);
   close_dialogs();
   free_taps();
@@ -731,9 +713,7 @@ void Cunitaudiopanel::on_list_right_click(NMHDR*, LRESULT* result) {
   if (g_playing == 1 || g_unit_count < 1) return;
   check_last_selected_row(effect_list);
   if (!request_binding()) return;
-  free_pending_block();
-  close_dialogs();
-  free_taps();
+  end_edit();
   track_context_menu(IDR_UNIT_AUDIO_CONTEXT_MENU, this);
 }
 

@@ -120,6 +120,8 @@ private:
   void add_effect(int kind);
   void on_volume_report(LPARAM action);
   void on_filter_report(LPARAM action);
+  // The dialog's edit is over: preview joined, dialogs closed, taps and pending block freed.
+  void end_edit();
   void after_store();
   // Asks the main window for a binding; true when the panel is then bound.
   bool request_binding();

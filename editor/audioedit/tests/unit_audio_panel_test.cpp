@@ -109,16 +109,6 @@ protected:
     end_clean();
   }
 
-  static void send(Cmaindialog& d, UINT code, LPARAM argument) { ::SendMessageA(d.m_hWnd, WM_EDITCMD, code, argument); }
-
-  static void click_row(Cskinlist& list, int row, UINT button = WM_LBUTTONDOWN) {
-    RECT r{};
-    list.GetItemRect(row, &r, LVIR_BOUNDS);
-    const LPARAM at = MAKELPARAM(r.left + 60, (r.top + r.bottom) / 2);
-    ::SendMessageA(list.m_hWnd, button, button == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, at);
-    ::SendMessageA(list.m_hWnd, button + 1, 0, at);
-  }
-
   // The FLV's windows in slot 0 and a unit of frames [5, 55) with its own
   // sound, checked in the unit list; the audio panel's page shown.
   static void make_the_unit(Cmaindialog& d) {
@@ -218,15 +208,6 @@ protected:
     std::string all;
     for (const std::string& p : packets) all += p;
     return all;
-  }
-
-  // Runs the user's steps in the main window, then leaves it.
-  static void in_main_window(Cmaindialog& d, const std::function<void()>& steps) {
-    ui_test::run_modal(d, [&] {
-      steps();
-      g_dirty = 0;
-      ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
-    });
   }
 };
 
