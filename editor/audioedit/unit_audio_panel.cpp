@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -79,6 +80,9 @@ constexpr UINT RIGHT_COLUMN[] = {IDC_UNIT_AUDIO_ADD_VOLUME,
 constexpr const char* EDIT_WINDOW_PENDING = "FLV编辑单元音频效果编辑窗口尚未完成（Caudioeditdlg）";
 
 bool is_filter(int kind) { return kind >= 20 && kind <= 29; }
+
+// A store that leaves the dialog open (a filter report of another kind).
+constexpr int STORE_REFUSED = -2;
 
 // A number from a list cell; -1 when the cell holds none.
 int cell_number(const CListCtrl& list, int row, int column) {
@@ -485,6 +489,32 @@ void Cunitaudiopanel::after_store() {
   end_edit();
 }
 
+void Cunitaudiopanel::dialog_report(LPARAM action, bool open, bool ready, const std::function<void()>& take,
+                                    const std::function<int(bool add)>& store) {
+  switch (action) {
+    case EDITACT_PLAY:
+      if (!open) return;
+      take();
+      start_preview();
+      return;
+    case EDITACT_STOP: g_playing = 0; return;
+    case EDITACT_ADD:
+    case EDITACT_MODIFY: {
+      if (!open || !ready) return;
+      stop_preview();
+      take();
+      const int row = store(action == EDITACT_ADD);
+      if (row >= 0) fill_list(row);
+      if (row != STORE_REFUSED) after_store();
+      return;
+    }
+    case EDITACT_CLOSE:
+      if (open) end_edit();
+      return;
+    default: return;
+  }
+}
+
 void Cunitaudiopanel::on_volume_report(LPARAM action) {
   Cvolumedlg* d = volume_dlg;
   auto take = [&] {
@@ -497,33 +527,13 @@ void Cunitaudiopanel::on_volume_report(LPARAM action) {
     sample_rate = d->sample_rate;
     channels = d->channels;
   };
-  switch (action) {
-    case EDITACT_PLAY:
-      if (d == nullptr) return;
-      take();
-      start_preview();
-      return;
-    case EDITACT_STOP: g_playing = 0; return;
-    case EDITACT_ADD:
-    case EDITACT_MODIFY: {
-      if (d == nullptr || d->ready != 1) return;
-      stop_preview();
-      take();
-      int row = -1;
-      if (action == EDITACT_ADD) {
-        row = append_pending(0, nullptr);
-      } else if (unit >= 0 && unit < g_unit_count && unit_aeffect_overwrite(g_unit_table[unit], d->row, pending)) {
-        row = d->row;
-      }
-      if (row >= 0) fill_list(row);
-      after_store();
-      return;
-    }
-    case EDITACT_CLOSE:
-      if (d != nullptr) end_edit();
-      return;
-    default: return;
-  }
+  // The record gets the dialog's values with no fifth word and no block.
+  auto store = [&](bool add) {
+    if (add) return append_pending(0, nullptr);
+    const bool ok = unit >= 0 && unit < g_unit_count && unit_aeffect_overwrite(g_unit_table[unit], d->row, pending);
+    return ok ? d->row : -1;
+  };
+  dialog_report(action, d != nullptr, d != nullptr && d->ready == 1, take, store);
 }
 
 void Cunitaudiopanel::on_filter_report(LPARAM action) {
@@ -539,37 +549,19 @@ void Cunitaudiopanel::on_filter_report(LPARAM action) {
     channels = d->channels;
     if (is_filter(pending.kind)) design_pending();
   };
-  switch (action) {
-    case EDITACT_PLAY:
-      if (d == nullptr) return;
-      take();
-      start_preview();
-      return;
-    case EDITACT_STOP: g_playing = 0; return;
-    case EDITACT_ADD:
-    case EDITACT_MODIFY: {
-      if (d == nullptr || d->ready != 1) return;
-      stop_preview();
-      take();
-      // Every designed tap is stored; the fifth word is the count applied.
-      if (!is_filter(pending.kind) || taps.empty()) return;
-      int row = -1;
-      if (action == EDITACT_ADD) {
-        row = append_pending(designed_taps, &taps);
-      } else if (unit >= 0 && unit < g_unit_count) {
-        aeffect_rec r = pending;
-        if (aeffect_take_taps(r, taps) && unit_aeffect_overwrite(g_unit_table[unit], d->row, r)) row = d->row;
-        std::free(r.extra);
-      }
-      if (row >= 0) fill_list(row);
-      after_store();
-      return;
-    }
-    case EDITACT_CLOSE:
-      if (d != nullptr) end_edit();
-      return;
-    default: return;
-  }
+  // Every designed tap is stored; the fifth word is the count applied.
+  auto store = [&](bool add) {
+    if (!is_filter(pending.kind) || taps.empty()) return STORE_REFUSED;
+    if (add) return append_pending(designed_taps, &taps);
+    int row = -1;
+    aeffect_rec r = pending;
+    if (unit >= 0 && unit < g_unit_count && aeffect_take_taps(r, taps) &&
+        unit_aeffect_overwrite(g_unit_table[unit], d->row, r))
+      row = d->row;
+    std::free(r.extra);
+    return row;
+  };
+  dialog_report(action, d != nullptr, d != nullptr && d->ready == 1, take, store);
 }
 
 LRESULT Cunitaudiopanel::on_zarvmix_notify(WPARAM code, LPARAM argument) {
