@@ -26,6 +26,8 @@ double bytes_per_second(int rate, int channels) { return double(std::max(rate, 1
 
 bool is_filter(int kind) { return kind >= 20 && kind <= 29; }
 
+constexpr const char* AEFFECT_UNKNOWN_NAME = "未知";
+
 // A malloc'ed copy of the record's extra block, or null (none, or no memory: ok false).
 void* copy_extra(const aeffect_rec& e, bool& ok) {
   ok = true;
@@ -42,22 +44,9 @@ void* copy_extra(const aeffect_rec& e, bool& ok) {
 }  // namespace
 
 const char* aeffect_kind_name(int kind) {
-  switch (kind) {
-    case AEFFECT_VOLUME: return "音频大小调节";
-    case AEFFECT_INVERT: return "音频取反调节";
-    case AEFFECT_FADE_IN: return "音频声音渐入";
-    case AEFFECT_FADE_OUT: return "音频声音淡出";
-    case AEFFECT_SWAP: return "音频左右互换";
-    case AEFFECT_MIX: return "音频左右混音";
-    case AEFFECT_BALANCE: return "音频左右均衡";
-    case AEFFECT_VOICE_FILTER: return "音频人声过滤";
-    case AEFFECT_BAND_PASS: return "音频带通滤波";
-    case AEFFECT_LOW_PASS: return "音频低通滤波";
-    case AEFFECT_HIGH_PASS: return "音频高通滤波";
-    case AEFFECT_BAND_STOP: return "音频带止滤波";
-    case AEFFECT_SOUND_FX: return "Quvel音频音效调整";
-    default: return "";
-  }
+  // The project's name of the kind; the panel leaves an unknown kind's cell empty.
+  const char* name = aeffect_name(kind);
+  return std::strcmp(name, AEFFECT_UNKNOWN_NAME) == 0 ? "" : name;
 }
 
 std::string aeffect_description(const aeffect_rec& e, int rate, int channels) {

@@ -1,6 +1,7 @@
 #include "audioedit/audio_filter_dlg.h"
 
 #include "app/command_codes.h"
+#include "audioedit/audio_controls.h"
 #include "app/resource.h"
 #include "audioedit/fir_design.h"
 #include "project/settings_file.h"
@@ -45,13 +46,6 @@ constexpr const char* TAP_ITEMS[] = {"4", "8", "16", "32", "64", "128", "256"};
 // Tap-count indexes up to this one (64 taps) refresh the waveform as the
 // user changes the design; longer filters only redraw the graph.
 constexpr int LIVE_VIEW_INDEX = 4;
-
-int position(const Cskinslider& s) { return int(::SendMessageA(s.m_hWnd, TBM_GETPOS, 0, 0)); }
-void set_range(Cskinslider& s, int low, int high) {
-  s.SendMessage(TBM_SETRANGEMIN, FALSE, low);
-  s.SendMessage(TBM_SETRANGEMAX, TRUE, high);
-}
-void set_position(Cskinslider& s, int p) { s.SendMessage(TBM_SETPOS, TRUE, p); }
 
 }  // namespace
 
@@ -130,10 +124,10 @@ BOOL Caudiofilterdlg::OnInitDialog() {
   for (const char* item : TAP_ITEMS) taps_combo.add_item(item);
   taps_combo.SetCurSel(1);
 
-  set_range(low_slider, 30, 8000);
-  set_position(low_slider, 300);
-  set_range(high_slider, 8001, 22000);
-  set_position(high_slider, sample_rate > 24000 ? sample_rate / 3 : 8010);
+  slider_set_range(low_slider, 30, 8000);
+  slider_set_position(low_slider, 300);
+  slider_set_range(high_slider, 8001, 22000);
+  slider_set_position(high_slider, sample_rate > 24000 ? sample_rate / 3 : 8010);
   for (Cskinslider* s : {&low_slider, &high_slider}) {
     s->set_thumb_colour(0x00FFFF);
     s->set_selection_colour(0xFF40FF);
@@ -158,20 +152,8 @@ BOOL Caudiofilterdlg::OnInitDialog() {
   for (const face& f :
        {face{&play_button, IDI_PLAY, "试听选择滤波功能的音频效果"}, face{&stop_button, IDI_STOP, "停止播放"},
         face{&confirm_button, IDI_CONFIRM, "添加FLV编辑单元音频滤波功能"},
-        face{&cancel_button, IDI_CANCEL, "关闭窗口"}}) {
-    Cskinbutton& b = *f.button;
-    b.set_icon(f.icon, 0);
-    b.set_tooltip_text(f.tooltip, TRUE);
-    b.set_colour(SKINBTN_COLOUR_HOT_BACK, 0xFF370F, FALSE);
-    b.set_colour(SKINBTN_COLOUR_FOCUS_BACK, 0xFF370F, FALSE);
-    b.set_colour(SKINBTN_COLOUR_HOT_TEXT, 0x0000FF, FALSE);
-    b.set_colour(SKINBTN_COLOUR_NORMAL_BACK, g_ui_color, FALSE);
-    b.set_colour(SKINBTN_COLOUR_NORMAL_TEXT, 0x000000, FALSE);
-    b.focus_fill_colour = b.hot_fill_colour = b.normal_fill_colour = g_ui_color;
-    b.focus_fill_style = 21;
-    b.hot_fill_style = 22;
-    b.normal_fill_style = 21;
-  }
+        face{&cancel_button, IDI_CANCEL, "关闭窗口"}})
+    audio_button_face(*f.button, f.icon, f.tooltip, 0x000000, 21, 22, 21);
   waveform.create(*this, IDC_AUDIO_FILTER_VIEW_FRAME);
   return TRUE;
 }
@@ -183,8 +165,8 @@ void Caudiofilterdlg::show_values(int low, int high) {
   high_value.Invalidate();
 }
 
-int Caudiofilterdlg::low_position() const { return position(low_slider); }
-int Caudiofilterdlg::high_position() const { return position(high_slider); }
+int Caudiofilterdlg::low_position() const { return slider_position(low_slider); }
+int Caudiofilterdlg::high_position() const { return slider_position(high_slider); }
 int Caudiofilterdlg::taps_index() const { return int(::SendMessageA(taps_combo.m_hWnd, CB_GETCURSEL, 0, 0)); }
 
 void Caudiofilterdlg::OnShowWindow(BOOL show, UINT status) {
@@ -201,23 +183,23 @@ void Caudiofilterdlg::OnShowWindow(BOOL show, UINT status) {
   switch (kind) {
     case AEFFECT_BAND_STOP:
       SetWindowText(change ? "修改带止滤波器设置" : "增加带止滤波器设置");
-      set_range(low_slider, 30, 8000);
-      set_range(high_slider, 8001, 22000);
+      slider_set_range(low_slider, 30, 8000);
+      slider_set_range(high_slider, 8001, 22000);
       break;
     case AEFFECT_BAND_PASS:
       SetWindowText(change ? "修改带通滤波器设置" : "增加带通滤波器设置");
-      set_range(low_slider, 30, 3000);
-      set_range(high_slider, 3001, 22000);
+      slider_set_range(low_slider, 30, 3000);
+      slider_set_range(high_slider, 3001, 22000);
       break;
     case AEFFECT_LOW_PASS:
       SetWindowText(change ? "修改低通滤波器设置" : "增加低通滤波器设置");
-      set_range(high_slider, 2000, 22000);
+      slider_set_range(high_slider, 2000, 22000);
       show_low = false;
-      if (!change) low = position(low_slider);
+      if (!change) low = low_position();
       break;
     case AEFFECT_HIGH_PASS:
       SetWindowText(change ? "修改高通滤波器设置" : "增加高通滤波器设置");
-      set_range(low_slider, 30, std::max(31, r / 3));
+      slider_set_range(low_slider, 30, std::max(31, r / 3));
       show_high = false;
       if (!change) low = r <= 15000 ? 3000 : r / 6, high = r;
       break;
@@ -227,8 +209,8 @@ void Caudiofilterdlg::OnShowWindow(BOOL show, UINT status) {
   if (show_high) high_label.ShowWindow(SW_SHOW), high_value.ShowWindow(SW_SHOW), high_slider.ShowWindow(SW_SHOW);
   // The labels show the numbers as given; a slider keeps its position within its range.
   show_values(low, high);
-  set_position(low_slider, low);
-  set_position(high_slider, high);
+  slider_set_position(low_slider, low);
+  slider_set_position(high_slider, high);
   taps_combo.SetCurSel(change ? param3 : 1);
   confirm_button.set_tooltip_text(change ? "确认修改FLV编辑单元音频滤波功能" : "添加FLV编辑单元音频滤波功能", TRUE);
   redesign();

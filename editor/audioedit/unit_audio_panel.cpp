@@ -2,6 +2,7 @@
 
 #include "app/command_codes.h"
 #include "app/resource.h"
+#include "audioedit/audio_controls.h"
 #include "audioedit/audio_effect_list.h"
 #include "audioedit/audio_filter_dlg.h"
 #include "audioedit/effect_waveform.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -78,6 +80,9 @@ constexpr UINT RIGHT_COLUMN[] = {IDC_UNIT_AUDIO_ADD_VOLUME,
 constexpr const char* EDIT_WINDOW_PENDING = "FLV编辑单元音频效果编辑窗口尚未完成（Caudioeditdlg）";
 
 bool is_filter(int kind) { return kind >= 20 && kind <= 29; }
+
+// A store that leaves the dialog open (a filter report of another kind).
+constexpr int STORE_REFUSED = -2;
 
 // A number from a list cell; -1 when the cell holds none.
 int cell_number(const CListCtrl& list, int row, int column) {
@@ -196,19 +201,9 @@ BOOL Cunitaudiopanel::OnInitDialog() {
       {&down_button, IDI_MOVE_DOWN, "选择的音频调整效果向下移动位置", false},
   };
   for (const face& f : faces) {
-    Cskinbutton& b = *f.button;
-    b.set_icon(f.icon, 0);
-    b.set_tooltip_text(f.tooltip, TRUE);
-    b.set_colour(SKINBTN_COLOUR_HOT_BACK, 0xFF370F, FALSE);
-    b.set_colour(SKINBTN_COLOUR_FOCUS_BACK, 0xFF370F, FALSE);
-    b.set_colour(SKINBTN_COLOUR_HOT_TEXT, 0x0000FF, FALSE);
-    b.set_colour(SKINBTN_COLOUR_NORMAL_BACK, g_ui_color, FALSE);
-    b.set_colour(SKINBTN_COLOUR_NORMAL_TEXT, f.adds ? 0x000000 : 0x200000, FALSE);
-    b.focus_fill_colour = b.hot_fill_colour = b.normal_fill_colour = g_ui_color;
-    b.focus_fill_style = f.adds ? 20 : 7;
-    b.hot_fill_style = f.adds ? 19 : 8;
-    b.normal_fill_style = f.adds ? 20 : 7;
-    b.text_effect = SKINBTN_TEXT_LIGHT_OUTLINE;
+    audio_button_face(*f.button, f.icon, f.tooltip, f.adds ? 0x000000 : 0x200000, f.adds ? 20 : 7, f.adds ? 19 : 8,
+                      f.adds ? 20 : 7);
+    f.button->text_effect = SKINBTN_TEXT_LIGHT_OUTLINE;
   }
   add_volume_button.set_menu(IDR_AUDIO_VOLUME, m_hWnd, TRUE, 0, 16, 16, 0xFF00FF, FALSE);
   add_filter_button.set_menu(IDR_AUDIO_FILTERS, m_hWnd, TRUE, 0, 16, 16, 0xFF00FF, FALSE);
@@ -482,11 +477,42 @@ LRESULT Cunitaudiopanel::on_editcmd(WPARAM code, LPARAM argument) {
   return 0;
 }
 
-void Cunitaudiopanel::after_store() {
-  g_dirty = 1;
+void Cunitaudiopanel::end_edit() {
+  stop_preview();
   free_pending_block();
   close_dialogs();
   free_taps();
+}
+
+void Cunitaudiopanel::after_store() {
+  g_dirty = 1;
+  end_edit();
+}
+
+void Cunitaudiopanel::dialog_report(LPARAM action, bool open, bool ready, const std::function<void()>& take,
+                                    const std::function<int(bool add)>& store) {
+  switch (action) {
+    case EDITACT_PLAY:
+      if (!open) return;
+      take();
+      start_preview();
+      return;
+    case EDITACT_STOP: g_playing = 0; return;
+    case EDITACT_ADD:
+    case EDITACT_MODIFY: {
+      if (!open || !ready) return;
+      stop_preview();
+      take();
+      const int row = store(action == EDITACT_ADD);
+      if (row >= 0) fill_list(row);
+      if (row != STORE_REFUSED) after_store();
+      return;
+    }
+    case EDITACT_CLOSE:
+      if (open) end_edit();
+      return;
+    default: return;
+  }
 }
 
 void Cunitaudiopanel::on_volume_report(LPARAM action) {
@@ -501,37 +527,13 @@ void Cunitaudiopanel::on_volume_report(LPARAM action) {
     sample_rate = d->sample_rate;
     channels = d->channels;
   };
-  switch (action) {
-    case EDITACT_PLAY:
-      if (d == nullptr) return;
-      take();
-      start_preview();
-      return;
-    case EDITACT_STOP: g_playing = 0; return;
-    case EDITACT_ADD:
-    case EDITACT_MODIFY: {
-      if (d == nullptr || d->ready != 1) return;
-      stop_preview();
-      take();
-      int row = -1;
-      if (action == EDITACT_ADD) {
-        row = append_pending(0, nullptr);
-      } else if (unit >= 0 && unit < g_unit_count && unit_aeffect_overwrite(g_unit_table[unit], d->row, pending)) {
-        row = d->row;
-      }
-      if (row >= 0) fill_list(row);
-      after_store();
-      return;
-    }
-    case EDITACT_CLOSE:
-      if (d == nullptr) return;
-      stop_preview();
-      free_pending_block();
-      close_dialogs();
-      free_taps();
-      return;
-    default: return;
-  }
+  // The record gets the dialog's values with no fifth word and no block.
+  auto store = [&](bool add) {
+    if (add) return append_pending(0, nullptr);
+    const bool ok = unit >= 0 && unit < g_unit_count && unit_aeffect_overwrite(g_unit_table[unit], d->row, pending);
+    return ok ? d->row : -1;
+  };
+  dialog_report(action, d != nullptr, d != nullptr && d->ready == 1, take, store);
 }
 
 void Cunitaudiopanel::on_filter_report(LPARAM action) {
@@ -547,41 +549,19 @@ void Cunitaudiopanel::on_filter_report(LPARAM action) {
     channels = d->channels;
     if (is_filter(pending.kind)) design_pending();
   };
-  switch (action) {
-    case EDITACT_PLAY:
-      if (d == nullptr) return;
-      take();
-      start_preview();
-      return;
-    case EDITACT_STOP: g_playing = 0; return;
-    case EDITACT_ADD:
-    case EDITACT_MODIFY: {
-      if (d == nullptr || d->ready != 1) return;
-      stop_preview();
-      take();
-      // Every designed tap is stored; the fifth word is the count applied.
-      if (!is_filter(pending.kind) || taps.empty()) return;
-      int row = -1;
-      if (action == EDITACT_ADD) {
-        row = append_pending(designed_taps, &taps);
-      } else if (unit >= 0 && unit < g_unit_count) {
-        aeffect_rec r = pending;
-        if (aeffect_take_taps(r, taps) && unit_aeffect_overwrite(g_unit_table[unit], d->row, r)) row = d->row;
-        std::free(r.extra);
-      }
-      if (row >= 0) fill_list(row);
-      after_store();
-      return;
-    }
-    case EDITACT_CLOSE:
-      if (d == nullptr) return;
-      stop_preview();
-      free_pending_block();
-      close_dialogs();
-      free_taps();
-      return;
-    default: return;
-  }
+  // Every designed tap is stored; the fifth word is the count applied.
+  auto store = [&](bool add) {
+    if (!is_filter(pending.kind) || taps.empty()) return STORE_REFUSED;
+    if (add) return append_pending(designed_taps, &taps);
+    int row = -1;
+    aeffect_rec r = pending;
+    if (unit >= 0 && unit < g_unit_count && aeffect_take_taps(r, taps) &&
+        unit_aeffect_overwrite(g_unit_table[unit], d->row, r))
+      row = d->row;
+    std::free(r.extra);
+    return row;
+  };
+  dialog_report(action, d != nullptr, d != nullptr && d->ready == 1, take, store);
 }
 
 LRESULT Cunitaudiopanel::on_zarvmix_notify(WPARAM code, LPARAM argument) {
@@ -627,9 +607,7 @@ LRESULT Cunitaudiopanel::on_zarvmix_notify(WPARAM code, LPARAM argument) {
 
 void Cunitaudiopanel::on_modify() {
   if (effect_list.GetItemCount() == 0 || g_playing == 1 || running(preview_thread) || !bound()) return;
-  free_pending_block();
-  close_dialogs();
-  free_taps();
+  end_edit();
   const int list_row = last_checked_row(effect_list);
   if (list_row < 0) return;
   const int r = cell_number(effect_list, list_row, 0), k = cell_number(effect_list, list_row, 1);
@@ -697,9 +675,7 @@ void Cunitaudiopanel::on_up() {
 
 void Cunitaudiopanel::on_down() {
   if (g_playing == 1 || running(preview_thread) || effect_list.GetItemCount() == 0 || !bound()) return;
-  free_pending_block();
-  close_dialogs();
-  free_taps();
+  end_edit();
   const int i = checked_row();
   if (i < 0 || unit >= g_unit_count || !unit_aeffect_swap(g_unit_table[unit], i, i + 1)) return;
   fill_list(i + 1);
@@ -708,9 +684,7 @@ void Cunitaudiopanel::on_down() {
 
 void Cunitaudiopanel::on_edit_audio() {
   if (g_playing == 1 || running(preview_thread) || !bound()) return;
-  free_pending_block();
-  close_dialogs();
-  free_taps();
+  end_edit();
   MessageBoxA(m_hWnd, EDIT_WINDOW_PENDING, UNIT_AUDIO_CAPTION, MB_OK);
   close_dialogs();
   free_taps();
@@ -731,9 +705,7 @@ void Cunitaudiopanel::on_list_right_click(NMHDR*, LRESULT* result) {
   if (g_playing == 1 || g_unit_count < 1) return;
   check_last_selected_row(effect_list);
   if (!request_binding()) return;
-  free_pending_block();
-  close_dialogs();
-  free_taps();
+  end_edit();
   track_context_menu(IDR_UNIT_AUDIO_CONTEXT_MENU, this);
 }
 

@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class Caudiofilterdlg;
@@ -118,8 +119,14 @@ protected:
 
 private:
   void add_effect(int kind);
+  // A parameter dialog's report: play and stop, add and change (the record
+  // written by `store`, which gives the row or a negative value), close.
+  void dialog_report(LPARAM action, bool open, bool ready, const std::function<void()>& take,
+                     const std::function<int(bool add)>& store);
   void on_volume_report(LPARAM action);
   void on_filter_report(LPARAM action);
+  // The dialog's edit is over: preview joined, dialogs closed, taps and pending block freed.
+  void end_edit();
   void after_store();
   // Asks the main window for a binding; true when the panel is then bound.
   bool request_binding();

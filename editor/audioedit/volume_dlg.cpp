@@ -1,5 +1,7 @@
 #include "audioedit/volume_dlg.h"
 
+#include "audioedit/audio_controls.h"
+
 #include "app/command_codes.h"
 #include "app/resource.h"
 #include "project/settings_file.h"
@@ -40,13 +42,6 @@ constexpr int LEVEL_UNCHANGED = 20;
 
 std::string number(int v) { return std::to_string(v); }
 
-// Byte ranges of a fade pass 65535: the two halves of the range are set apart.
-void set_range(Cskinslider& s, int low, int high) {
-  s.SendMessage(TBM_SETRANGEMIN, FALSE, low);
-  s.SendMessage(TBM_SETRANGEMAX, TRUE, high);
-}
-int position(const Cskinslider& s) { return int(::SendMessageA(s.m_hWnd, TBM_GETPOS, 0, 0)); }
-void set_position(Cskinslider& s, int p) { s.SendMessage(TBM_SETPOS, TRUE, p); }
 void set_selection(Cskinslider& s, int from, int to) {
   s.SendMessage(TBM_SETSELSTART, FALSE, from);
   s.SendMessage(TBM_SETSELEND, TRUE, to);
@@ -99,8 +94,8 @@ BOOL Cvolumedlg::OnInitDialog() {
   set_drag_by_client(FALSE);
   set_background_bitmap(IDB_SKIN_BACKGROUND);
   for (Cskinslider* s : {&first_slider, &second_slider}) {
-    set_range(*s, 0, SLIDER_LEVELS);
-    set_position(*s, LEVEL_UNCHANGED);
+    slider_set_range(*s, 0, SLIDER_LEVELS);
+    slider_set_position(*s, LEVEL_UNCHANGED);
     set_selection(*s, 10, 30);
     s->SendMessage(TBM_SETTICFREQ, 2, 0);
     s->set_thumb_colour(0x0000FF);
@@ -125,12 +120,8 @@ BOOL Cvolumedlg::OnInitDialog() {
   for (const face& f :
        {face{&play_button, IDI_PLAY, "试听选择音量调节功能的音频效果"}, face{&stop_button, IDI_STOP, "停止播放"},
         face{&confirm_button, IDI_CONFIRM, "添加FLV编辑单元音量调节功能"},
-        face{&cancel_button, IDI_CANCEL, "放弃音量调节 关闭窗口"}}) {
-    f.button->set_icon(f.icon, 0);
-    f.button->set_tooltip_text(f.tooltip, TRUE);
-    f.button->set_colour(SKINBTN_COLOUR_NORMAL_BACK, g_ui_color, FALSE);
-    f.button->focus_fill_colour = f.button->hot_fill_colour = f.button->normal_fill_colour = g_ui_color;
-  }
+        face{&cancel_button, IDI_CANCEL, "放弃音量调节 关闭窗口"}})
+    audio_button_face(*f.button, f.icon, f.tooltip, 0x000000, 21, 22, 21);
   waveform.create(*this, IDC_VOLUME_VIEW_FRAME);
   return TRUE;
 }
@@ -166,11 +157,11 @@ void Cvolumedlg::OnShowWindow(BOOL show, UINT status) {
       show_first("人声过滤范围调节");
       second_slider.ShowWindow(SW_SHOW), second_caption.ShowWindow(SW_SHOW), second_value.ShowWindow(SW_SHOW);
       second_caption.SetWindowText("人声过滤强度调节");
-      set_range(first_slider, 2, 800);
-      set_position(first_slider, change ? param1 : 200);
+      slider_set_range(first_slider, 2, 800);
+      slider_set_position(first_slider, change ? param1 : 200);
       first_value.SetWindowText(change ? number(param1).c_str() : "200");
-      set_range(second_slider, 1, 20);
-      set_position(second_slider, change ? param2 : 6);
+      slider_set_range(second_slider, 1, 20);
+      slider_set_position(second_slider, change ? param2 : 6);
       second_value.SetWindowText(change ? number(param2).c_str() : "6");
       second_slider.SendMessage(TBM_SETTICFREQ, 1, 0);
       break;
@@ -180,10 +171,10 @@ void Cvolumedlg::OnShowWindow(BOOL show, UINT status) {
       show_first("左声道声音大小调节");
       second_slider.ShowWindow(SW_SHOW), second_caption.ShowWindow(SW_SHOW), second_value.ShowWindow(SW_SHOW);
       second_caption.SetWindowText("右声道声音大小调节");
-      set_range(first_slider, 0, SLIDER_LEVELS);
-      set_range(second_slider, 0, SLIDER_LEVELS);
-      set_position(first_slider, change ? param1 : LEVEL_UNCHANGED);
-      set_position(second_slider, change ? param2 : LEVEL_UNCHANGED);
+      slider_set_range(first_slider, 0, SLIDER_LEVELS);
+      slider_set_range(second_slider, 0, SLIDER_LEVELS);
+      slider_set_position(first_slider, change ? param1 : LEVEL_UNCHANGED);
+      slider_set_position(second_slider, change ? param2 : LEVEL_UNCHANGED);
       first_value.SetWindowText(change ? number(param1 - 20).c_str() : "00");
       second_value.SetWindowText(change ? number(param2 - 20).c_str() : "00");
       break;
@@ -204,9 +195,9 @@ void Cvolumedlg::OnShowWindow(BOOL show, UINT status) {
                        : (change ? "修改声音淡出调整功能" : "添加声音淡出调整功能"));
       show_first(in ? "声音渐入范围调节" : "声音淡出范围调节");
       const int length = std::max(range_length, 0);
-      set_range(first_slider, 0, length);
+      slider_set_range(first_slider, 0, length);
       const int p = change ? param1 : in ? std::min(length, five_seconds) : std::max(0, length - five_seconds);
-      set_position(first_slider, p);
+      slider_set_position(first_slider, p);
       if (in)
         set_selection(first_slider, 0, p);
       else
@@ -217,16 +208,16 @@ void Cvolumedlg::OnShowWindow(BOOL show, UINT status) {
     case AEFFECT_MIX: {
       SetWindowText(change ? "修改左右声道混音功能" : "添加左右声道混音功能");
       show_first("左右声道混音幅度调节");
-      set_range(first_slider, 0, SLIDER_LEVELS);
-      set_position(first_slider, LEVEL_UNCHANGED);
+      slider_set_range(first_slider, 0, SLIDER_LEVELS);
+      slider_set_position(first_slider, LEVEL_UNCHANGED);
       first_value.SetWindowText("00");
       break;
     }
     case AEFFECT_BALANCE: {
       SetWindowText(change ? "修改左右声道均衡功能" : "添加左右声道均衡功能");
       show_first("左右声道均衡调节");
-      set_range(first_slider, 0, SLIDER_LEVELS);
-      set_position(first_slider, change ? param1 : LEVEL_UNCHANGED);
+      slider_set_range(first_slider, 0, SLIDER_LEVELS);
+      slider_set_position(first_slider, change ? param1 : LEVEL_UNCHANGED);
       first_value.SetWindowText(change ? number(param1 - 20).c_str() : "00");
       break;
     }
@@ -240,8 +231,8 @@ void Cvolumedlg::OnShowWindow(BOOL show, UINT status) {
 }
 
 void Cvolumedlg::refresh_waveform() {
-  param1 = position(first_slider);
-  param2 = position(second_slider);
+  param1 = slider_position(first_slider);
+  param2 = slider_position(second_slider);
   aeffect_rec e{};
   e.kind = kind;
   e.p1 = param1;
@@ -270,11 +261,11 @@ LRESULT Cvolumedlg::on_editcmd(WPARAM code, LPARAM) {
 void Cvolumedlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
   const HWND from = bar != nullptr ? bar->m_hWnd : nullptr;
   if (from == first_slider.m_hWnd) {
-    const int p = position(first_slider);
+    const int p = slider_position(first_slider);
     switch (kind) {
       case AEFFECT_VOICE_FILTER:
         param1 = p;
-        param2 = position(second_slider);
+        param2 = slider_position(second_slider);
         first_value.SetWindowText(number(param1).c_str());
         second_value.SetWindowText(number(param2).c_str());
         break;
@@ -296,7 +287,7 @@ void Cvolumedlg::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
     }
     first_value.Invalidate();
   } else if (from == second_slider.m_hWnd) {
-    param2 = position(second_slider);
+    param2 = slider_position(second_slider);
     second_value.SetWindowText(number(kind == AEFFECT_VOLUME ? param2 - 20 : param2).c_str());
     second_value.Invalidate();
   }
@@ -314,8 +305,8 @@ void Cvolumedlg::report(LPARAM action) {
 
 void Cvolumedlg::on_play() {
   if (g_playing == 1) return;
-  param1 = position(first_slider);
-  param2 = position(second_slider);
+  param1 = slider_position(first_slider);
+  param2 = slider_position(second_slider);
   first_slider.EnableWindow(FALSE);
   second_slider.EnableWindow(FALSE);
   if (kind == AEFFECT_VOLUME || kind == AEFFECT_MIX || kind == AEFFECT_BALANCE || kind == AEFFECT_VOICE_FILTER) {
@@ -331,8 +322,8 @@ void Cvolumedlg::on_stop() {
 }
 
 void Cvolumedlg::on_confirm() {
-  param1 = position(first_slider);
-  param2 = position(second_slider);
+  param1 = slider_position(first_slider);
+  param2 = slider_position(second_slider);
   ready = 1;
   report(change_mode ? EDITACT_MODIFY : EDITACT_ADD);
 }

@@ -74,16 +74,6 @@ protected:
     end_clean();
   }
 
-  static void send(Cmaindialog& d, UINT code, LPARAM argument) { ::SendMessageA(d.m_hWnd, WM_EDITCMD, code, argument); }
-
-  static void click_row(Cskinlist& list, int row, UINT button = WM_LBUTTONDOWN) {
-    RECT r{};
-    list.GetItemRect(row, &r, LVIR_BOUNDS);
-    const LPARAM at = MAKELPARAM(r.left + 60, (r.top + r.bottom) / 2);
-    ::SendMessageA(list.m_hWnd, button, button == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, at);
-    ::SendMessageA(list.m_hWnd, button + 1, 0, at);
-  }
-
   // Chooses a row of the file manager's menu, opened on the file's row.
   static void file_menu(Cmaindialog& d, int item) {
     ui_test::act_in_menu({[item] { ui_test::click_menu_item(item); }});
@@ -154,17 +144,6 @@ protected:
     file_menu(d, FILES_MENU_PAUSE);
     return p;
   }
-
-  // Runs the user's steps in the main window, then leaves it with its exit
-  // button whatever the steps found (a failed step returns early).
-  static void in_main_window(Cmaindialog& d, const std::function<void()>& steps) {
-    ui_test::run_modal(d, [&] {
-      steps();
-      g_dirty = 0;
-      ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
-    });
-  }
-
 };
 
 // The peak of 16-bit samples in [from, to) bytes.

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 class main_window_test : public ::testing::Test {
@@ -67,6 +68,27 @@ protected:
     files.GetItemRect(row, &r, LVIR_BOUNDS);
     ui_test::click(files.m_hWnd, r.left + 60, (r.top + r.bottom) / 2);
     ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
+  }
+
+  static void send(Cmaindialog& d, UINT code, LPARAM argument) { ::SendMessageA(d.m_hWnd, WM_EDITCMD, code, argument); }
+
+  // A click on a row of a list, with the left or the right button.
+  static void click_row(Cskinlist& list, int row, UINT button = WM_LBUTTONDOWN) {
+    RECT r{};
+    list.GetItemRect(row, &r, LVIR_BOUNDS);
+    const LPARAM at = MAKELPARAM(r.left + 60, (r.top + r.bottom) / 2);
+    ::SendMessageA(list.m_hWnd, button, button == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, at);
+    ::SendMessageA(list.m_hWnd, button + 1, 0, at);
+  }
+
+  // Runs the user's steps in the main window, then leaves it with its exit
+  // button whatever the steps found (a failed step returns early).
+  static void in_main_window(Cmaindialog& d, const std::function<void()>& steps) {
+    ui_test::run_modal(d, [&] {
+      steps();
+      g_dirty = 0;
+      ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
+    });
   }
 
   zarvtest::temp_dir folder;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -66,6 +67,11 @@ const design_case CASES[] = {
     {AEFFECT_BAND_STOP, 300, 6000, 44100, 256, {{0, 40}, {7000, 22050}}, {{1100, 5200}}, 0.5, -40},
     {AEFFECT_BAND_STOP, 1000, 8001, 48000, 128, {{0, 100}, {10000, 24000}}, {{2500, 6500}}, 0.5, -35},
 };
+
+void PrintTo(const design_case& c, std::ostream* os) {
+  *os << "kind " << c.kind << " " << c.low_hz << "-" << c.high_hz << " Hz at " << c.rate << " Hz, " << c.nominal
+      << " taps";
+}
 
 class FirDesign : public ::testing::TestWithParam<design_case> {};
 

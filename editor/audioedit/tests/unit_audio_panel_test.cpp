@@ -52,7 +52,20 @@ constexpr int VOLUME_MENU_VOLUME = 0, VOLUME_MENU_FADE_IN = 1, VOLUME_MENU_FADE_
               VOLUME_MENU_SWAP = 4, VOLUME_MENU_MIX = 5;
 constexpr int FILTER_MENU_HIGH = 0, FILTER_MENU_LOW = 1, FILTER_MENU_BAND_PASS = 2, FILTER_MENU_BAND_STOP = 3;
 // Rows of the list's context menu.
-constexpr int CONTEXT_MENU_PREVIEW = 13;
+constexpr int CONTEXT_MENU_PREVIEW = 11;
+// The sound effects library's window and its confirm button (display mode 1).
+constexpr const char* SOUND_FX_CAPTION = "Quvel音效器  V4.10";
+constexpr int SOUND_FX_CONFIRM = 3089;
+constexpr const char* SOUND_FX_CONFIRM_TEXT = "确认";
+
+// The window below `parent`, at any depth, with that id and text; null when there is none.
+HWND find_descendant(HWND parent, int id, const char* text) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(child) == id && platform_window_text(child) == text) return child;
+    if (HWND below = find_descendant(child, id, text)) return below;
+  }
+  return nullptr;
+}
 
 using samples = std::vector<short>;
 
@@ -94,16 +107,6 @@ protected:
   void TearDown() override {
     waveout_test::use_recording_sink(false);
     end_clean();
-  }
-
-  static void send(Cmaindialog& d, UINT code, LPARAM argument) { ::SendMessageA(d.m_hWnd, WM_EDITCMD, code, argument); }
-
-  static void click_row(Cskinlist& list, int row, UINT button = WM_LBUTTONDOWN) {
-    RECT r{};
-    list.GetItemRect(row, &r, LVIR_BOUNDS);
-    const LPARAM at = MAKELPARAM(r.left + 60, (r.top + r.bottom) / 2);
-    ::SendMessageA(list.m_hWnd, button, button == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, at);
-    ::SendMessageA(list.m_hWnd, button + 1, 0, at);
   }
 
   // The FLV's windows in slot 0 and a unit of frames [5, 55) with its own
@@ -205,15 +208,6 @@ protected:
     std::string all;
     for (const std::string& p : packets) all += p;
     return all;
-  }
-
-  // Runs the user's steps in the main window, then leaves it.
-  static void in_main_window(Cmaindialog& d, const std::function<void()>& steps) {
-    ui_test::run_modal(d, [&] {
-      steps();
-      g_dirty = 0;
-      ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
-    });
   }
 };
 
@@ -405,6 +399,21 @@ TEST_F(UnitAudioPanel, EachFilterKindIsDesignedGraphedStoredWithAllItsTapsAndFil
       EXPECT_EQ(f.designed_count, 65);
       ASSERT_EQ(f.graph.response_count, Cresponsegraph::POINTS) << "the graph shows the design";
       if (c.kind == AEFFECT_BAND_STOP) EXPECT_TRUE(ui_test::render_to_png(f.m_hWnd, "audio_filter_dlg.png"));
+      if (c.kind == AEFFECT_LOW_PASS) {
+        // Previewed: the sound card hears the unit through every designed tap.
+        const std::size_t before = waveout_test::played().size();
+        ui_test::click_control(f.m_hWnd, IDC_AUDIO_FILTER_PLAY);
+        EXPECT_TRUE(ui_test::pump_until([&] { return !IsWindowEnabled(f.low_slider.m_hWnd); }, 10000)) << "sliders off";
+        EXPECT_TRUE(IsWindowEnabled(f.stop_button.m_hWnd));
+        ASSERT_TRUE(preview_ended(p));
+        aeffect_rec design{};
+        design.kind = c.kind;
+        design.fx_index = 65;
+        design.extra = f.taps.data();
+        design.extra_len = 65 * 8;
+        EXPECT_TRUE(waveout_test::played().substr(before) == rendered(packets, design, int(joined(packets).size())));
+        EXPECT_TRUE(IsWindowEnabled(f.low_slider.m_hWnd)) << "on again at the end";
+      }
       const int low = f.low_position(), high = f.high_position();
       ui_test::click_control(f.m_hWnd, IDC_AUDIO_FILTER_CONFIRM);
       EXPECT_EQ(p.filter_dlg, nullptr);
@@ -448,6 +457,179 @@ TEST_F(UnitAudioPanel, EachFilterKindIsDesignedGraphedStoredWithAllItsTapsAndFil
       EXPECT_EQ(unit.aeffects, nullptr);
       EXPECT_EQ(p.effect_list.GetItemCount(), 0);
     }
+  });
+}
+
+TEST_F(UnitAudioPanel, SoundEffectsEntryComesFromTheLibraryWindowAndChangesKeepTheirPlace) {
+  Cmaindialog dialog;
+  Cmaindialog& d = dialog;
+  in_main_window(d, [&] {
+    make_the_unit(d);
+    if (HasFatalFailure()) return;
+    Cunitaudiopanel& p = d.unit_audio_panel;
+    unit_rec& unit = g_unit_table[0];
+
+    // A volume effect and a swap to change and move.
+    add_from_menu(p, IDC_UNIT_AUDIO_ADD_VOLUME, VOLUME_MENU_VOLUME);
+    ASSERT_NE(p.volume_dlg, nullptr);
+    step(p.volume_dlg->first_slider, 6);
+    step(p.volume_dlg->second_slider, -6);
+    ui_test::click_control(p.volume_dlg->m_hWnd, IDC_VOLUME_CONFIRM);
+    add_from_menu(p, IDC_UNIT_AUDIO_ADD_VOLUME, VOLUME_MENU_SWAP);
+    ASSERT_NE(p.volume_dlg, nullptr);
+    ui_test::click_control(p.volume_dlg->m_hWnd, IDC_VOLUME_CONFIRM);
+    ASSERT_EQ(unit.aeffect_count, 2);
+
+    // Kind 30: the library's own window, confirmed there.
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_AUDIO_ADD_SOUND_EFFECT);
+    HWND fx = FindWindowA(nullptr, SOUND_FX_CAPTION);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_TRUE(IsWindowVisible(fx));
+    HWND confirm = find_descendant(fx, SOUND_FX_CONFIRM, SOUND_FX_CONFIRM_TEXT);
+    ASSERT_NE(confirm, nullptr);
+    ui_test::click_control(GetParent(confirm), SOUND_FX_CONFIRM);
+    ui_test::pump();
+    ASSERT_EQ(unit.aeffect_count, 3);
+    const aeffect_rec& sound_fx = unit.aeffects[2];
+    EXPECT_EQ(sound_fx.kind, AEFFECT_SOUND_FX);
+    EXPECT_EQ(sound_fx.extra_len, 528);
+    ASSERT_NE(sound_fx.extra, nullptr);
+    EXPECT_EQ(sound_fx.p1, 0) << "the sound file's index";
+    EXPECT_EQ(sound_fx.fx_index, 0);
+    EXPECT_EQ(effect_list_text(p, 2, 5), "Quvel音频音效调整[0]");
+    if (zarvaudiofx_binding.zarvmix_setdisp) zarvaudiofx_binding.zarvmix_setdisp(0);
+
+    // The volume effect changed: the dialog shows the stored levels, the range stays.
+    click_row(p.effect_list, 0);
+    const aeffect_rec before = unit.aeffects[0];
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_AUDIO_MODIFY);
+    ASSERT_NE(p.volume_dlg, nullptr);
+    Cvolumedlg& v = *p.volume_dlg;
+    EXPECT_EQ(platform_window_text(v.m_hWnd), "修改声音大小调整功能");
+    EXPECT_EQ(platform_window_text(v.first_value.m_hWnd), "6");
+    EXPECT_EQ(platform_window_text(v.second_value.m_hWnd), "-6");
+    EXPECT_EQ(platform_window_text(v.confirm_button.m_hWnd), "修改");
+    EXPECT_EQ(step(v.first_slider, -10), 16);
+    g_dirty = 0;
+    ui_test::click_control(v.m_hWnd, IDC_VOLUME_CONFIRM);
+    ASSERT_EQ(unit.aeffect_count, 3);
+    EXPECT_EQ(unit.aeffects[0].p1, 16);
+    EXPECT_EQ(unit.aeffects[0].p2, 14);
+    EXPECT_EQ(unit.aeffects[0].start_byte, before.start_byte);
+    EXPECT_EQ(unit.aeffects[0].end_entry, before.end_entry);
+    EXPECT_EQ(g_dirty, 1);
+
+    // Moved: row 0 down, then the top row up (nothing), the last row down (nothing).
+    click_row(p.effect_list, 0);
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_AUDIO_DOWN);
+    EXPECT_EQ(unit.aeffects[0].kind, AEFFECT_SWAP);
+    EXPECT_EQ(unit.aeffects[1].kind, AEFFECT_VOLUME);
+    EXPECT_TRUE(p.effect_list.GetCheck(1)) << "the moved row stays checked";
+    g_dirty = 0;
+    click_row(p.effect_list, 0);
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_AUDIO_UP);
+    click_row(p.effect_list, 2);
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_AUDIO_DOWN);
+    EXPECT_EQ(g_dirty, 0) << "moves that change nothing leave the project as it was";
+    EXPECT_EQ(unit.aeffects[2].kind, AEFFECT_SOUND_FX);
+
+    // Changing the library entry keeps its block at its row.
+    click_row(p.effect_list, 2);
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_AUDIO_MODIFY);
+    fx = FindWindowA(nullptr, SOUND_FX_CAPTION);
+    ASSERT_NE(fx, nullptr);
+    ui_test::click_control(GetParent(find_descendant(fx, SOUND_FX_CONFIRM, SOUND_FX_CONFIRM_TEXT)), SOUND_FX_CONFIRM);
+    ui_test::pump();
+    ASSERT_EQ(unit.aeffect_count, 3);
+    EXPECT_EQ(unit.aeffects[2].kind, AEFFECT_SOUND_FX);
+    EXPECT_EQ(unit.aeffects[2].extra_len, 528);
+    EXPECT_EQ(effect_list_text(p, 2, 5), "Quvel音频音效调整[2]");
+    if (zarvaudiofx_binding.zarvmix_setdisp) zarvaudiofx_binding.zarvmix_setdisp(0);
+
+    // Deleted with the question answered no, then yes.
+    click_row(p.effect_list, 1);
+    msgbox_record::clear();
+    msgbox_record::queue_answer(IDNO);
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_AUDIO_DELETE);
+    EXPECT_EQ(unit.aeffect_count, 3);
+    ASSERT_EQ(msgbox_record::shown().size(), 1u);
+    EXPECT_EQ(msgbox_record::shown()[0].caption, "删除FLV编辑单元音频调整");
+    EXPECT_NE(msgbox_record::shown()[0].text.find("音频调整序号[1] 类型[音频大小调节]"), std::string::npos);
+    msgbox_record::queue_answer(IDYES);
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_AUDIO_DELETE);
+    ASSERT_EQ(unit.aeffect_count, 2);
+    EXPECT_EQ(unit.aeffects[0].kind, AEFFECT_SWAP);
+    EXPECT_EQ(unit.aeffects[1].kind, AEFFECT_SOUND_FX);
+  });
+}
+
+TEST_F(UnitAudioPanel, AProjectWithAFilterOfTheNominalTapCountLoadsAndPlaysWithIt) {
+  const std::string project = folder.path() + "/八抽头.zrj";
+  std::vector<double> designed;
+  std::vector<std::string> packets;
+  {
+    Cmaindialog dialog;
+    Cmaindialog& d = dialog;
+    in_main_window(d, [&] {
+      make_the_unit(d);
+      if (HasFatalFailure()) return;
+      // A low-pass at 2000 Hz as earlier versions stored it: 64 taps
+      // counted and held, the first 64 of the 65 designed.
+      const fir_edges e = fir_edges_of(AEFFECT_LOW_PASS, 300, 2000, RATE);
+      ASSERT_EQ(design_fir(designed, 64, e.fl, e.fh, AEFFECT_LOW_PASS), 65);
+      designed.resize(64);
+      aeffect_rec r{};
+      r.kind = AEFFECT_LOW_PASS;
+      r.p1 = 300;
+      r.p2 = 2000;
+      r.p3 = 4;
+      r.fx_index = 64;
+      r.extra = designed.data();
+      r.extra_len = 64 * 8;
+      unit_rec& unit = g_unit_table[0];
+      unit.aeffects = static_cast<aeffect_rec*>(std::calloc(1, sizeof(aeffect_rec)));
+      unit.aeffects[0] = r;
+      unit.aeffects[0].extra = std::malloc(64 * 8);
+      std::memcpy(unit.aeffects[0].extra, designed.data(), 64 * 8);
+      unit.aeffects[0].start_entry = std::uint32_t(unit.audio_start);
+      unit.aeffects[0].end_entry = std::uint32_t(unit.audio_end);
+      unit.aeffect_count = 1;
+      ASSERT_EQ(project_write(project.c_str()), 0);
+    });
+  }
+  ASSERT_FALSE(HasFatalFailure());
+  reset_tables();
+  Cmaindialog dialog;
+  Cmaindialog& d = dialog;
+  in_main_window(d, [&] {
+    add_file(d, tones_flv);
+    ui_test::queue_file_answer(project);
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_OPEN);
+    ui_test::pump();
+    ASSERT_EQ(g_unit_count, 1);
+    const aeffect_rec& r = g_unit_table[0].aeffects[0];
+    ASSERT_EQ(r.fx_index, 64);
+    ASSERT_EQ(r.extra_len, 64 * 8);
+    EXPECT_EQ(std::memcmp(r.extra, designed.data(), 64 * 8), 0);
+    click_row(d.unit_list_panel.unit_list, 0);
+    d.unit_tabs.set_active_page(2);
+    Cunitaudiopanel& p = d.unit_audio_panel;
+    ASSERT_EQ(p.effect_list.GetItemCount(), 1);
+    EXPECT_EQ(effect_list_text(p, 0, 5), "音频低通滤波 截止频率[2000 Hz],精度[64]");
+    packets = unit_packets(0);
+    ASSERT_GT(packets.size(), 30u);
+
+    // Played from the list's menu: the sound card hears it through its 64 taps.
+    ui_test::act_in_menu({[] { ui_test::click_menu_item(CONTEXT_MENU_PREVIEW); }});
+    click_row(p.effect_list, 0, WM_RBUTTONDOWN);
+    ui_test::pump();
+    ASSERT_TRUE(ui_test::pump_until([&] { return !d.job.running() && g_playing == 0; }, 60000));
+    const std::string expected = rendered(packets, r, r.end_byte - r.start_byte);
+    EXPECT_TRUE(waveout_test::played() == expected)
+        << "heard " << waveout_test::played().size() << " bytes of " << expected.size();
+    const samples heard = to_samples(waveout_test::played()), in = to_samples(joined(packets));
+    EXPECT_LT(level_db(heard, 1, 2000, heard.size() / 2) - level_db(in, 1, 2000, in.size() / 2), -20.0)
+        << "the 5000 Hz channel is filtered";
   });
 }
 
