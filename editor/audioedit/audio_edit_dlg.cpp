@@ -3,6 +3,7 @@
 #include "app/command_codes.h"
 #include "app/command_dispatch.h"
 #include "app/resource.h"
+#include "audioedit/audio_controls.h"
 #include "project/codec_binding.h"
 #include "project/edit_slots.h"
 #include "project/settings_file.h"
@@ -194,14 +195,10 @@ BOOL Caudioeditdlg::OnInitDialog() {
                         face{&zoom_out_button, IDI_ZOOM_OUT, "减小波形显示效果", 0x200000, 40},
                         face{&confirm_button, IDI_CONFIRM, "确认并返回编辑的音频效果", 0x200000, 10},
                         face{&cancel_button, IDI_CANCEL, "放弃编辑的音频效果并返回", 0x200000, 10}}) {
-    f.button->set_icon(f.icon, 0);
-    f.button->set_tooltip_text(f.tooltip, TRUE);
-    f.button->set_colour(SKINBTN_COLOUR_HOT_TEXT, 0x0000FF, FALSE);
-    f.button->set_colour(SKINBTN_COLOUR_NORMAL_TEXT, f.text, FALSE);
-    f.button->set_colour(SKINBTN_COLOUR_NORMAL_BACK, g_ui_color, FALSE);
-    f.button->set_colour(SKINBTN_COLOUR_HOT_BACK, 0xFF370F, FALSE);
-    f.button->set_colour(SKINBTN_COLOUR_FOCUS_BACK, 0xFF370F, FALSE);
+    audio_button_face(*f.button, f.icon, f.tooltip, f.text, 7, 8, 7);
     f.button->offset_colour(SKINBTN_COLOUR_HOT_BACK, f.offset, FALSE);
+    // Dark captions over the dark gradient stay readable with a light outline.
+    f.button->text_effect = SKINBTN_TEXT_LIGHT_OUTLINE;
   }
   add_volume_button.set_menu(IDR_AUDIO_VOLUME, m_hWnd, TRUE, 0, 16, 16, 0xFF00FF, FALSE);
   add_filter_button.set_menu(IDR_AUDIO_FILTERS, m_hWnd, TRUE, 0, 16, 16, 0xFF00FF, FALSE);
