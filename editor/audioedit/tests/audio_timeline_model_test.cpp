@@ -175,6 +175,7 @@ TEST_F(LevelBuild, EachStageShowsTheEffectsAboveItAndCopiesOutsideTheRange) {
 
 TEST_F(LevelBuild, ChunksWithoutSoundGetNoLevelsInAnyStage) {
   pcm_cache_clear(chunks[3]);
+  pcm_cache_clear(chunks[4]);
   chunks[4].data_len = 1;  // a payload shorter than 2 bytes counts as none
   chunks[4].data = new std::uint8_t[1]{0};
   std::vector<aeffect_rec> list = {volume(50, 70, -6)};
