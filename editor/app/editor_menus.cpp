@@ -5,7 +5,6 @@
 #include "app/editor_resources.h"
 
 #include "app/resource.h"
-#include "audioedit/audio_edit_menus.h"
 
 #include "platform/winuser.h"
 
@@ -108,7 +107,9 @@ HMENU audio_filters_menu() {
                               {ID_AFX_BAND_STOP, "增加带止滤波"}});
 }
 
-HMENU unit_audio_context_menu() {
+// The add items that head both audio context menus: the volume kinds, the
+// voice filter, the sound effects library, the filters.
+HMENU audio_context_popup() {
   HMENU popup = CreatePopupMenu();
   HMENU volume = popup_of({{ID_AFX_CONTEXT_VOLUME, "音量大小调节"},
                            {ID_AFX_CONTEXT_FADE_IN, "音频单元渐入"},
@@ -124,6 +125,11 @@ HMENU unit_audio_context_menu() {
   AppendMenuA(popup, MF_STRING, ID_AFX_CONTEXT_VOICE_FILTER, "增加人声过滤调整");
   AppendMenuA(popup, MF_STRING, ID_AFX_CONTEXT_SOUND_EFFECTS, "增加Quvel音效调整");
   AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(filters), "增加滤波调整");
+  return popup;
+}
+
+HMENU unit_audio_context_menu() {
+  HMENU popup = audio_context_popup();
   append_items(popup, {{0, nullptr},
                        {ID_AUDIO_FX_MOVE_UP, "音频效果上移"},
                        {ID_AUDIO_FX_MOVE_DOWN, "音频效果下移"},
@@ -135,6 +141,25 @@ HMENU unit_audio_context_menu() {
                        {ID_FX_STOP, "停止播放效果"},
                        {0, nullptr},
                        {ID_AFX_EDIT_ALL, "音频效果编辑"}});
+  return bar_of("音频右键编辑", popup);
+}
+
+// The audio editing window's timeline menu.
+HMENU audio_timeline_menu() {
+  HMENU popup = audio_context_popup();
+  append_items(popup, {{0, nullptr},
+                       {ID_AUDIO_FX_MOVE_UP, "音频效果上移"},
+                       {ID_AUDIO_FX_MOVE_DOWN, "音频效果下移"},
+                       {0, nullptr},
+                       {ID_AFX_MODIFY, "修改音频效果属性"},
+                       {ID_AFX_EDIT_RANGE, "调整音频效果开始结束位置"},
+                       {ID_AFX_DELETE, "删除当前音频效果"},
+                       {0, nullptr},
+                       {ID_FX_PREVIEW, "试听当前音频效果"},
+                       {ID_FX_STOP, "停止播放效果"},
+                       {0, nullptr},
+                       {ID_FX_ZOOM_IN, "放大音频显示"},
+                       {ID_FX_ZOOM_OUT, "缩小音频显示"}});
   return bar_of("音频右键编辑", popup);
 }
 
@@ -150,5 +175,5 @@ void editor_register_menus() {
   platform_register_menu(IDR_AUDIO_VOLUME, audio_volume_menu);
   platform_register_menu(IDR_AUDIO_FILTERS, audio_filters_menu);
   platform_register_menu(IDR_UNIT_AUDIO_CONTEXT_MENU, unit_audio_context_menu);
-  audio_edit_register_menus();
+  platform_register_menu(IDR_AUDIO_TIMELINE_MENU, audio_timeline_menu);
 }

@@ -38,7 +38,9 @@ bool Caudioeditdlg::preview_running() const {
 }
 
 bool Caudioeditdlg::start_preview() {
-  if (g_playing == 1 || view == nullptr || unit_index < 0 || unit_index >= g_unit_count) return false;
+  // One preview at a time: a thread that has not yet raised g_playing counts too.
+  if (g_playing == 1 || preview_running() || view == nullptr || unit_index < 0 || unit_index >= g_unit_count)
+    return false;
   join_preview();
   std::unique_ptr<audio_edit_preview, audio_edit_preview_free> p(new audio_edit_preview);
   p->job.busy = &p->busy;
