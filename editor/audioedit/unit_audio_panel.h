@@ -29,7 +29,6 @@
 
 class Caudiofilterdlg;
 class Cvolumedlg;
-struct mpa_handle;
 
 // The row word of a pending sound-effects entry not yet in the list.
 inline constexpr int PENDING_NEW_SOUND_FX = 99999;
@@ -60,7 +59,6 @@ public:
   int design_fir(int nominal, double fl, double fh, int kind);
 
   // ---- context and working state ----
-  mpa_handle* mpa = nullptr;  // the preview's MPEG audio decoder
   int range_length = 0;       // the unit's sound in bytes, when a row is checked
   int nominal_taps = 0;
   std::vector<double> taps, history_left, history_right;
