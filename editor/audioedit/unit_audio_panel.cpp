@@ -3,6 +3,7 @@
 #include "app/command_codes.h"
 #include "app/resource.h"
 #include "audioedit/audio_controls.h"
+#include "audioedit/audio_edit_dlg.h"
 #include "audioedit/audio_effect_list.h"
 #include "audioedit/audio_filter_dlg.h"
 #include "audioedit/effect_waveform.h"
@@ -76,8 +77,6 @@ constexpr UINT RIGHT_COLUMN[] = {IDC_UNIT_AUDIO_ADD_VOLUME,
                                  IDC_UNIT_AUDIO_DOWN,
                                  IDC_UNIT_AUDIO_LIST_GROUP,
                                  IDC_UNIT_AUDIO_ADD_GROUP};
-
-constexpr const char* EDIT_WINDOW_PENDING = "FLV编辑单元音频效果编辑窗口尚未完成（Caudioeditdlg）";
 
 bool is_filter(int kind) { return kind >= 20 && kind <= 29; }
 
@@ -685,7 +684,19 @@ void Cunitaudiopanel::on_down() {
 void Cunitaudiopanel::on_edit_audio() {
   if (g_playing == 1 || running(preview_thread) || !bound()) return;
   end_edit();
-  MessageBoxA(m_hWnd, EDIT_WINDOW_PENDING, UNIT_AUDIO_CAPTION, MB_OK);
+  Caudioeditdlg window;
+  window.slot_index = slot;
+  window.unit_index = unit;
+  window.row_number = checked_effect;
+  window.video_file_index = file;
+  window.sound_file_index = sound_file;
+  window.sample_rate = sample_rate;
+  window.channels = channels;
+  window.DoModal();
+  if (window.changed == 1) {
+    fill_list(-1);
+    g_dirty = 1;
+  }
   close_dialogs();
   free_taps();
 }

@@ -13,6 +13,7 @@
 #include "app/editor_resources.h"
 #include "app/main_dialog.h"
 #include "app/resource.h"
+#include "audioedit/audio_edit_dlg.h"
 #include "audioedit/audio_filter_dlg.h"
 #include "audioedit/fir_design.h"
 #include "audioedit/unit_audio_panel.h"
@@ -82,6 +83,24 @@ double level_db(const samples& s, int channel, std::size_t from, std::size_t to)
   for (std::size_t f = from; f < to && 2 * f + 1 < s.size(); ++f, ++n)
     sum += double(s[2 * f + channel]) * s[2 * f + channel];
   return n == 0 ? -300.0 : 10.0 * std::log10(sum / n / (32768.0 * 32768.0) + 1e-30);
+}
+
+// The audio editing window that the panel opens: `user` acts in it as soon
+// as it is the active window.
+std::function<void(Caudioeditdlg&)> edit_window_user;
+int edit_windows_seen = 0;
+void CALLBACK edit_window_tick(HWND, UINT, UINT_PTR id, DWORD) {
+  auto* window = dynamic_cast<Caudioeditdlg*>(CWnd::FromHandlePermanent(GetActiveWindow()));
+  if (window == nullptr || !edit_window_user || !IsWindowVisible(window->m_hWnd)) return;
+  KillTimer(nullptr, id);
+  ++edit_windows_seen;
+  auto user = std::move(edit_window_user);
+  edit_window_user = nullptr;
+  user(*window);
+}
+void in_next_edit_window(std::function<void(Caudioeditdlg&)> user) {
+  edit_window_user = std::move(user);
+  SetTimer(nullptr, 0, 10, edit_window_tick);
 }
 
 class UnitAudioPanel : public main_window_test {
@@ -630,6 +649,48 @@ TEST_F(UnitAudioPanel, AProjectWithAFilterOfTheNominalTapCountLoadsAndPlaysWithI
     const samples heard = to_samples(waveout_test::played()), in = to_samples(joined(packets));
     EXPECT_LT(level_db(heard, 1, 2000, heard.size() / 2) - level_db(in, 1, 2000, in.size() / 2), -20.0)
         << "the 5000 Hz channel is filtered";
+  });
+}
+
+TEST_F(UnitAudioPanel, TheEditButtonOpensTheAudioEditingWindowOnTheUnitAndItsConfirmRefillsTheList) {
+  Cmaindialog dialog;
+  Cmaindialog& d = dialog;
+  in_main_window(d, [&] {
+    make_the_unit(d);
+    if (HasFatalFailure()) return;
+    Cunitaudiopanel& p = d.unit_audio_panel;
+    add_from_menu(p, IDC_UNIT_AUDIO_ADD_VOLUME, VOLUME_MENU_SWAP);
+    ASSERT_NE(p.volume_dlg, nullptr);
+    ui_test::click_control(p.volume_dlg->m_hWnd, IDC_VOLUME_CONFIRM);
+    ASSERT_EQ(g_unit_table[0].aeffect_count, 1);
+
+    // Given up: nothing changes.
+    edit_windows_seen = 0;
+    g_dirty = 0;
+    int unit_seen = -1, sound_seen = -1, rate_seen = 0;
+    in_next_edit_window([&](Caudioeditdlg& w) {
+      unit_seen = w.unit_index;
+      sound_seen = w.sound_file_index;
+      rate_seen = w.sample_rate;
+      ui_test::click_control(w.m_hWnd, IDC_AUDIO_EDIT_CANCEL);
+    });
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_AUDIO_EDIT);
+    EXPECT_EQ(edit_windows_seen, 1);
+    EXPECT_EQ(unit_seen, 0);
+    EXPECT_EQ(sound_seen, 0);
+    EXPECT_EQ(rate_seen, RATE);
+    EXPECT_EQ(g_dirty, 0);
+
+    // Confirmed (and the question answered yes): the panel lists the unit anew.
+    in_next_edit_window([&](Caudioeditdlg& w) {
+      msgbox_record::queue_answer(IDYES);
+      ui_test::click_control(w.m_hWnd, IDC_AUDIO_EDIT_CONFIRM);
+    });
+    ui_test::click_control(p.m_hWnd, IDC_UNIT_AUDIO_EDIT);
+    EXPECT_EQ(edit_windows_seen, 2);
+    EXPECT_EQ(g_dirty, 1);
+    ASSERT_EQ(p.effect_list.GetItemCount(), g_unit_table[0].aeffect_count);
+    EXPECT_EQ(effect_list_text(p, 0, 2), "音频左右互换");
   });
 }
 
