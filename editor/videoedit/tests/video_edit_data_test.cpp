@@ -1,10 +1,13 @@
 #include "videoedit/video_edit_data.h"
+#include "videoedit/video_edit_worker.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "picture/rgbimage.h"
 
@@ -359,6 +362,62 @@ TEST_F(TimelineRender, TheBackgroundPassSkipsFinishedFramesAndStopsWhenAsked) {
   EXPECT_TRUE(data.strips.has(1, 1));
   EXPECT_FALSE(data.done(19));  // stopped long before the end
   EXPECT_FALSE(data.strips.has(1, 19));
+}
+
+// The worker renders on its own thread; the test reads the strips once it
+// has nothing left to do.
+class VideoEditWorker : public TimelineRender {
+protected:
+  std::atomic<int> ends{0};
+  static void on_progress(void* context, int frame) {
+    if (frame == 0) ++static_cast<VideoEditWorker*>(context)->ends;
+  }
+  bool wait_idle(video_edit_worker& worker) {
+    for (int i = 0; i < 1000; ++i) {
+      if (worker.idle()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  int strip_pixel(int strip, int f) {
+    const std::vector<std::uint8_t> raw = unpack(data.strips.get(strip, f));
+    return raw.empty() ? -1 : raw[0];
+  }
+};
+
+TEST_F(VideoEditWorker, KeepsTheStripsUpToDateAsTheEffectsChange) {
+  open({effect(VEFFECT_INVERT, 12, 16)});
+  video_edit_worker worker;
+  ASSERT_TRUE(worker.start(data, z_compress, z_uncompress, on_progress, this));
+  EXPECT_FALSE(worker.start(data, z_compress, z_uncompress, on_progress, this));
+  ASSERT_TRUE(wait_idle(worker));
+  EXPECT_EQ(strip_pixel(1, 3), 255 - 23);
+  EXPECT_EQ(strip_pixel(1, 8), 28);
+  EXPECT_GE(ends.load(), 1);
+
+  // The window moves the effect to frames 16..19 and asks for a refresh.
+  {
+    auto hold = worker.hold_lists();
+    data.working[0].start_frame = data.preview[0].start_frame = 16;
+    data.working[0].end_frame = data.preview[0].end_frame = 20;
+  }
+  worker.request(0);
+  ASSERT_TRUE(wait_idle(worker));
+  EXPECT_EQ(strip_pixel(1, 3), 23);
+  EXPECT_EQ(strip_pixel(1, 8), 255 - 28);
+  for (int f = 0; f < data.frame_count; ++f) EXPECT_TRUE(data.done(f)) << f;
+  worker.stop();
+  EXPECT_FALSE(worker.running());
+}
+
+TEST_F(VideoEditWorker, StopsAtOnceInTheMiddleOfAPass) {
+  open({effect(VEFFECT_BLUR, 10, 30), effect(VEFFECT_SHARPEN, 10, 30)});
+  video_edit_worker worker;
+  ASSERT_TRUE(worker.start(data, z_compress, z_uncompress, nullptr, nullptr));
+  const auto before = std::chrono::steady_clock::now();
+  worker.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+  EXPECT_FALSE(worker.running());
 }
 
 }  // namespace
