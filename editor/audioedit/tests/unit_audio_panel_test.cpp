@@ -223,6 +223,16 @@ protected:
     return p.effect_list.GetItemText(row, column).c_str();
   }
 
+  // Runs `steps` in the main window once make_the_unit has made the unit.
+  void on_the_unit(const std::function<void(Cmaindialog&, Cunitaudiopanel&)>& steps) {
+    Cmaindialog dialog;
+    in_main_window(dialog, [&] {
+      make_the_unit(dialog);
+      if (HasFatalFailure()) return;
+      steps(dialog, dialog.unit_audio_panel);
+    });
+  }
+
   static std::string joined(const std::vector<std::string>& packets) {
     std::string all;
     for (const std::string& p : packets) all += p;
@@ -231,12 +241,7 @@ protected:
 };
 
 TEST_F(UnitAudioPanel, VolumeKindsAddedThroughTheDialogStoreWhatItShowedAndSoundSo) {
-  Cmaindialog dialog;
-  Cmaindialog& d = dialog;
-  in_main_window(d, [&] {
-    make_the_unit(d);
-    if (HasFatalFailure()) return;
-    Cunitaudiopanel& p = d.unit_audio_panel;
+  on_the_unit([&](Cmaindialog& d, Cunitaudiopanel& p) {
     unit_rec& unit = g_unit_table[0];
     const std::vector<std::string> packets = unit_packets(0);
     ASSERT_GT(packets.size(), 30u);
@@ -376,12 +381,7 @@ TEST_F(UnitAudioPanel, VolumeKindsAddedThroughTheDialogStoreWhatItShowedAndSound
 }
 
 TEST_F(UnitAudioPanel, EachFilterKindIsDesignedGraphedStoredWithAllItsTapsAndFilters) {
-  Cmaindialog dialog;
-  Cmaindialog& d = dialog;
-  in_main_window(d, [&] {
-    make_the_unit(d);
-    if (HasFatalFailure()) return;
-    Cunitaudiopanel& p = d.unit_audio_panel;
+  on_the_unit([&](Cmaindialog& d, Cunitaudiopanel& p) {
     unit_rec& unit = g_unit_table[0];
     const std::vector<std::string> packets = unit_packets(0);
     const samples in = to_samples(joined(packets));
@@ -480,12 +480,7 @@ TEST_F(UnitAudioPanel, EachFilterKindIsDesignedGraphedStoredWithAllItsTapsAndFil
 }
 
 TEST_F(UnitAudioPanel, SoundEffectsEntryComesFromTheLibraryWindowAndChangesKeepTheirPlace) {
-  Cmaindialog dialog;
-  Cmaindialog& d = dialog;
-  in_main_window(d, [&] {
-    make_the_unit(d);
-    if (HasFatalFailure()) return;
-    Cunitaudiopanel& p = d.unit_audio_panel;
+  on_the_unit([&](Cmaindialog& d, Cunitaudiopanel& p) {
     unit_rec& unit = g_unit_table[0];
 
     // A volume effect and a swap to change and move.
@@ -587,11 +582,7 @@ TEST_F(UnitAudioPanel, AProjectWithAFilterOfTheNominalTapCountLoadsAndPlaysWithI
   std::vector<double> designed;
   std::vector<std::string> packets;
   {
-    Cmaindialog dialog;
-    Cmaindialog& d = dialog;
-    in_main_window(d, [&] {
-      make_the_unit(d);
-      if (HasFatalFailure()) return;
+    on_the_unit([&](Cmaindialog&, Cunitaudiopanel&) {
       // A low-pass at 2000 Hz as earlier versions stored it: 64 taps
       // counted and held, the first 64 of the 65 designed.
       const fir_edges e = fir_edges_of(AEFFECT_LOW_PASS, 300, 2000, RATE);
@@ -653,12 +644,7 @@ TEST_F(UnitAudioPanel, AProjectWithAFilterOfTheNominalTapCountLoadsAndPlaysWithI
 }
 
 TEST_F(UnitAudioPanel, TheEditButtonOpensTheAudioEditingWindowOnTheUnitAndItsConfirmRefillsTheList) {
-  Cmaindialog dialog;
-  Cmaindialog& d = dialog;
-  in_main_window(d, [&] {
-    make_the_unit(d);
-    if (HasFatalFailure()) return;
-    Cunitaudiopanel& p = d.unit_audio_panel;
+  on_the_unit([&](Cmaindialog& d, Cunitaudiopanel& p) {
     add_from_menu(p, IDC_UNIT_AUDIO_ADD_VOLUME, VOLUME_MENU_SWAP);
     ASSERT_NE(p.volume_dlg, nullptr);
     ui_test::click_control(p.volume_dlg->m_hWnd, IDC_VOLUME_CONFIRM);
