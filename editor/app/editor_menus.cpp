@@ -6,10 +6,13 @@
 
 #include "app/resource.h"
 
+#include "platform/resources.h"
 #include "platform/winuser.h"
 
 #include <initializer_list>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -85,16 +88,29 @@ HMENU files_menu() {
 // The save button's menu of the main window.
 HMENU save_menu() { return menu_of("保存", {{ID_MAIN_SAVE, "覆盖保存"}, {ID_MAIN_SAVE_AS, "另存为"}}); }
 
+// The ten picture adjustments, as the effect menus and the context menus list them.
+constexpr item ADJUSTMENT_ITEMS[] = {{ID_VFX_RGB, "RGB颜色调整"},
+                                     {ID_VFX_HUE_SATURATION, "色调饱和度调整"},
+                                     {ID_VFX_CONTRAST_BRIGHTNESS, "对比度亮度调整"},
+                                     {ID_VFX_FLIP, "上下翻转调整"},
+                                     {ID_VFX_MIRROR, "左右镜像调整"},
+                                     {ID_VFX_INVERT, "反色调整"},
+                                     {ID_VFX_MOSAIC, "马赛克调整"},
+                                     {ID_VFX_WEATHERING, "风化效果调整"},
+                                     {ID_VFX_SHARPEN, "锐化效果调整"},
+                                     {ID_VFX_BLUR, "模糊效果调整"}};
+
+HMENU adjustments_popup() {
+  HMENU popup = CreatePopupMenu();
+  for (const auto& [command, text] : ADJUSTMENT_ITEMS) AppendMenuA(popup, MF_STRING, command, text);
+  return popup;
+}
+
 // The video editing window's timeline menu, with the adjustments in a submenu.
 HMENU video_timeline_menu() {
   HMENU bar = CreateMenu();
   HMENU popup = CreatePopupMenu();
-  HMENU adjustments = CreatePopupMenu();
-  const item adjustment_items[] = {{32807, "RGB颜色调整"},  {32808, "色调饱和度调整"}, {32809, "对比度亮度调整"},
-                                   {32810, "上下翻转调整"}, {32811, "左右镜像调整"},   {32812, "反色调整"},
-                                   {32813, "马赛克调整"},   {32814, "风化效果调整"},   {32815, "锐化效果调整"},
-                                   {32816, "模糊效果调整"}};
-  for (const auto& [command, text] : adjustment_items) AppendMenuA(adjustments, MF_STRING, command, text);
+  HMENU adjustments = adjustments_popup();
   AppendMenuA(popup, MF_STRING, 32817, "增加图片叠加");
   AppendMenuA(popup, MF_STRING, 32818, "增加文字叠加");
   AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(adjustments), "增加视频效果");
@@ -123,6 +139,122 @@ HMENU video_timeline_menu() {
 
 HMENU play_menu() {
   return menu_of("播放管理", {{ID_FILES_PLAY, "播放FLV"}, {ID_FILES_PAUSE, "暂停播放"}, {ID_FILES_STOP, "停止播放"}});
+}
+
+// The unit video-effect panel's button menus and its list's context menu.
+HMENU video_adjustments_menu() {
+  HMENU bar = CreateMenu();
+  HMENU popup = adjustments_popup();
+  append_items(popup, {{0, nullptr}, {ID_VFX_FADE_IN, "视频渐入效果"}, {ID_VFX_FADE_OUT, "视频淡出效果"}});
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "视频效果");
+  return bar;
+}
+
+HMENU video_overlays_menu() {
+  return menu_of("视频叠加", {{ID_VFX_ADD_PICTURE, "增加视频图片叠加"},
+                              {ID_VFX_ADD_TEXT, "增加视频文字叠加"},
+                              {ID_VFX_ADD_SECOND_VIDEO, "增加二路视频叠加"},
+                              {ID_VFX_ADD_PICTURE_BACKGROUND, "增加图片背景小视频叠加"}});
+}
+
+HMENU video_shapes_menu() {
+  return menu_of("图形操作", {{ID_VFX_SHAPE_LINE, "图形线条"},
+                              {ID_VFX_SHAPE_ELLIPSE, "图形椭圆"},
+                              {ID_VFX_SHAPE_FILLED_ELLIPSE, "图形填充椭圆"},
+                              {ID_VFX_SHAPE_RECTANGLE, "图形矩形"},
+                              {ID_VFX_SHAPE_FILLED_RECTANGLE, "图形填充矩形"}});
+}
+
+HMENU unit_video_context_menu() {
+  HMENU bar = CreateMenu();
+  HMENU popup = CreatePopupMenu();
+  append_items(popup, {{ID_VFX_CONTEXT_ADD_PICTURE, "增加图片叠加"}, {ID_VFX_CONTEXT_ADD_TEXT, "增加文字叠加"}});
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(adjustments_popup()), "增加视频效果");
+  append_items(popup, {{0, nullptr},
+                       {ID_VFX_MOVE_UP, "视频效果上移"},
+                       {ID_VFX_MOVE_DOWN, "视频效果下移"},
+                       {0, nullptr},
+                       {ID_VFX_MODIFY, "修改视频效果属性"},
+                       {ID_VFX_DELETE, "删除视频处理效果"},
+                       {0, nullptr},
+                       {ID_FX_PREVIEW, "试看当前视频效果"},
+                       {ID_FX_STOP, "停止播放"},
+                       {0, nullptr},
+                       {ID_VFX_EDIT_ALL, "视频效果编辑"}});
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "视频编辑右键");
+  return bar;
+}
+
+// The placement preview's preset menu: no change, then the sizes and the
+// positions as submenus.
+HMENU placement_menu() {
+  HMENU bar = CreateMenu();
+  HMENU popup = CreatePopupMenu();
+  HMENU sizes = CreatePopupMenu();
+  HMENU places = CreatePopupMenu();
+  AppendMenuA(popup, MF_STRING, ID_PLACE_NONE, "无任何调整");
+  for (const auto& [command, text] :
+       std::initializer_list<item>{{ID_PLACE_SIZE_QUARTER_QUARTER, "大小[视频1/4宽 1/4高]"},
+                                   {ID_PLACE_SIZE_QUARTER_HALF, "大小[视频1/4宽 1/2高]"},
+                                   {ID_PLACE_SIZE_QUARTER_FULL, "大小 [视频1/4宽 整个高]"},
+                                   {ID_PLACE_SIZE_HALF_QUARTER, "大小[视频1/2宽 1/4高]"},
+                                   {ID_PLACE_SIZE_HALF_HALF, "大小[视频1/2宽 1/2高]"},
+                                   {ID_PLACE_SIZE_HALF_FULL, "大小[视频1/2宽 整个高]"},
+                                   {ID_PLACE_SIZE_FULL_QUARTER, "大小[视频 宽 1/4高]"},
+                                   {ID_PLACE_SIZE_FULL_HALF, "大小[视频 宽 1/2高]"},
+                                   {ID_PLACE_SIZE_FULL_FULL, "大小[视频 宽 高]"}})
+    AppendMenuA(sizes, MF_STRING, command, text);
+  for (const auto& [command, text] : std::initializer_list<item>{{ID_PLACE_TOP_LEFT, "左上角"},
+                                                                 {ID_PLACE_BOTTOM_LEFT, "左下角"},
+                                                                 {ID_PLACE_TOP_RIGHT, "右上角"},
+                                                                 {ID_PLACE_BOTTOM_RIGHT, "右下角"},
+                                                                 {ID_PLACE_CENTRE_HORIZONTAL, "水平居中"},
+                                                                 {ID_PLACE_CENTRE_VERTICAL, "垂直居中"}})
+    AppendMenuA(places, MF_STRING, command, text);
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(sizes), "大小调整");
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(places), "位置调整");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "图形视图大小调整");
+  return bar;
+}
+
+// The shape dialog's colour bar: seventeen 10 x 10 pictures side by side,
+// each its button's colour inside a dark frame (the silver one a shade off
+// the bar's see-through grey), the last four colours for the colour dialog.
+HBITMAP shape_colour_strip() {
+  constexpr int CELL = 10, COUNT = 17, W = CELL * COUNT, STRIDE = (W * 3 + 3) & ~3;
+  constexpr BYTE FIXED[16][3] = {{255, 0, 0},     {128, 0, 0},     {255, 0, 255},   {128, 0, 128},
+                                 {0, 128, 0},     {0, 255, 0},     {0, 128, 128},   {0, 255, 255},
+                                 {0, 0, 128},     {0, 0, 255},     {255, 255, 0},   {128, 128, 0},
+                                 {193, 193, 193}, {128, 128, 128}, {255, 255, 255}, {0, 0, 0}};
+  std::vector<BYTE> file(54 + std::size_t(STRIDE) * CELL, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + std::size_t(i)] = BYTE(v >> (8 * i));
+  };
+  file[0] = 'B', file[1] = 'M';
+  put32(2, std::uint32_t(file.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, W);
+  put32(22, std::uint32_t(-CELL));  // top-down rows
+  file[26] = 1, file[28] = 24;
+  for (int y = 0; y < CELL; ++y)
+    for (int x = 0; x < W; ++x) {
+      const int cell = x / CELL, cx = x % CELL;
+      BYTE rgb[3] = {64, 64, 64};
+      if (cx > 0 && cx < CELL - 1 && y > 0 && y < CELL - 1) {
+        if (cell < 16) {
+          rgb[0] = FIXED[cell][0], rgb[1] = FIXED[cell][1], rgb[2] = FIXED[cell][2];
+        } else {
+          const bool right = cx >= CELL / 2, low = y >= CELL / 2;
+          rgb[0] = BYTE(!right && !low ? 255 : 0);
+          rgb[1] = BYTE(right && !low ? 255 : (right && low ? 255 : 0));
+          rgb[2] = BYTE(low && !right ? 255 : 0);
+        }
+      }
+      BYTE* p = &file[54 + std::size_t(y) * STRIDE + std::size_t(x) * 3];
+      p[0] = rgb[2], p[1] = rgb[1], p[2] = rgb[0];
+    }
+  return platform_load_bmp(file.data(), file.size());
 }
 
 // The audio effect panel's menus: the two add buttons' and the list's
@@ -202,6 +334,13 @@ HMENU audio_timeline_menu() {
 }  // namespace
 
 void editor_register_menus() {
+  platform_register_bitmap(IDR_SHAPE_COLOURS, shape_colour_strip);
+  {
+    std::vector<UINT> commands;
+    for (UINT id = ID_SHAPE_COLOUR_FIRST; id <= ID_SHAPE_COLOUR_CUSTOM; ++id) commands.push_back(id);
+    platform_register_toolbar(IDR_SHAPE_COLOURS, IDR_SHAPE_COLOURS, commands);
+  }
+  platform_register_menu(IDR_PLACEMENT_MENU, placement_menu);
   platform_register_menu(IDR_UNIT_MENU, unit_menu);
   platform_register_menu(IDR_RANGE_ADD_MENU, range_add_menu);
   platform_register_menu(IDR_RANGE_MODIFY_MENU, range_modify_menu);
@@ -212,5 +351,9 @@ void editor_register_menus() {
   platform_register_menu(IDR_AUDIO_FILTERS, audio_filters_menu);
   platform_register_menu(IDR_UNIT_AUDIO_CONTEXT_MENU, unit_audio_context_menu);
   platform_register_menu(IDR_AUDIO_TIMELINE_MENU, audio_timeline_menu);
+  platform_register_menu(IDR_VIDEO_ADJUSTMENTS, video_adjustments_menu);
+  platform_register_menu(IDR_VIDEO_OVERLAYS, video_overlays_menu);
+  platform_register_menu(IDR_VIDEO_SHAPES, video_shapes_menu);
+  platform_register_menu(IDR_UNIT_VIDEO_CONTEXT_MENU, unit_video_context_menu);
   platform_register_menu(IDR_VIDEO_TIMELINE_MENU, video_timeline_menu);
 }

@@ -150,8 +150,10 @@ int veffect_apply(veffect_rec e, int preview_scale, Crgbimage& frame, int pos, i
     case VEFFECT_FILLED_RECTANGLE: {
       const int right = std::min(r.x + r.w, frame.width - 1);
       const int bottom = std::min(r.y + r.h, frame.height - e.param1);
-      shape_draw(e.kind, static_cast<COLORREF>(e.param4), e.param1, e.param2, e.param3, r.x, r.y, right, bottom, frame,
-                 pos, len);
+      // The record keeps the shape's colour as 0x00RRGGBB; the drawing takes a COLORREF.
+      const auto rgb = static_cast<std::uint32_t>(e.param4);
+      const COLORREF colour = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+      shape_draw(e.kind, colour, e.param1, e.param2, e.param3, r.x, r.y, right, bottom, frame, pos, len);
       break;
     }
     case VEFFECT_PICTURE:

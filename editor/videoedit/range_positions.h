@@ -3,13 +3,13 @@
 // picker's own frame copies' times in ms (unsigned arithmetic).
 #pragma once
 
+#include "views/range_view_model.h"
+
 #include <cstdint>
 
-enum RANGE_SCALE : std::int32_t {
-  RANGE_SCALE_FRAMES = 0,       // every frame 3 pixels wide
-  RANGE_SCALE_5S = 1,           // 50 pixels a second
-  RANGE_SCALE_HALF_SECOND = 2,  // 250 pixels a second
-};
+// The scales are the clip range view's (views/range_view_model.h), whose
+// strip the effect dialogs' pickers are.
+inline constexpr int RANGE_SCALE_HALF_SECOND = RANGE_SCALE_HALF_S;  // 250 pixels a second
 
 // Content x of frame i; times holds count entries (i must be below count).
 int range_frame_x(int scale, const std::int32_t* times, int count, int i);

@@ -15,6 +15,8 @@
 #include <string>
 #include <utility>
 
+#include "bcmenu_toolbars.h"
+
 using namespace ui_detail;
 
 // ---- toolbar resources ----------------------------------------------------------
@@ -46,6 +48,14 @@ bool find_toolbar(UINT id, toolbar_resource* out) {
 }
 
 }  // namespace
+
+bool platform_find_toolbar(UINT id, UINT* bitmap_id, std::vector<UINT>* commands) {
+  toolbar_resource t;
+  if (!find_toolbar(id, &t)) return false;
+  *bitmap_id = t.bitmap;
+  *commands = std::move(t.commands);
+  return true;
+}
 
 void platform_register_toolbar(UINT id, UINT bitmap_id, std::vector<UINT> command_ids) {
   toolbar_table& t = toolbars();

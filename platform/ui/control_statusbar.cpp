@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace ui_detail {
@@ -13,6 +14,7 @@ struct status_state {
   std::vector<int> edges{-1};  // right edge of each part; -1 = to the end
   std::vector<std::string> texts{""};
   int height = 20;
+  COLORREF back = CLR_DEFAULT;  // SB_SETBKCOLOR; CLR_DEFAULT: the button face
 };
 
 control_states<status_state> states;
@@ -55,6 +57,11 @@ LRESULT CALLBACK statusbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       RECT c;
       HDC dc = begin_face_paint(h, ps, c);
       auto s = states.of(h);
+      if (s->back != CLR_DEFAULT) {
+        HBRUSH back = CreateSolidBrush(s->back);
+        FillRect(dc, &c, back);
+        DeleteObject(reinterpret_cast<HGDIOBJ>(back));
+      }
       for (int i = 0; i < static_cast<int>(s->edges.size()); ++i) {
         RECT r = part_rect(h, *s, i);
         RECT edge = r;
@@ -108,6 +115,12 @@ LRESULT CALLBACK statusbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if (l == 0 || part < 0 || part >= static_cast<int>(s->edges.size())) return FALSE;
       *reinterpret_cast<RECT*>(l) = part_rect(h, *s, part);
       return TRUE;
+    }
+    case SB_SETBKCOLOR: {
+      auto s = states.of(h);
+      const COLORREF old = std::exchange(s->back, static_cast<COLORREF>(l));
+      InvalidateRect(h, nullptr, TRUE);
+      return static_cast<LRESULT>(old);
     }
     case SB_SETMINHEIGHT:
       states.of(h)->height = std::max(static_cast<int>(w), 10);

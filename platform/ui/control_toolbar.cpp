@@ -65,6 +65,19 @@ void fit_to_parent(HWND h, const tb_state& s) {
   MoveWindow(h, 0, 0, pc.right, s.size.cy + 6, TRUE);
 }
 
+// A transparent bar shows its parent's background: the parent erases into
+// the bar's DC with the origin moved to the bar's place in it.
+void paint_parent_background(HWND h, HDC dc) {
+  HWND parent = GetParent(h);
+  if (parent == nullptr) return;
+  POINT at{0, 0};
+  MapWindowPoints(h, parent, &at, 1);
+  POINT old;
+  OffsetViewportOrgEx(dc, -at.x, -at.y, &old);
+  SendMessageA(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  SetViewportOrgEx(dc, old.x, old.y, nullptr);
+}
+
 }  // namespace
 
 LRESULT CALLBACK toolbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
@@ -75,6 +88,7 @@ LRESULT CALLBACK toolbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       PAINTSTRUCT ps;
       RECT c;
       HDC dc = begin_face_paint(h, ps, c);
+      if ((GetWindowLongA(h, GWL_STYLE) & TBSTYLE_TRANSPARENT) != 0) paint_parent_background(h, dc);
       auto s = states.of(h);
       auto rects = layout(*s);
       for (std::size_t i = 0; i < s->buttons.size(); ++i) {
@@ -151,6 +165,17 @@ LRESULT CALLBACK toolbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       auto s = states.of(h);
       if (w >= s->buttons.size()) return FALSE;
       s->buttons.erase(s->buttons.begin() + static_cast<std::ptrdiff_t>(w));
+      InvalidateRect(h, nullptr, TRUE);
+      return TRUE;
+    }
+    case TB_SETBUTTONINFOA: {
+      auto s = states.of(h);
+      auto* info = reinterpret_cast<const TBBUTTONINFOA*>(l);
+      if (info == nullptr) return FALSE;
+      const int i = (info->dwMask & TBIF_BYINDEX) != 0 ? static_cast<int>(w) : index_of(*s, static_cast<int>(w));
+      if (i < 0 || i >= static_cast<int>(s->buttons.size())) return FALSE;
+      if ((info->dwMask & TBIF_STYLE) != 0) s->buttons[i].fsStyle = info->fsStyle;
+      if ((info->dwMask & TBIF_STATE) != 0) s->buttons[i].fsState = info->fsState;
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
     }

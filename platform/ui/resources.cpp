@@ -167,6 +167,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
           case 32513: shape = Qt::IBeamCursor; break;
           case 32514: shape = Qt::WaitCursor; break;
           case 32515: shape = Qt::CrossCursor; break;
+          case 32642: shape = Qt::SizeFDiagCursor; break;
+          case 32643: shape = Qt::SizeBDiagCursor; break;
           case 32644: shape = Qt::SizeHorCursor; break;
           case 32645: shape = Qt::SizeVerCursor; break;
           case 32646: shape = Qt::SizeAllCursor; break;

@@ -362,6 +362,13 @@ BOOL IsWindowEnabled(HWND hwnd) {
   return w != nullptr && (w->style & WS_DISABLED) == 0 ? TRUE : FALSE;
 }
 
+BOOL CloseWindow(HWND hwnd) {
+  auto w = find_window(hwnd);
+  if (w == nullptr || is_child_style(w->style)) return FALSE;
+  ShowWindow(hwnd, SW_MINIMIZE);
+  return TRUE;
+}
+
 BOOL IsIconic(HWND hwnd) {
   auto w = find_window(hwnd);
   return w != nullptr && w->minimised ? TRUE : FALSE;

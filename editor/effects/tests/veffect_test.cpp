@@ -296,7 +296,7 @@ TEST(VeffectMotion, WipeAwayFromTheCentreProcessesBothSides) {
 TEST(Shapes, RectangleOutlineThroughTheRenderer) {
   Crgbimage frame(8, 6);
   veffect_rec e = effect(VEFFECT_RECTANGLE, 1, 1, 3, 2);
-  e.param1 = 1, e.param4 = static_cast<std::int32_t>(RGB(255, 0, 0));
+  e.param1 = 1, e.param4 = 0xFF0000;  // the record's colour order: red in the high byte
   veffect_apply(e, 0, frame, 0, 10);
   // (left, top, right, bottom) = (1, 1, 4, 3); red is the third byte.
   EXPECT_EQ(px(frame, 1, 1), 0xFF0000u);

@@ -567,6 +567,10 @@ public:
   BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
   BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
   BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
+  void CloseWindow() { ::CloseWindow(m_hWnd); }
+  // Stacks the child control bars (CControlBar, platform/afxext.h) whose ids
+  // lie in [first, last] along the top of the client area, in z-order.
+  void RepositionBars(UINT first, UINT last, UINT left_over);
   BOOL IsZoomed() const { return ::IsZoomed(m_hWnd); }
   BOOL GetWindowPlacement(WINDOWPLACEMENT* p) const { return ::GetWindowPlacement(m_hWnd, p); }
   BOOL SetWindowPlacement(const WINDOWPLACEMENT* p) { return ::SetWindowPlacement(m_hWnd, p); }

@@ -650,6 +650,8 @@ using PFNLVCOMPARE = int (*)(LPARAM a, LPARAM b, LPARAM sort);
 #define SB_GETPARTS (WM_USER + 6)
 #define SB_GETRECT (WM_USER + 10)
 #define SB_SETMINHEIGHT (WM_USER + 8)
+#define CCM_SETBKCOLOR 0x2001u
+#define SB_SETBKCOLOR CCM_SETBKCOLOR  // lparam a COLORREF, CLR_DEFAULT for the button face; the old one back
 #define SB_SETTEXT SB_SETTEXTA
 #define SB_GETTEXT SB_GETTEXTA
 #define SB_GETTEXTLENGTH SB_GETTEXTLENGTHA
@@ -718,6 +720,7 @@ using TOOLINFO = TOOLINFOA;
 #define TBSTYLE_CHECKGROUP (TBSTYLE_GROUP | TBSTYLE_CHECK)
 #define TBSTYLE_FLAT 0x0800u
 #define TBSTYLE_TOOLTIPS 0x0100u
+#define TBSTYLE_TRANSPARENT 0x8000u  // the parent's background shows between the buttons
 #define TBSTATE_CHECKED 0x01u
 #define TBSTATE_PRESSED 0x02u
 #define TBSTATE_ENABLED 0x04u
@@ -746,3 +749,17 @@ using LPTBBUTTON = TBBUTTON*;
 #define TB_GETRECT (WM_USER + 51)
 #define TB_SETIMAGELIST (WM_USER + 48)
 #define TB_ADDBUTTONS TB_ADDBUTTONSA
+// Changing one button: its style and state, by command or (TBIF_BYINDEX) by index.
+#define TBIF_STATE 0x0004u
+#define TBIF_STYLE 0x0008u
+#define TBIF_BYINDEX 0x80000000u
+struct TBBUTTONINFOA {
+  UINT cbSize = sizeof(TBBUTTONINFOA);
+  DWORD dwMask = 0;
+  int idCommand = 0;
+  int iImage = 0;
+  BYTE fsState = 0;
+  BYTE fsStyle = 0;
+};
+#define TB_SETBUTTONINFOA (WM_USER + 66)
+#define TB_SETBUTTONINFO TB_SETBUTTONINFOA

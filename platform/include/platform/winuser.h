@@ -472,6 +472,9 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT point);
 BOOL ScreenToClient(HWND hwnd, LPPOINT point);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 BOOL IsIconic(HWND hwnd);
+// Minimises a top-level window (it is neither closed nor destroyed); FALSE
+// for a child window or a window that does not exist.
+BOOL CloseWindow(HWND hwnd);
 BOOL IsZoomed(HWND hwnd);
 // The window's show state and its normal (restored) rectangle, in screen
 // coordinates for a top-level window. Setting a placement with
