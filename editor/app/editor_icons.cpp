@@ -187,6 +187,37 @@ HICON draw(UINT id) {
       c.box(6, 0, 10, 2, RGB(200, 200, 208), INK);
       for (int x : {6, 8, 10}) c.line(x, 6, x, 14, INK);
       break;
+    case IDI_ADD_VOLUME:
+      // A loudspeaker with its sound.
+      c.polygon({{1, 6}, {5, 6}, {10, 2}, {10, 14}, {5, 10}, {1, 10}}, RGB(236, 184, 48), INK);
+      c.line(12, 5, 14, 3, INK);
+      c.line(12, 8, 15, 8, INK);
+      c.line(12, 11, 14, 13, INK);
+      break;
+    case IDI_ADD_VOICE_FILTER:
+      // A microphone.
+      c.round_box(5, 1, 11, 10, RGB(200, 200, 208), INK);
+      c.line(8, 10, 8, 14, INK);
+      c.line(4, 14, 12, 14, INK);
+      break;
+    case IDI_ADD_SOUND_EFFECT:
+      // A note.
+      c.disc(2, 10, 8, 16, RGB(40, 140, 220), INK);
+      c.line(7, 2, 7, 13, INK, 2);
+      c.line(7, 2, 13, 5, INK, 2);
+      break;
+    case IDI_ADD_FILTER:
+      // A pass band over its axis.
+      c.line(1, 14, 15, 14, INK);
+      c.polygon({{1, 13}, {4, 4}, {12, 4}, {15, 13}}, RGB(40, 180, 70), INK);
+      break;
+    case IDI_CHANGE:
+      // Two arrows round each other.
+      c.line(3, 5, 12, 5, RGB(40, 140, 220), 2);
+      c.polygon({{12, 2}, {15, 5}, {12, 8}}, RGB(40, 140, 220), INK);
+      c.line(4, 11, 13, 11, RGB(210, 40, 40), 2);
+      c.polygon({{4, 8}, {1, 11}, {4, 14}}, RGB(210, 40, 40), INK);
+      break;
     case IDI_MOVE_UP: arrow_up(c, RGB(40, 140, 220)); break;
     case IDI_MOVE_DOWN: arrow_down(c, RGB(40, 140, 220)); break;
     case IDI_MODIFY:
@@ -215,10 +246,6 @@ HICON draw(UINT id) {
       c.box(3, 1, 6, 5, RGB(230, 40, 40), INK);
       c.box(9, 6, 12, 10, RGB(40, 160, 70), INK);
       c.box(5, 11, 8, 15, RGB(40, 110, 210), INK);
-      break;
-    case IDI_CHANGE:
-      c.disc(1, 1, 15, 15, RGB(236, 184, 48), INK);
-      c.polygon({{5, 11}, {6, 8}, {11, 3}, {13, 5}, {8, 10}}, PAPER, INK);
       break;
     case IDI_ADD_FILE:
       page(c, 1, 1, 12, 16);
@@ -277,6 +304,11 @@ void editor_register_button_icons() {
   platform_register_icon(IDI_STOP, build<IDI_STOP>);
   platform_register_icon(IDI_PLAY, build<IDI_PLAY>);
   platform_register_icon(IDI_DELETE, build<IDI_DELETE>);
+  platform_register_icon(IDI_ADD_VOLUME, build<IDI_ADD_VOLUME>);
+  platform_register_icon(IDI_ADD_VOICE_FILTER, build<IDI_ADD_VOICE_FILTER>);
+  platform_register_icon(IDI_ADD_SOUND_EFFECT, build<IDI_ADD_SOUND_EFFECT>);
+  platform_register_icon(IDI_ADD_FILTER, build<IDI_ADD_FILTER>);
+  platform_register_icon(IDI_CHANGE, build<IDI_CHANGE>);
   platform_register_icon(IDI_MOVE_UP, build<IDI_MOVE_UP>);
   platform_register_icon(IDI_MOVE_DOWN, build<IDI_MOVE_DOWN>);
   platform_register_icon(IDI_MODIFY, build<IDI_MODIFY>);
@@ -285,7 +317,6 @@ void editor_register_button_icons() {
   platform_register_icon(IDI_ADD_OVERLAY, build<IDI_ADD_OVERLAY>);
   platform_register_icon(IDI_ADD_SHAPE, build<IDI_ADD_SHAPE>);
   platform_register_icon(IDI_ADD_ADJUSTMENT, build<IDI_ADD_ADJUSTMENT>);
-  platform_register_icon(IDI_CHANGE, build<IDI_CHANGE>);
   platform_register_icon(IDI_RENDER, build<IDI_RENDER>);
   platform_register_icon(IDI_OUTPUT_SETTINGS, build<IDI_OUTPUT_SETTINGS>);
   platform_register_icon(IDI_VIDEO_TAB, build<IDI_VIDEO_TAB>);

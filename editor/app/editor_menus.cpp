@@ -24,13 +24,20 @@ void append_items(HMENU popup, std::initializer_list<item> items) {
     AppendMenuA(popup, command == 0 ? MF_SEPARATOR : MF_STRING, command, command == 0 ? nullptr : text);
 }
 
-HMENU menu_of(const char* title, std::initializer_list<item> items) {
-  HMENU bar = CreateMenu();
+HMENU popup_of(std::initializer_list<item> items) {
   HMENU popup = CreatePopupMenu();
   append_items(popup, items);
+  return popup;
+}
+
+// A menu bar whose one popup is the title.
+HMENU bar_of(const char* title, HMENU popup) {
+  HMENU bar = CreateMenu();
   AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), title);
   return bar;
 }
+
+HMENU menu_of(const char* title, std::initializer_list<item> items) { return bar_of(title, popup_of(items)); }
 
 HMENU unit_menu() {
   return menu_of("输出编辑", {{ID_UNIT_PASTE_APPEND, "粘贴FLV单元添加最后"},
@@ -250,6 +257,80 @@ HBITMAP shape_colour_strip() {
   return platform_load_bmp(file.data(), file.size());
 }
 
+// The audio effect panel's menus: the two add buttons' and the list's
+// context menu (with its two submenus).
+HMENU audio_volume_menu() {
+  return menu_of("增加音量", {{ID_AFX_VOLUME, "音量大小调节"},
+                              {ID_AFX_FADE_IN, "音频单元渐入"},
+                              {ID_AFX_FADE_OUT, "音频单元淡出"},
+                              {ID_AFX_BALANCE, "左右声道均衡"},
+                              {ID_AFX_SWAP, "左右声道互换"},
+                              {ID_AFX_MIX, "左右声道混音"}});
+}
+
+HMENU audio_filters_menu() {
+  return menu_of("增加滤波", {{ID_AFX_HIGH_PASS, "增加高通滤波"},
+                              {ID_AFX_LOW_PASS, "增加低通滤波"},
+                              {ID_AFX_BAND_PASS, "增加带通滤波"},
+                              {ID_AFX_BAND_STOP, "增加带止滤波"}});
+}
+
+// The add items that head both audio context menus: the volume kinds, the
+// voice filter, the sound effects library, the filters.
+HMENU audio_context_popup() {
+  HMENU popup = CreatePopupMenu();
+  HMENU volume = popup_of({{ID_AFX_CONTEXT_VOLUME, "音量大小调节"},
+                           {ID_AFX_CONTEXT_FADE_IN, "音频单元渐入"},
+                           {ID_AFX_CONTEXT_FADE_OUT, "音频单元淡出"},
+                           {ID_AFX_CONTEXT_BALANCE, "左右声道均衡"},
+                           {ID_AFX_CONTEXT_SWAP, "左右声道互换"},
+                           {ID_AFX_CONTEXT_MIX, "左右声道混音"}});
+  HMENU filters = popup_of({{ID_AFX_CONTEXT_HIGH_PASS, "增加高通滤波"},
+                            {ID_AFX_CONTEXT_LOW_PASS, "增加低通滤波"},
+                            {ID_AFX_CONTEXT_BAND_PASS, "增加带通滤波"},
+                            {ID_AFX_CONTEXT_BAND_STOP, "增加带止滤波"}});
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(volume), "增加音量效果调整");
+  AppendMenuA(popup, MF_STRING, ID_AFX_CONTEXT_VOICE_FILTER, "增加人声过滤调整");
+  AppendMenuA(popup, MF_STRING, ID_AFX_CONTEXT_SOUND_EFFECTS, "增加Quvel音效调整");
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(filters), "增加滤波调整");
+  return popup;
+}
+
+HMENU unit_audio_context_menu() {
+  HMENU popup = audio_context_popup();
+  append_items(popup, {{0, nullptr},
+                       {ID_AUDIO_FX_MOVE_UP, "音频效果上移"},
+                       {ID_AUDIO_FX_MOVE_DOWN, "音频效果下移"},
+                       {0, nullptr},
+                       {ID_AFX_MODIFY, "修改音频效果属性"},
+                       {ID_AFX_DELETE, "删除当前音频效果"},
+                       {0, nullptr},
+                       {ID_FX_PREVIEW, "试听当前音频效果"},
+                       {ID_FX_STOP, "停止播放效果"},
+                       {0, nullptr},
+                       {ID_AFX_EDIT_ALL, "音频效果编辑"}});
+  return bar_of("音频右键编辑", popup);
+}
+
+// The audio editing window's timeline menu.
+HMENU audio_timeline_menu() {
+  HMENU popup = audio_context_popup();
+  append_items(popup, {{0, nullptr},
+                       {ID_AUDIO_FX_MOVE_UP, "音频效果上移"},
+                       {ID_AUDIO_FX_MOVE_DOWN, "音频效果下移"},
+                       {0, nullptr},
+                       {ID_AFX_MODIFY, "修改音频效果属性"},
+                       {ID_AFX_EDIT_RANGE, "调整音频效果开始结束位置"},
+                       {ID_AFX_DELETE, "删除当前音频效果"},
+                       {0, nullptr},
+                       {ID_FX_PREVIEW, "试听当前音频效果"},
+                       {ID_FX_STOP, "停止播放效果"},
+                       {0, nullptr},
+                       {ID_FX_ZOOM_IN, "放大音频显示"},
+                       {ID_FX_ZOOM_OUT, "缩小音频显示"}});
+  return bar_of("音频右键编辑", popup);
+}
+
 }  // namespace
 
 void editor_register_menus() {
@@ -266,6 +347,10 @@ void editor_register_menus() {
   platform_register_menu(IDR_FILES_CONTEXT_MENU, files_menu);
   platform_register_menu(IDR_FILES_PLAY_MENU, play_menu);
   platform_register_menu(IDR_MAIN_SAVE_MENU, save_menu);
+  platform_register_menu(IDR_AUDIO_VOLUME, audio_volume_menu);
+  platform_register_menu(IDR_AUDIO_FILTERS, audio_filters_menu);
+  platform_register_menu(IDR_UNIT_AUDIO_CONTEXT_MENU, unit_audio_context_menu);
+  platform_register_menu(IDR_AUDIO_TIMELINE_MENU, audio_timeline_menu);
   platform_register_menu(IDR_VIDEO_ADJUSTMENTS, video_adjustments_menu);
   platform_register_menu(IDR_VIDEO_OVERLAYS, video_overlays_menu);
   platform_register_menu(IDR_VIDEO_SHAPES, video_shapes_menu);

@@ -78,9 +78,6 @@ constexpr UINT RIGHT_HAND_CONTROLS[] = {
 // The controls of the middle that grow with the window in the large layout.
 constexpr UINT MIDDLE_CONTROLS[] = {IDC_MAIN_HINT, IDC_MAIN_OUTPUT_SETTINGS, IDC_MAIN_EXIT, IDC_MAIN_PANEL_BACK};
 
-const dialog_template_registration PLACEHOLDER_TEMPLATE{{IDD_PLACEHOLDER_PAGE, "", WS_CHILD, 0, 0, 200, 80},
-                                                        {rc::ltext("", IDC_PLACEHOLDER_TEXT, 8, 8, 280, 24)}};
-
 Cmaindialog* g_main_dialog = nullptr;
 
 // The unit list's check button (modify mode) is down.
@@ -136,19 +133,6 @@ int open_slot_for_loaded_unit(int file_index, const unit_rec& unit) {
 
 Cmaindialog* main_dialog() { return g_main_dialog; }
 
-// ---- the placeholder page ----------------------------------------------------------------------
-
-Cplaceholderpage::Cplaceholderpage(const char* text, CWnd* parent)
-    : Cskindialog(IDD_PLACEHOLDER_PAGE, parent), text(text) {}
-
-BOOL Cplaceholderpage::OnInitDialog() {
-  Cskindialog::OnInitDialog();
-  set_drag_by_client(FALSE);
-  set_background_bitmap(IDB_SKIN_BACKGROUND);
-  SetDlgItemText(int(IDC_PLACEHOLDER_TEXT), text);
-  return TRUE;
-}
-
 // ---- construction ------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(Cmaindialog, Cskindialog)
@@ -174,8 +158,7 @@ ON_NOTIFY(NM_CLICK, IDC_MAIN_SOURCE_TABS, on_source_tab_click)
 ON_MESSAGE(WM_EDITCMD, on_edit_command)
 END_MESSAGE_MAP()
 
-Cmaindialog::Cmaindialog(CWnd* parent)
-    : Cskindialog(IDD_MAIN_DIALOG, parent), unit_audio_panel("单元音频效果编辑面板尚未实现（Cunitaudiopanel）") {
+Cmaindialog::Cmaindialog(CWnd* parent) : Cskindialog(IDD_MAIN_DIALOG, parent) {
   caption_buttons_ = skin_button_set::main_window();
   caption_buttons_.on_close = [this] { exit(); };
   caption_buttons_.on_layout = [this](bool maximised) {
@@ -289,7 +272,7 @@ BOOL Cmaindialog::OnInitDialog() {
   unit_tabs.set_background_bitmap(IDB_SKIN_BACKGROUND);
   unit_tabs.add_page("  FLV单元编辑  ", &unit_list_panel, IDD_UNIT_LIST_PANEL, -1, 0, 0);
   unit_tabs.add_page("  单元视频效果编辑  ", &unit_video_panel, IDD_UNIT_VIDEO_PANEL, -1, 0, 0);
-  unit_tabs.add_page("  单元音频效果编辑  ", &unit_audio_panel, IDD_PLACEHOLDER_PAGE, -1, 0, 0);
+  unit_tabs.add_page("  单元音频效果编辑  ", &unit_audio_panel, IDD_UNIT_AUDIO_PANEL, -1, 0, 0);
   unit_tabs.set_active_page(0);
   SendMessage(WM_EDITCMD, CMD_MAIN_HIDE_POPUP_ALT, 0);
 
@@ -549,6 +532,7 @@ void Cmaindialog::apply_ui_color() {
   audio_page.apply_ui_color();
   unit_list_panel.apply_ui_color();
   unit_video_panel.apply_ui_color();
+  unit_audio_panel.apply_ui_color();
   if (output_panel != nullptr) {
     output_panel->background_colour = g_ui_color;
     output_panel->Invalidate();
@@ -715,6 +699,7 @@ void Cmaindialog::views_after_reset() {
   }
   video_page.reset_scroll();
   audio_page.reset_scroll();
+  unit_audio_panel.clear();
 }
 
 void Cmaindialog::on_open() {
@@ -814,8 +799,9 @@ void Cmaindialog::release_at_exit() {
     colour_dlg = nullptr;
   }
   // The slots' windows and their cached index data, then the units' effects
-  // (the job has been joined: nothing reads them any more).
+  // (the job and the panels' previews have been joined: nothing reads them any more).
   close_unit_editors();
+  unit_audio_panel.stop_preview();
   project_reset();
   preview_popup_destroy();
   for (int i = 0; i < g_infile_count; ++i) {

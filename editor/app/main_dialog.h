@@ -13,6 +13,7 @@
 #pragma once
 
 #include "app/job_thread.h"
+#include "audioedit/unit_audio_panel.h"
 #include "engine/output_writer.h"
 #include "views/audio_tab_page.h"
 #include "views/timeline_model.h"
@@ -44,16 +45,6 @@ inline constexpr const char* MAIN_CAPTION = "QuvelFLV编辑器";
 inline constexpr const char* MAKER_WEB_URL = "https://zarvcutter.example/";
 inline constexpr const char* MAKER_MAIL_URL = "mailto:support@zarvcutter.example";
 inline constexpr const char* MAKER_FORUM_URL = "https://zarvcutter.example/forum/";
-
-// A page of the unit tabs whose panel is not built yet: it says so.
-class Cplaceholderpage : public Cskindialog {
-public:
-  Cplaceholderpage(const char* text, CWnd* parent = nullptr);
-  const char* text;
-
-protected:
-  BOOL OnInitDialog() override;
-};
 
 class Cmaindialog : public Cskindialog {
 public:
@@ -157,9 +148,8 @@ public:
   Cvideotabpage video_page;
   Caudiotabpage audio_page;
   Cunitlistpanel unit_list_panel;
-  // The unit video and audio effect panels are built with their own issue.
   Cunitvideopanel unit_video_panel;
-  Cplaceholderpage unit_audio_panel;
+  Cunitaudiopanel unit_audio_panel;
   Cskinbutton output_settings_button;  // 1007: its caption is the output description
   Cskinbutton file_manager_button;     // 1002
   Cskinbutton exit_button;             // 1008

@@ -291,7 +291,7 @@ void Cmaindialog::on_unit_menu(LPARAM command) {
     case UNITMENU_MOVE_FORWARD: send_self(CMD_MAIN_UNIT_MOVE_FORWARD, slot); break;
     case UNITMENU_MOVE_BACK: send_self(CMD_MAIN_UNIT_MOVE_BACK, slot); break;
     case UNITMENU_EDIT_VIDEO: unit_video_panel.on_edit_video(); break;
-    case UNITMENU_EDIT_AUDIO: feature_pending("Cunitaudiopanel::on_edit_audio（单元音频效果编辑）"); break;
+    case UNITMENU_EDIT_AUDIO: unit_audio_panel.on_edit_audio(); break;
     case UNITMENU_MODIFY_AUDIO:
       // The video window asks for the new sound; without it there is nothing to modify.
       if (g_slot_table[slot].video_wnd == nullptr || g_source_windows.edit_sound == nullptr) {
@@ -317,6 +317,7 @@ void Cmaindialog::bind_current_unit(LPARAM argument) {
   Cunitvideopanel& v = unit_video_panel;
   const int shown = v.unit_index;
   v.unit_index = v.video_file = v.sound_file = v.slot_index = v.checked_effect = -1;
+  unit_audio_panel.bind_unit(-1, -1, -1, -1);
   unit_binding b;
   if (!bind_unit_of_slot(checked_unit_number(p), b)) return;
   cur_unit = p.cur_unit = v.unit_index = b.unit;
@@ -326,8 +327,8 @@ void Cmaindialog::bind_current_unit(LPARAM argument) {
   // Another unit, or this one changed behind the list: the list shows it anew.
   if (shown != b.unit || v.effect_list.GetItemCount() != g_unit_table[b.unit].veffect_count) v.fill_list(-1);
   cur_veffect = v.checked_effect = v.checked_effect_number();
-  // The audio effect rows come from the unit's audio effect panel, built with its own issue.
-  cur_aeffect = -1;
+  unit_audio_panel.bind_unit(b.unit, b.file, b.sound_file, b.slot);
+  cur_aeffect = unit_audio_panel.checked_effect;
 }
 
 namespace {

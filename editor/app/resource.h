@@ -196,10 +196,6 @@ inline constexpr UINT IDR_MAIN_SAVE_MENU = 232;
 inline constexpr UINT ID_MAIN_SAVE = 32840;     // "覆盖保存"
 inline constexpr UINT ID_MAIN_SAVE_AS = 32841;  // "另存为"
 
-// ---- Cplaceholderpage (a unit tab whose panel is not built yet) -----------------------------
-inline constexpr UINT IDD_PLACEHOLDER_PAGE = 900;
-inline constexpr UINT IDC_PLACEHOLDER_TEXT = 1001;
-
 // ---- Cfilemanagerdlg -------------------------------------------------------------------------
 inline constexpr UINT IDD_FILE_MANAGER = 164;
 inline constexpr UINT IDC_FILES_PLAY = 1010;

@@ -1,6 +1,7 @@
 #include "engine/unit_playback.h"
 
 #include "app/command_codes.h"
+#include "effects/audio_effects.h"
 #include "engine/audio_sink.h"
 #include "engine/preview_popup.h"
 #include "engine/wave_out.h"
@@ -52,13 +53,15 @@ struct unit_play_config {
   bool per_second = false;  // the per-second texts, slider and play position
   int video_effects = EFFECTS_ALL;
   int audio_effects = EFFECTS_ALL;
-  bool packed_pcm = true;  // an MP3 sound entry's packed PCM replaces decoding
-  bool h264_yuy2 = false;  // H.264 pictures straight from the decoder as YUY2
+  bool packed_pcm = true;              // an MP3 sound entry's packed PCM replaces decoding
+  bool h264_yuy2 = false;              // H.264 pictures straight from the decoder as YUY2
+  pending_aeffect* pending = nullptr;  // applied to every packet, the unit's list left out
+  unit_rec* unit_copy = nullptr;       // played instead of the table's unit (an editor's working copy)
 };
 
 class unit_play {
 public:
-  explicit unit_play(const unit_play_config& c) : c_(c), unit_(g_unit_table[c.unit]) {}
+  explicit unit_play(const unit_play_config& c) : c_(c), unit_(c.unit_copy ? *c.unit_copy : g_unit_table[c.unit]) {}
   int run();
 
 private:
@@ -74,6 +77,7 @@ private:
   bool picture(int f, int bytes);
   bool present(const unsigned char* yuy2, int w, int h);
   void feed_sound(int t);
+  void apply_pending();
   void fail(const char* text) {
     failed_ = true;
     playback_set_text(c_.status_label, text);
@@ -96,6 +100,7 @@ private:
   bool shown_ = false;
   int last_second_ = -1;
   int audio_index_ = 0;
+  int pending_position_ = 0;
   bool failed_ = false;
 };
 
@@ -225,11 +230,28 @@ void unit_play::feed_sound(int t) {
     if (!read_packet(streams_.sound, e.offset, e.length, packet_, PACKET_LIMIT)) break;
     sound_.decode(packet_.data(), e.length, e);
     if (g_pcm_block_len > 0) {
-      if (c_.audio_effects != EFFECTS_NONE) audio_fx_.apply(unit_, audio_index_, rate_, channels_, c_.audio_effects);
+      if (c_.pending != nullptr)
+        apply_pending();
+      else if (c_.audio_effects != EFFECTS_NONE)
+        audio_fx_.apply(unit_, audio_index_, rate_, channels_, c_.audio_effects);
       audio_sink_write(nullptr, 1.0);
     }
     ++audio_index_;
     if (audio_index_ >= c_.audio.sel_start) send(c_.audio.hwnd, CMD_EDIT_POSITION, audio_index_);
+  }
+}
+
+// The pending effect in 4096-byte pieces (the last piece takes up to
+// 8191), its position growing from the unit's start.
+void unit_play::apply_pending() {
+  pending_aeffect& p = *c_.pending;
+  for (int off = 0; off < g_pcm_block_len;) {
+    const int left = g_pcm_block_len - off;
+    const int piece = left - 4096 > 4096 ? 4096 : left;
+    aeffect_apply(p.effect, reinterpret_cast<short*>(g_pcm_block + off), piece, pending_position_, p.range_length,
+                  p.taps, p.tap_count, p.left, p.right, p.rate, p.channels);
+    pending_position_ += piece;
+    off += piece;
   }
 }
 
@@ -369,6 +391,7 @@ bool job_play_config(const preview_job& job, int u, int file, unit_play_config& 
   c.paused = job.paused;
   c.stop = job.stop;
   c.status_label = job.status_label;
+  c.window = job.window;
   return true;
 }
 
@@ -379,6 +402,15 @@ bool effect_preview_config(preview_job& job, int effect, int count_of_unit, unit
   return effect >= 0 && effect < count_of_unit && job_play_config(job, job.unit, job.file, c, store);
 }
 
+// The unit's range as the selections, as the window would put it back
+// before playing, whatever the views select now.
+void select_unit_range(unit_play_config& c, const unit_rec& unit) {
+  c.video.sel_start = unit.video_start;
+  c.video.sel_end = unit.video_end;
+  c.audio.sel_start = unit.audio_start;
+  c.audio.sel_end = unit.audio_end;
+}
+
 }  // namespace
 
 int preview_slot_unit_run(preview_job& job) {
@@ -386,12 +418,7 @@ int preview_slot_unit_run(preview_job& job) {
   unit_play_config c;
   unit_index_store store;
   if (!job_play_config(job, u, -1, c, store)) return 0;
-  // The unit's range, as the window would put it back before playing.
-  const unit_rec& unit = g_unit_table[u];
-  c.video.sel_start = unit.video_start;
-  c.video.sel_end = unit.video_end;
-  c.audio.sel_start = unit.audio_start;
-  c.audio.sel_end = unit.audio_end;
+  select_unit_range(c, g_unit_table[u]);
   mpa_handle* mpa = nullptr;
   c.mpa = &mpa;
   c.per_second = true;
@@ -413,6 +440,21 @@ int preview_aeffect_run(preview_job& job) {
   return 0;
 }
 
+int preview_pending_aeffect_run(preview_job& job, pending_aeffect& effect) {
+  unit_play_config c;
+  unit_index_store store;
+  if (!job_play_config(job, job.unit, job.file, c, store)) return -1;
+  select_unit_range(c, g_unit_table[job.unit]);
+  mpa_handle* mpa = nullptr;
+  c.mpa = &mpa;
+  c.video_effects = EFFECTS_NONE;
+  c.pending = &effect;
+  c.h264_yuy2 = true;
+  c.per_second = true;
+  unit_play(c).run();
+  return 0;
+}
+
 int preview_veffect_run(preview_job& job) {
   if (job.unit < 0 || job.unit >= g_unit_count) return -1;
   unit_play_config c;
@@ -423,6 +465,20 @@ int preview_veffect_run(preview_job& job) {
   c.video_effects = job.veffect;
   c.audio_effects = EFFECTS_NONE;
   c.packed_pcm = false;
+  unit_play(c).run();
+  return 0;
+}
+
+int preview_unit_copy_run(preview_job& job, unit_rec& copy) {
+  if (job.unit < 0 || job.unit >= g_unit_count) return -1;
+  unit_play_config c;
+  unit_index_store store;
+  if (!job_play_config(job, job.unit, job.file, c, store)) return -1;
+  mpa_handle* mpa = nullptr;
+  c.mpa = &mpa;
+  c.unit_copy = &copy;
+  c.video_effects = EFFECTS_NONE;
+  c.h264_yuy2 = true;
   unit_play(c).run();
   return 0;
 }

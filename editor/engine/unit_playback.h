@@ -63,6 +63,7 @@ struct preview_job {
   int aeffect = -1, veffect = -1;
   int play_file = -1;
   int play_slot = -1;
+  HWND window = nullptr;  // CMD_EDIT_PLAYBACK, when one is given
   // Set when a stop was asked for since the job started (null: none is
   // kept); the threads end on it as on a cleared g_playing.
   const std::atomic<std::uint8_t>* stop = nullptr;
@@ -80,6 +81,32 @@ int preview_slot_unit_run(preview_job& job);
 // a unit or effect index outside the tables.
 int preview_aeffect_run(preview_job& job);
 int preview_veffect_run(preview_job& job);
+// Unit job.unit played from a copy of its record whose audio effects are
+// the caller's own (an editing window's effect under preview): every audio
+// effect of the copy, no video effects. The copy is read and its effects'
+// run-time words written by the thread; the unit in the table is not
+// touched. 0, -1 for a unit outside the tables.
+int preview_unit_copy_run(preview_job& job, unit_rec& copy);
+
+// An effect that is not (yet) in the unit's list, with its filter state:
+// what an effect editor previews while the user tunes it. It runs over the
+// whole unit from the unit's first sound entry (its position 0 there), on
+// the editor's own taps and histories, which the editor keeps until the
+// playback has been joined.
+struct pending_aeffect {
+  aeffect_rec effect{};
+  const double* taps = nullptr;
+  int tap_count = 0;
+  double* left = nullptr;
+  double* right = nullptr;
+  int range_length = 0;
+  int rate = 0, channels = 0;  // handed to the effect
+};
+// The job's unit played with only the pending effect on its sound, its
+// pictures as they are. The job's window (may be null) gets
+// CMD_EDIT_PLAYBACK 1 and 2 at the start and the end. 0, -1 for a unit
+// outside the tables.
+int preview_pending_aeffect_run(preview_job& job, pending_aeffect& effect);
 
 // The texts of the playback threads.
 constexpr const char* TEXT_PLAYING_SECOND = "正在播放[%d/%d]秒";

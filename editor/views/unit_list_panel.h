@@ -6,6 +6,8 @@
 // unit's slot); the main dialog does the work and refills the list.
 #pragma once
 
+#include "views/list_rows.h"
+
 #include "controls/skin_button.h"
 #include "controls/skin_dialog.h"
 #include "controls/skin_label.h"

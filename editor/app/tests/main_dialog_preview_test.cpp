@@ -74,8 +74,6 @@ protected:
     end_clean();
   }
 
-  static void send(Cmaindialog& d, UINT code, LPARAM argument) { ::SendMessageA(d.m_hWnd, WM_EDITCMD, code, argument); }
-
   // Chooses a row of the file manager's menu, opened on the file's row.
   static void file_menu(Cmaindialog& d, int item) {
     ui_test::act_in_menu({[item] { ui_test::click_menu_item(item); }});

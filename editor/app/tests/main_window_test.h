@@ -70,7 +70,9 @@ protected:
     ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
   }
 
-  // A click (or a right click) on a row of a list.
+  static void send(Cmaindialog& d, UINT code, LPARAM argument) { ::SendMessageA(d.m_hWnd, WM_EDITCMD, code, argument); }
+
+  // A click on a row of a list, with the left or the right button.
   static void click_row(Cskinlist& list, int row, UINT button = WM_LBUTTONDOWN) {
     RECT r{};
     list.GetItemRect(row, &r, LVIR_BOUNDS);
