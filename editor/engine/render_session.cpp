@@ -53,8 +53,6 @@ void window_text(HWND hwnd, const std::string& text) {
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-HWND progress_hwnd() { return g_progress_dlg ? g_progress_dlg->m_hWnd : nullptr; }
-
 void progress_show(bool show) {
   Cprogressdialog* d = g_progress_dlg;
   if (d == nullptr) return;

@@ -30,3 +30,8 @@ bool timeline_refresh::pending() const {
   const std::lock_guard<std::mutex> guard(lock_);
   return requested_;
 }
+
+bool timeline_refresh::idle() const {
+  const std::lock_guard<std::mutex> guard(lock_);
+  return !requested_ && !active_row_;
+}

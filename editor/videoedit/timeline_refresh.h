@@ -29,6 +29,8 @@ public:
   // Ends the pass that runs without asking for a new one (window closing).
   void stop() { pass_running_.store(false, std::memory_order_release); }
   bool pending() const;
+  // No request waits and the last pass taken visited every frame.
+  bool idle() const;
 
 private:
   mutable std::mutex lock_;

@@ -333,7 +333,6 @@ void myeditview::paint_video(CDC* cdc, const RECT& client) {
 
 void myeditview::paint_audio(CDC* cdc, const RECT& client) {
   HDC dc = *cdc;
-  const range_geometry g = geometry();
   const int L = left(), R = L + client.right;
   const std::vector<aidx_entry_rec>& chunks = data->audio;
   const int n = int(chunks.size());
