@@ -196,6 +196,8 @@ void paint_skin(HWND window, skin_button_set& set) {
   band.DrawText(text.c_str(), int(text.size()), &shadow, format);
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
   band.SetTextColor(set.caption_text_colour);
+#elif ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
+  band.SetTextColor(set.invert_caption ? colour_invert(skin_ui_colour()) : skin_ui_colour());
 #else
   band.SetTextColor(skin_ui_colour());
 #endif

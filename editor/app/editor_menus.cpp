@@ -85,6 +85,42 @@ HMENU files_menu() {
 // The save button's menu of the main window.
 HMENU save_menu() { return menu_of("保存", {{ID_MAIN_SAVE, "覆盖保存"}, {ID_MAIN_SAVE_AS, "另存为"}}); }
 
+// The video editing window's timeline menu, with the adjustments in a submenu.
+HMENU video_timeline_menu() {
+  HMENU bar = CreateMenu();
+  HMENU popup = CreatePopupMenu();
+  HMENU adjustments = CreatePopupMenu();
+  const item adjustment_items[] = {{32807, "RGB颜色调整"},  {32808, "色调饱和度调整"}, {32809, "对比度亮度调整"},
+                                   {32810, "上下翻转调整"}, {32811, "左右镜像调整"},   {32812, "反色调整"},
+                                   {32813, "马赛克调整"},   {32814, "风化效果调整"},   {32815, "锐化效果调整"},
+                                   {32816, "模糊效果调整"}};
+  for (const auto& [command, text] : adjustment_items) AppendMenuA(adjustments, MF_STRING, command, text);
+  AppendMenuA(popup, MF_STRING, 32817, "增加图片叠加");
+  AppendMenuA(popup, MF_STRING, 32818, "增加文字叠加");
+  AppendMenuA(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(adjustments), "增加视频效果");
+  const item rest[] = {{0, nullptr},
+                       {32829, "视频效果上移"},
+                       {32830, "视频效果下移"},
+                       {0, nullptr},
+                       {32831, "修改视频效果属性"},
+                       {32832, "调整视频效果开始结束位置"},
+                       {32833, "删除视频处理效果"},
+                       {0, nullptr},
+                       {32793, "试看当前视频效果"},
+                       {32794, "停止播放"},
+                       {0, nullptr},
+                       {0, nullptr},
+                       {32795, "放大显示视频序列"},
+                       {32796, "缩小显示视频序列"},
+                       {0, nullptr},
+                       {32838, "查看当前视频显示效果"},
+                       {32839, "关闭当前视频显示"}};
+  for (const auto& [command, text] : rest)
+    AppendMenuA(popup, command == 0 ? MF_SEPARATOR : MF_STRING, command, command == 0 ? nullptr : text);
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "视频编辑右键");
+  return bar;
+}
+
 HMENU play_menu() {
   return menu_of("播放管理", {{ID_FILES_PLAY, "播放FLV"}, {ID_FILES_PAUSE, "暂停播放"}, {ID_FILES_STOP, "停止播放"}});
 }
@@ -176,4 +212,5 @@ void editor_register_menus() {
   platform_register_menu(IDR_AUDIO_FILTERS, audio_filters_menu);
   platform_register_menu(IDR_UNIT_AUDIO_CONTEXT_MENU, unit_audio_context_menu);
   platform_register_menu(IDR_AUDIO_TIMELINE_MENU, audio_timeline_menu);
+  platform_register_menu(IDR_VIDEO_TIMELINE_MENU, video_timeline_menu);
 }

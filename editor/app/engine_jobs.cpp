@@ -6,8 +6,10 @@
 #include "engine/convert_render.h"
 #include "engine/project_render.h"
 #include "engine/unit_playback.h"
+#include "views/source_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -75,7 +77,63 @@ DWORD WINAPI render_convert_thread(LPVOID dialog) {
   return 0;
 }
 
+// What the source window's playback reads, taken once at its start.
+source_range_play range_play_of(Csourcewindow& w, bool audio) {
+  source_range_play p;
+  const source_window_data& d = w.data();
+  const range_view_data& v = w.view_data();
+  p.file_index = d.file_index;
+  p.sound_kind = audio ? d.sound_kind : AUDIOSRC_SOURCE;
+  std::snprintf(p.path, sizeof p.path, "%s", p.sound_kind == AUDIOSRC_MP3 ? d.mp3_path : d.path);
+  p.mp3_rate = d.sample_rate;
+  p.mp3_channels = d.channels;
+  p.view.hwnd = w.view != nullptr ? w.view->m_hWnd : nullptr;
+  if (audio) {
+    p.view.audio = v.audio.data();
+    p.view.audio_count = int(v.audio.size());
+  } else {
+    p.view.video = v.video.data();
+    p.view.video_count = int(v.video.size());
+    p.view.avc_config = v.avc_config.data();
+    p.view.avc_config_len = int(v.avc_config.size());
+    p.view.display_scale = w.view != nullptr ? w.view->scale_mode : 0;
+  }
+  // The clip's AAC configuration is the audio window's.
+  const range_view_data& sound = g_slot_windows[w.slot].audio.view;
+  p.view.aac_config = sound.aac_config.data();
+  p.view.aac_config_len = int(sound.aac_config.size());
+  p.view.sel_start = v.sel_start;
+  p.view.sel_end = v.sel_end;
+  p.window = w.m_hWnd;
+  p.status_label = w.status_label.m_hWnd;
+  p.slider = w.slider.m_hWnd;
+  p.busy = &w.busy;
+  p.paused = &w.flags.paused;
+  p.stop = &w.flags.stop;
+  p.mpa = &w.mpa_decoder;
+  return p;
+}
+
+template <bool audio, int (*run)(source_range_play&)>
+DWORD WINAPI source_play_thread(LPVOID window) {
+  auto& w = *static_cast<Csourcewindow*>(window);
+  source_range_play play = range_play_of(w, audio);
+  run(play);
+  // A playback that could not start still gives back what its button took.
+  g_playing = 0;
+  w.busy = 0;
+  return 0;
+}
+
 }  // namespace
+
+source_playback_procs engine_source_playback() {
+  source_playback_procs procs;
+  procs.video_play = source_play_thread<false, preview_source_video_run>;
+  procs.audio_play = source_play_thread<true, preview_source_sound_run>;
+  procs.mp3_play = source_play_thread<true, preview_source_sound_run>;
+  return procs;
+}
 
 job_thread_procs engine_job_threads() {
   job_thread_procs procs;

@@ -21,7 +21,15 @@
 #pragma once
 
 #include "app/job_threads.h"
+#include "views/source_playback.h"
 
 // The engine's thread procedures; a job the engine does not offer yet stays
 // null (the dispatcher then tells the user it is not built).
 job_thread_procs engine_job_threads();
+
+// The source clip windows' own playback threads (views/source_playback.h):
+// the video window's range and the audio window's range of the clip's own
+// sound or of an MP3 file. The thread takes the window (started by its play
+// button, which has taken busy and g_playing for it) and gives both back as
+// it ends.
+source_playback_procs engine_source_playback();

@@ -9,8 +9,10 @@
 #include "app/job_threads.h"
 #include "app/main_dialog.h"
 #include "app/output_naming.h"
+#include "engine/convert_dlg.h"
 #include "engine/output_description.h"
 #include "engine/output_globals.h"
+#include "engine/output_params.h"
 #include "engine/render_session.h"
 #include "project/feature_pending.h"
 #include "project/project_tables.h"
@@ -19,11 +21,18 @@
 
 #include "platform/kernel.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
 job_thread_procs g_job_threads = engine_job_threads();
+
+namespace {
+// The source windows' play buttons find their threads from the start on.
+[[maybe_unused]] const bool source_playback_wired = (g_source_playback = engine_source_playback(), true);
+}  // namespace
 
 namespace {
 
@@ -151,9 +160,36 @@ void Cmaindialog::on_file_convert() {
   const int file = checked_file();
   if (file < 0 || !video_file(file, "多媒体转换")) return;
   close_unit_editors();
-  // The conversion dialog (range, type and settings of the conversion)
-  // comes with the engine's windows; it then fills the conv_ members.
-  feature_pending("Cconvertdialog（多媒体转换窗口）");
+  const infile_rec& f = g_infile_table[file];
+  Cconvertdialog dialog;
+  dialog.output_type = -1;
+  dialog.accepted = 0;
+  std::snprintf(dialog.source_path, sizeof dialog.source_path, "%s", f.path);
+  dialog.file_index = file;
+  std::snprintf(dialog.summary, sizeof dialog.summary, "%s", output_desc.c_str());
+  dialog.DoModal();
+  output_desc = dialog.summary;
+  output_settings_button.SetWindowText(output_desc.c_str());
+  if (dialog.accepted != 1 || dialog.output_type < 0) return;
+  conv_file = dialog.file_index;
+  conv_key_pos = dialog.key_pos;
+  conv_end_pos = dialog.end_pos;
+  conv_start_pos = dialog.start_pos;
+  conv_start_ms = dialog.start_ms;
+  const auto take = [](config_block& to, const std::uint8_t* bytes, int len) {
+    to.len = std::clamp(len, 0, static_cast<int>(sizeof to.bytes));
+    if (to.len > 0) std::memcpy(to.bytes, bytes, static_cast<std::size_t>(to.len));
+  };
+  take(conv_avc_config, dialog.avc_config, dialog.avc_config_len);
+  take(conv_aac_config, dialog.aac_config, dialog.aac_config_len);
+  g_output_mode = OUTMODE(mode_of_type_row(dialog.output_type));
+  // The size and the sound of the conversion follow from the type chosen.
+  output_desc = output_describe();
+  output_settings_button.SetWindowText(output_desc.c_str());
+  output_settings_button.Invalidate();
+  if (g_playing == 1 || busy == 1) return;
+  output.out_frame_rate = f.frame_rate > 0.0 ? f.frame_rate : 15.0;
+  open_output_and_start(conv_file, g_job_threads.render_convert_thread, "render_convert_thread（多媒体转换）");
 }
 
 void Cmaindialog::on_file_play() {

@@ -51,20 +51,26 @@ void put16(FILE* f, int v) {
 // linear probing, at most about half full.
 class lzw_writer {
 public:
-  explicit lzw_writer(FILE* f) : file_(f) {}
+  // code_size: the LZW minimum code size, 2 to 8 (the pixels' bits, at least 2).
+  lzw_writer(FILE* f, int code_size)
+      : file_(f),
+        code_size_(code_size),
+        clear_(1 << code_size),
+        end_(clear_ + 1),
+        free_ent_(clear_ + 2),
+        width_(code_size + 1),
+        max_code_((1 << width_) - 1) {}
 
-  void encode(const std::vector<unsigned char>& pixels) {
+  void encode(const std::vector<unsigned char>& pixels) { encode(pixels.data(), pixels.size()); }
+
+  void encode(const unsigned char* const data, const std::size_t n) {
     clear_table();
-    output(CLEAR);
-    if (pixels.empty()) {
-      output(END);
+    output(clear_);
+    if (n == 0) {
+      output(end_);
       flush_bits();
       return;
     }
-    // The bytes by local pointer: the coder's own byte stores could
-    // otherwise be taken to change the vector.
-    const unsigned char* const data = pixels.data();
-    const std::size_t n = pixels.size();
     int ent = data[0];
     for (std::size_t i = 1; i < n; ++i) {
       const int c = data[i];
@@ -83,18 +89,17 @@ public:
       } else {
         // A full table starts again rather than going on unchanged.
         clear_table();
-        output(CLEAR);
+        output(clear_);
       }
     }
     output(ent);
-    output(END);
+    output(end_);
     flush_bits();
   }
 
 private:
   static constexpr int HASH_BITS = 13, HSIZE = 1 << HASH_BITS;
   static constexpr int MAX_CODES = 4096;
-  static constexpr int CLEAR = 256, END = 257;
 
   // Fibonacci hashing: the key times 2^32 / golden ratio, its top bits.
   static int slot_of(std::int32_t key) {
@@ -103,7 +108,7 @@ private:
 
   void clear_table() {
     std::fill(std::begin(htab_), std::end(htab_), -1);
-    free_ent_ = CLEAR + 2;
+    free_ent_ = clear_ + 2;
     clear_pending_ = true;
   }
 
@@ -116,8 +121,8 @@ private:
       bits_ -= 8;
     }
     if (clear_pending_) {
-      // The width goes back to 9 bits after the clear code is out.
-      width_ = 9;
+      // The width goes back to its first size after the clear code is out.
+      width_ = code_size_ + 1;
       max_code_ = (1 << width_) - 1;
       clear_pending_ = false;
     } else if (free_ent_ > max_code_ && width_ < 12) {
@@ -150,9 +155,11 @@ private:
   // both tables near the first-level cache's size.
   std::int32_t htab_[HSIZE];
   std::uint16_t codetab_[HSIZE] = {};
-  int free_ent_ = CLEAR + 2;
-  int width_ = 9;
-  int max_code_ = 511;
+  int code_size_;
+  int clear_, end_;
+  int free_ent_;
+  int width_;
+  int max_code_;
   bool clear_pending_ = false;
   std::uint32_t acc_ = 0;
   int bits_ = 0;
@@ -265,9 +272,14 @@ void gif_write_frame(FILE* file, int slot) {
                      f.pixels.begin() + static_cast<long>(y + 1) * f.width);
     stream = &order;
   }
-  auto coder = std::make_unique<lzw_writer>(file);
+  auto coder = std::make_unique<lzw_writer>(file, 8);
   coder->encode(*stream);
   std::fputc(0x00, file);
 }
 
 void gif_close() { g_gif.reset(); }
+
+void gif_write_lzw(FILE* file, const unsigned char* pixels, std::size_t count, int code_size) {
+  auto coder = std::make_unique<lzw_writer>(file, code_size);
+  coder->encode(pixels, count);
+}

@@ -6,6 +6,7 @@
 // gif_close. One GIF is written at a time in the process.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 // 0; -1 or -2 when memory runs out.
@@ -18,3 +19,9 @@ int gif_set_frame(int slot, int width, int height, int delay_ms, const unsigned 
                   const unsigned char* palette);
 void gif_write_frame(FILE* file, int slot);
 void gif_close();
+
+// Writes count palette indexes as GIF LZW image data: the clear code first,
+// codes packed least significant bit first into counted sub-blocks, the end
+// code last. The minimum code size byte and the closing zero block are the
+// caller's. code_size is 2 to 8.
+void gif_write_lzw(FILE* file, const unsigned char* pixels, std::size_t count, int code_size);

@@ -90,8 +90,12 @@ unsigned char* jpeg_load_file(const char* path, int* width, int* height) {
   return out;
 }
 
-int jpeg_encode_mem(void* out, int capacity, const unsigned char* rgb, int width, int height, bool colour,
-                    int quality) {
+namespace {
+
+// Encodes into file when it is given, else into out (capacity bytes): the
+// bytes written (memory) or 0 (file), -1 .. -4 as jpeg_encode_mem.
+int jpeg_encode(FILE* file, void* out, int capacity, const unsigned char* rgb, int width, int height, bool colour,
+                int quality) {
   if (!rgb) return -1;
   if (width <= 0) return -2;
   if (height <= 0) return -3;
@@ -115,7 +119,13 @@ int jpeg_encode_mem(void* out, int capacity, const unsigned char* rgb, int width
     return -4;
   }
   jpeg_create_compress(&cinfo);
-  jpeg_memory_destination(&cinfo, out, capacity, width, height);
+  if (file) {
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+  } else {
+    jpeg_memory_destination(&cinfo, out, capacity, width, height);
+  }
   cinfo.input_components = colour ? 3 : 1;
   cinfo.in_color_space = colour ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&cinfo);
@@ -128,10 +138,35 @@ int jpeg_encode_mem(void* out, int capacity, const unsigned char* rgb, int width
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
-  const int written = jpeg_memory_destination_bytes(&cinfo);
+  const int written = file ? 0 : jpeg_memory_destination_bytes(&cinfo);
   jpeg_destroy_compress(&cinfo);
   delete[] grey;
   return written;
+}
+
+}  // namespace
+
+int jpeg_encode_mem(void* out, int capacity, const unsigned char* rgb, int width, int height, bool colour,
+                    int quality) {
+  return jpeg_encode(nullptr, out, capacity, rgb, width, height, colour, quality);
+}
+
+bool jpeg_write_file(const std::string& path, const unsigned char* rgb, unsigned width, unsigned height, bool colour,
+                     int quality) {
+  if (!rgb || width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF) return false;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    char text[600];
+    std::snprintf(text, sizeof text, "JpegFile :\nCan't open %s\n", path.c_str());
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    return false;
+  }
+  const bool coded = jpeg_encode(file, nullptr, 0, rgb, int(width), int(height), colour, quality) == 0;
+  // A full disk shows at the last flush: only a file closed cleanly is saved.
+  const bool closed = std::fclose(file) == 0;
+  if (coded && closed) return true;
+  std::remove(path.c_str());
+  return false;
 }
 
 char* img_buf_pack_rows(const char* src, unsigned width, int src_stride, int rows) {

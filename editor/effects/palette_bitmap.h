@@ -5,7 +5,9 @@
 // byte, then green, then red.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "picture/gdi_types.h"
 
@@ -21,7 +23,13 @@ struct palette_info_rec {
   LONG cancel = 0;            // set from another thread to stop decrease_bpp
   int background_index = -1;  // -1: none
   int quality = 75;
+  int transparent_index = -1;     // -1: none; written to GIF and PNG files
+  std::uint16_t frame_delay = 0;  // GIF frame delay, hundredths of a second
+  char error[256] = {};           // why the last save failed
 };
+
+// The file formats of Cpalettebitmap::save.
+enum PICFILE_FORMAT { PICFILE_BMP = 0, PICFILE_GIF = 1, PICFILE_JPEG = 2, PICFILE_PNG = 3 };
 
 class Cpalettebitmap {
 public:
@@ -62,6 +70,28 @@ public:
 
   bool decrease_bpp(unsigned bits, bool error_diffusion, const RGBQUAD* palette, unsigned colours_important);
 
+  // ---- files (picture_files.cpp) ----
+  // Writes the picture in a PICFILE_FORMAT; false with info.error set when
+  // the file could not be made or written completely.
+  bool save(const char* path, int format);
+  bool save_to(FILE* file, int format);
+  // Shares source's block (never freed by this object); a null source changes nothing.
+  void borrow(const Cpalettebitmap* source);
+  bool write_bmp(FILE* file);
+  bool write_gif(FILE* file);
+  bool write_jpeg(FILE* file);
+  bool write_png(FILE* file);
+  int dib_size() const { return int(header.biSize + palette_size() + header.biSizeImage); }
+  bool is_grey_palette() const;
+  bool get_palette_rgb(int index, BYTE* red, BYTE* green, BYTE* blue) const;
+  void set_palette_colour(unsigned index, int colour);
+  void swap_palette_index(int a, int b);
+  // Exchanges the first and third byte of each 3-byte pixel over
+  // min(length, stride) bytes; nothing for a paletted picture.
+  void swap_rb_row(BYTE* row, int length) const;
+  // Row y counted from the top of the picture.
+  BYTE* top_row(int y) const { return info.pixels + std::size_t(header.biHeight - 1 - y) * info.stride; }
+
   palette_info_rec info;
   BITMAPINFOHEADER header{};
 
@@ -70,6 +100,7 @@ private:
   void reduce_indexed(Cpalettebitmap& out, nearest_colour_finder& nearest, bool error_diffusion);
   bool inside(long x, long y) const { return x >= 0 && y >= 0 && x < header.biWidth && y < header.biHeight; }
   BYTE* block = nullptr;  // header, palette and rows in one allocation
+  const Cpalettebitmap* borrowed_from = nullptr;
 };
 
 // The standard 256-colour palette, 0x00RRGGBB per entry.

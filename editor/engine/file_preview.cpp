@@ -6,6 +6,7 @@
 #include "engine/wave_out.h"
 #include "project/codec_binding.h"
 #include "project/media_probe_internal.h"
+#include "project/window_globals.h"
 
 #include "bytes/byte_order.h"
 #include "flash/flash_adpcm.h"
@@ -36,9 +37,11 @@ struct tag_play_config {
   const std::atomic<std::uint8_t>* stop = nullptr;
   mpa_handle** mpa = nullptr;
   HWND status = nullptr;
-  // The conversion preview: its dialog and view; null for the file preview.
+  // The conversion preview and a source window's range: the window that
+  // is told of the start and end, and its view; null for the file preview.
   HWND dialog = nullptr;
   const playback_view* view = nullptr;
+  HWND slider = nullptr;  // a source window's: the frame reached
 };
 
 class tag_play {
@@ -274,6 +277,7 @@ void tag_play::tags() {
       else
         std::snprintf(text, sizeof text, "正在播放%s[%d/%d]秒", rec_.path, second, rec_.duration_s);
       set_text(text);
+      if (c_.slider) SendMessageA(c_.slider, TBM_SETPOS, TRUE, j_);
     }
     if (type == 9 || type == 8) {
       if (type == 9 && convert() && j_ >= c_.view->sel_start && c_.view->hwnd)
@@ -299,7 +303,8 @@ void tag_play::end() {
   if (convert() && c_.dialog) SendMessageA(c_.dialog, WM_EDITCMD, CMD_EDIT_PLAYBACK, 2);
   file_.reset();
   picture_.reset();
-  if (!failed_) set_text(printf_text("%s播放结束", c_.path));
+  // A source window names its file already: its line says only that the playback ended.
+  if (!failed_) set_text(c_.slider ? std::string(TEXT_PLAY_END) : printf_text("%s播放结束", c_.path));
   sound_.stop();
   mpa_close(*c_.mpa);
   *c_.mpa = nullptr;
@@ -312,8 +317,98 @@ void tag_play::end() {
     codec_free_zarvvpdecode();
   }
   if (bound_aac_) codec_free_zarvaac_decode();
+  if (c_.slider) SendMessageA(c_.slider, TBM_SETPOS, TRUE, 0);
   g_playing = 0;
   c_.running->store(0);
+}
+
+// The sound of a chunk range, chunk by chunk.
+class chunk_play {
+public:
+  explicit chunk_play(source_range_play& p) : p_(p) {}
+  int run();
+
+private:
+  bool running() const { return g_playing != 0 && p_.busy->load() != 0 && !stop_asked(p_.stop); }
+  void report_second(int i, int time_ms);
+
+  source_range_play& p_;
+  std::vector<unsigned char> packet_;
+  int last_second_ = -1;
+};
+
+void chunk_play::report_second(int i, int time_ms) {
+  const int second = time_ms / 1000;
+  if (second == last_second_) return;
+  last_second_ = second;
+  char text[128];
+  std::snprintf(text, sizeof text, TEXT_PLAYING_SECOND, second, g_infile_table[p_.file_index].duration_s);
+  playback_set_text(p_.status_label, text);
+  if (g_main_hwnd) SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_PLAY_POSITION, second);
+  if (p_.slider) SendMessageA(p_.slider, TBM_SETPOS, TRUE, i);
+}
+
+int chunk_play::run() {
+  const infile_rec& rec = g_infile_table[p_.file_index];
+  const bool mp3 = p_.sound_kind == AUDIOSRC_MP3;
+  const int rate = mp3 ? p_.mp3_rate : static_cast<int>(rec.sample_rate);
+  const int channels = mp3 ? p_.mp3_channels : rec.channels;
+  const int format = mp3 ? 2 : media_sound_format(rec.media_kind);
+  const playback_view& v = p_.view;
+  if (v.audio == nullptr || v.audio_count <= 0 || static_cast<long long>(rate) * channels <= 10 ||
+      (!mp3 && !sound_format_playable(format)))
+    return 0;
+  file_ptr file(std::fopen(p_.path, "rb"));
+  if (!file) {
+    playback_set_text(p_.status_label, TEXT_PLAY_FAILED);
+    return 0;
+  }
+  const bool aac = !mp3 && format == 10 && codec_load_zarvaac_decode() >= 0;
+  const int opened = wave_out_open(pcm_wave_format(rate, channels));
+  bool failed = opened == WAVE_OUT_NO_MEMORY;
+  p_.busy->store(1);
+  g_playing = 1;
+  p_.paused->store(0);
+  if (!pcm_block_allocate(PCM_BLOCK_BYTES)) failed = true;
+  g_audio_to_waveout = 1;
+  g_audio_to_encoder = 0;
+  audio_sink_set_source(0, 0);
+  mpa_open(p_.mpa, 0, 0, 0, 1);
+  sound_decoder sound;
+  sound.kind = mp3 ? AUDIOSRC_MP3 : AUDIOSRC_SOURCE;
+  sound.format = format;
+  sound.channels = channels;
+  sound.mpa = *p_.mpa;
+  if (aac && v.aac_config_len > 0) sound.start_aac(v.aac_config, v.aac_config_len);
+  flvadpcm_reset();
+  view_scroll_to_entry(v, v.sel_start);
+  if (p_.window) SendMessageA(p_.window, WM_EDITCMD, CMD_EDIT_PLAYBACK, 1);
+  if (failed) playback_set_text(p_.status_label, TEXT_NO_MEMORY);
+  // The end is read anew on every pass: the window may move it.
+  for (int i = std::max(0, v.sel_start); !failed && i < std::min(p_.view.sel_end, v.audio_count) && running(); ++i) {
+    while (p_.paused->load() && running()) Sleep(10);  // holds the chunk
+    const aidx_entry_rec& e = v.audio[i];
+    report_second(i, e.time_ms);
+    if (!pcm_from_packed(e)) {
+      if (!read_packet(file.get(), e.offset, e.length, packet_, PACKET_LIMIT)) break;
+      sound.decode(packet_.data(), e.length, e);
+    }
+    if (g_pcm_block_len > 0) audio_sink_write(nullptr, 1.0);
+    if (v.hwnd) SendMessageA(v.hwnd, WM_EDITCMD, CMD_EDIT_POSITION, i);
+  }
+  if (p_.window) SendMessageA(p_.window, WM_EDITCMD, CMD_EDIT_PLAYBACK, 2);
+  file.reset();
+  if (!failed) playback_set_text(p_.status_label, TEXT_PLAY_END);
+  sound.stop();
+  mpa_close(*p_.mpa);
+  *p_.mpa = nullptr;
+  if (opened == 0) wave_out_close();
+  pcm_block_free();
+  if (aac) codec_free_zarvaac_decode();
+  if (p_.slider) SendMessageA(p_.slider, TBM_SETPOS, TRUE, 0);
+  g_playing = 0;
+  p_.busy->store(0);
+  return 0;
 }
 
 }  // namespace
@@ -343,6 +438,27 @@ int preview_infile_run(preview_job& job) {
   c.mpa = &mpa;
   c.status = job.status_label;
   return tag_play(c).run();
+}
+
+int preview_source_video_run(source_range_play& p) {
+  if (p.file_index < 0 || p.file_index >= g_infile_count) return 0;
+  tag_play_config c;
+  c.file = p.file_index;
+  c.path = p.path;
+  c.running = p.busy;
+  c.paused = p.paused;
+  c.stop = p.stop;
+  c.mpa = p.mpa;
+  c.status = p.status_label;
+  c.dialog = p.window;
+  c.view = &p.view;
+  c.slider = p.slider;
+  return tag_play(c).run();
+}
+
+int preview_source_sound_run(source_range_play& p) {
+  if (p.file_index < 0 || p.file_index >= g_infile_count || p.sound_kind == AUDIOSRC_SILENCE) return 0;
+  return chunk_play(p).run();
 }
 
 DWORD WINAPI preview_convert_thread(LPVOID parameter) {

@@ -100,9 +100,10 @@ int fine_extract_run(const fine_extract_job& job, vidx_file& index) {
   }
   decoder.stop();
   flv.reset();
-  std::FILE* out = std::fopen(job.index_path.c_str(), "wb");
-  if (out == nullptr) return -1;
-  const bool ok = vidx_write(out, index.header, index.entries.data(), count, h264 ? index.avc_config.data() : nullptr,
-                             h264 ? static_cast<int>(index.avc_config.size()) : 0);
-  return std::fclose(out) == 0 && ok ? 0 : -1;
+  // Written beside the old index and renamed over it: a failed write keeps the old one whole.
+  return vidx_replace(job.index_path.c_str(), index.header, index.entries.data(), count,
+                      h264 ? index.avc_config.data() : nullptr,
+                      h264 ? static_cast<int>(index.avc_config.size()) : 0) == INDEX_REPLACE_OK
+             ? 0
+             : -1;
 }

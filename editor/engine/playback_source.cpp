@@ -327,6 +327,17 @@ void sound_decoder::stop() {
   aac_started = false;
 }
 
+bool pcm_from_packed(const aidx_entry_rec& entry) {
+  g_pcm_block_len = 0;
+  if (!g_pcm_block || entry.data_len <= 1 || !entry.data || !zirezo_binding.uncompress) return false;
+  const int capacity = pcm_capacity();
+  unsigned long out = static_cast<unsigned long>(capacity);
+  if (zirezo_binding.uncompress(g_pcm_block, &out, entry.data, static_cast<unsigned long>(entry.data_len)) == 0 &&
+      out > 3 && out <= static_cast<unsigned long>(capacity))
+    g_pcm_block_len = static_cast<int>(out);
+  return g_pcm_block_len > 0;
+}
+
 void sound_decoder::decode(const unsigned char* payload, int length, const aidx_entry_rec& entry) {
   g_pcm_block_len = 0;
   if (!g_pcm_block || length < 0) return;
@@ -334,10 +345,7 @@ void sound_decoder::decode(const unsigned char* payload, int length, const aidx_
   auto* pcm = reinterpret_cast<short*>(g_pcm_block);
   if (kind == AUDIOSRC_MP3) {
     if (packed_pcm && entry.data_len > 1 && entry.data && zirezo_binding.uncompress) {
-      unsigned long out = static_cast<unsigned long>(capacity);
-      if (zirezo_binding.uncompress(g_pcm_block, &out, entry.data, static_cast<unsigned long>(entry.data_len)) == 0 &&
-          out > 3 && out <= static_cast<unsigned long>(capacity))
-        g_pcm_block_len = static_cast<int>(out);
+      pcm_from_packed(entry);
       return;
     }
     mpa_decode_to_pcm(mpa, payload, length);

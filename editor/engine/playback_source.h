@@ -179,6 +179,10 @@ struct sound_decoder {
   void decode(const unsigned char* payload, int length, const aidx_entry_rec& entry);
 };
 
+// The PCM that an index entry keeps packed (zirezo), into g_pcm_block;
+// false when it keeps none or it does not unpack.
+bool pcm_from_packed(const aidx_entry_rec& entry);
+
 // Reads `length` bytes at `offset` of the file into buffer (grown as
 // needed, at most `limit` bytes); false on a failed seek, a short read or a
 // length outside 0..limit.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/command_codes.h"
+#include "app/resource.h"
 #include "effects/rgbimage_gdi.h"
 #include "picture/rgbimage.h"
 #include "project/codec_binding.h"
@@ -15,8 +16,6 @@
 #include "views/my_edit_view.h"
 
 namespace {
-
-constexpr UINT VIDEOEDIT_MENU = 226;
 
 void line(HDC dc, COLORREF colour, int x0, int y0, int x1, int y1) {
   HPEN pen = CreatePen(PS_SOLID, 1, colour);
@@ -385,7 +384,7 @@ void videoeditoutview::OnRButtonUp(UINT, CPoint point) {
     menu_row = timeline_row_at(point.y + at.y, effect_count());
     if (thumb >= 0) menu_frame = thumb_hits[static_cast<std::size_t>(thumb)].frame;
   }
-  if (menu_row >= 0 && menu_frame >= 0) track_context_menu(VIDEOEDIT_MENU, this);
+  if (menu_row >= 0 && menu_frame >= 0) track_context_menu(IDR_VIDEO_TIMELINE_MENU, this);
 }
 
 void videoeditoutview::on_menu_command(UINT id) {

@@ -311,6 +311,11 @@ void Csourcewindow::refresh() {
   source_window_data& d = data();
   SetWindowText(d.title.c_str());
   unit_marked = d.selected ? 1 : 0;
+  // The window of the chosen unit shows its caption in the inverted colour.
+  if (buttons_.invert_caption != (unit_marked != 0)) {
+    buttons_.invert_caption = unit_marked != 0;
+    SendMessage(WM_NCPAINT, 1, 0);
+  }
   if (!d.add_tooltip.empty()) add_button.set_tooltip_text(d.add_tooltip.c_str(), TRUE);
   if (d.modify && !modify_shown_) {
     // The main window keeps this window in unit-modify mode: the range moves.
@@ -445,6 +450,9 @@ LRESULT Csourcewindow::on_editcmd(WPARAM code, LPARAM argument) {
     case CMD_EDIT_CHANGE_SOUND:
       if (argument == 101) on_change_sound();
       break;
+    case CMD_EDIT_PLAYBACK:  // the range edit stays off while the window plays
+      edit_button.EnableWindow(argument == 1 ? FALSE : TRUE);
+      break;
     default: break;
   }
   return 0;
@@ -506,7 +514,22 @@ void Csourcewindow::join_job() {
 
 void Csourcewindow::start_playback(LPTHREAD_START_ROUTINE thread, const char* what) {
   join_pumping(play_thread_);
+  if (thread == nullptr) {
+    source_playback_start(thread, this, what);  // says it is not there yet
+    return;
+  }
+  // Taken before the thread starts, so that no other job or playback starts
+  // meanwhile; the thread gives both back when it ends.
+  std::uint8_t idle = 0;
+  if (!busy.compare_exchange_strong(idle, 1)) return;
+  g_playing = 1;
+  flags.stop = 0;
+  flags.paused = 0;
   play_thread_ = source_playback_start(thread, this, what);
+  if (play_thread_ == nullptr) {
+    busy = 0;
+    g_playing = 0;
+  }
 }
 
 LRESULT Csourcewindow::on_job_report(WPARAM code, LPARAM argument) {

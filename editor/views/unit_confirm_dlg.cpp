@@ -57,6 +57,17 @@ void style_choice_combo(Cskincombo& combo, COLORREF back) {
   combo.set_back_colour(back);
 }
 
+void style_face_button(Cskinbutton& b, UINT icon, const char* tooltip) {
+  if (icon != 0) b.set_icon(icon, 0);
+  b.set_tooltip_text(tooltip, TRUE);
+  b.offset_colour(SKINBTN_COLOUR_HOT_BACK, 10, FALSE);
+  b.focus_fill_colour = b.hot_fill_colour = b.normal_fill_colour = g_ui_color;
+  b.focus_fill_style = 21;
+  b.hot_fill_style = 22;
+  b.normal_fill_style = 21;
+  b.text_effect = SKINBTN_TEXT_LIGHT_OUTLINE;
+}
+
 std::vector<std::string> confirm_mp3_files() {
   std::vector<std::string> files;
   for (int i = 0; i < g_infile_count; ++i)
@@ -130,17 +141,8 @@ BOOL Cunitconfirmdlg::OnInitDialog() {
     const char* tooltip;
   };
   for (const face& f :
-       {face{&confirm_button, IDI_CONFIRM, "确认增加并返回"}, face{&give_up_button, IDI_GIVE_UP, "放弃并返回"}}) {
-    Cskinbutton& b = *f.button;
-    b.set_icon(f.icon, 0);
-    b.set_tooltip_text(f.tooltip, TRUE);
-    b.offset_colour(SKINBTN_COLOUR_HOT_BACK, 10, FALSE);
-    b.focus_fill_colour = b.hot_fill_colour = b.normal_fill_colour = g_ui_color;
-    b.focus_fill_style = 21;
-    b.hot_fill_style = 22;
-    b.normal_fill_style = 21;
-    b.text_effect = SKINBTN_TEXT_LIGHT_OUTLINE;
-  }
+       {face{&confirm_button, IDI_CONFIRM, "确认增加并返回"}, face{&give_up_button, IDI_GIVE_UP, "放弃并返回"}})
+    style_face_button(*f.button, f.icon, f.tooltip);
   confirmed = 0;
 
   style_choice_combo(mp3_list, g_ui_color);

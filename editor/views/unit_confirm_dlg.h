@@ -31,6 +31,9 @@ inline constexpr const char* CONFIRM_NO_MP3_CAPTION = "FLV单元增加及修改"
 // The look of the dialogs' choice lists: emptied, yellow text with a black
 // shadow on a gradient of `back`, the selection in red.
 void style_choice_combo(Cskincombo& combo, COLORREF back);
+// A button of the confirmation dialogs: its icon (0 none) and tooltip on a
+// gradient face of the UI colour with outlined text.
+void style_face_button(Cskinbutton& button, UINT icon, const char* tooltip);
 
 // The MP3 files of the file list (media kind below 10), in list order.
 std::vector<std::string> confirm_mp3_files();

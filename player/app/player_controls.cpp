@@ -1,6 +1,11 @@
 // The main window's controls: their look, the sliders, the menus and their
 // commands, the 500 ms timer and the notification-area icon.
+#include "app/about_hotkey_dialog.h"
 #include "app/command_codes.h"
+#include "app/contrast_brightness_dialog.h"
+#include "app/hue_saturation_dialog.h"
+#include "app/rgb_adjust_dialog.h"
+#include "app/file_manager_dialog.h"
 #include "app/player_bindings.h"
 #include "app/player_dialog.h"
 #include "app/player_endpoints.h"
@@ -97,9 +102,10 @@ void Cplayerdialog::set_up_controls() {
 }
 
 void Cplayerdialog::on_file_manager() {
-  // The file manager window comes with a later part of the program.
-  if (g_file_manager == nullptr) return;
-  g_file_manager->ShowWindow(g_file_manager->IsWindowVisible() ? SW_HIDE : SW_SHOW);
+  auto* manager = dynamic_cast<Cfilemanagerdialog*>(g_file_manager);
+  if (manager == nullptr) return;
+  manager->shown = manager->IsWindowVisible() ? 0 : 1;
+  manager->ShowWindow(manager->shown ? SW_SHOW : SW_HIDE);
 }
 
 void Cplayerdialog::on_files_selchange() { SendMessage(WM_PLAYERCMD, PLAYER_CMD_PLAY, file_combo.GetCurSel()); }
@@ -218,13 +224,36 @@ void Cplayerdialog::on_video_style(UINT id) {
   if (HWND video = g_video_hwnd.load()) ::SendMessage(video, WM_PLAYERCMD, VIDEO_WINDOW_STYLE, WINDOW_STYLE[i]);
 }
 
-void Cplayerdialog::on_sound_effects() {
-  if (g_effects_active == 1 && g_zarvaudiofx.module != nullptr) g_zarvaudiofx.zarvmix_setdisp(1);
+void Cplayerdialog::on_picture_command(UINT id) {
+  // The picture requests go to the MPEG library: without it nothing happens.
+  if (g_zarvpsvideo.module == nullptr) return;
+  switch (id) {
+    case ID_PLAYER_PICTURE_RESET: send_picture_request(0, 0, 0, 0); return;
+    case ID_PLAYER_PICTURE_RGB: {
+      Crgbadjustdialog dialog;
+      dialog.DoModal();
+      return;
+    }
+    case ID_PLAYER_PICTURE_HUE: {
+      Chuesaturationdialog dialog;
+      dialog.DoModal();
+      return;
+    }
+    case ID_PLAYER_PICTURE_CONTRAST: {
+      Ccontrastbrightnessdialog dialog;
+      dialog.DoModal();
+      return;
+    }
+    default: {
+      // The effect commands 32827 .. 32834 are the types 4, 5, 6 and 16 .. 20.
+      static constexpr int TYPES[] = {4, 5, 6, 16, 17, 18, 19, 20};
+      send_picture_request(TYPES[id - ID_PLAYER_PICTURE_EFFECT_FIRST], 0, 0, 0);
+    }
+  }
 }
 
-void Cplayerdialog::on_grab(UINT) {
-  // Frame grabs come with a later part of the program.
-  player_status("视频图形抓取功能暂不可用");
+void Cplayerdialog::on_sound_effects() {
+  if (g_effects_active == 1 && g_zarvaudiofx.module != nullptr) g_zarvaudiofx.zarvmix_setdisp(1);
 }
 
 // ---- the play menu (no control opens it; its commands still work) --------------------------------------
@@ -252,7 +281,8 @@ void Cplayerdialog::set_play_mode(int mode, bool sound_only) {
 
 // ---- the help menu --------------------------------------------------------------------------------------
 void Cplayerdialog::on_about_keys() {
-  // The About and hot-key window comes with a later part of the program.
+  Cabouthotkeydialog dialog(nullptr);
+  dialog.DoModal();
 }
 
 void Cplayerdialog::on_help() {

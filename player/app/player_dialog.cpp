@@ -2,6 +2,7 @@
 #include "app/player_dialog.h"
 
 #include "app/command_codes.h"
+#include "app/file_manager_dialog.h"
 #include "app/player_about_dlg.h"
 #include "app/player_bindings.h"
 #include "app/player_endpoints.h"
@@ -84,6 +85,7 @@ ON_COMMAND(ID_PLAYER_HOME_PAGE, on_home_page)
 ON_COMMAND(ID_PLAYER_SUPPORT, on_support)
 ON_COMMAND(ID_PLAYER_NEXT_SKIN, on_next_skin)
 ON_COMMAND(ID_PLAYER_SOUND_EFFECTS, on_sound_effects)
+ON_COMMAND_RANGE(ID_PLAYER_PICTURE_RESET, ID_PLAYER_PICTURE_EFFECT_LAST, on_picture_command)
 ON_COMMAND_RANGE(ID_PLAYER_SIZE_PICTURE, ID_PLAYER_SIZE_FULL_SCREEN, on_video_size)
 ON_COMMAND_RANGE(ID_PLAYER_STYLE_CAPTION, ID_PLAYER_STYLE_PLAIN, on_video_style)
 ON_COMMAND_RANGE(ID_PLAYER_LEFT_CHANNEL, ID_PLAYER_STEREO, on_channel)
@@ -195,8 +197,18 @@ bool Cplayerdialog::bind_start_libraries() {
 }
 
 void Cplayerdialog::create_windows() {
-  // The file manager window comes with a later part of the program; until
-  // then the list is the combo box alone (g_file_manager stays null).
+  // With a file on the command line there is no list to manage (a window
+  // already given, a test's own, is kept).
+  if (g_cmdline_file != 1 && g_file_manager == nullptr) {
+    auto* manager = new Cfilemanagerdialog(nullptr);
+    if (manager->create(this)) {
+      manager->shown = 1;
+      manager->ShowWindow(SW_SHOW);
+      g_file_manager = manager;
+    } else {
+      delete manager;
+    }
+  }
   auto* video = new Cvideowindow(nullptr);
   if (video->Create(IDD_VIDEO_WINDOW, nullptr)) {
     video->ShowWindow(SW_HIDE);

@@ -23,6 +23,7 @@
 
 #include <string>
 
+class Crgbimage;
 class Cplayermidi;  // the MIDI player of the main window (not built yet)
 
 // For tests: the thread procedure that plays the files of an engine in its
@@ -123,7 +124,13 @@ protected:
   void on_support();
   void on_next_skin();
   void on_sound_effects();
+  void on_picture_command(UINT id);
   void on_grab(UINT id);
+
+  // ---- frame grabs (player_grab.cpp) -------------------------------------------------------------
+  void grab_to_file(int format);   // a GRAB_FORMAT, named after the date and time
+  void grab_numbered(int format);  // GRAB_BMP or GRAB_JPEG, named after the file and grab_counter
+  void finish_grab(Crgbimage& picture, int format, const std::string& path);
   LRESULT on_tray_notify(WPARAM id, LPARAM mouse);
   void set_volume_sliders(int left, int right);
   void timer_tick();

@@ -291,6 +291,12 @@ HMENU settings_menu() {
                   {ID_PLAYER_STYLE_RESIZABLE, "不带标题可变大小窗口"},
                   {ID_PLAYER_STYLE_PLAIN, "不带标题窗口"}});
   AppendMenuA(popup, MF_STRING, ID_PLAYER_SOUND_EFFECTS, "音效调整");
+  // The MPEG pictures' adjustments (only while an MPEG file plays).
+  append_submenu(popup, "视频图像调整",
+                 {{ID_PLAYER_PICTURE_RGB, "图像RGB调整"},
+                  {ID_PLAYER_PICTURE_HUE, "图像色调饱和度调整"},
+                  {ID_PLAYER_PICTURE_CONTRAST, "图像对比度亮度调整"},
+                  {ID_PLAYER_PICTURE_RESET, "恢复原始图像"}});
   AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
   append_submenu(popup, "视频图形抓取",
                  {{ID_PLAYER_GRAB_BMP, "保存BMP文件[ALT B]"},
@@ -316,6 +322,13 @@ void player_register_resources() {
     platform_register_icon(IDI_EXIT,
                            [] { return draw_icon(32, [](HDC dc, int s) { exit_glyph(dc, s, RGB(200, 24, 24)); }); });
     platform_register_icon(IDI_TRAY, [] { return draw_icon(32, tray_icon); });
+    // The file manager's delete, the adjustment windows' confirm and give-up.
+    platform_register_icon(IDI_DELETE,
+                           [] { return draw_icon(32, [](HDC dc, int s) { stop_glyph(dc, s, RGB(200, 24, 24)); }); });
+    platform_register_icon(IDI_CONFIRM,
+                           [] { return draw_icon(32, [](HDC dc, int s) { play_glyph(dc, s, RGB(32, 200, 72)); }); });
+    platform_register_icon(IDI_GIVE_UP,
+                           [] { return draw_icon(32, [](HDC dc, int s) { exit_glyph(dc, s, RGB(255, 140, 0)); }); });
     platform_register_icon(IDI_HELP,
                            [] { return draw_icon(32, [](HDC dc, int s) { help_glyph(dc, s, RGB(24, 120, 224)); }); });
     platform_register_icon(IDI_SETTINGS, [] { return draw_icon(32, settings_icon); });

@@ -73,4 +73,45 @@ std::vector<std::vector<std::string>> ffprobe_rows(const std::string& path, cons
   return rows;
 }
 
+const char* pil_python() {
+  // Debian's python3-PIL belongs to Debian's interpreter, which a python3
+  // earlier on PATH may hide.
+  static const char* const python = have_tool("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  return python;
+}
+
+decoded_picture pil_decode(const std::string& path) {
+  // The size and mode on the first line, then the pixels.
+  const char* script =
+      "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nim.load()\n"
+      "sys.stdout.write('%d %d %s\\n' % (im.width, im.height, im.mode))\nsys.stdout.flush()\n"
+      "sys.stdout.buffer.write(im.convert('RGB').tobytes())\n";
+  decoded_picture out;
+  const std::optional<std::string> bytes =
+      capture_if_ok(std::string(pil_python()) + " -c \"" + std::string(script) + "\" '" + path + "' 2>/dev/null");
+  if (!bytes) return out;
+  const std::size_t end = bytes->find('\n');
+  if (end == std::string::npos) return out;
+  std::istringstream head(bytes->substr(0, end));
+  head >> out.width >> out.height >> out.mode;
+  const std::size_t size = std::size_t(out.width) * out.height * 3;
+  if (bytes->size() - end - 1 != size) return decoded_picture{};
+  out.rgb.assign(bytes->begin() + long(end) + 1, bytes->end());
+  return out;
+}
+
+decoded_picture ffmpeg_decode(const std::string& path) {
+  decoded_picture out;
+  const auto rows = ffprobe_rows(path, "-select_streams v:0 -show_entries stream=width,height");
+  if (rows.empty() || rows[0].size() < 2) return out;
+  const int width = std::atoi(rows[0][0].c_str()), height = std::atoi(rows[0][1].c_str());
+  const std::optional<std::string> bytes = capture_if_ok("ffmpeg -hide_banner -loglevel error -nostdin -i '" + path +
+                                                         "' -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
+  if (!bytes || bytes->size() != std::size_t(width) * height * 3) return out;
+  out.width = width;
+  out.height = height;
+  out.rgb.assign(bytes->begin(), bytes->end());
+  return out;
+}
+
 }  // namespace zarvtest

@@ -97,6 +97,10 @@ struct skin_button_set {
   std::function<void()> on_close;
   std::function<void(bool maximised)> on_layout;  // after the maximise toggle
   std::function<void()> on_colour;
+#if ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
+  // The caption text in the inverted UI colour (a window marked for the user).
+  bool invert_caption = false;
+#endif
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
   // The caption text's colour (drawn over a white copy one pixel down and
   // right); each window of the effects library has its own.

@@ -91,5 +91,24 @@ protected:
     });
   }
 
+  // Runs the main window modally: `user` acts in it, and the exit button
+  // ends it however the steps end. False when the window did not come up.
+  static bool with_main_window(const std::function<void(Cmaindialog&)>& user) {
+    Cmaindialog dialog;
+    bool started = false;
+    ui_test::run_modal(dialog, [&] {
+      started = true;
+      struct leave {
+        Cmaindialog& d;
+        ~leave() {
+          g_playing = 0;
+          ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
+        }
+      } const at_end{dialog};
+      user(dialog);
+    });
+    return started;
+  }
+
   zarvtest::temp_dir folder;
 };

@@ -25,6 +25,7 @@
 #include "views/flv_video_wnd.h"
 #include "views/unit_confirm_dlg.h"
 
+#include "platform/mmsystem.h"
 #include "platform/msgbox.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
@@ -273,10 +274,14 @@ TEST_F(SourceWindows, AUnitIsCutWithTheMouseAndConfirmed) {
     ui_test::pump();
     ui_test::render_to_png(video.m_hWnd, "flv_video_wnd_half_seconds.png");
 
-    // Playing tells plainly that playback is not there yet.
+    // Play plays the selection, and ends by itself.
     msgbox_record::clear();
+    waveout_test::use_recording_sink(true, 4.0);
     ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_PLAY);
-    EXPECT_TRUE(told("该功能尚未实现"));
+    ASSERT_TRUE(job_done(video));
+    EXPECT_FALSE(told("该功能尚未实现"));
+    EXPECT_FALSE(waveout_test::played().empty());
+    waveout_test::use_recording_sink(false);
   });
 }
 
@@ -365,6 +370,15 @@ TEST_F(SourceWindows, GivingUpAndTheRefusalsChangeNothing) {
     std::vector<std::uint8_t> pcm(184320);
     for (int c = g_unit_table[0].audio_start; c < g_unit_table[0].audio_end; ++c)
       EXPECT_EQ(pcm_cache_load(song.entries[std::size_t(c)], pcm.data(), int(pcm.size())), 576 * 2) << "chunk " << c;
+    // The audio window's play button plays the song's chunks of its selection.
+    Cflvaudiownd& audio = *g_slot_table[0].audio_wnd;
+    g_slot_windows[0].audio.view.sel_start = 10;
+    g_slot_windows[0].audio.view.sel_end = 30;
+    waveout_test::use_recording_sink(true, 4.0);
+    ui_test::click_control(audio.m_hWnd, IDC_AUDIO_SOURCE_PLAY);
+    ASSERT_TRUE(job_done(audio));
+    EXPECT_EQ(waveout_test::played().size(), 20u * 576 * 2);
+    waveout_test::use_recording_sink(false);
     // An empty selection cannot be added.
     ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_EDIT);
     frames.sel_start = frames.sel_end = 40;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/command_codes.h"
+#include "app/editor_resources.h"
 #include "project/settings_file.h"
 #include "video_edit_fixture.h"
 #include "zarvtest/ui_test.h"
@@ -32,6 +33,7 @@ protected:
 
   void SetUp() override {
     g_reports.clear();
+    editor_register_resources();
     unit_holder held({effect(VEFFECT_INVERT, 12, 20), effect(VEFFECT_MIRROR, 15, 28), effect(VEFFECT_BLUR, 10, 14)});
     held.unit.audio_start = 0;
     held.unit.audio_end = 60;
@@ -175,6 +177,27 @@ TEST_F(VideoEditOutView, MenuCommandsReportThePickedRowAndFrame) {
     EXPECT_EQ(g_reports[0].first, e.code) << e.id;
     EXPECT_EQ(g_reports[0].second, e.value) << e.id;
   }
+}
+
+TEST_F(VideoEditOutView, ARightClickOnARowsThumbnailOpensTheMenuForThatRowAndFrame) {
+  zoom_to(8);
+  ASSERT_GE(view->thumb_hits.size(), 2u);
+  const timeline_thumb second = view->thumb_hits[1];
+  const LPARAM at = MAKELPARAM(second.x + 20, 180 + 98 * 2 + 40);  // row 2
+  ui_test::act_in_menu({[] { ui_test::click_menu_item(9); }});     // "删除视频处理效果"
+  ::SendMessageA(view->m_hWnd, WM_RBUTTONUP, 0, at);
+  ui_test::pump();
+  EXPECT_EQ(view->menu_row, 2);
+  EXPECT_EQ(view->menu_frame, second.frame);
+  ASSERT_EQ(g_reports.size(), 1u);
+  EXPECT_EQ(g_reports[0], (std::pair<WPARAM, LPARAM>(CMD_EDIT_DELETE, 2)));
+
+  // Above the rows no row is picked and no menu opens.
+  g_reports.clear();
+  ::SendMessageA(view->m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(second.x + 20, 150));
+  ui_test::pump();
+  EXPECT_EQ(view->menu_row, -1);
+  EXPECT_TRUE(g_reports.empty());
 }
 
 }  // namespace

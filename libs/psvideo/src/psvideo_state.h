@@ -115,7 +115,8 @@ struct psvideo_state_rec {
   std::atomic<int> grab_size{0};
 
   std::atomic<int> play_mode{0};
-  int picdo_type = 0, picdo_a = 0, picdo_b = 0, picdo_c = 0;
+  // The last picture request: written by the caller's thread, read by the decoding one.
+  std::atomic<int> picdo_type{0}, picdo_a{0}, picdo_b{0}, picdo_c{0};
 
   // volume
   std::atomic<DWORD> volume{0xFFFFFFFFu};

@@ -6,6 +6,7 @@
 
 #include "display_driver.h"
 #include "mpeg2_binding.h"
+#include "picture_adjust.h"
 #include "platform/wingdi.h"
 #include "psvideo_state.h"
 
@@ -109,6 +110,10 @@ void serve_grab(psvideo_state_rec& s, const video_info& info) {
 
 void show_displayed(psvideo_state_rec& s, const video_info& info) {
   display_driver_rec* d = s.driver;
+  // The last picture request shows on RGB pictures (and in their grabs).
+  if (d->rgb_bytes == 3 || d->rgb_bytes == 4)
+    psvideo_adjust_picture(info.display.buf[0], info.width, info.height, d->rgb_bytes, s.picdo_type, s.picdo_a,
+                           s.picdo_b, s.picdo_c);
   if (s.grab_request != 0) serve_grab(s, info);
   const int mode = s.play_mode;
   if (mode == 0 || mode == info.display_coding_type) d->show_picture(d, info.display.buf, info.display.id);

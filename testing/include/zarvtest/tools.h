@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,18 @@ bool run_ffmpeg(const std::string& args);
 std::string ffmpeg_make(const std::string& name, const std::string& args);
 // ffprobe's csv rows about the file (one vector of fields per line).
 std::vector<std::vector<std::string>> ffprobe_rows(const std::string& path, const std::string& args);
+
+// A picture file as an outside decoder reads it: red, green, blue bytes,
+// rows top first, not padded. Empty (width 0) when the decoder refuses it.
+struct decoded_picture {
+  int width = 0, height = 0;
+  std::string mode;  // PIL's mode of the file ("RGB", "L", "P", "1"), "" from ffmpeg
+  std::vector<std::uint8_t> rgb;
+};
+decoded_picture pil_decode(const std::string& path);  // python3-PIL
+// The python3 that has Debian's PIL.
+const char* pil_python();
+decoded_picture ffmpeg_decode(const std::string& path);  // ffmpeg, the first picture
 
 }  // namespace zarvtest
 
