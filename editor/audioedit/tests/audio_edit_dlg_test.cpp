@@ -393,8 +393,12 @@ TEST_F(AudioEditWindow, AUnitWithManyEffectsOpensWithARowForEach) {
     click_strip(w, COUNT - 1, IDC_FX_RANGE_DELETE);
     EXPECT_EQ(w.view->effects.count(), COUNT - 1);
     EXPECT_EQ(w.rows.size(), std::size_t(COUNT) + 1);
-    ui_test::click_control(w.m_hWnd, IDC_AUDIO_EDIT_CANCEL);
+    // The caption's close box gives up the changes as the cancel button does.
+    const POINT close = skin_caption_button_point(w.m_hWnd, SKIN_BUTTON_CLOSE);
+    ui_test::click(w.m_hWnd, close.x, close.y);
+    EXPECT_TRUE(w.rows.empty());  // the strips went with the window's end
   });
+  EXPECT_EQ(w.changed, 0);
   EXPECT_EQ(unit.aeffect_count, COUNT);
 }
 
