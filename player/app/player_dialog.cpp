@@ -3,6 +3,7 @@
 
 #include "app/command_codes.h"
 #include "app/file_manager_dialog.h"
+#include "app/player_placement.h"
 #include "app/player_about_dlg.h"
 #include "app/player_bindings.h"
 #include "app/player_endpoints.h"
@@ -57,6 +58,7 @@ constexpr UINT HOT_KEYS[] = {IDH_PLAY, IDH_PAUSE, IDH_STOP, IDH_GRAB_BMP, IDH_GR
 BEGIN_MESSAGE_MAP(Cplayerdialog, Cskindialog)
 ON_WM_SYSCOMMAND()
 ON_WM_QUERYDRAGICON()
+ON_WM_SHOWWINDOW()
 ON_WM_TIMER()
 ON_WM_HSCROLL()
 ON_WM_HOTKEY()
@@ -289,6 +291,17 @@ void Cplayerdialog::OnSysCommand(UINT id, LPARAM l) {
 }
 
 HCURSOR Cplayerdialog::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(icon); }
+
+// Showing and hiding alike: the window keeps its size, goes to its place
+// above the screen's bottom and comes to the front.
+void Cplayerdialog::OnShowWindow(BOOL, UINT) {
+  Default();
+  RECT window;
+  ::GetWindowRect(m_hWnd, &window);
+  const POINT at = player_show_position(window, SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+  MoveWindow(at.x, at.y, window.right - window.left, window.bottom - window.top, TRUE);
+  ::SetForegroundWindow(m_hWnd);
+}
 
 BOOL Cplayerdialog::PreTranslateMessage(MSG* msg) {
   if (g_play_running == 0) tooltip.relay_event(msg);

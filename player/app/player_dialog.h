@@ -84,6 +84,7 @@ protected:
   // ---- start-up and exit (player_dialog.cpp) ---------------------------------------------------
   void OnSysCommand(UINT id, LPARAM l);
   HCURSOR OnQueryDragIcon();
+  void OnShowWindow(BOOL show, UINT status);
   bool bind_start_libraries();
   void create_windows();
   void make_picture_folder();

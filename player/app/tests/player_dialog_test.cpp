@@ -8,6 +8,7 @@
 #include "app/file_list.h"
 #include "app/player_about_dlg.h"
 #include "app/player_dialog.h"
+#include "app/player_placement.h"
 #include "app/player_resources.h"
 #include "app/player_state.h"
 #include "app/resource.h"
@@ -488,3 +489,31 @@ TEST_F(PlayerMainWindow, HidesIntoTheTrayAndComesBackOnADoubleClick) {
 }
 
 }  // namespace
+
+TEST_F(PlayerMainWindow, HidingToTheTrayAndBackKeepsTheWindowsPlace) {
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    const int screen_height = GetSystemMetrics(SM_CYSCREEN);
+    RECT first;
+    GetWindowRect(h, &first);
+    const int width = first.right - first.left, height = first.bottom - first.top;
+    EXPECT_EQ(first.bottom, screen_height - PLAYER_BOTTOM_GAP);
+    // The user drags the window aside, then hides it to the tray and
+    // double-clicks the tray icon twice (hide, show) and once more (show).
+    MoveWindow(h, 200, 40, width, height, TRUE);
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      ui_test::click_control(h, IDC_PLAYER_TRAY);
+      EXPECT_FALSE(IsWindowVisible(h));
+      SendMessageA(h, WM_TRAYNOTIFY, ID_PLAYER_TRAY_ICON, WM_LBUTTONDBLCLK);
+      ASSERT_TRUE(IsWindowVisible(h));
+      RECT now;
+      GetWindowRect(h, &now);
+      EXPECT_EQ(now.left, 200);  // never drifting to the right
+      EXPECT_EQ(now.bottom, screen_height - PLAYER_BOTTOM_GAP);
+      EXPECT_EQ(now.right - now.left, width);
+      EXPECT_EQ(now.bottom - now.top, height);
+    }
+  });
+}
