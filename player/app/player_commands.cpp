@@ -109,6 +109,7 @@ void Cplayerdialog::start_engine(player_engine engine) {
   }
   LPVOID owner = engine_takes_window(engine) ? this : nullptr;
   start_thread(proc, owner, engine == player_engine::mpeg ? THREAD_PRIORITY_HIGHEST : THREAD_PRIORITY_NORMAL);
+  engine_ = engine;
 }
 
 void Cplayerdialog::start_thread(AFX_THREADPROC proc, LPVOID owner, int priority) {

@@ -4,6 +4,7 @@
 #include "app/command_codes.h"
 #include "app/contrast_brightness_dialog.h"
 #include "app/hue_saturation_dialog.h"
+#include "app/media_properties_dialog.h"
 #include "app/rgb_adjust_dialog.h"
 #include "app/file_manager_dialog.h"
 #include "app/player_bindings.h"
@@ -297,6 +298,14 @@ void Cplayerdialog::set_play_mode(int mode, bool sound_only) {
 // ---- the help menu --------------------------------------------------------------------------------------
 void Cplayerdialog::on_about_keys() {
   Cabouthotkeydialog dialog(nullptr);
+  dialog.DoModal();
+}
+
+void Cplayerdialog::on_media_properties() {
+  // The figures are the MPEG engine's stream descriptions: with no MPEG
+  // stream playing they would be another file's or none at all.
+  if (g_play_running != 1 || engine_ != player_engine::mpeg) return;
+  Cmediapropertiesdialog dialog(this);
   dialog.DoModal();
 }
 

@@ -123,6 +123,7 @@ protected:
   void on_sound_only();
   void set_play_mode(int mode, bool sound_only);
   void on_about_keys();
+  void on_media_properties();
   void on_help();
   void on_home_page();
   void on_support();
@@ -165,6 +166,8 @@ private:
   AFX_THREADPROC engine_proc_ = nullptr;
   LPVOID engine_owner_ = nullptr;
   CWinThread* engine_thread_ = nullptr;
+  // The engine started last (the properties window shows only MPEG streams).
+  player_engine engine_ = player_engine::none;
   bool joining_ = false;     // waiting for the playback thread: no new one starts
   int start_play_mode_ = 0;  // the picture filter of the next MPEG playback
   bool exiting_ = false;

@@ -248,6 +248,7 @@ void append_submenu(HMENU menu, const char* text, std::initializer_list<item> it
 
 HMENU help_menu() {
   return bar_of(popup_of({{ID_PLAYER_ABOUT_KEYS, "关于及热键"},
+                          {ID_PLAYER_MEDIA_PROPERTIES, "媒体属性"},
                           {ID_PLAYER_HELP, "帮助"},
                           {ID_PLAYER_HOME_PAGE, "公司主页"},
                           {ID_PLAYER_SUPPORT, "技术支持"},

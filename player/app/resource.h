@@ -83,6 +83,8 @@ inline constexpr UINT ID_PLAYER_ABOUT_KEYS = 32771;  // "关于及热键"
 inline constexpr UINT ID_PLAYER_HELP = 32772;        // "帮助" (also in the tray menu)
 inline constexpr UINT ID_PLAYER_HOME_PAGE = 32773;
 inline constexpr UINT ID_PLAYER_SUPPORT = 32774;
+// "媒体属性": the figures of the playing MPEG stream (Cmediapropertiesdialog).
+inline constexpr UINT ID_PLAYER_MEDIA_PROPERTIES = 32775;
 inline constexpr UINT ID_PLAYER_NEXT_SKIN = 32784;  // "换肤"
 // The tray icon's menu and its pictures.
 inline constexpr UINT IDR_PLAYER_TRAY_MENU = 140;
