@@ -6,6 +6,10 @@
 
 #include "effects/veffect_render.h"
 #include "picture/rgbimage.h"
+#include "project/edit_slots.h"
+#include "videoedit/overlay_source.h"
+#include "videoedit/second_video_values.h"
+#include "views/source_jobs.h"
 
 // ---- effect lists ----------------------------------------------------------------
 
@@ -22,6 +26,8 @@ bool veffect_deep_copy(const veffect_rec& from, veffect_rec& to) {
 }
 
 static void release_extra(veffect_rec& record) {
+  // A second video's block is a frame list whose entries own their pictures.
+  if (record.kind == VEFFECT_SECOND_VIDEO) return second_video_free_frames(record);
   if (record.extra_len > 0) std::free(record.extra);
   record.extra = nullptr;
   record.extra_len = 0;
@@ -291,6 +297,41 @@ bool video_edit_scale_record(const veffect_rec& record, int picture_w, int pictu
   return true;
 }
 
+// ---- second videos ----------------------------------------------------------------------
+
+int video_edit_copy_overlay_frames(veffect_rec& record) {
+  if (record.kind != VEFFECT_SECOND_VIDEO) return 0;
+  second_video_free_frames(record);
+  const char* path = record.second_video_path;
+  std::vector<vidx_entry_rec> read;
+  const std::vector<vidx_entry_rec>* entries = nullptr;
+  for (int s = 0; s < SLOT_CAPACITY && entries == nullptr; ++s)
+    if (slot_usable(s) && std::strcmp(g_slot_windows[s].video.path, path) == 0 &&
+        !g_slot_windows[s].video.view.video.empty())
+      entries = &g_slot_windows[s].video.view.video;
+  if (entries == nullptr) {
+    const int f = overlay_video_file_of(path);
+    if (f < 0) return 0;
+    if (!overlay_read_entries(g_infile_table[f].video_index_path, read)) return -1;
+    entries = &read;
+  }
+  veffect_rec source = record;
+  source.extra = const_cast<vidx_entry_rec*>(entries->data());
+  source.extra_len = static_cast<std::int32_t>(entries->size());
+  second_video_copy_frames(record, source);
+  release_copies(read);
+  return 0;
+}
+
+void video_edit_copy_all_overlay_frames(effect_list& list) {
+  for (int e = 0; e < list.size(); ++e) video_edit_copy_overlay_frames(list[e]);
+}
+
+void video_edit_free_all_overlay_frames(effect_list& list) {
+  for (int e = 0; e < list.size(); ++e)
+    if (list[e].kind == VEFFECT_SECOND_VIDEO) second_video_free_frames(list[e]);
+}
+
 // ---- confirm -----------------------------------------------------------------------------
 
 bool video_edit_write_back(const video_edit_data& data, unit_rec& unit) {
@@ -366,6 +407,7 @@ static bool keep_going(const timeline_render_options& options) {
 int timeline_render(video_edit_data& data, const timeline_render_options& options) {
   const int n = std::min(data.working.size(), data.preview.size());
   for (int e = 0; e < n; ++e) data.working[e].started = 0;
+  if (options.copy_overlay_frames) video_edit_copy_all_overlay_frames(data.preview);
   Crgbimage picture(TIMELINE_THUMB_SRC_W, TIMELINE_THUMB_SRC_H, 0xFFFFFF);
   const int first = std::max(options.first, 0);
   const int end = std::min(options.end, data.frame_count);
@@ -392,5 +434,6 @@ int timeline_render(video_edit_data& data, const timeline_render_options& option
     data.set_done(f, true);
   }
   for (int e = 0; e < n; ++e) data.working[e].started = 0;
+  if (options.copy_overlay_frames) video_edit_free_all_overlay_frames(data.preview);
   return visited;
 }

@@ -138,6 +138,16 @@ bool video_edit_write_back(const video_edit_data& data, unit_rec& unit);
 // say (the preview record then has no picture).
 bool video_edit_scale_record(const veffect_rec& record, int picture_w, int picture_h, veffect_rec& scaled);
 
+// A second video's record (kind 22) takes the second video's frame entries
+// for rendering, pictures kept only for its part [param1, param2): from the
+// clip window of a slot that shows that file, else from the file's video
+// index. 0 (also for other kinds, and for a second video found nowhere: it
+// renders without frames), -1 when the index cannot be read.
+int video_edit_copy_overlay_frames(veffect_rec& record);
+// The same for every record of a list, and the release of those copies.
+void video_edit_copy_all_overlay_frames(effect_list& list);
+void video_edit_free_all_overlay_frames(effect_list& list);
+
 // Renders frames [first, end) of every result strip from strip from_row on
 // (from_row < 1: from the raw thumbnails). Without force, effects below
 // from_row whose strip already holds the frame are not applied again.
@@ -150,6 +160,9 @@ struct timeline_render_options {
   bool force = false;
   bool key_frames_only = false;
   bool skip_done = false;  // the background pass leaves finished frames alone
+  // The preview list's second videos get their frames for the call (the
+  // worker, rendering a frame per call, copies them once per pass instead).
+  bool copy_overlay_frames = true;
   zirezo_compress_fn compress = nullptr;
   zirezo_uncompress_fn uncompress = nullptr;
   bool (*keep_going)(void* context) = nullptr;

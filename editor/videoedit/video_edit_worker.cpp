@@ -44,6 +44,11 @@ void video_edit_worker::pass(int from_row) {
   options.uncompress = uncompress_;
   options.keep_going = pass_goes_on;
   options.context = &refresh_;
+  options.copy_overlay_frames = false;
+  {
+    const std::lock_guard<std::mutex> guard(lists_lock_);
+    video_edit_copy_all_overlay_frames(data_->preview);
+  }
   int f = 0;
   for (; f < data_->frame_count && refresh_.running() && alive_.load(std::memory_order_acquire); ++f) {
     {
@@ -55,6 +60,10 @@ void video_edit_worker::pass(int from_row) {
     if (f > 0 && f % 20 == 0 && progress_ != nullptr) progress_(context_, f);
     // Long units leave the painter some air.
     if (f > 0 && f % 400 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  {
+    const std::lock_guard<std::mutex> guard(lists_lock_);
+    video_edit_free_all_overlay_frames(data_->preview);
   }
   if (f >= data_->frame_count) refresh_.finished();
   if (progress_ != nullptr) progress_(context_, 0);

@@ -168,7 +168,7 @@ void Cplayerdialog::timer_tick() {
   if (g_play_running != 1) {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    char clock[16];
+    char clock[24];  // room for any WORD the clock holds
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", now.wHour, now.wMinute, now.wSecond);
     led_display.set_text(clock);
     return;

@@ -147,6 +147,12 @@ void Cplayerdialog::delete_cmdline_file() {
 void Cplayerdialog::add_file() {
   if (refuse_while_playing(m_hWnd, engine_busy())) return;
   player_file_rec rec{};
+  // The list's record keeps at most 255 bytes of a path: a longer one would
+  // name another file when the list is read back.
+  if (std::strlen(g_add_path) >= sizeof rec.path) {
+    MessageBoxA(m_hWnd, "多媒体文件路径太长", "多媒体文件增加", MB_OK);
+    return;
+  }
   if (probe_media_file(g_add_path, &rec) < 0) return;
   if (file_table_find(g_add_path) >= 0) {
     MessageBoxA(m_hWnd, "多媒体文件已存在", "多媒体文件增加", MB_OK);

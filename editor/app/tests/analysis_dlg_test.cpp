@@ -407,8 +407,9 @@ TEST_F(Analysis, ClosingTheEditorStopsTheAnalysis) {
   // Either stopped before its rewrite (the first form kept) or done: never half written.
   vidx_file video;
   ASSERT_EQ(vidx_read(index_path.c_str(), false, video), INDEX_READ_OK);
-  if (zarvtest::read_file(index_path) != first_form)
+  if (zarvtest::read_file(index_path) != first_form) {
     for (const vidx_entry_rec& e : video.entries) EXPECT_TRUE(e.frame_type != 1 || e.thumb_len > 0);
+  }
   index_file_remove(index_path.c_str());
 }
 

@@ -56,7 +56,9 @@ TEST(EndCard, CaptionsSitCentredOnTheirLinesAndThoseThatDoNotFitAreLeftOut) {
   EXPECT_EQ(out.pixel(12, 9)[0], 0);
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 20; ++x) {
-      if (y < 8 || y > 9) ASSERT_EQ(out.pixel(x, y)[1], 0) << x << "," << y;
+      if (y < 8 || y > 9) {
+        ASSERT_EQ(out.pixel(x, y)[1], 0) << x << "," << y;
+      }
     }
   }
 }
@@ -294,8 +296,9 @@ TEST_F(ProjectRender, AnFlvCarriesItsMetadataAndThePicturesInOrderWithTheEffect)
   const std::string meta =
       zarvtest::capture("ffprobe -v error -show_entries format_tags -of default=nw=1 '" + final_path + "' 2>/dev/null");
   EXPECT_NE(meta.find("hasMetadata=true"), std::string::npos) << meta;
-  if (zarvtest::have_tool("flvmeta"))
+  if (zarvtest::have_tool("flvmeta")) {
     EXPECT_TRUE(zarvtest::run_quiet("flvmeta --check '" + final_path + "'")) << "flvmeta --check";
+  }
   // The sources' sine is kept across the units.
   const std::vector<short> pcm = decode_sound(final_path);
   ASSERT_GT(pcm.size(), 44100u * 3);

@@ -1,5 +1,7 @@
 #include "videoedit/video_edit_data.h"
 #include "videoedit/video_edit_worker.h"
+#include "project/index_files.h"
+#include "zarvtest/files.h"
 #include "video_edit_fixture.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 
 #include <cstdlib>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -258,6 +261,61 @@ TEST_F(TimelineRender, TheBackgroundPassSkipsFinishedFramesAndStopsWhenAsked) {
   EXPECT_TRUE(data.strips.has(1, 1));
   EXPECT_FALSE(data.done(19));  // stopped long before the end
   EXPECT_FALSE(data.strips.has(1, 19));
+}
+
+// A second video found in the file list gives its record the frames of
+// its index, with pictures only for the record's part.
+TEST(VideoEditOverlayFrames, ASecondVideoKeepsThePicturesOfItsPartOnly) {
+  project_tables_init();
+  zarvtest::temp_dir dir;
+  const std::string index = dir.file("second.dat");
+  std::vector<std::vector<std::uint8_t>> pictures(30, std::vector<std::uint8_t>(40, 7));
+  std::vector<vidx_entry_rec> entries(30);
+  for (int i = 0; i < 30; ++i) {
+    std::memset(&entries[i], 0, sizeof entries[i]);
+    entries[i].time_ms = 40 * i;
+    entries[i].thumb_len = 40;
+    entries[i].thumb = pictures[i].data();
+  }
+  std::FILE* out = std::fopen(index.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  vidx_header_rec header;
+  header.width = 320;
+  header.height = 240;
+  ASSERT_TRUE(vidx_write(out, header, entries.data(), 30, nullptr, 0));
+  std::fclose(out);
+  infile_rec file{};
+  std::snprintf(file.path, sizeof file.path, "%s", "/media/second.flv");
+  std::snprintf(file.video_index_path, sizeof file.video_index_path, "%s", index.c_str());
+  file.media_kind = 4000 + 2 * 256 + 3;
+  ASSERT_EQ(infile_table_add(file), 0);
+
+  veffect_rec second = effect(VEFFECT_SECOND_VIDEO, 10, 20);
+  std::snprintf(second.second_video_path, sizeof second.second_video_path, "%s", "/media/second.flv");
+  second.param1 = 10;
+  second.param2 = 20;
+  ASSERT_EQ(video_edit_copy_overlay_frames(second), 0);
+  ASSERT_EQ(second.extra_len, 30);
+  const auto* copied = static_cast<const vidx_entry_rec*>(second.extra);
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_EQ(copied[i].time_ms, 40 * i);
+    EXPECT_EQ(copied[i].thumb != nullptr, i >= 10 && i < 20) << i;
+  }
+  // In a list the copy goes with the record.
+  effect_list list;
+  list.append(second);
+
+  // An index that cannot be read is a failure; a file nobody lists, no frames.
+  veffect_rec broken = second;
+  broken.extra = nullptr;
+  broken.extra_len = 0;
+  std::remove(index.c_str());
+  EXPECT_EQ(video_edit_copy_overlay_frames(broken), -1);
+  EXPECT_EQ(broken.extra_len, 0);
+  std::snprintf(broken.second_video_path, sizeof broken.second_video_path, "%s", "/media/other.flv");
+  EXPECT_EQ(video_edit_copy_overlay_frames(broken), 0);
+  EXPECT_EQ(broken.extra, nullptr);
+  project_tables_init();
 }
 
 // The worker renders on its own thread; the test reads the strips once it

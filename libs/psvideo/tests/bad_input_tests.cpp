@@ -76,9 +76,13 @@ TEST_P(BadStreams, AreDecodedSafelyOrRefused) {
   const int fed = feed(stream, 4096);
   expect_whole_pictures(c.rgb_bits);
   EXPECT_EQ(static_cast<int>(memory_driver_pictures().size()), c.pictures);
-  if (c.setups >= 0) EXPECT_EQ(memory_driver_setups(), c.setups);
+  if (c.setups >= 0) {
+    EXPECT_EQ(memory_driver_setups(), c.setups);
+  }
   const bool refused = psv().stream_failed;
-  if (c.outcome != STREAM_EITHER) EXPECT_EQ(refused, c.outcome == STREAM_REFUSED);
+  if (c.outcome != STREAM_EITHER) {
+    EXPECT_EQ(refused, c.outcome == STREAM_REFUSED);
+  }
   if (refused) {
     // The host is told once, and the rest of the stream is refused.
     ASSERT_EQ(msgbox_record::shown().size(), 1u);

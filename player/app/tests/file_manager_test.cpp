@@ -139,4 +139,27 @@ TEST_F(FileManager, FilesOfAFolderFillTheFourteenColumnsAndTheButtonsActOnTheTop
   });
 }
 
+// The list's records keep 255 bytes of a path: a longer one is refused with
+// a message instead of being cut to the name of another file.
+TEST_F(FileManager, AFileWhosePathTheListCannotHoldIsRefused) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  std::string deep = folder.path();
+  while (deep.size() < 300) deep += "/" + std::string(40, 'd');
+  ASSERT_TRUE(zarvtest::run("mkdir -p '" + deep + "'"));
+  const std::string song = deep + "/歌曲.mp3";
+  ASSERT_TRUE(zarvtest::run_ffmpeg("-f lavfi -i sine=sample_rate=44100:duration=1 -c:a libmp3lame '" + song + "'"));
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    auto* manager = dynamic_cast<Cfilemanagerdialog*>(g_file_manager);
+    ASSERT_NE(manager, nullptr);
+    msgbox_record::clear();
+    ui_test::queue_file_answer(song);
+    ui_test::click_control(manager->m_hWnd, IDC_FILES_ADD);
+    ui_test::pump();
+    EXPECT_EQ(manager->list.GetItemCount(), 0);
+    ASSERT_FALSE(msgbox_record::shown().empty());
+    EXPECT_EQ(msgbox_record::shown().back().text, "多媒体文件路径太长");
+  });
+}
+
 }  // namespace

@@ -82,7 +82,9 @@ TEST(SkinPictures, DamagedUnknownAndOversizedFilesReadAsNothing) {
     const std::string cut = dir.file(std::string("cut_") + name);
     zarvtest::write_file(cut, bytes);
     const std::optional<skin_picture> p = skin_picture_read(cut);
-    if (p) EXPECT_EQ(p->pixels.size(), std::size_t(p->width) * p->height);
+    if (p) {
+      EXPECT_EQ(p->pixels.size(), std::size_t(p->width) * p->height);
+    }
   }
   const std::string big = dir.file("big.png");
   ASSERT_TRUE(zarvtest::run_ffmpeg("-f lavfi -i color=c=red:s=5000x8:d=1 -frames:v 1 '" + big + "'"));
