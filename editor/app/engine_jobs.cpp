@@ -6,6 +6,7 @@
 #include "engine/convert_render.h"
 #include "engine/project_render.h"
 #include "engine/unit_playback.h"
+#include "views/flv_audio_wnd.h"
 #include "views/source_window.h"
 
 #include <algorithm>
@@ -114,14 +115,52 @@ source_range_play range_play_of(Csourcewindow& w, bool audio) {
   return p;
 }
 
+// Ends a source window's playback: one that could not start still gives
+// back what its button took.
+void source_play_ended(Csourcewindow& w) {
+  g_playing = 0;
+  w.busy = 0;
+}
+
 template <bool audio, int (*run)(source_range_play&)>
 DWORD WINAPI source_play_thread(LPVOID window) {
   auto& w = *static_cast<Csourcewindow*>(window);
   source_range_play play = range_play_of(w, audio);
   run(play);
-  // A playback that could not start still gives back what its button took.
-  g_playing = 0;
-  w.busy = 0;
+  source_play_ended(w);
+  return 0;
+}
+
+// What the unit playback of a video window reads, taken once at its start:
+// the window's view (its selection the unit's range by now) and the slot's
+// audio window's view, whose cursor follows the sound.
+window_unit_play unit_play_of(Csourcewindow& w) {
+  window_unit_play p;
+  slot_views views;
+  slot_views_from_data(w.slot, views);
+  p.video_view = views.video;
+  p.audio_view = views.audio;
+  p.video_view.hwnd = w.view != nullptr ? w.view->m_hWnd : nullptr;
+  p.video_view.display_scale = w.view != nullptr ? w.view->scale_mode : 0;
+  const Csourcewindow* sound = g_slot_table[w.slot].audio_wnd;
+  p.audio_view.hwnd = sound != nullptr && sound->view != nullptr ? sound->view->m_hWnd : nullptr;
+  p.slot = w.slot;
+  p.file_index = w.data().file_index;
+  p.window = w.m_hWnd;
+  p.status_label = w.status_label.m_hWnd;
+  p.slider = w.slider.m_hWnd;
+  p.busy = &w.busy;
+  p.paused = &w.flags.paused;
+  p.stop = &w.flags.stop;
+  p.mpa = &w.mpa_decoder;
+  return p;
+}
+
+DWORD WINAPI source_unit_thread(LPVOID window) {
+  auto& w = *static_cast<Csourcewindow*>(window);
+  window_unit_play play = unit_play_of(w);
+  preview_window_unit_run(play);
+  source_play_ended(w);
   return 0;
 }
 
@@ -132,6 +171,7 @@ source_playback_procs engine_source_playback() {
   procs.video_play = source_play_thread<false, preview_source_video_run>;
   procs.audio_play = source_play_thread<true, preview_source_sound_run>;
   procs.mp3_play = source_play_thread<true, preview_source_sound_run>;
+  procs.unit_preview = source_unit_thread;
   return procs;
 }
 

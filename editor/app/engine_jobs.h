@@ -28,8 +28,8 @@
 job_thread_procs engine_job_threads();
 
 // The source clip windows' own playback threads (views/source_playback.h):
-// the video window's range and the audio window's range of the clip's own
-// sound or of an MP3 file. The thread takes the window (started by its play
+// the video window's range, the audio window's range of the clip's own
+// sound or of an MP3 file, and the unit of the video window's slot. The thread takes the window (started by its play
 // button, which has taken busy and g_playing for it) and gives both back as
 // it ends.
 source_playback_procs engine_source_playback();

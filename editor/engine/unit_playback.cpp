@@ -306,11 +306,12 @@ void unit_play::end() {
   }
   sound_.stop();
   if (bound_aac_) codec_free_zarvaac_decode();
-  g_playing = 0;
-  c_.busy->store(0);
-  if (c_.per_second && c_.slider) SendMessageA(c_.slider, TBM_SETPOS, TRUE, 0);
   pvw_release();
   veffect_video_cache_free_all(c_.unit);
+  if (c_.per_second && c_.slider) SendMessageA(c_.slider, TBM_SETPOS, TRUE, 0);
+  // Last: whoever waits for the flags finds the preview window gone too.
+  g_playing = 0;
+  c_.busy->store(0);
 }
 
 // The unit whose slot is the window's; -1 when there is none.
@@ -324,8 +325,7 @@ int unit_of_slot(int slot) {
 
 // ---- the unit playback -----------------------------------------------------------------------------
 
-DWORD WINAPI preview_unit_thread(LPVOID parameter) {
-  auto& p = *static_cast<unit_player*>(parameter);
+int preview_window_unit_run(window_unit_play& p) {
   const int u = unit_of_slot(p.slot);
   if (u < 0 || p.file_index < 0 || p.file_index >= g_infile_count) return 0;
   unit_play_config c;
@@ -333,9 +333,10 @@ DWORD WINAPI preview_unit_thread(LPVOID parameter) {
   c.file = p.file_index;
   c.video = p.video_view;
   c.audio = p.audio_view;
-  c.busy = &p.busy;
-  c.paused = &p.paused;
-  c.mpa = &p.mpa;
+  c.busy = p.busy;
+  c.paused = p.paused;
+  c.stop = p.stop;
+  c.mpa = p.mpa;
   c.window = p.window;
   c.status_label = p.status_label;
   c.slider = p.slider;
@@ -344,9 +345,27 @@ DWORD WINAPI preview_unit_thread(LPVOID parameter) {
   return 0;
 }
 
+DWORD WINAPI preview_unit_thread(LPVOID parameter) {
+  auto& p = *static_cast<unit_player*>(parameter);
+  window_unit_play play;
+  play.slot = p.slot;
+  play.file_index = p.file_index;
+  play.video_view = p.video_view;
+  play.audio_view = p.audio_view;
+  play.window = p.window;
+  play.status_label = p.status_label;
+  play.slider = p.slider;
+  play.busy = &p.busy;
+  play.paused = &p.paused;
+  play.stop = &p.stop;
+  play.mpa = &p.mpa;
+  return static_cast<DWORD>(preview_window_unit_run(play));
+}
+
 bool unit_playback_start(unit_player& p) {
   if (p.busy.load() || g_playing == 1) return false;
   unit_playback_join(p);
+  p.stop = 0;
   DWORD id = 0;
   p.thread = CreateThread(nullptr, 0, preview_unit_thread, &p, 0, &id);
   return p.thread != nullptr;
@@ -366,6 +385,7 @@ void unit_playback_join(unit_player& p) {
 }
 
 void unit_playback_stop(unit_player& p) {
+  p.stop = 1;
   p.busy = 0;
   unit_playback_join(p);
 }

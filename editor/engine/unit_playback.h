@@ -2,14 +2,16 @@
 // played in the preview window with its sound through the wave output
 // ring, its pictures decoded through its source's video index entries.
 //
-// preview_unit_thread plays a unit with all its effects; the source clip
-// video window starts it for its slot's unit (unit_playback_start) with a
-// unit_player as its parameter. The effect previews play the main dialog's
+// preview_unit_thread plays a unit with all its effects, for its slot's
+// unit, with a unit_player as its parameter (unit_playback_start); the
+// source clip video window's own thread runs the same playback on the
+// window's flags (preview_window_unit_run). The effect previews play the main dialog's
 // current unit with only its current audio effect or only its current
 // video effect; the main dialog's jobs start them (preview_job).
 //
 // Pause holds the frame loop (nothing is skipped); a stop clears g_playing
-// (or the owner's busy flag) and the loop ends at its next test. With sound
+// (or the owner's busy flag) or sets the owner's stop request, and the loop
+// ends at its next test. With sound
 // the ring paces the pictures; without sound each picture waits for its
 // time.
 #pragma once
@@ -37,17 +39,40 @@ struct unit_player {
   playback_view audio_view;  // the view of the slot's audio window
   std::atomic<std::uint8_t> busy{0};
   std::atomic<std::uint8_t> paused{0};
-  mpa_handle* mpa = nullptr;  // the window's MPEG audio decoder, opened by the thread
+  std::atomic<std::uint8_t> stop{0};  // a request to end, cleared by each start
+  mpa_handle* mpa = nullptr;          // the window's MPEG audio decoder, opened by the thread
   HANDLE thread = nullptr;
 };
+
+// The same taken from a source clip video window that owns its flags: the
+// thread reads them through these pointers, so that the window's stop
+// button and its close (a stop request, then a join that handles the
+// messages the thread sends) end the playback before the window's data goes.
+struct window_unit_play {
+  int slot = -1;
+  int file_index = -1;
+  playback_view video_view;  // the window's own view, its selection the unit's range
+  playback_view audio_view;  // the view of the slot's audio window
+  HWND window = nullptr;
+  HWND status_label = nullptr;
+  HWND slider = nullptr;
+  std::atomic<std::uint8_t>* busy = nullptr;
+  std::atomic<std::uint8_t>* paused = nullptr;
+  const std::atomic<std::uint8_t>* stop = nullptr;
+  mpa_handle** mpa = nullptr;
+};
+// Plays the first unit of the slot with all its effects from the views'
+// selection to the unit's end; nothing when the slot has no unit or the file
+// is outside the table. 0.
+int preview_window_unit_run(window_unit_play& play);
 
 // The thread procedure: parameter the unit_player. 0.
 DWORD WINAPI preview_unit_thread(LPVOID player);
 // Starts the thread for the player's slot; false while it is busy, while
 // another playback runs (g_playing) or when the thread cannot start.
 bool unit_playback_start(unit_player& player);
-// Asks the playback to end (busy cleared) and waits for it, handling this
-// thread's messages meanwhile.
+// Asks the playback to end (busy cleared, the stop request set) and waits
+// for it, handling this thread's messages meanwhile.
 void unit_playback_stop(unit_player& player);
 // Waits for an ended or ending playback's thread and forgets it.
 void unit_playback_join(unit_player& player);

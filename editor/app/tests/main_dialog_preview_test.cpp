@@ -11,6 +11,7 @@
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
+#include "app/main_dialog_slots.h"
 #include "app/resource.h"
 #include "engine/output_globals.h"
 #include "engine/preview_popup.h"
@@ -20,6 +21,7 @@
 #include "project/project_file.h"
 #include "project/settings_file.h"
 #include "project/window_globals.h"
+#include "views/flv_video_wnd.h"
 
 #include "../../engine/tests/playback_fixture.h"
 
@@ -105,9 +107,15 @@ protected:
     return ui_test::pump_until([n] { return g_preview_hwnd.load() != nullptr && pvw_frames_presented() >= n; }, 30000);
   }
 
-  // The preview's job has ended and nothing of it runs.
+  // The preview's job has ended and nothing of it runs, neither in the main
+  // window nor in the slot's video window (which plays the slot's unit).
   static bool job_ended(Cmaindialog& d) {
-    return ui_test::pump_until([&] { return !d.job.running() && g_playing == 0 && d.busy == 0; }, 60000);
+    return ui_test::pump_until(
+        [&] {
+          const Cflvvideownd* video = g_slot_table[0].video_wnd;
+          return !d.job.running() && g_playing == 0 && d.busy == 0 && (video == nullptr || video->busy == 0);
+        },
+        60000);
   }
 
   // Distinct colours in the middle of the preview window.
@@ -310,12 +318,14 @@ TEST_F(MainDialogPreview, AUnitPlayedFromTheUnitListStopsOnRequestAndThenPlaysEv
     ASSERT_GT(sound.size(), 22050u);
     // Another selection in the slot's video window: the unit plays its own range.
     g_slot_windows[0].video.view.sel_start = 60;
+    // The slot's video window plays it, on its own status line.
+    const HWND status = g_slot_table[0].video_wnd->status_label.m_hWnd;
 
     ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_PLAY);
     ASSERT_TRUE(showing(3));
     // The status line counts the seconds played of the unit's four (a slow
     // build may be past the first second by now).
-    const std::string playing = platform_window_text(d.status_label.m_hWnd);
+    const std::string playing = platform_window_text(status);
     EXPECT_EQ(playing.rfind("正在播放[", 0), 0u) << playing;
     EXPECT_NE(playing.find("/4]秒"), std::string::npos) << playing;
     ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_STOP);
@@ -323,6 +333,7 @@ TEST_F(MainDialogPreview, AUnitPlayedFromTheUnitListStopsOnRequestAndThenPlaysEv
     EXPECT_LT(pvw_frames_presented(), 25) << "the stop ended the playback early";
     EXPECT_FALSE(IsWindowVisible(g_preview_wnd->m_hWnd));
     EXPECT_FALSE(wave_out_is_open());
+    EXPECT_EQ(g_slot_windows[0].video.view.saved_start, 60) << "the user's selection is kept as the previous one";
 
     waveout_test::use_recording_sink(true, 4.0);
     ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_PLAY);
@@ -330,8 +341,43 @@ TEST_F(MainDialogPreview, AUnitPlayedFromTheUnitListStopsOnRequestAndThenPlaysEv
     ASSERT_TRUE(job_ended(d));
     EXPECT_EQ(pvw_frames_presented(), 25) << "frames 5 to 29";
     EXPECT_TRUE(waveout_test::played() == sound) << "every sound byte of the unit, in order";
-    EXPECT_EQ(platform_window_text(d.status_label.m_hWnd), "播放结束");
-    EXPECT_EQ(g_slot_windows[0].video.view.sel_start, 60) << "the window's selection is the user's";
+    EXPECT_EQ(platform_window_text(status), "播放结束");
+    EXPECT_EQ(g_slot_windows[0].video.view.sel_start, 5) << "the window shows the unit's range";
+  });
+}
+
+TEST_F(MainDialogPreview, ClosingTheSourceWindowsWhileTheirUnitPlaysEndsThePlaybackFirst) {
+  Cmaindialog dialog;
+  Cmaindialog& d = dialog;
+  in_main_window(d, [&] {
+    make_the_unit(d);
+    if (HasFatalFailure()) return;
+    std::string sound;
+    for (const std::string& packet : unit_packets(0, 30)) sound += packet;
+    ASSERT_GT(sound.size(), 22050u);
+    const HWND window = g_slot_table[0].video_wnd->m_hWnd;
+
+    // A sound card at the speed of the clock: the unit's second lasts.
+    waveout_test::use_recording_sink(true, 1.0);
+    ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_PLAY);
+    ASSERT_TRUE(ui_test::pump_until([] { return waveout_test::played().size() >= 4000; }, 30000));
+    ASSERT_EQ(g_slot_table[0].video_wnd->busy, 1) << "the slot's window plays the unit";
+
+    // The main window closes the slot's windows (as for a new project): the
+    // playback is asked to stop and joined before the windows and their
+    // views' entries go, without waiting for the unit's end.
+    const DWORD before = GetTickCount();
+    slot_windows_close(0);
+    EXPECT_LT(GetTickCount() - before, 3000u) << "the close did not wait for a hung thread";
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(g_playing, 0);
+    EXPECT_FALSE(wave_out_is_open());
+    EXPECT_EQ(g_preview_hwnd.load(), nullptr);
+    const std::string& played = waveout_test::played();
+    ASSERT_FALSE(played.empty());
+    EXPECT_LT(played.size(), sound.size()) << "the playback ended before the unit's end";
+    EXPECT_TRUE(sound.compare(0, played.size(), played) == 0) << "the beginning of the unit's sound, in order";
+    waveout_test::use_recording_sink(false);
   });
 }
 
