@@ -246,8 +246,11 @@ TEST_F(MainDialogPreview, AnAudioEffectPreviewPausedAndResumedPlaysEverySoundByt
     }
     ASSERT_GT(plain.size(), 22050u);
 
+    // At real-time pace the second of sound leaves the pause time to come
+    // while the preview runs, however slow the build.
+    waveout_test::use_recording_sink(true, 1.0);
     send(d, CMD_MAIN_PLAY_EFFECT, EFFECTPLAY_AUDIO);
-    ASSERT_TRUE(showing(5));
+    ASSERT_TRUE(showing(2));
     file_menu(d, FILES_MENU_PAUSE);
     EXPECT_EQ(d.paused, 1);
     ui_test::pump_until([] { return false; }, 50);  // a frame under way ends
