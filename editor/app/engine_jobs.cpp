@@ -78,6 +78,17 @@ DWORD WINAPI render_convert_thread(LPVOID dialog) {
   return 0;
 }
 
+// The window's controls and flags that its playback thread reports to and polls.
+void take_controls(Csourcewindow& w, source_window_controls& c) {
+  c.window = w.m_hWnd;
+  c.status_label = w.status_label.m_hWnd;
+  c.slider = w.slider.m_hWnd;
+  c.busy = &w.busy;
+  c.paused = &w.flags.paused;
+  c.stop = &w.flags.stop;
+  c.mpa = &w.mpa_decoder;
+}
+
 // What the source window's playback reads, taken once at its start.
 source_range_play range_play_of(Csourcewindow& w, bool audio) {
   source_range_play p;
@@ -105,13 +116,7 @@ source_range_play range_play_of(Csourcewindow& w, bool audio) {
   p.view.aac_config_len = int(sound.aac_config.size());
   p.view.sel_start = v.sel_start;
   p.view.sel_end = v.sel_end;
-  p.window = w.m_hWnd;
-  p.status_label = w.status_label.m_hWnd;
-  p.slider = w.slider.m_hWnd;
-  p.busy = &w.busy;
-  p.paused = &w.flags.paused;
-  p.stop = &w.flags.stop;
-  p.mpa = &w.mpa_decoder;
+  take_controls(w, p);
   return p;
 }
 
@@ -146,13 +151,7 @@ window_unit_play unit_play_of(Csourcewindow& w) {
   p.audio_view.hwnd = sound != nullptr && sound->view != nullptr ? sound->view->m_hWnd : nullptr;
   p.slot = w.slot;
   p.file_index = w.data().file_index;
-  p.window = w.m_hWnd;
-  p.status_label = w.status_label.m_hWnd;
-  p.slider = w.slider.m_hWnd;
-  p.busy = &w.busy;
-  p.paused = &w.flags.paused;
-  p.stop = &w.flags.stop;
-  p.mpa = &w.mpa_decoder;
+  take_controls(w, p);
   return p;
 }
 

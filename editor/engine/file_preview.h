@@ -42,19 +42,12 @@ DWORD WINAPI preview_convert_thread(LPVOID preview);
 // (or, for the sound of an audio window, the MP3 file that is the unit's
 // sound), its view, its flags and the controls the thread reports to. The
 // window keeps the view's entries unchanged while busy is set.
-struct source_range_play {
+struct source_range_play : source_window_controls {
   int file_index = -1;
   char path[ZARV_TEXT_LEN] = {};  // the clip, or the MP3 file
   int sound_kind = AUDIOSRC_SOURCE;
   int mp3_rate = 0, mp3_channels = 0;  // the MP3 file's sound
   playback_view view;                  // frames (video window) or chunks (audio window), the selection
-  HWND window = nullptr;               // takes CMD_EDIT_PLAYBACK (1 started, 2 ended)
-  HWND status_label = nullptr;
-  HWND slider = nullptr;
-  std::atomic<std::uint8_t>* busy = nullptr;
-  std::atomic<std::uint8_t>* paused = nullptr;
-  const std::atomic<std::uint8_t>* stop = nullptr;  // the window's stop request
-  mpa_handle** mpa = nullptr;                       // the window's MPEG audio decoder
 };
 // The video window's range: the clip's tags from the key frame at or
 // before the selection start (pictures shown from the start on, sound

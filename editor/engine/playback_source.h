@@ -16,6 +16,7 @@
 
 #include "platform/mmsystem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -35,6 +36,20 @@ extern int g_pcm_block_capacity;
 // (g_pcm_block is then null).
 bool pcm_block_allocate(int bytes);
 void pcm_block_free();
+
+// ---- source windows ------------------------------------------------------------------------
+// What a source window's playback thread reports to and polls: the window
+// (CMD_EDIT_PLAYBACK 1 started, 2 ended), its status line and slider, its
+// flags and its MPEG audio decoder.
+struct source_window_controls {
+  HWND window = nullptr;
+  HWND status_label = nullptr;
+  HWND slider = nullptr;
+  std::atomic<std::uint8_t>* busy = nullptr;
+  std::atomic<std::uint8_t>* paused = nullptr;
+  const std::atomic<std::uint8_t>* stop = nullptr;  // the window's stop request
+  mpa_handle** mpa = nullptr;                       // the window's MPEG audio decoder
+};
 
 // ---- range views -------------------------------------------------------------------------
 // What a thread reads of a clip range view (a source window's myeditview,

@@ -48,18 +48,11 @@ struct unit_player {
 // thread reads them through these pointers, so that the window's stop
 // button and its close (a stop request, then a join that handles the
 // messages the thread sends) end the playback before the window's data goes.
-struct window_unit_play {
+struct window_unit_play : source_window_controls {
   int slot = -1;
   int file_index = -1;
   playback_view video_view;  // the window's own view, its selection the unit's range
   playback_view audio_view;  // the view of the slot's audio window
-  HWND window = nullptr;
-  HWND status_label = nullptr;
-  HWND slider = nullptr;
-  std::atomic<std::uint8_t>* busy = nullptr;
-  std::atomic<std::uint8_t>* paused = nullptr;
-  const std::atomic<std::uint8_t>* stop = nullptr;
-  mpa_handle** mpa = nullptr;
 };
 // Plays the first unit of the slot with all its effects from the views'
 // selection to the unit's end; nothing when the slot has no unit or the file
