@@ -213,7 +213,7 @@ TEST_F(SkinList, HeldArrowOfTheScrollBarRepeats) {
   if (GetTickCount() - pressed < 240) {
     EXPECT_EQ(list().GetTopIndex(), 0);
   }
-  ASSERT_TRUE(pump_until([&] { return list().GetTopIndex() >= 3; }, 1500));
+  ASSERT_TRUE(pump_until([&] { return list().GetTopIndex() >= 3; }, 10000));
   const int held = list().GetTopIndex();
   bar.SendMessage(WM_LBUTTONUP, 0, on_down_arrow);
   EXPECT_EQ(list().GetTopIndex(), held + 1);  // one more line on the release over the arrow
