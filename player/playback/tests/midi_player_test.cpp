@@ -385,6 +385,7 @@ TEST_F(MidiPlayback, StopEndsAtOnceAndTheObjectMayOpenAgain) {
 }
 
 TEST_F(MidiPlayback, SongVolumesAreReportedAndTheVolumeIsSetWhilePlaying) {
+  waveout_test::use_recording_sink(true, 1.0);  // five seconds: still playing when the volumes are set
   const bytes data = song(0, 96,
                           {track()
                                .tempo(0, 500000)
