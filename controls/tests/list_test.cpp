@@ -227,9 +227,7 @@ TEST_F(SkinList, HeldArrowOfTheScrollBarRepeats) {
   Sleep(150);
   handle_until_top(1, 0);
   // Nothing before the first delay (250 ms); a loaded machine may have slept past it.
-  if (GetTickCount() - pressed < 240) {
-    EXPECT_EQ(list().GetTopIndex(), 0);
-  }
+  if (GetTickCount() - pressed < 240) { EXPECT_EQ(list().GetTopIndex(), 0); }
   ASSERT_TRUE(handle_until_top(3, 10000));
   const int held = list().GetTopIndex();
   bar.SendMessage(WM_LBUTTONUP, 0, on_down_arrow);

@@ -415,8 +415,8 @@ TEST_F(ProjectRender, ThePlayerIsOfferedAndStartedWithTheFileAsItsOneArgument) {
   const std::string player = dir.file("zarvviewer"), record = dir.file("args.txt");
   {
     std::ofstream script(player);
-    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record << ".part' && mv '"
-           << record << ".part' '" << record << "'\n";
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record << ".part' && mv '" << record
+           << ".part' '" << record << "'\n";
   }
   std::filesystem::permissions(player, std::filesystem::perms::owner_all);
   const render_case c = CASES[0];
