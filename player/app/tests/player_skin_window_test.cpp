@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -98,6 +99,41 @@ player_skin_set file_skin(int n) {
 }
 
 class PlayerSkins : public player_window_test {};
+
+TEST_F(PlayerSkins, SkinZeroGivesTheFrameItsMeasuresAndTheButtonsTheirPlaces) {
+  // The program's own pictures, at their sizes.
+  const player_skin_set builtin = player_builtin_skin();
+  const int sizes[PLAYER_SKIN_PART_COUNT][2] = {{100, 30}, {179, 66}, {20, 58}, {24, 56}, {57, 26}, {63, 21}, {63, 21}};
+  for (int i = 0; i < PLAYER_SKIN_PART_COUNT; ++i) {
+    EXPECT_EQ(builtin[i].width, sizes[i][0]) << i;
+    EXPECT_EQ(builtin[i].height, sizes[i][1]) << i;
+  }
+  // Black is the key: the outer top corner of an edge is cut away, the
+  // caption's strip itself is not.
+  EXPECT_EQ(picture_at(builtin[PLAYER_SKIN_LEFT], 0, 0), RGB(0, 0, 0));
+  for (int x = 0; x < 179; ++x)
+    for (int y = 0; y < 33; ++y)
+      ASSERT_NE(picture_at(builtin[PLAYER_SKIN_CAPTION], x, y), RGB(0, 0, 0)) << x << "," << y;
+
+  player_skin_begin(platform_program_dir(), builtin);
+  const skin_state& s = skin();
+  EXPECT_EQ(s.skin_enabled, 1);
+  EXPECT_EQ((std::array{s.skin_caption_height, s.skin_left_width, s.skin_right_width, s.skin_bottom_height}),
+            (std::array{33, 10, 12, 13}));
+  EXPECT_EQ((std::array{s.caption_tiles.start, s.caption_tiles.end, s.left_tiles.start, s.left_tiles.end,
+                        s.right_tiles.start, s.right_tiles.end, s.bottom_tiles.start, s.bottom_tiles.end}),
+            (std::array{76, 95, 33, 45, 33, 43, 0, 57}));
+
+  // On a window 400 wide: close from 377 to 398, minimise from 355 to 376, both from 4 to 25.
+  HWND w = ui_test::make_window("player_skin_probe", DefWindowProcA, WS_POPUP, RECT{0, 0, 400, 120});
+  ASSERT_NE(w, nullptr);
+  RECT close, minimise;
+  skin_caption_button_rect(&close, w, SKIN_BUTTON_CLOSE);
+  skin_caption_button_rect(&minimise, w, SKIN_BUTTON_MINIMISE);
+  EXPECT_EQ((std::array{close.left, close.top, close.right, close.bottom}), (std::array{377, 4, 398, 25}));
+  EXPECT_EQ((std::array{minimise.left, minimise.top, minimise.right, minimise.bottom}), (std::array{355, 4, 376, 25}));
+  DestroyWindow(w);
+}
 
 TEST_F(PlayerSkins, TheHelpMenuStepsThroughTheThreeSkinsAndEachIsDrawn) {
   const player_skin_set looks[3] = {player_builtin_skin(), file_skin(1), file_skin(2)};
