@@ -2,6 +2,7 @@
 
 #include "videoedit/effect_reports.h"
 #include "videoedit/second_video_values.h"
+#include "videoedit/timeline_axis.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -113,7 +114,7 @@ int video_edit_set_range(video_edit_data& data, int r, int start, int end) {
 
 bool video_edit_marker_scroll(int marker_x, int r, bool end_marker, int view_w, int view_h, int sx, int sy,
                               video_edit_scroll& to) {
-  const int bottom = VIDEO_EDIT_EFFECT_ROW_STEP * r + 286;
+  const int bottom = TIMELINE_ROW_HEIGHT * r + 286;
   const bool below = bottom > view_h + sy;
   const bool outside = end_marker ? marker_x > view_w + sx : marker_x < sx;
   if (!below && !outside) return false;

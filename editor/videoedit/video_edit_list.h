@@ -2,8 +2,7 @@
 // a dialog's effect to the working and preview lists (with a fresh result
 // strip), changing one from a dialog's report, moving and deleting effects
 // (the result strips shift with them), storing an edited range, and the
-// small rules the commands share: which row to render again, when that runs
-// in the background, where a row stands in the left column and how far the
+// small rules the commands share: which row to render again and how far the
 // timeline scrolls to show a range marker.
 //
 // Every change returns the first effect row whose result strips must be
@@ -12,11 +11,6 @@
 #pragma once
 
 #include "videoedit/video_edit_data.h"
-
-// A unit shorter than this renders its strips at once on the UI thread;
-// longer ones are left to the background worker.
-constexpr int VIDEO_EDIT_BACKGROUND_FRAMES = 400;
-inline bool video_edit_renders_in_background(int frame_count) { return frame_count >= VIDEO_EDIT_BACKGROUND_FRAMES; }
 
 // The refusal of an add beyond the strip table.
 inline constexpr const char* VIDEO_EDIT_FULL_TEXT = "一个编辑单元最多可有31个视频效果，不能再增加";
@@ -57,11 +51,6 @@ int video_edit_set_range(video_edit_data& data, int r, int start, int end);
 // The range copies kept in a record (+76 start, +80 end).
 int video_edit_range_start_copy(const veffect_rec& record);
 int video_edit_range_end_copy(const veffect_rec& record);
-
-// The left column: effect k's row stands this far down before scrolling.
-constexpr int VIDEO_EDIT_EFFECT_ROW_TOP = 194;
-constexpr int VIDEO_EDIT_EFFECT_ROW_STEP = 98;
-inline int video_edit_effect_row_y(int k) { return VIDEO_EDIT_EFFECT_ROW_TOP + VIDEO_EDIT_EFFECT_ROW_STEP * k; }
 
 // Where the timeline scrolls to show a range marker of row r at content x,
 // when the view (width x height, scrolled to sx, sy) does not show it: a

@@ -220,8 +220,6 @@ TEST(VideoEditRules, WhichKindsTheTimelineMenuAdds) {
   } cases[] = {{0, false}, {1, true},   {4, true},   {5, true},  {10, true},  {11, false}, {15, false},
                {20, true}, {21, false}, {22, false}, {30, true}, {31, false}, {40, false}};
   for (const kind_case& c : cases) EXPECT_EQ(video_edit_add_kind(c.kind), c.adds) << c.kind;
-  EXPECT_FALSE(video_edit_renders_in_background(399));
-  EXPECT_TRUE(video_edit_renders_in_background(400));
 }
 
 TEST(VideoEditRules, AMarkerOutOfViewScrollsItIn) {
@@ -250,8 +248,6 @@ TEST(VideoEditRules, AMarkerOutOfViewScrollsItIn) {
     EXPECT_EQ(to.x, c.to_x) << c.x;
     EXPECT_EQ(to.y, c.to_y) << c.x;
   }
-  EXPECT_EQ(video_edit_effect_row_y(0), 194);
-  EXPECT_EQ(video_edit_effect_row_y(1), 292);
 }
 
 TEST(VideoEditPreview, ATimelinePreviewOwnsItsCopyOfTheBlock) {
