@@ -185,6 +185,32 @@ public:
   void on_scrolled();
   void slot_data_done();
   void on_render_progress(int frame);
+  // The result strips again from effect row `row` on: at once for short
+  // units, by the background worker for long ones.
+  void refresh_results(int row);
+  // Every row's strip to `mode` (FXRANGE_MODE), row `except` to except_mode.
+  void set_rows_mode(int mode, int except = -1, int except_mode = 0);
+  // A status text of a pattern with the row number and its kind's name.
+  void set_row_status(const char* pattern, int row);
+
+  // ---- range editing, previews, the result view (video_edit_range.cpp) ----
+  void range_edit_on(int row);
+  void range_edit_off(int row);
+  void range_start(int row);
+  void range_end(int row);
+  void range_confirm(int row);
+  // A range edge placed at content x of the strip (end: the end edge).
+  void select_edge(bool end, int x);
+  // Scrolls the timeline to show a range marker of row at content x.
+  void show_marker(int row, int x, bool end_marker);
+  void preview_row(int row);
+  void show_result_view(int argument);
+  void hover_row(int row, int frame);
+
+  // ---- the parameter dialogs' reports (video_edit_reports.cpp) ----
+  void on_dialog_report(int code, int action);
+  // Closes the reporting dialog of `which` and forgets its preview targets.
+  void close_reporting_dialog(int which);
 
   video_edit_worker worker;
   panel_playback playback;

@@ -142,3 +142,16 @@ bool video_edit_preview_copy(const veffect_rec& from, veffect_rec& preview) {
   }
   return veffect_deep_copy(from, preview);
 }
+
+int video_edit_take_payloads(video_edit_data& data, const aidx_entry_rec* entries, int count) {
+  int taken = 0;
+  for (std::size_t i = 0; i < data.chunks.size(); ++i) {
+    const int k = data.first_packet + static_cast<int>(i);
+    if (entries == nullptr || k < 0 || k >= count) continue;
+    const aidx_entry_rec& from = entries[k];
+    if (from.data_len <= 0 || from.data == nullptr) continue;
+    data.chunks[i].payload.assign(from.data, from.data + from.data_len);
+    ++taken;
+  }
+  return taken;
+}

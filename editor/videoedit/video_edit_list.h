@@ -68,3 +68,8 @@ bool video_edit_marker_scroll(int marker_x, int r, bool end_marker, int view_w, 
 // freed first (effect_preview_free frees the new one). False when memory
 // runs out (the preview then has no block).
 bool video_edit_preview_copy(const veffect_rec& from, veffect_rec& preview);
+
+// The sound the source's audio window has cached since the window opened:
+// every unit packet whose entry now holds a payload gives the chunk a copy
+// of it. The number of chunks that took one.
+int video_edit_take_payloads(video_edit_data& data, const aidx_entry_rec* entries, int count);

@@ -266,3 +266,24 @@ TEST(VideoEditPreview, ATimelinePreviewOwnsItsCopyOfTheBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VideoEditList, SoundCachedLaterReachesTheUnitsChunksOnly) {
+  open({});
+  for (timeline_chunk& c : data.chunks) c.payload.clear();
+  // The source window now holds packets 0 .. 9 only; the unit starts at 5.
+  std::vector<aidx_entry_rec> entries = fixture.packets;
+  for (std::size_t k = 10; k < entries.size(); ++k) {
+    entries[k].data = nullptr;
+    entries[k].data_len = 0;
+  }
+  EXPECT_EQ(video_edit_take_payloads(data, entries.data(), static_cast<int>(entries.size())), 5);
+  EXPECT_EQ(data.chunks[0].payload, fixture.payloads[5]);
+  EXPECT_EQ(data.chunks[4].payload, fixture.payloads[9]);
+  EXPECT_TRUE(data.chunks[5].payload.empty());
+  // Fewer entries than the unit reaches: nothing past them is read.
+  EXPECT_EQ(video_edit_take_payloads(data, entries.data(), 7), 2);
+}
+
+}  // namespace
