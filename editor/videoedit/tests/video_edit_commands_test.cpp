@@ -14,6 +14,8 @@
 #include "project/edit_slots.h"
 #include "project/project_tables.h"
 #include "videoedit/effect_reports.h"
+#include "videoedit/fx_edit_links.h"
+#include "videoedit/text_overlay_dlg.h"
 #include "videoedit/my_pic_scroll_view.h"
 #include "videoedit/video_edit_display.h"
 #include "videoedit/video_edit_dlg.h"
@@ -36,6 +38,7 @@ namespace {
 
 // Timeline menu rows (separators count).
 enum : int {
+  MENU_ADD_TEXT = 1,
   MENU_ADD_ADJUSTMENT = 2,
   MENU_UP = 4,
   MENU_DOWN = 5,
@@ -317,6 +320,82 @@ TEST_F(VideoEditCommands, AnUnconfirmedChangeOnlyClosesItsDialogAndAFullListRefu
     EXPECT_EQ(w.data.working.size(), TIMELINE_MAX_EFFECTS);
     ui_test::click_control(w.m_hWnd, IDC_VIDEO_EDIT_CANCEL);
   });
+}
+
+TEST_F(VideoEditCommands, ATextOverlayIsPlayedFromItsDialogAddedAndReopenedWithItsPicture) {
+  Cvideoeditdlg w;
+  open(w);
+  ui_test::run_modal(w, [&] {
+    ASSERT_EQ(w.open_result, VIDEO_EDIT_OPEN_OK);
+    timeline_menu(w, 0, {MENU_ADD_TEXT});
+    ASSERT_NE(w.text_dlg, nullptr);
+    auto* link = dynamic_cast<fxedit_link*>(w.text_dlg.get());
+    ASSERT_NE(link, nullptr);
+    auto& dlg = static_cast<Ctextoverlaydlg&>(*link->dialog());
+    // The user types the text and draws it on the text page.
+    dlg.tabs.set_active_page(1);
+    HWND edit = ::GetDlgItem(dlg.text_page.m_hWnd, IDC_TEXT_PAGE_TEXT);
+    ::SetFocus(edit);
+    ::SetWindowTextA(edit, "");
+    ui_test::type_text(edit, "字幕 ABC");
+    ui_test::click_control(dlg.text_page.m_hWnd, IDC_TEXT_PAGE_RENDER);
+    dlg.tabs.set_active_page(0);
+    ASSERT_NE(dlg.text_page.text_view->frame_picture, nullptr);
+    const int pw = dlg.text_page.text_view->frame_picture->width;
+    const int ph = dlg.text_page.text_view->frame_picture->height;
+
+    // Play from the dialog: the preview draws into its page and ends by itself.
+    const std::size_t heard = waveout_test::played().size();
+    ui_test::click_control(dlg.m_hWnd, IDC_FX_EDIT_PLAY);
+    EXPECT_EQ(w.preview_surface, dlg.page_hwnd);
+    EXPECT_EQ(w.state_target, dlg.m_hWnd);
+    EXPECT_EQ(w.preview_effect.kind, VEFFECT_TEXT);
+    EXPECT_EQ(w.preview_effect.pic_w, pw);
+    EXPECT_TRUE(
+        ui_test::pump_until([&] { return g_playing == 0 && waveout_test::played().size() > heard + 1000; }, 60000));
+    w.stop_playback();
+
+    ui_test::click_control(dlg.m_hWnd, IDC_FX_EDIT_CONFIRM);
+    ui_test::pump();
+    EXPECT_EQ(w.text_dlg, nullptr);
+    // The dialog's windows went with it: a later preview does not draw into them.
+    EXPECT_EQ(w.preview_surface, nullptr);
+    EXPECT_EQ(w.state_target, nullptr);
+    EXPECT_EQ(w.preview_effect.extra, nullptr);
+    ASSERT_EQ(w.data.working.size(), 4);
+    const veffect_rec& added = w.data.working[3];
+    EXPECT_EQ(added.kind, VEFFECT_TEXT);
+    EXPECT_STREQ(added.second_video_path, "字幕 ABC");
+    EXPECT_EQ(added.pic_w, pw);
+    EXPECT_EQ(added.extra_len, Crgbimage::stride_for(pw) * ph);
+    const veffect_rec& scaled = w.data.preview[3];
+    EXPECT_EQ(scaled.pic_w, pw * 192 / WIDTH);
+    EXPECT_EQ(scaled.pic_h, ph * 128 / HEIGHT);
+    EXPECT_EQ(scaled.extra_len, Crgbimage::stride_for(scaled.pic_w) * scaled.pic_h);
+    EXPECT_EQ(caption(w, 3), "文字叠加");
+
+    // Reopened for a change: the dialog shows the stored text and picture;
+    // its cancel closes it and changes nothing.
+    timeline_menu(w, 3, {MENU_MODIFY});
+    ASSERT_NE(w.text_dlg, nullptr);
+    auto& again = static_cast<Ctextoverlaydlg&>(*dynamic_cast<fxedit_link*>(w.text_dlg.get())->dialog());
+    EXPECT_EQ(again.overlay_text, "字幕 ABC");
+    EXPECT_EQ(again.picture_width, pw);
+    EXPECT_EQ(again.range_source_index, 3);
+    ui_test::click_control(again.m_hWnd, IDC_FX_EDIT_CANCEL);
+    ui_test::pump();
+    EXPECT_EQ(w.text_dlg, nullptr);
+    EXPECT_EQ(w.data.working[3].pic_w, pw);
+    EXPECT_TRUE(fixed(w, 3));
+
+    msgbox_record::queue_answer(IDYES);
+    ui_test::click_control(w.m_hWnd, IDC_VIDEO_EDIT_CONFIRM);
+  });
+  const unit_rec& u = g_unit_table[unit];
+  ASSERT_EQ(u.veffect_count, 4);
+  EXPECT_EQ(u.veffects[3].kind, VEFFECT_TEXT);
+  ASSERT_NE(u.veffects[3].extra, nullptr);
+  EXPECT_EQ(u.veffects[3].extra_len, Crgbimage::stride_for(u.veffects[3].pic_w) * u.veffects[3].pic_h);
 }
 
 }  // namespace
