@@ -87,6 +87,19 @@ void Cvideoeditdlg::set_rows_mode(int mode, int except, int except_mode) {
   }
 }
 
+effect_editor_request Cvideoeditdlg::editor_request(int kind) const {
+  effect_editor_request r;
+  r.owner = m_hWnd;
+  r.unit_index = unit_index;
+  r.slot_index = slot_index;
+  r.file_index = video_file;
+  r.source_width = picture_width;
+  r.source_height = picture_height;
+  r.mode = 0;
+  r.kind = kind;
+  return r;
+}
+
 void Cvideoeditdlg::set_row_status(const char* pattern, int row) {
   set_status(text_printf(pattern, row, effect_name(row).c_str()));
 }
@@ -121,15 +134,8 @@ void Cvideoeditdlg::modify_effect(int row) {
     const int which = effect_dialog_for_kind(stored.kind);
     const effect_editor_opener open = which != EFFECT_DIALOG_NONE ? editor_openers[std::size_t(which)] : nullptr;
     if (open != nullptr) {
-      effect_editor_request r;
-      r.owner = m_hWnd;
-      r.unit_index = unit_index;
-      r.slot_index = slot_index;
-      r.file_index = video_file;
-      r.source_width = picture_width;
-      r.source_height = picture_height;
+      effect_editor_request r = editor_request(stored.kind);
       r.mode = 1;
-      r.kind = stored.kind;
       r.x = stored.x, r.y = stored.y, r.width = stored.w, r.height = stored.h;
       r.effect_index = r.range_source_index = row;
       r.stored = &stored;

@@ -602,15 +602,7 @@ bool Cvideoeditdlg::open_add_dialog(int which, int kind, int width, int height) 
   close_editors();
   const effect_editor_opener open = editor_openers[std::size_t(which)];
   if (open == nullptr) return false;
-  effect_editor_request r;
-  r.owner = m_hWnd;
-  r.unit_index = unit_index;
-  r.slot_index = slot_index;
-  r.file_index = video_file;
-  r.source_width = picture_width;
-  r.source_height = picture_height;
-  r.mode = 0;
-  r.kind = kind;
+  effect_editor_request r = editor_request(kind);
   r.x = 1, r.y = 1, r.width = width, r.height = height;
   r.range_source_index = checked_effect;
   if (kind == VEFFECT_SECOND_VIDEO && video_file >= 0 && video_file < g_infile_count)

@@ -190,6 +190,9 @@ public:
   void refresh_results(int row);
   // Every row's strip to `mode` (FXRANGE_MODE), row `except` to except_mode.
   void set_rows_mode(int mode, int except = -1, int except_mode = 0);
+  // What every parameter dialog is opened with: this window, the unit, its
+  // slot and file, the source picture size and the kind (add mode).
+  effect_editor_request editor_request(int kind) const;
   // A status text of a pattern with the row number and its kind's name.
   void set_row_status(const char* pattern, int row);
 
