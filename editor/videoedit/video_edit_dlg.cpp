@@ -30,22 +30,24 @@
 namespace {
 
 // The toolbar over the left column and the timeline; the status and progress lines under them.
+// The left column is as wide as a range strip (110 units), so that no strip is cut off.
 const dialog_template_registration VIDEO_EDIT_TEMPLATE{
-    {IDD_VIDEO_EDIT, "视频编辑", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 442, 289},
+    {IDD_VIDEO_EDIT, "视频编辑", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 454, 289},
     {
-        rc::ltext("", IDC_VIDEO_EDIT_BUTTON_BAR, 7, 9, 428, 26),
         rc::pushbutton("增加效果", IDC_VIDEO_EDIT_ADD_ADJUSTMENT, 8, 11, 56, 22),
         rc::pushbutton("增加叠加", IDC_VIDEO_EDIT_ADD_OVERLAY, 64, 11, 56, 22),
         rc::pushbutton("增加图形", IDC_VIDEO_EDIT_ADD_SHAPE, 120, 11, 56, 22),
-        rc::pushbutton("显示", IDC_VIDEO_EDIT_DISPLAY, 229, 11, 40, 22),
-        rc::pushbutton("放大", IDC_VIDEO_EDIT_ZOOM_IN, 270, 11, 40, 22),
-        rc::pushbutton("缩小", IDC_VIDEO_EDIT_ZOOM_OUT, 310, 11, 40, 22),
-        rc::pushbutton("确认", IDC_VIDEO_EDIT_CONFIRM, 354, 11, 40, 22),
-        rc::pushbutton("放弃", IDC_VIDEO_EDIT_CANCEL, 393, 11, 40, 22),
-        rc::ltext("", IDC_VIDEO_EDIT_ROW_AREA, 7, 38, 99, 231, WS_BORDER),
-        rc::ltext("", IDC_VIDEO_EDIT_TIMELINE_AREA, 106, 38, 329, 231, WS_BORDER),
-        rc::ltext("", IDC_VIDEO_EDIT_STATUS, 7, 270, 341, 12),
-        rc::ltext("", IDC_VIDEO_EDIT_PROGRESS, 351, 270, 84, 12),
+        rc::pushbutton("显示", IDC_VIDEO_EDIT_DISPLAY, 241, 11, 40, 22),
+        rc::pushbutton("放大", IDC_VIDEO_EDIT_ZOOM_IN, 282, 11, 40, 22),
+        rc::pushbutton("缩小", IDC_VIDEO_EDIT_ZOOM_OUT, 322, 11, 40, 22),
+        rc::pushbutton("确认", IDC_VIDEO_EDIT_CONFIRM, 366, 11, 40, 22),
+        rc::pushbutton("放弃", IDC_VIDEO_EDIT_CANCEL, 405, 11, 40, 22),
+        rc::ltext("", IDC_VIDEO_EDIT_ROW_AREA, 7, 38, 111, 231, WS_BORDER),
+        rc::ltext("", IDC_VIDEO_EDIT_TIMELINE_AREA, 118, 38, 329, 231, WS_BORDER),
+        rc::ltext("", IDC_VIDEO_EDIT_STATUS, 7, 270, 353, 12),
+        rc::ltext("", IDC_VIDEO_EDIT_PROGRESS, 363, 270, 84, 12),
+        // Behind the buttons.
+        rc::ltext("", IDC_VIDEO_EDIT_BUTTON_BAR, 7, 9, 440, 26),
     }};
 
 constexpr UINT ID_LEFT_COLUMN = 2004;
@@ -242,7 +244,7 @@ BOOL Cvideoeditdlg::OnInitDialog() {
   timeline->zoom = 1;
   timeline->range_edit = false;
 
-  if (zirezo_binding.compress == nullptr || zirezo_binding.uncompress == nullptr) codec_load_zirezo();
+  // The thumbnails and strips are packed with the compression library the program bound at its start.
   if (compress == nullptr) compress = zirezo_binding.compress;
   if (uncompress == nullptr) uncompress = zirezo_binding.uncompress;
   timeline->uncompress = uncompress;
@@ -702,6 +704,8 @@ void Cvideoeditdlg::OnOK() {}
 void Cvideoeditdlg::OnCancel() { finish(false); }
 
 void Cvideoeditdlg::finish(bool confirm) {
+  if (ending_) return;
+  ending_ = true;
   // Both threads read the working data: they end before it is written back or freed.
   stop_worker();
   g_playing = 0;

@@ -238,6 +238,7 @@ private:
   LRESULT on_window_editcmd(WPARAM code, LPARAM argument);
 
   skin_button_set caption_buttons_;
+  bool ending_ = false;  // confirm or cancel ran: a click queued behind it finds nothing to end
 };
 
 // The window's texts.
