@@ -545,28 +545,26 @@ void Cvideoeditdlg::on_zoom_out() {
 
 // ---- the parameter dialogs -------------------------------------------------------------------------------
 
+void Cvideoeditdlg::close_editor(int which) {
+  std::unique_ptr<effect_editor_link>& d = editor_of(which);
+  if (!d) return;
+  // A preview draws into the dialog's page: it ends before the page goes.
+  stop_playback();
+  // A later preview must not draw into, or report to, windows that are gone.
+  if (state_target != nullptr && state_target == d->window())
+    preview_surface = position_target = state_target = nullptr;
+  d->free_working_picture();
+  d->close();
+  d.reset();
+}
+
 void Cvideoeditdlg::close_picture_editors() {
-  for (int which : {EFFECT_DIALOG_VIDEO_FX, EFFECT_DIALOG_PICTURE, EFFECT_DIALOG_TEXT}) {
-    std::unique_ptr<effect_editor_link>& d = editor_of(which);
-    if (!d) continue;
-    // A preview draws into the dialog's page: it ends before the page goes.
-    stop_playback();
-    d->free_working_picture();
-    d->close();
-    d.reset();
-  }
+  for (int which : {EFFECT_DIALOG_VIDEO_FX, EFFECT_DIALOG_PICTURE, EFFECT_DIALOG_TEXT}) close_editor(which);
 }
 
 void Cvideoeditdlg::close_editors() {
   close_picture_editors();
-  for (int which : {EFFECT_DIALOG_SHAPE, EFFECT_DIALOG_SECOND_VIDEO}) {
-    std::unique_ptr<effect_editor_link>& d = editor_of(which);
-    if (!d) continue;
-    stop_playback();
-    d->free_working_picture();
-    d->close();
-    d.reset();
-  }
+  for (int which : {EFFECT_DIALOG_SHAPE, EFFECT_DIALOG_SECOND_VIDEO}) close_editor(which);
   free_preview_extra();
 }
 

@@ -127,6 +127,8 @@ public:
   // ---- operations of the window (video_edit_dlg.cpp) ----
   // Closes whichever parameter dialog is open, then frees the preview record's block.
   void close_editors();
+  // Closes the dialog of one family (EFFECT_DIALOG_*), a preview into it ended first.
+  void close_editor(int which);
   // The effect, picture and text dialogs only (zoom out keeps a shape or second-video dialog).
   void close_picture_editors();
   void free_preview_extra();

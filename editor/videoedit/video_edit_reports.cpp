@@ -30,14 +30,7 @@ void renew_overlay_frames(Cvideoeditdlg& w) {
 
 void Cvideoeditdlg::close_reporting_dialog(int which) {
   g_playing = 0;
-  // The playback draws into the dialog's page and reads the preview record.
-  stop_playback();
-  std::unique_ptr<effect_editor_link>& d = editor_of(which);
-  if (d) {
-    d->free_working_picture();
-    d->close();
-    d.reset();
-  }
+  close_editor(which);
   free_preview_extra();
   // The dialog's windows are gone: a later preview must not draw into them.
   preview_surface = position_target = state_target = nullptr;

@@ -313,6 +313,16 @@ TEST_F(VideoEditCommands, AnUnconfirmedChangeOnlyClosesItsDialogAndAFullListRefu
     EXPECT_EQ(w.data.working[0].kind, VEFFECT_FLIP);
     EXPECT_TRUE(fixed(w, 0));
 
+    // A dialog open for row 0's change goes when row 0 moves: its report
+    // would otherwise land on the effect that took the row.
+    timeline_menu(w, 0, {MENU_MODIFY});
+    ASSERT_NE(w.effect_dlg, nullptr);
+    w.data.working[1].param1 = 77;
+    timeline_menu(w, 0, {MENU_DOWN});
+    EXPECT_EQ(w.effect_dlg, nullptr);
+    EXPECT_EQ(w.data.working[0].param1, 77);
+    EXPECT_TRUE(fixed(w, 0));
+
     timeline_menu(w, 0, {MENU_ADD_ADJUSTMENT, VEFFECT_BLUR - 1});
     EXPECT_EQ(w.effect_dlg, nullptr);
     ASSERT_FALSE(msgbox_record::shown().empty());
