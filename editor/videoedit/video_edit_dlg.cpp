@@ -231,6 +231,11 @@ BOOL Cvideoeditdlg::OnInitDialog() {
   panel_width = area.left, area_top = area.top;
   area_width = area.right - area.left, area_height = area.bottom - area.top;
   const RECT column = client_rect_of(*this, IDC_VIDEO_EDIT_ROW_AREA);
+  column_place_ = column;
+  status_place_ = client_rect_of(*this, IDC_VIDEO_EDIT_STATUS);
+  progress_place_ = client_rect_of(*this, IDC_VIDEO_EDIT_PROGRESS);
+  frame_place_ = client_rect_of(*this, IDC_VIDEO_EDIT_BUTTON_BAR);
+  cancel_place_ = client_rect_of(*this, IDC_VIDEO_EDIT_CANCEL);
   GetDlgItem(IDC_VIDEO_EDIT_TIMELINE_AREA)->ShowWindow(SW_HIDE);
   GetDlgItem(IDC_VIDEO_EDIT_ROW_AREA)->ShowWindow(SW_HIDE);
 
@@ -452,30 +457,40 @@ void Cvideoeditdlg::destroy_display() {
 
 // ---- layout ----------------------------------------------------------------------------------------------
 
+namespace {
+
+void move_to(CWnd& window, const RECT& r) { window.MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+}  // namespace
+
+// Full screen: the timeline and the column reach down to the screen's
+// foot, the status lines under them, confirm and cancel at the right edge.
+// Normal: every control back at its template place.
 void Cvideoeditdlg::layout() {
   if (timeline == nullptr) return;
   const int L = panel_width, T = area_top;
   RECT area{L, T, L + area_width, T + area_height};
+  RECT column = column_place_;
   if (maximised) {
     const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     area = RECT{L, T, sw - 12, sh - 48};
+    column = RECT{6, T, L, sh - 48};
     status_label.MoveWindow(6, sh - 48, sw - 140, 20);
     progress_label.MoveWindow(sw - 134, sh - 48, 120, 20);
     frame_label.MoveWindow(6, 14, sw - 20, T - 16);
     cancel_button.MoveWindow(sw - 16 - button_width, button_top, button_width, button_height);
     confirm_button.MoveWindow(sw - 16 - 2 * button_width, button_top, button_width, button_height);
   } else {
-    status_label.MoveWindow(6, T + area_height, L + area_width - 128, 20);
-    progress_label.MoveWindow(L + area_width - 122, T + area_height, 120, 20);
-    frame_label.MoveWindow(6, 14, L + area_width - 8, T - 16);
-    cancel_button.MoveWindow(button_left + button_width, button_top, button_width, button_height);
+    move_to(status_label, status_place_);
+    move_to(progress_label, progress_place_);
+    move_to(frame_label, frame_place_);
+    move_to(cancel_button, cancel_place_);
     confirm_button.MoveWindow(button_left, button_top, button_width, button_height);
   }
-  const int w = int(area.right - area.left), h = int(area.bottom - area.top);
-  GetDlgItem(IDC_VIDEO_EDIT_TIMELINE_AREA)->MoveWindow(area.left, area.top, w, h);
-  GetDlgItem(IDC_VIDEO_EDIT_ROW_AREA)->MoveWindow(6, T, L - 6, h);
-  timeline->MoveWindow(area.left, area.top, w, h);
-  if (row_panel != nullptr) row_panel->MoveWindow(6, T, L - 6, h);
+  move_to(*GetDlgItem(IDC_VIDEO_EDIT_TIMELINE_AREA), area);
+  move_to(*GetDlgItem(IDC_VIDEO_EDIT_ROW_AREA), column);
+  move_to(*timeline, area);
+  if (row_panel != nullptr) move_to(*row_panel, column);
   move_rows();
   Invalidate(TRUE);
 }

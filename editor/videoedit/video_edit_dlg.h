@@ -127,8 +127,6 @@ public:
   // ---- operations of the window (video_edit_dlg.cpp) ----
   // Closes whichever parameter dialog is open, then frees the preview record's block.
   void close_editors();
-  // Closes the dialog of one family (EFFECT_DIALOG_*), a preview into it ended first.
-  void close_editor(int which);
   // The effect, picture and text dialogs only (zoom out keeps a shape or second-video dialog).
   void close_picture_editors();
   void free_preview_extra();
@@ -234,13 +232,17 @@ private:
   void create_fixed_row(int r, const char* title, const std::string& range_text);
   void place_effect_row(int k, int scroll_y, bool final_mode);
   void destroy_rows();
+  void close_editor(int which);
   void destroy_display();
   // Every WM_EDITCMD arrives here: the playback's frames (CMD_EDIT_SHOW_FRAME)
   // are drawn on the preview surface, everything else goes to on_editcmd.
   LRESULT on_window_editcmd(WPARAM code, LPARAM argument);
 
   skin_button_set caption_buttons_;
-  bool ending_ = false;  // confirm or cancel ran: a click queued behind it finds nothing to end
+  bool ending_ = false;
+  // The template's places of the controls the full-screen layout moves, for the way back.
+  RECT status_place_{}, progress_place_{}, frame_place_{}, column_place_{},
+      cancel_place_{};  // confirm or cancel ran: a click queued behind it finds nothing to end
 };
 
 // The window's texts.

@@ -431,3 +431,74 @@ TEST_F(VideoEditWindow, APreviewPlaysTheUnitWithSoundAndStopsOnRequestOrWithTheW
 }
 
 }  // namespace
+
+namespace {
+
+RECT client_place(HWND parent, HWND child) {
+  RECT r{};
+  ::GetWindowRect(child, &r);
+  POINT tl{r.left, r.top}, br{r.right, r.bottom};
+  ::ScreenToClient(parent, &tl);
+  ::ScreenToClient(parent, &br);
+  return RECT{tl.x, tl.y, br.x, br.y};
+}
+
+bool same(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(VideoEditWindow, TheMaximiseCellLaysTheWindowOutFullScreenAndBack) {
+  Cmaindialog d;
+  in_main_window(d, [&] {
+    make_the_unit(d, 5, 60, {effect_over(VEFFECT_INVERT, 10, 30)});
+    if (HasFatalFailure()) return;
+    in_edit_window(d, [&](Cvideoeditdlg& w) {
+      const auto places = [&w] {
+        std::vector<RECT> r;
+        for (HWND h : {w.timeline->m_hWnd, w.row_panel->m_hWnd, w.status_label.m_hWnd, w.progress_label.m_hWnd,
+                       w.frame_label.m_hWnd, w.confirm_button.m_hWnd, w.cancel_button.m_hWnd})
+          r.push_back(client_place(w.m_hWnd, h));
+        return r;
+      };
+      const std::vector<RECT> before = places();
+      ::SendMessageA(w.m_hWnd, WM_NCLBUTTONDOWN, HTMAXBUTTON, 0);
+      ui_test::pump();
+      EXPECT_EQ(w.maximised, 1);
+      const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+      const RECT t = client_place(w.m_hWnd, w.timeline->m_hWnd);
+      EXPECT_EQ(t.right, sw - 12);
+      EXPECT_EQ(t.bottom, sh - 48);
+      const RECT cancel = client_place(w.m_hWnd, w.cancel_button.m_hWnd);
+      EXPECT_EQ(cancel.right, sw - 16);
+      EXPECT_EQ(row_top(w, 2), 194) << "the rows keep their places in the column";
+      ::SendMessageA(w.m_hWnd, WM_NCLBUTTONDOWN, HTMAXBUTTON, 0);
+      ui_test::pump();
+      EXPECT_EQ(w.maximised, 0);
+      const std::vector<RECT> after = places();
+      for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(same(before[i], after[i])) << "control " << i;
+      ui_test::click_control(w.m_hWnd, IDC_VIDEO_EDIT_CANCEL);
+    });
+    EXPECT_TRUE(g_user_ran);
+  });
+}
+
+// More effects than the window's strip table holds: refused with a message, the unit untouched.
+TEST_F(VideoEditWindow, AUnitWithMoreEffectsThanTheWindowHoldsIsRefusedWithAMessage) {
+  Cmaindialog d;
+  in_main_window(d, [&] {
+    std::vector<veffect_rec> many;
+    for (int i = 0; i < TIMELINE_MAX_EFFECTS + 1; ++i) many.push_back(effect_over(VEFFECT_INVERT + i % 5, 5, 60));
+    make_the_unit(d, 5, 60, many);
+    if (HasFatalFailure()) return;
+    const std::string before = effects_bytes(g_unit_table[0]);
+    msgbox_record::clear();
+    in_edit_window(d, [&](Cvideoeditdlg&) { ADD_FAILURE() << "the window opened"; });
+    EXPECT_FALSE(g_user_ran);
+    ASSERT_FALSE(msgbox_record::shown().empty());
+    EXPECT_EQ(msgbox_record::shown().back().text, video_edit_open_message(VIDEO_EDIT_TOO_MANY));
+    EXPECT_EQ(effects_bytes(g_unit_table[0]), before);
+    EXPECT_EQ(d.unit_video_panel.effect_list.GetItemCount(), TIMELINE_MAX_EFFECTS + 1);
+  });
+}
+
+}  // namespace
