@@ -13,6 +13,7 @@
 #include "engine/index_cache.h"
 #include "project/edit_slots.h"
 #include "project/project_tables.h"
+#include "project/settings_file.h"
 #include "videoedit/effect_reports.h"
 #include "videoedit/fx_edit_links.h"
 #include "videoedit/text_overlay_dlg.h"
@@ -21,6 +22,8 @@
 #include "videoedit/video_edit_dlg.h"
 #include "videoedit/video_edit_list.h"
 #include "videoedit/video_edit_out_view.h"
+
+#include "controls/skin_colour.h"
 
 #include "platform/mmsystem.h"
 #include "platform/msgbox.h"
@@ -65,6 +68,8 @@ protected:
   void SetUp() override {
     dialog_test::SetUp();
     if (IsSkipped()) return;
+    // The skinned controls take the user's interface colour, as the main window sets it.
+    skin_set_ui_colour(g_ui_color);
     msgbox_record::clear();
     // The slot's sound entries as the source window holds them after its
     // analysis: each packet's PCM cached.
