@@ -15,6 +15,7 @@
 
 #include "picture/rgbimage.h"
 #include "platform/mmsystem.h"
+#include "yuv/yuv_convert.h"
 #include "zarvtest/tools.h"
 
 #include <sys/resource.h>
@@ -25,13 +26,29 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string clip_flv;
+// The clips, made once each: the Sorenson H.263 picture of the FLV variant,
+// and H.264 (whose index ends in its decoder configuration); MP3 sound.
+// The H.264 decoder hands the playback YUY2 pictures, which the editor
+// turns into its 24-bit pictures itself: ffmpeg's YUY2 of those frames,
+// turned the same way, is what the thumbnails are compared with (the
+// library's scaler and ffmpeg's place the chroma a little differently).
+struct clip_kind {
+  const char* name;
+  const char* video;
+  bool yuy2;
+  double min_psnr;
+};
+constexpr clip_kind H263_CLIP{"h263", "-c:v flv -q:v 3", false, 35.0};
+constexpr clip_kind H264_CLIP{"h264", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -bf 0", true, 28.0};
+
+std::map<std::string, std::string> clips;
 constexpr int WIDTH = 160, HEIGHT = 120;
 constexpr int BYTES_PER_SECOND = 22050 * 2;
 
@@ -76,16 +93,18 @@ struct progress_recorder {
 
 class SourcePlayIndex : public main_window_test {
 protected:
-  static void SetUpTestSuite() {
-    if (!zarvtest::have_tool("ffmpeg")) return;
-    clip_flv = zarvtest::ffmpeg_make(
-        "缩略图片段.flv",
-        "-f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i sine=frequency=440:sample_rate=22050 -t 4 "
-        "-c:v flv -g 10 -q:v 3 -c:a libmp3lame -ar 22050 -ac 1 -b:a 32k -f flv");
-  }
+  void SetUp() override { use_clip(H263_CLIP); }
 
-  void SetUp() override {
+  void use_clip(const clip_kind& kind) {
     ZARVTEST_REQUIRE_FFMPEG();
+    std::string& made = clips[kind.name];
+    if (made.empty())
+      made =
+          zarvtest::ffmpeg_make(std::string("缩略图片段_") + kind.name + ".flv",
+                                "-f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i "
+                                "sine=frequency=440:sample_rate=22050 -t 4 " +
+                                    std::string(kind.video) + " -g 10 -c:a libmp3lame -ar 22050 -ac 1 -b:a 32k -f flv");
+    clip_flv = made;
     ASSERT_FALSE(clip_flv.empty());
     start_clean();
   }
@@ -112,7 +131,7 @@ protected:
     for (vidx_entry_rec& e : g_slot_windows[0].video.view.video) thumb_clear(e);
     before = zarvtest::read_file(index_path);
     ASSERT_EQ(vidx_read(index_path.c_str(), true, plain), INDEX_READ_OK);
-    ASSERT_EQ(plain.entries.size(), 100u);
+    ASSERT_GE(plain.entries.size(), 100u);  // H.264: its sequence header is an entry too
     ASSERT_NE(g_progress_dlg, nullptr);
   }
 
@@ -167,6 +186,7 @@ protected:
     }
   }
 
+  std::string clip_flv;
   std::string index_path;
   zarvtest::bytes before;
   vidx_file plain;
@@ -181,7 +201,13 @@ zarvtest::bytes trailer(const zarvtest::bytes& file, const vidx_file& f) {
 
 }  // namespace
 
-TEST_F(SourcePlayIndex, ThePlayedFramesThumbnailsAreWrittenIntoTheIndex) {
+class SourcePlayIndexOfCodec : public SourcePlayIndex, public ::testing::WithParamInterface<clip_kind> {
+protected:
+  void SetUp() override { use_clip(GetParam()); }
+};
+
+TEST_P(SourcePlayIndexOfCodec, ThePlayedFramesThumbnailsAreWrittenIntoTheIndex) {
+  const clip_kind& kind = GetParam();
   EXPECT_TRUE(with_main_window([&](Cmaindialog& dialog) {
     open_clip(dialog);
     Cflvvideownd& video = *g_slot_table[0].video_wnd;
@@ -194,7 +220,7 @@ TEST_F(SourcePlayIndex, ThePlayedFramesThumbnailsAreWrittenIntoTheIndex) {
     ::SendMessageA(video.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_VIDEO_SOURCE_SCALE, CBN_SELCHANGE),
                    LPARAM(video.scale_combo.m_hWnd));
     ui_test::pump();
-    ui_test::render_to_png(video.m_hWnd, "video_source_after_thumbnail_play.png");
+    ui_test::render_to_png(video.m_hWnd, std::string("video_source_after_thumbnail_play_") + kind.name + ".png");
 
     vidx_file back;
     ASSERT_EQ(vidx_read(index_path.c_str(), true, back), INDEX_READ_OK);
@@ -202,22 +228,32 @@ TEST_F(SourcePlayIndex, ThePlayedFramesThumbnailsAreWrittenIntoTheIndex) {
     const std::set<int> made = with_thumbnails(back);
     EXPECT_EQ(made, thumbnailed(25, 75));
     EXPECT_EQ(trailer(zarvtest::read_file(index_path), back), trailer(before, plain)) << "the closing block stays";
+    EXPECT_EQ(back.avc_config, plain.avc_config);
+    if (std::string(kind.name) == "h264") { EXPECT_FALSE(plain.avc_config.empty()) << "an H.264 index closes with it"; }
 
     // Each is ffmpeg's picture of its frame, scaled the same way.
     const std::string raw = zarvtest::temp_path("played.bgr");
-    ASSERT_TRUE(zarvtest::run_ffmpeg("-i " + clip_flv + " -fps_mode passthrough -f rawvideo -pix_fmt bgr24 " + raw));
+    ASSERT_TRUE(zarvtest::run_ffmpeg("-i " + clip_flv + " -fps_mode passthrough -f rawvideo -pix_fmt " +
+                                     (kind.yuy2 ? "yuyv422 " : "bgr24 ") + raw));
     const zarvtest::bytes reference = zarvtest::read_file(raw);
-    const std::size_t frame_bytes = std::size_t(WIDTH) * HEIGHT * 3;
+    const std::size_t frame_bytes = std::size_t(WIDTH) * HEIGHT * (kind.yuy2 ? 2 : 3);
     ASSERT_GE(reference.size(), 100 * frame_bytes);
     for (int k : made) {
+      // ffmpeg's pictures are numbered by their time (25 a second).
+      const std::size_t picture = std::size_t(back.entries[std::size_t(k)].time_ms + 20) / 40;
+      ASSERT_LT(picture, 100u) << k;
       Crgbimage theirs(WIDTH, HEIGHT);
-      for (int y = 0; y < HEIGHT; ++y)
-        std::memcpy(theirs.row(y), reference.data() + std::size_t(k) * frame_bytes + std::size_t(y) * WIDTH * 3,
-                    std::size_t(WIDTH) * 3);
+      const std::uint8_t* frame = reference.data() + picture * frame_bytes;
+      if (kind.yuy2) {
+        yuy2_to_bgr24(WIDTH, HEIGHT, frame, theirs.data.data());
+      } else {
+        for (int y = 0; y < HEIGHT; ++y)
+          std::memcpy(theirs.row(y), frame + std::size_t(y) * WIDTH * 3, std::size_t(WIDTH) * 3);
+      }
       img_resize(theirs, THUMB_WIDTH, THUMB_HEIGHT);
       Crgbimage ours(THUMB_WIDTH, THUMB_HEIGHT, 0xFFFFFF);
       ASSERT_TRUE(thumb_load(back.entries[std::size_t(k)], ours)) << k;
-      EXPECT_GT(psnr(ours, theirs), 35.0) << "frame " << k;
+      EXPECT_GT(psnr(ours, theirs), kind.min_psnr) << "frame " << k;
       // The window's view shows the same thumbnail.
       EXPECT_EQ(g_slot_windows[0].video.view.video[std::size_t(k)].thumb_len, back.entries[std::size_t(k)].thumb_len);
     }
@@ -226,13 +262,14 @@ TEST_F(SourcePlayIndex, ThePlayedFramesThumbnailsAreWrittenIntoTheIndex) {
     Cprogressdialog& p = *g_progress_dlg;
     EXPECT_EQ(platform_window_text(p.m_hWnd), clip_flv);
     const auto& texts = progress_recorder::texts;
+    const int n = int(plain.entries.size());
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.front(), "正在保存视频数据[1/100]");
-    EXPECT_EQ(texts.back(), "正在保存视频数据[100/100]");
-    EXPECT_EQ(texts.size(), 100u);
-    EXPECT_EQ(p.overall_bar.SendMessage(PBM_GETRANGE, FALSE, 0), 100);
-    EXPECT_EQ(p.overall_bar.SendMessage(PBM_GETPOS, 0, 0), 100);
-    EXPECT_EQ(p.detail_bar.SendMessage(PBM_GETPOS, 0, 0), 100);
+    EXPECT_EQ(texts.front(), "正在保存视频数据[1/" + std::to_string(n) + "]");
+    EXPECT_EQ(texts.back(), "正在保存视频数据[" + std::to_string(n) + "/" + std::to_string(n) + "]");
+    EXPECT_EQ(int(texts.size()), n);
+    EXPECT_EQ(p.overall_bar.SendMessage(PBM_GETRANGE, FALSE, 0), n);
+    EXPECT_EQ(p.overall_bar.SendMessage(PBM_GETPOS, 0, 0), n);
+    EXPECT_EQ(p.detail_bar.SendMessage(PBM_GETPOS, 0, 0), n);
     EXPECT_FALSE(::IsWindowVisible(p.m_hWnd));
     EXPECT_TRUE(progress_recorder::photographed);
     EXPECT_EQ(platform_window_text(video.status_label.m_hWnd), "播放结束");
@@ -308,3 +345,6 @@ TEST_F(SourcePlayIndex, AnIndexInAReadOnlyFolderIsKeptAndTheFailureShown) {
     ui_test::render_to_png(video.m_hWnd, "video_source_index_kept.png");
   })) << "the main window came up";
 }
+
+INSTANTIATE_TEST_SUITE_P(Clips, SourcePlayIndexOfCodec, ::testing::Values(H263_CLIP, H264_CLIP),
+                         [](const ::testing::TestParamInfo<clip_kind>& info) { return std::string(info.param.name); });
