@@ -60,7 +60,7 @@ double psnr(const Crgbimage& a, const Crgbimage& b) {
 }
 
 // The texts the progress window's line showed, as it was given them; the
-// window itself photographed at the first frame written.
+// window itself photographed half-way through the frames.
 struct progress_recorder {
   static inline std::vector<std::string> texts;
   static inline bool photographed = false;
@@ -71,7 +71,9 @@ struct progress_recorder {
     const LRESULT r = CallWindowProcA(original, hwnd, msg, w, l);
     if (msg == WM_SETTEXT && l != 0) {
       texts.emplace_back(reinterpret_cast<const char*>(l));
-      if (!photographed && ::IsWindowVisible(dialog)) {
+      const HWND bar = ::GetDlgItem(dialog, IDC_PROGRESS_OVERALL);
+      const LRESULT range = ::SendMessageA(bar, PBM_GETRANGE, FALSE, 0);
+      if (!photographed && ::IsWindowVisible(dialog) && LRESULT(texts.size()) * 2 >= range) {
         photographed = true;
         ui_test::render_to_png(dialog, "video_index_rewrite_progress.png");
       }
