@@ -318,8 +318,14 @@ int aidx_read(const char* path, aidx_file& out) {
 
 // ---- names ---------------------------------------------------------------------
 
+namespace {
+std::string g_dat_folder_override;
+}
+
+void index_dat_folder_set(const char* folder) { g_dat_folder_override = folder != nullptr ? folder : ""; }
+
 std::string index_dat_folder() {
-  const std::string dir = platform_program_dir() + "/dat";
+  const std::string dir = g_dat_folder_override.empty() ? platform_program_dir() + "/dat" : g_dat_folder_override;
   ::mkdir(dir.c_str(), 0755);  // an existing folder is fine
   return dir;
 }

@@ -145,6 +145,11 @@ int aidx_read(const char* path, aidx_file& out);
 // The dat folder of the program's folder, created when missing.
 std::string index_dat_folder();
 
+// Puts the dat folder elsewhere (null: back beside the program). Test
+// programs that run side by side each keep their index files apart, so that
+// one never finds another's file under a name it has just freed.
+void index_dat_folder_set(const char* folder);
+
 // Whether `path` names one of the index files that the probe makes: a
 // regular file (not a link) directly in the dat folder whose name has the
 // index form ("flv" or "fau", 14 digits, an optional "_N", ".dat").

@@ -213,6 +213,9 @@ TEST_F(Analysis, AnMp3FileIsIndexedFrameByFrameWithItsPcmAndLevels) {
             ":c=" + (c.channels == 2 ? "stereo" : "mono") + "\" -t 5 -c:a libmp3lame -b:a " + c.bit_rate +
             " -write_xing 0 -f mp3");
     ASSERT_FALSE(mp3.empty());
+    // Each rate starts from an empty editor: the previous rate's file, still
+    // in the saved file list with its index files, would come back with it.
+    end_clean();
     start_clean();
     in_main_window([&](Cmaindialog& d) {
       add_file(d, mp3);

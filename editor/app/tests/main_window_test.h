@@ -28,6 +28,7 @@ protected:
   void start_clean() {
     editor_register_resources();
     settings_set_folder(folder.path().c_str());
+    index_dat_folder_set((folder.path() + "/dat").c_str());
     reset_tables();
     msgbox_record::clear();
   }
@@ -39,6 +40,7 @@ protected:
     }
     reset_tables();
     settings_set_folder(nullptr);
+    index_dat_folder_set(nullptr);
     g_playing = 0;
   }
 
