@@ -43,24 +43,30 @@ BOOL Cpicturebitmap::load_resource_picture(UINT resource_id, LPCSTR resource_typ
   const std::vector<BYTE> file = bmp_file_from_resource(*resource);
   auto picture = bmp_decode(file.data(), file.size());
   if (!picture) return FALSE;
+  return load_pixels(picture->width, picture->height, picture->pixels.data(), picture->pixels.size(), fill);
+}
 
-  HBITMAP bitmap = ::CreateCompatibleBitmap(nullptr, picture->width, picture->height);
+BOOL Cpicturebitmap::load_pixels(int width, int height, const COLORREF* pixels, std::size_t count, COLORREF fill) {
+  if (m_hObject != nullptr || width <= 0 || height <= 0 || pixels == nullptr ||
+      count != std::size_t(width) * std::size_t(height))
+    return FALSE;
+  HBITMAP bitmap = ::CreateCompatibleBitmap(nullptr, width, height);
   if (bitmap == nullptr) return FALSE;
   if (fill != PICTURE_NO_FILL) {
     selected_bitmap target(bitmap);
     HBRUSH brush = CreateSolidBrush(fill);
-    RECT all{0, 0, picture->width, picture->height};
+    RECT all{0, 0, width, height};
     FillRect(target.dc(), &all, brush);
     ::DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
   }
-  // The decoded pixels cover the whole bitmap (bitmap files have no transparency).
-  std::vector<DWORD> rows(picture->pixels.size());
+  // The decoded pixels cover the whole bitmap (the pictures have no transparency).
+  std::vector<DWORD> rows(count);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const COLORREF c = picture->pixels[i];
+    const COLORREF c = pixels[i];
     rows[i] = DWORD(GetBValue(c)) | (DWORD(GetGValue(c)) << 8) | (DWORD(GetRValue(c)) << 16);
   }
-  BITMAPINFO info = top_down_32(picture->width, picture->height);
-  if (SetDIBits(nullptr, bitmap, 0, UINT(picture->height), rows.data(), &info, DIB_RGB_COLORS) != picture->height) {
+  BITMAPINFO info = top_down_32(width, height);
+  if (SetDIBits(nullptr, bitmap, 0, UINT(height), rows.data(), &info, DIB_RGB_COLORS) != height) {
     ::DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap));
     return FALSE;
   }

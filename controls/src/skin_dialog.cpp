@@ -44,7 +44,6 @@ BOOL Cskindialog::OnInitDialog() {
   return TRUE;
 }
 
-#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
 LRESULT Cskindialog::DefWindowProc(UINT msg, WPARAM w, LPARAM l) {
   skin_button_set* set = skin_buttons();
   // A press on a close button that the skin hit-tests belongs to the skin
@@ -56,7 +55,6 @@ LRESULT Cskindialog::DefWindowProc(UINT msg, WPARAM w, LPARAM l) {
   if (set == nullptr) return result;
   return skin_caption_proc(m_hWnd, msg, w, l, result, *set);
 }
-#endif
 
 LRESULT Cskindialog::on_lbutton_down(WPARAM, LPARAM l) {
   // The system moves the window while the button is held, as a caption drag.

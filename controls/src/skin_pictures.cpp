@@ -6,7 +6,7 @@
 #include "controls/resources.h"
 #include "controls/skin_build.h"
 
-#include "skin_frame_art.h"
+#include "controls/skin_frame_art.h"
 
 namespace {
 

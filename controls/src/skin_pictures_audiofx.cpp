@@ -11,7 +11,7 @@
 
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
 
-#include "skin_frame_art.h"
+#include "controls/skin_frame_art.h"
 
 namespace {
 

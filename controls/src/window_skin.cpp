@@ -26,12 +26,12 @@ constexpr UINT BUTTON_RESOURCES[SKIN_BUTTON_COUNT] = {IDB_SKIN_BUTTON_CLOSE, IDB
                                                       IDB_SKIN_BUTTON_COLOUR};
 #endif
 constexpr int BUTTON_ANCHOR[SKIN_BUTTON_COUNT] = {23, 67, 45, 45, 116};
+#endif
 constexpr LRESULT BUTTON_HIT[SKIN_BUTTON_COUNT] = {HTCLOSE, HTMINBUTTON, HTMAXBUTTON, HTMAXBUTTON, HTMENU};
 
 constexpr UINT SKIN_PROGRAM_ICON = 128;
 
 bool valid_button(int button) { return button >= 0 && button < SKIN_BUTTON_COUNT; }
-#endif
 
 skin_tile_range tiles(int start, int end, int fallback) { return {start, end > start ? end : fallback}; }
 
@@ -70,7 +70,6 @@ int draw_vertical(const Cskinbitmap& b, skin_tile_range range, CDC* dc, int x, i
   return 1;
 }
 
-#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
 bool hit_tested(const skin_button_set& set, int button) {
   switch (button) {
     case SKIN_BUTTON_CLOSE: return set.hit_close;
@@ -188,19 +187,26 @@ void paint_skin(HWND window, skin_button_set& set) {
   const std::string text = platform_window_text(window);
   RECT tr{s.skin_caption_text_x - 2, s.skin_caption_text_y - 3, W + s.caption_tiles.end - s.caption.size().cx + 10,
           ch - 6};
+  COLORREF shadow_colour = 0xFFFFFF;
+#if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
+  const COLORREF text_colour = set.caption_text_colour;
+#elif ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
+  const COLORREF text_colour = set.invert_caption ? colour_invert(skin_ui_colour()) : skin_ui_colour();
+#else
+  COLORREF text_colour = RGB(0, 152, 0);
+  if (set.raised_caption) {
+    OffsetRect(&tr, 0, 5);
+    shadow_colour = RGB(0, 0, 0);
+    text_colour = RGB(255, 255, 0);
+  }
+#endif
   const UINT format = DT_SINGLELINE | DT_VCENTER | DT_WORD_ELLIPSIS;
   band.SetBkMode(TRANSPARENT);
   RECT shadow = tr;
   OffsetRect(&shadow, 1, 1);
-  band.SetTextColor(0xFFFFFF);
+  band.SetTextColor(shadow_colour);
   band.DrawText(text.c_str(), int(text.size()), &shadow, format);
-#if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
-  band.SetTextColor(set.caption_text_colour);
-#elif ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
-  band.SetTextColor(set.invert_caption ? colour_invert(skin_ui_colour()) : skin_ui_colour());
-#else
-  band.SetTextColor(skin_ui_colour());
-#endif
+  band.SetTextColor(text_colour);
   band.DrawText(text.c_str(), int(text.size()), &tr, format);
   SelectObject(band, old_font);
   DeleteObject(reinterpret_cast<HGDIOBJ>(font));
@@ -213,7 +219,6 @@ void paint_skin(HWND window, skin_button_set& set) {
   band.DeleteDC();
   ReleaseDC(window, dc.Detach());
 }
-#endif
 
 }  // namespace
 
@@ -262,9 +267,7 @@ void skin_measure() {
 void skin_release() {
   skin_state& s = skin();
   for (Cskinbitmap* b : {&s.caption, &s.left, &s.right, &s.bottom}) b->DeleteObject();
-#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
   for (Cskinbitmap& b : s.buttons) b.DeleteObject();
-#endif
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
   s.background_tile.DeleteObject();
 #endif
@@ -281,7 +284,6 @@ void skin_set_colour_scheme(int kind) {
   skin().skin_scheme_colours = kind >= 1 && kind <= 4 ? schemes[kind] : schemes[0];
 }
 
-#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
 RECT* skin_caption_button_rect(RECT* out, HWND window, int button) {
   *out = RECT{};
   if (!valid_button(button)) return out;
@@ -319,7 +321,6 @@ int skin_draw_caption_button(HWND window, CDC* dc, int button, int cell) {
   s.buttons[button].draw(dc, r.left, r.top - 3, &src, s.skin_key_colour, TRUE);
   return 1;
 }
-#endif
 
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
 int skin_tile_background(HWND window, CDC* dc) {
@@ -365,7 +366,7 @@ skin_button_set skin_button_set::close_only() {
   set.drawn = {{SKIN_BUTTON_CLOSE, 0}};
   return set;
 }
-#elif ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
+#elif ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
 skin_button_set skin_button_set::most_dialogs() {
   skin_button_set set;
   set.drawn = {{SKIN_BUTTON_MINIMISE, 1}, {SKIN_BUTTON_MAXIMISE, 1}, {SKIN_BUTTON_CLOSE, 0}};
@@ -392,8 +393,6 @@ skin_button_set skin_button_set::main_window() {
 }
 #endif
 
-#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
-
 LRESULT skin_caption_proc(HWND window, UINT msg, WPARAM w, LPARAM l, LRESULT default_result, skin_button_set& set) {
   if (!IsWindow(window)) return default_result;
   switch (msg) {
@@ -414,4 +413,3 @@ LRESULT skin_caption_proc(HWND window, UINT msg, WPARAM w, LPARAM l, LRESULT def
   }
   return default_result;
 }
-#endif

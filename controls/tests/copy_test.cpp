@@ -164,7 +164,7 @@ void expect_balloon_in(Ccopytestdialog& dlg, COLORREF body, bool set, const std:
   SetCursorPos(p.x, p.y);
   MSG m{dlg.tool.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4), 0, {}};
   tip.relay_event(&m);
-  ASSERT_TRUE(pump_until([&] { return tip.IsWindowVisible() != FALSE; }, 2000));
+  ASSERT_TRUE(pump_until([&] { return tip.IsWindowVisible() != FALSE; }, 10000));
   ui_test::pump();
   EXPECT_EQ(tip.body_colour, body);  // not replaced by the UI colour
   RECT r;

@@ -38,6 +38,24 @@ protected:
     return list().PreTranslateMessage(&m) != FALSE;
   }
   Cskinlist& list() { return dlg.list; }
+  // Handles waiting messages one at a time until the list's top row is
+  // `row`, none are left (with `wait_ms` 0) or `wait_ms` have passed. A whole
+  // pump is no use while an arrow is held: where a redraw takes longer than
+  // the repeat's 50 ms (a loaded machine, a sanitizer), the next repeat is
+  // due before the pump runs dry, and it returns at the end of the list.
+  bool handle_until_top(int row, int wait_ms) {
+    const DWORD start = GetTickCount();
+    MSG m;
+    while (list().GetTopIndex() < row) {
+      if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&m);
+      else if (wait_ms == 0 || GetTickCount() - start > DWORD(wait_ms))
+        return false;
+      else
+        Sleep(1);
+    }
+    return true;
+  }
   Ctestskindialog dlg;
 };
 
@@ -193,8 +211,7 @@ TEST_F(SkinList, SortRulesCompareWhatBothTextsAre) {
 }
 
 TEST_F(SkinList, HeldArrowOfTheScrollBarRepeats) {
-  // Enough rows that a slow machine cannot repeat to the end while the test
-  // waits for the first repeats.
+  // Rows enough that a line more is always there after the held ones.
   add_rows(400);
   ui_test::pump();
   Cskinvscroll& bar = list().vbar;
@@ -208,12 +225,10 @@ TEST_F(SkinList, HeldArrowOfTheScrollBarRepeats) {
   const DWORD pressed = GetTickCount();
   bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, on_down_arrow);
   Sleep(150);
-  ui_test::pump();
+  handle_until_top(1, 0);
   // Nothing before the first delay (250 ms); a loaded machine may have slept past it.
-  if (GetTickCount() - pressed < 240) {
-    EXPECT_EQ(list().GetTopIndex(), 0);
-  }
-  ASSERT_TRUE(pump_until([&] { return list().GetTopIndex() >= 3; }, 1500));
+  if (GetTickCount() - pressed < 240) { EXPECT_EQ(list().GetTopIndex(), 0); }
+  ASSERT_TRUE(handle_until_top(3, 10000));
   const int held = list().GetTopIndex();
   bar.SendMessage(WM_LBUTTONUP, 0, on_down_arrow);
   EXPECT_EQ(list().GetTopIndex(), held + 1);  // one more line on the release over the arrow

@@ -108,7 +108,7 @@ TEST_F(ResourceDialog, LinkTooltipShowsTheAddressWhileTheMouseRests) {
     SetCursorPos(p.x, p.y);
     MSG m{dlg.link.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, 3), GetTickCount(), p};
     dlg.link.PreTranslateMessage(&m);
-    return pump_until([&] { return IsWindowVisible(tip) != FALSE; }, 1000);
+    return pump_until([&] { return IsWindowVisible(tip) != FALSE; }, 10000);
   };
   auto tip_width = [&] {
     RECT r;

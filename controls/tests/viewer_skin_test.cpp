@@ -1,6 +1,6 @@
-// The player's copy: the skin state with the edge tilers and the frame
-// routine, which the player fills with its own pictures; no caption
-// buttons, no active-page operation of the tab control.
+// The player's copy: the skin state with the edge tilers, the frame
+// routine and the caption buttons, which the player fills with its own
+// pictures; no active-page operation of the tab control.
 #include "controls/resources.h"
 #include "controls/tab_control.h"
 #include "controls/window_skin.h"
@@ -20,7 +20,7 @@ concept has_buttons = requires(T t) {
   t.buttons;
 };
 static_assert(!has_set_active_page<CBaseTabCtrl>);
-static_assert(!has_buttons<skin_state>);
+static_assert(has_buttons<skin_state>);
 
 using ui_test::bitmap_pixel;
 

@@ -68,6 +68,12 @@ bool copy_frames(veffect_rec& preview, const vidx_entry_rec* from, int count) {
 
 }  // namespace
 
+bool effect_preview_copy_frames(veffect_rec& preview, const vidx_entry_rec* from, int count) {
+  if (copy_frames(preview, from, count)) return true;
+  effect_preview_free(preview);
+  return false;
+}
+
 int effect_preview_free(veffect_rec& preview) {
   const int old = preview.extra_len;
   if (preview.extra_len > 0 && preview.extra != nullptr) {
@@ -111,11 +117,8 @@ bool effect_preview_fill(int code, bool playing, const effect_handover& h, veffe
     preview.reserved_620 = h.bitmap_mode;
     if (!copy_block(preview, h.block, h.block_len)) return false;
   }
-  if (code == EFFECT_REPORT_SECOND_VIDEO && playing &&
-      !copy_frames(preview, static_cast<const vidx_entry_rec*>(h.block), h.block_len)) {
-    effect_preview_free(preview);
-    return false;
-  }
+  if (code == EFFECT_REPORT_SECOND_VIDEO && playing)
+    return effect_preview_copy_frames(preview, static_cast<const vidx_entry_rec*>(h.block), h.block_len);
   return true;
 }
 

@@ -47,6 +47,10 @@ struct effect_handover {
 // Frees the previewed record's extra block (a second video's frame entries
 // with their cached pictures); the old length.
 int effect_preview_free(veffect_rec& preview);
+// Gives the previewed second video (its block empty) a copy of count frame
+// entries, cached pictures copied only for its chosen part (param1 up to
+// param2), as effect_preview_free releases them. False when memory runs out.
+bool effect_preview_copy_frames(veffect_rec& preview, const vidx_entry_rec* from, int count);
 
 // Fills the previewed record from a report's hand-over: the old block freed
 // first, then the fields that code gives. `playing` marks a preview request:

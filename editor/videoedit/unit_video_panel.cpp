@@ -1,5 +1,7 @@
 #include "videoedit/unit_video_panel.h"
 
+#include "videoedit/video_edit_dlg.h"
+
 #include "videoedit/effect_list_ops.h"
 #include "videoedit/fx_edit_links.h"
 #include "videoedit/overlay_editor_links.h"
@@ -468,7 +470,24 @@ void Cunitvideopanel::on_edit_video() {
   bind_first();
   if (!bound()) return;
   for (int which : {EFFECT_DIALOG_VIDEO_FX, EFFECT_DIALOG_PICTURE, EFFECT_DIALOG_TEXT}) close_editor(which);
-  feature_pending("Cvideoeditdlg（视频效果编辑窗口）");
+  Cvideoeditdlg window(this);
+  window.unit_index = unit_index;
+  window.video_file = video_file;
+  window.sound_file = sound_file;
+  window.slot_index = slot_index;
+  window.checked_effect = checked_effect;
+  window.picture_width = source_width();
+  window.picture_height = source_height();
+  if (sound_file >= 0 && sound_file < g_infile_count) {
+    window.sound_rate = int(g_infile_table[sound_file].sample_rate);
+    window.sound_channels = g_infile_table[sound_file].channels;
+  }
+  window.DoModal();
+  if (window.confirmed == 1) {
+    fill_list(-1);
+    g_dirty = 1;
+  }
+  for (int which : {EFFECT_DIALOG_VIDEO_FX, EFFECT_DIALOG_PICTURE, EFFECT_DIALOG_TEXT}) close_editor(which);
 }
 
 void Cunitvideopanel::on_preview_effect() {

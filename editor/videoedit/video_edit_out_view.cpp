@@ -272,6 +272,8 @@ void videoeditoutview::paint_ruler_and_labels(HDC dc, const RECT& v, int sy) {
 // ---- input -------------------------------------------------------------------------
 
 BOOL videoeditoutview::OnScroll(UINT code, UINT pos, BOOL do_scroll) {
+  // The owner moves its rows to the new position: it is told after the scroll.
+  const BOOL result = CScrollView::OnScroll(code, pos, do_scroll);
   if (do_scroll) {
     const CPoint at = GetScrollPosition();
     if (std::abs(at.y - last_scroll_y) > 3) report(CMD_EDIT_SCROLLED, at.y + 10000);
@@ -282,7 +284,7 @@ BOOL videoeditoutview::OnScroll(UINT code, UINT pos, BOOL do_scroll) {
     // What is drawn depends on the visible part: every step repaints it all.
     Invalidate(TRUE);
   }
-  return CScrollView::OnScroll(code, pos, do_scroll);
+  return result;
 }
 
 void videoeditoutview::note_scroll(bool report_vertical) {

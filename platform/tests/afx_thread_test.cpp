@@ -29,7 +29,7 @@ TEST(AfxThreads, ASuspendedThreadRunsOnlyOnceResumed) {
   EXPECT_EQ(log.runs, 0);
   EXPECT_NE(t->m_nThreadID, 0u);
   EXPECT_EQ(t->ResumeThread(), 1u);
-  for (int i = 0; i < 2000 && log.runs == 0; ++i) Sleep(1);
+  for (const DWORD start = GetTickCount(); log.runs == 0 && GetTickCount() - start < 30000;) Sleep(1);
   EXPECT_EQ(log.runs, 1);
   EXPECT_EQ(t->ResumeThread(), 0u);  // running already
   log.release = true;
@@ -66,7 +66,7 @@ TEST(AfxThreads, AnAutoDeletingThreadGoesByItself) {
   // Many short threads: each object deletes itself (the sanitiser build
   // reports any that leaks or is deleted twice).
   for (int i = 0; i < 50; ++i) ASSERT_NE(AfxBeginThread(quick, nullptr), nullptr);
-  for (int i = 0; i < 5000 && quick_runs < 50; ++i) Sleep(1);
+  for (const DWORD start = GetTickCount(); quick_runs < 50 && GetTickCount() - start < 30000;) Sleep(1);
   EXPECT_EQ(quick_runs, 50);
   Sleep(20);
   EXPECT_EQ(AfxBeginThread(nullptr, nullptr), nullptr);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -245,10 +246,14 @@ TEST(WinExec, StartsOnlyAProgramOfTheProgramsFolder) {
   const std::string record = dir.file("args");
   const std::string name = "zarv_winexec_probe";
   const std::string program = platform_program_dir() + "/" + name;
-  write_executable(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + "'\n");
+  // The program runs on its own, however slowly a loaded machine starts it:
+  // its record appears whole (written aside, then renamed).
+  write_executable(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record +
+                                ".part' && mv '" + record + ".part' '" + record + "'\n");
   const std::string line = name + ".exe \"" + dir.file("a;b $(x).flv") + "\"";
   EXPECT_GT(WinExec(line.c_str(), 1), 31u);
-  for (int i = 0; i < 200 && read(record).empty(); ++i) Sleep(10);
+  const DWORD start = GetTickCount();
+  while (!std::filesystem::exists(record) && GetTickCount() - start < 60000) Sleep(10);
   EXPECT_EQ(read(record), dir.file("a;b $(x).flv") + "\n");
   std::remove(program.c_str());
   EXPECT_EQ(WinExec(line.c_str(), 1), ERROR_FILE_NOT_FOUND);

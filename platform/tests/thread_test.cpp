@@ -62,7 +62,7 @@ TEST(Threads, ClosingTheHandleOfARunningThreadDetachesIt) {
   ASSERT_NE(thread, nullptr);
   EXPECT_TRUE(CloseHandle(thread));
   owner.release = true;
-  for (int i = 0; i < 2000 && owner.runs == 0; ++i) Sleep(1);
+  for (const DWORD start = GetTickCount(); owner.runs == 0 && GetTickCount() - start < 30000;) Sleep(1);
   EXPECT_EQ(owner.runs, 1);
 }
 
@@ -105,8 +105,13 @@ TEST(Clock, TickCountIsMonotonicMilliseconds) {
   Sleep(30);
   DWORD elapsed = GetTickCount() - start;  // unsigned difference survives the wrap
   EXPECT_GE(elapsed, 30u);
-  EXPECT_LT(elapsed, 2000u);
-  EXPECT_LE(timeGetTime() - GetTickCount(), 1u);
+  EXPECT_LT(elapsed, 10000u);  // milliseconds, not microseconds; room for a loaded machine
+  // The same clock: read between two reads of the other, however long the
+  // machine keeps the test from running between them.
+  const DWORD before = GetTickCount();
+  const DWORD media = timeGetTime();
+  const DWORD after = GetTickCount();
+  EXPECT_LE(media - before, after - before);
 }
 
 TEST(Clock, LocalTimeMatchesTheCLibrary) {

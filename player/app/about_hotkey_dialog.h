@@ -3,6 +3,8 @@
 // address, and "返回". The help menu's "关于及热键" runs it modally.
 #pragma once
 
+#include "skin/player_skin_frame.h"
+
 #include "controls/link_static.h"
 #include "controls/skin_button.h"
 #include "controls/skin_dialog.h"
@@ -25,5 +27,10 @@ public:
 protected:
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnInitDialog() override;
+  // The skin's close button ends the window as "返回" does.
+  skin_button_set* skin_buttons() override { return skin_frame_.buttons(m_hWnd); }
   DECLARE_MESSAGE_MAP()
+
+private:
+  player_skin_frame skin_frame_{player_skin_window::about, [this] { OnOK(); }};
 };

@@ -6,6 +6,8 @@
 // command line (g_file_manager) and shows and hides it with its button.
 #pragma once
 
+#include "skin/player_skin_frame.h"
+
 #include "controls/skin_button.h"
 #include "controls/skin_dialog.h"
 #include "controls/skin_label.h"
@@ -45,9 +47,12 @@ protected:
   void on_close();
   void on_list_click(NMHDR* header, LRESULT* result);
   void on_list_double_click(NMHDR* header, LRESULT* result);
+  // The skin's close button hides the window as "关闭" does.
+  skin_button_set* skin_buttons() override { return skin_frame_.buttons(m_hWnd); }
   DECLARE_MESSAGE_MAP()
 
 private:
+  player_skin_frame skin_frame_{player_skin_window::file_manager, [this] { on_close(); }};
   // The topmost selected row, -1 when none is.
   int first_selected() const;
   void send(UINT code, LPARAM argument);

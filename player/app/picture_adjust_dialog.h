@@ -6,6 +6,8 @@
 // hue_saturation_dialog and contrast_brightness_dialog are the three.
 #pragma once
 
+#include "skin/player_skin_frame.h"
+
 #include "controls/skin_button.h"
 #include "controls/skin_dialog.h"
 #include "controls/skin_slider.h"
@@ -39,8 +41,11 @@ protected:
   BOOL OnInitDialog() override;
   void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
   void on_give_up();
+  // Skinned caption and frame; no caption buttons of the skin.
+  skin_button_set* skin_buttons() override { return skin_frame_.buttons(m_hWnd); }
   DECLARE_MESSAGE_MAP()
 
 private:
+  player_skin_frame skin_frame_{player_skin_window::adjustment};
   int type_, range_max_, neutral_;
 };

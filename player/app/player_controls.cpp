@@ -319,10 +319,9 @@ void Cplayerdialog::on_home_page() { Clinkstatic::shell_execute(PLAYER_HOME_PAGE
 void Cplayerdialog::on_support() { Clinkstatic::shell_execute(PLAYER_SUPPORT_MAIL, SW_SHOW); }
 
 void Cplayerdialog::on_next_skin() {
-  // The skins themselves come with a later part of the program.
   g_skin_index = (g_skin_index + 1) % 3;
-  Invalidate(TRUE);
-  if (g_file_manager != nullptr) g_file_manager->Invalidate(TRUE);
+  player_skin_load(g_skin_index);
+  player_skin_repaint_windows();
 }
 
 void Cplayerdialog::OnHotKey(UINT id, UINT, UINT) {

@@ -4,6 +4,7 @@
 #include "app/command_codes.h"
 #include "app/file_manager_dialog.h"
 #include "app/player_placement.h"
+#include "app/player_resources.h"
 #include "app/player_about_dlg.h"
 #include "app/player_bindings.h"
 #include "app/player_endpoints.h"
@@ -146,9 +147,8 @@ BOOL Cplayerdialog::OnInitDialog() {
   }
   SetIcon(icon, TRUE);
   SetIcon(icon, FALSE);
-  // The skins come with a later part of the program: skin 0 is the look
-  // the controls are given below.
   g_skin_index = 0;
+  player_skin_begin(platform_program_dir(), player_builtin_skin());
 
   g_picnum_now = 0;
   g_picnum_last = 0;

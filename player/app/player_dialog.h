@@ -12,6 +12,8 @@
 #include "playback/player_file.h"
 #include "video/led_display.h"
 
+#include "skin/player_skin_frame.h"
+
 #include "controls/balloon_tip.h"
 #include "controls/skin_button.h"
 #include "controls/skin_combo.h"
@@ -154,9 +156,14 @@ protected:
   void rebuild_combo();
   void set_list_colours();
 
+  // The skin's close button ends the program as the exit button does; its
+  // minimise button minimises the window.
+  skin_button_set* skin_buttons() override { return skin_frame_.buttons(m_hWnd); }
+
   DECLARE_MESSAGE_MAP()
 
 private:
+  player_skin_frame skin_frame_{player_skin_window::main, [this] { on_exit(); }};
   bool engine_alive() const;
   bool playing() const;
   bool engine_busy() const;

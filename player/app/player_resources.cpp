@@ -2,6 +2,9 @@
 
 #include "app/resource.h"
 
+#include "skin/player_skin_art.h"
+#include "skin/player_skin_frame.h"
+
 #include "controls/resources.h"
 
 #include "platform/resources.h"
@@ -9,12 +12,18 @@
 #include "platform/winuser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 namespace {
+
+// Skin 0's pictures, in the order of player_skin_part.
+constexpr std::array<UINT, PLAYER_SKIN_PART_COUNT> SKIN_PICTURES = {
+    IDB_PLAYER_SKIN_DIALOG, IDB_PLAYER_SKIN_TOP,   IDB_PLAYER_SKIN_LEFT,    IDB_PLAYER_SKIN_RIGHT,
+    IDB_PLAYER_SKIN_BOTTOM, IDB_PLAYER_SKIN_CLOSE, IDB_PLAYER_SKIN_MINIMISE};
 
 // The see-through colour of the drawn icons.
 constexpr COLORREF KEY = RGB(255, 0, 255);
@@ -363,7 +372,15 @@ void player_register_resources() {
     platform_register_menu(IDR_PLAYER_PLAY_MENU, play_menu);
     platform_register_menu(IDR_PLAYER_SETTINGS_MENU, settings_menu);
     platform_register_string(IDS_ABOUTBOX, "关于 zarvviewer(&A)...");
+    for (int part = 0; part < PLAYER_SKIN_PART_COUNT; ++part)
+      platform_register_resource(nullptr, RT_BITMAP, SKIN_PICTURES[part],
+                                 player_skin_draw(player_skin_look_of(0), player_skin_part(part)).dib());
     return true;
   }();
   (void)registered;
+}
+
+player_skin_set player_builtin_skin() {
+  player_register_resources();
+  return player_skin_from_resources(SKIN_PICTURES);
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 enum player_skin_part : int {
   PLAYER_SKIN_DIALOG = 0,  // the properties window's background
@@ -82,6 +83,8 @@ public:
   bool load(int n);
   // The next number after the current one (2 wraps to 0), loaded.
   bool step();
+  // Where the file skins are looked for from the next load on.
+  void use_folder(std::string program_folder) { folder_ = std::move(program_folder); }
 
   int index() const { return index_; }
   const player_skin_set& pictures() const { return current_; }

@@ -83,23 +83,37 @@ bool pre_translate(MSG& m) {
   return false;
 }
 
-void pump() {
+namespace {
+
+// Handles the next waiting message; false when none waits (or a quit, which
+// stays for the modal loop that is to see it).
+bool handle_one() {
   MSG m;
-  for (int guard = 0; guard < 100000 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); ++guard) {
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
-    if (!pre_translate(m)) DispatchMessageA(&m);
+  if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (m.message == WM_QUIT) {
+    PostQuitMessage(static_cast<int>(m.wParam));
+    return false;
+  }
+  if (!pre_translate(m)) DispatchMessageA(&m);
+  return true;
+}
+
+}  // namespace
+
+void pump() {
+  for (int guard = 0; guard < 100000 && handle_one(); ++guard) {
   }
 }
 
+// The condition is asked after every message: a whole pump may never run dry
+// while a worker or a timer keeps adding messages faster than a slow machine
+// handles them (a preview would play to its end, a held arrow scroll to the
+// list's end, before the condition was first asked again).
 bool pump_until(const std::function<bool()>& done, int milliseconds) {
   const DWORD start = GetTickCount();
   while (!done()) {
     if (GetTickCount() - start > DWORD(milliseconds)) return false;
-    pump();
-    Sleep(5);
+    if (!handle_one()) Sleep(5);
   }
   return true;
 }

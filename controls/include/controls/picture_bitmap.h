@@ -4,6 +4,8 @@
 
 #include "platform/afxwin.h"
 
+#include <cstddef>
+
 // A fill colour that means "do not fill before rendering".
 inline constexpr COLORREF PICTURE_NO_FILL = 0xFFFFFFFFu;
 
@@ -15,6 +17,10 @@ public:
   // unless it is PICTURE_NO_FILL. FALSE, leaving the object empty, when the
   // object holds a bitmap already, the resource is missing or damaged.
   BOOL load_resource_picture(UINT resource_id, LPCSTR resource_type, HINSTANCE module, COLORREF fill);
+  // The same from decoded pixels (rows top first, COLORREF), for pictures
+  // read from files: FALSE when the object holds a bitmap already or the
+  // size is empty or does not match the pixels.
+  BOOL load_pixels(int width, int height, const COLORREF* pixels, std::size_t count, COLORREF fill);
   // Width and height of the bitmap; 0, 0 when empty.
   SIZE size() const;
 };

@@ -24,12 +24,9 @@ public:
   BOOL OnInitDialog() override;
 
 protected:
-#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
   // The caption buttons of a skinned dialog; null leaves the system frame.
-  // (The player paints its windows' captions itself.)
   virtual skin_button_set* skin_buttons() { return nullptr; }
   LRESULT DefWindowProc(UINT msg, WPARAM w, LPARAM l) override;
-#endif
 
   LRESULT on_lbutton_down(WPARAM w, LPARAM l);
   LRESULT on_erase_bkgnd(WPARAM w, LPARAM l);

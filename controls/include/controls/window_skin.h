@@ -4,9 +4,10 @@
 // mouse on the caption buttons.
 //
 // The effects library's copy loads its own pictures, has the close button
-// only and a background tile for its windows. The player's copy holds the
-// skin state, the edge tilers and the frame routine; the player loads its
-// own pictures into the state and paints its captions itself.
+// only and a background tile for its windows. The player's copy paints and
+// answers the same way, but the player loads the pictures into the state
+// itself (its skins can be changed while it runs) and sets the buttons'
+// anchors with them.
 #pragma once
 
 #include "controls/picture_bitmap.h"
@@ -32,19 +33,15 @@ struct skin_tile_range {
 struct skin_state {
   BYTE skin_enabled = 0;
   Cskinbitmap caption, left, right, bottom;
-#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
   std::array<Cskinbitmap, SKIN_BUTTON_COUNT> buttons;
-#endif
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
   Cskinbitmap background_tile;  // laid under the frame of the effects windows
 #endif
   int skin_caption_height = 0, skin_left_width = 0, skin_right_width = 0, skin_bottom_height = 0;
   int skin_caption_text_x = 0, skin_caption_text_y = 0;
   skin_tile_range caption_tiles, left_tiles, right_tiles, bottom_tiles;
-#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
   // Per button: distance of its left edge from the window's right edge, top, bottom.
   std::array<std::array<int, 3>, SKIN_BUTTON_COUNT> anchors{};
-#endif
   COLORREF skin_key_colour = 0x000000;
   // Row background and row text colours of the colour scheme.
   std::array<COLORREF, 2> skin_scheme_colours{0x606060, 0xFFFFFF};
@@ -63,6 +60,7 @@ void skin_set_colour_scheme(int kind);
 #if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
 // Loads (or reloads) the skin pictures; 0.
 int skin_load();
+#endif
 // The button's rectangle in window coordinates; empty when its picture is
 // missing or the code is not 0-4.
 RECT* skin_caption_button_rect(RECT* out, HWND window, int button);
@@ -70,7 +68,6 @@ RECT* skin_caption_button_rect(RECT* out, HWND window, int button);
 // click on it lands; the caption lies above the client area).
 POINT skin_caption_button_point(HWND window, int button);
 int skin_draw_caption_button(HWND window, CDC* dc, int button, int cell);
-#endif
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
 // Tiles the skin's background over dc from the window's top-left corner, as
 // far as the window's client size reaches; 0 when the skin has no tile, 1.
@@ -82,7 +79,6 @@ int skin_draw_right_edge(CDC* dc, int x, int y, int length);
 int skin_draw_bottom_edge(CDC* dc, int x, int y, int length);
 int skin_draw_frame(CDC* dc, int x, int y, int cx, int cy);
 
-#if ZARV_SKIN_BUILD != ZARV_SKIN_VIEWER
 // What a skinned dialog shows on its caption and does with its buttons.
 struct skin_button_set {
   struct drawn_button {
@@ -106,11 +102,17 @@ struct skin_button_set {
   // right); each window of the effects library has its own.
   COLORREF caption_text_colour = 0x009800;
 #endif
+#if ZARV_SKIN_BUILD == ZARV_SKIN_VIEWER
+  // The player's captions: green over a white copy one pixel down and
+  // right, or, raised, yellow over a black copy and 5 pixels lower (the
+  // darker skins).
+  bool raised_caption = false;
+#endif
 
   // The sets of the skinned dialogs.
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
   static skin_button_set close_only();  // close 0, hit-tested
-#else
+#elif ZARV_SKIN_BUILD == ZARV_SKIN_CUTTER
   static skin_button_set most_dialogs();  // minimise 1, maximise 1, close 0; close only
   static skin_button_set dimmed_close();  // minimise 1, maximise 1, close 1; close only
   static skin_button_set resizable();     // minimise, restore or maximise, close; close and maximise
@@ -122,4 +124,3 @@ struct skin_button_set {
 // paints the skin over the frame, hit-tests and runs the caption buttons.
 // Returns what the window procedure returns.
 LRESULT skin_caption_proc(HWND window, UINT msg, WPARAM w, LPARAM l, LRESULT default_result, skin_button_set& set);
-#endif

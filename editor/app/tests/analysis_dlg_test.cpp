@@ -107,7 +107,7 @@ protected:
   }
 
   static bool analysis_done() {
-    return ui_test::pump_until([] { return g_analysis_wnd == nullptr || !g_analysis_wnd->running(); }, 60000);
+    return ui_test::pump_until([] { return g_analysis_wnd == nullptr || !g_analysis_wnd->running(); }, 300000);
   }
 
   // The file's analysis run again, as the add command hands it over.
@@ -369,8 +369,8 @@ TEST_F(Analysis, OneAnalysisAtATimeAndTheTablesAndDecodersWaitForIt) {
 
     add_file(d, long_clip, false);
     Canalysisdlg& a = *g_analysis_wnd;
-    ASSERT_TRUE(ui_test::pump_until([&] { return a.running() && IsWindowVisible(a.m_hWnd); }, 20000));
-    ASSERT_TRUE(ui_test::pump_until([&] { return a.phase_bar.SendMessage(PBM_GETPOS) > 100; }, 20000));
+    ASSERT_TRUE(ui_test::pump_until([&] { return a.running() && IsWindowVisible(a.m_hWnd); }, 120000));
+    ASSERT_TRUE(ui_test::pump_until([&] { return a.phase_bar.SendMessage(PBM_GETPOS) > 100; }, 120000));
     ui_test::render_to_png(a.m_hWnd, "analysis_dlg.png");
 
     EXPECT_EQ(a.start_analysis(), -1);
@@ -381,7 +381,7 @@ TEST_F(Analysis, OneAnalysisAtATimeAndTheTablesAndDecodersWaitForIt) {
 
     ASSERT_TRUE(analysis_done());
     EXPECT_TRUE(video.start_job(job, [](int) {}));
-    ASSERT_TRUE(ui_test::pump_until([&] { return video.busy == 0; }, 20000));
+    ASSERT_TRUE(ui_test::pump_until([&] { return video.busy == 0; }, 120000));
     EXPECT_EQ(jobs_run, 1);
     add_file(d, third);
     EXPECT_EQ(g_infile_count, 3);

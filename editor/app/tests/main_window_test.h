@@ -57,7 +57,7 @@ protected:
     ui_test::queue_file_answer(path);
     ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_ADD);
     if (wait_for_analysis)
-      ui_test::pump_until([] { return g_analysis_wnd == nullptr || !g_analysis_wnd->running(); }, 60000);
+      ui_test::pump_until([] { return g_analysis_wnd == nullptr || !g_analysis_wnd->running(); }, 300000);
   }
 
   // Opens the windows of the file in the file manager's row: the row

@@ -409,11 +409,14 @@ TEST_F(ProjectRender, AStopDuringTheSecondUnitKeepsAClosedFileWithTheEndCard) {
 }
 
 TEST_F(ProjectRender, ThePlayerIsOfferedAndStartedWithTheFileAsItsOneArgument) {
-  // A stand-in player that writes down the arguments it was given.
+  // A stand-in player that writes down the arguments it was given. It
+  // starts on its own and may be slow to: the record appears whole (written
+  // aside, then renamed), so that the test never reads it half written.
   const std::string player = dir.file("zarvviewer"), record = dir.file("args.txt");
   {
     std::ofstream script(player);
-    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record << "'\n";
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record << ".part' && mv '" << record
+           << ".part' '" << record << "'\n";
   }
   std::filesystem::permissions(player, std::filesystem::perms::owner_all);
   const render_case c = CASES[0];
@@ -425,8 +428,8 @@ TEST_F(ProjectRender, ThePlayerIsOfferedAndStartedWithTheFileAsItsOneArgument) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "MP4转换完成,输出文件保存在" + final_path + " 是否检查播放编辑效果(Y/N)");
   EXPECT_EQ(boxes[0].caption, "QuvelFLV编辑器");
-  for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) Sleep(10);
-  Sleep(50);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline) Sleep(10);
   const auto got = zarvtest::read_file(record);
   EXPECT_EQ(std::string(got.begin(), got.end()), final_path + "\n") << "one argument, read by no shell";
   EXPECT_FALSE(std::filesystem::exists(dir.file("x")));

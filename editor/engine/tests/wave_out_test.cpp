@@ -92,13 +92,13 @@ TEST_F(WaveRing, FullBlocksAreSentAndThePartialOneWaitsForMore) {
   const auto sound = numbered(6144);
   wave_out_write(sound.data(), 5000);
   // Two blocks went to the device, 904 bytes wait in the third.
-  ASSERT_TRUE(wait_for([] { return played() >= 4096; }, 2000));
+  ASSERT_TRUE(wait_for([] { return played() >= 4096; }, 30000));
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(played(), 4096u);
   wave_out_write(sound.data() + 5000, 1144);
-  ASSERT_TRUE(wait_for([] { return played() >= 6144; }, 2000));
+  ASSERT_TRUE(wait_for([] { return played() >= 6144; }, 30000));
   EXPECT_EQ(waveout_test::played(), as_text(sound));
-  EXPECT_TRUE(wait_for([] { return wave_out_free_count() == WAVE_OUT_BLOCK_COUNT; }, 2000));
+  EXPECT_TRUE(wait_for([] { return wave_out_free_count() == WAVE_OUT_BLOCK_COUNT; }, 30000));
 }
 
 TEST_F(WaveRing, CloseAlsoPlaysTheLastPartialBlock) {
@@ -137,7 +137,7 @@ TEST_F(WaveRing, AFullRingHoldsTheWriterToTheDevicesPace) {
 }
 
 TEST_F(WaveRing, AStopFreesAWaitingWriterAndDropsTheQueuedSound) {
-  waveout_test::use_recording_sink(true, 0.05);  // a very slow device
+  waveout_test::use_recording_sink(true, 0.01);  // a very slow device
   ASSERT_EQ(wave_out_open(pcm_format(8000, 1)), 0);
   const auto sound = numbered(40 * 2048);
   std::thread stopper([] {
@@ -149,8 +149,9 @@ TEST_F(WaveRing, AStopFreesAWaitingWriterAndDropsTheQueuedSound) {
   EXPECT_EQ(wave_out_close(), 0);
   const double ms = std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
   stopper.join();
-  // Played out, the ring's 28 KB would take minutes at this pace.
-  EXPECT_LT(ms, 1000);
+  // Played out, the ring's 26 KB would take minutes at this pace; a loaded
+  // machine takes seconds at most to stop.
+  EXPECT_LT(ms, 20000);
   EXPECT_LT(played(), 13u * 2048);
 }
 

@@ -127,7 +127,9 @@ TEST_F(RecordingSink, SinePlaysCompleteInOrderWithOneDonePerBlock) {
 TEST_F(RecordingSink, ResetAndCloseHandEveryQueuedBlockBack) {
   waveout_test::use_recording_sink(true, 1.0);
   const WAVEFORMATEX format = pcm_format(1, 8000);
-  blocks b(sine_bytes(8000, 1, 440.0, 8000.0), 1600);  // ten blocks of 100 ms
+  // A hundred blocks of 100 ms: ten seconds, more than a loaded machine
+  // stalls the test between its queueing and its reset.
+  blocks b(sine_bytes(80000, 1, 440.0, 8000.0), 1600);
   HWAVEOUT device = open(format);
   queue_all(device, b);
   Sleep(120);

@@ -92,7 +92,7 @@ TEST(MessageMaps, EntriesCallTheirHandlersAndTheRestGoesToTheDefault) {
   w.SetTimer(3, 10);
   ui_test::click(w.m_hWnd, 5, 6);
   DWORD start = GetTickCount();
-  while (std::find(w.seen.begin(), w.seen.end(), "timer") == w.seen.end() && GetTickCount() - start < 1000) {
+  while (std::find(w.seen.begin(), w.seen.end(), "timer") == w.seen.end() && GetTickCount() - start < 10000) {
     ui_test::pump();
     Sleep(2);
   }

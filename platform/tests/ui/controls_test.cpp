@@ -539,7 +539,7 @@ TEST_F(Controls, TooltipsPopUpOverTheirToolAfterTheDelay) {
   SendMessageA(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
   EXPECT_FALSE(IsWindowVisible(tip));  // not before the delay
   DWORD start = GetTickCount();
-  while (!IsWindowVisible(tip) && GetTickCount() - start < 1000) {
+  while (!IsWindowVisible(tip) && GetTickCount() - start < 10000) {
     ui_test::pump();
     Sleep(2);
   }

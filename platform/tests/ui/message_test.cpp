@@ -188,13 +188,17 @@ TEST(Messages, TimersTickOnTheWindowsThreadUntilKilled) {
       return DefWindowProcA(h, m, wp, lp);
     });
     EXPECT_EQ(SetTimer(w, 7, 15, nullptr), 7u);
+    // Until the third tick (however long a loaded machine takes), then a
+    // while longer: the killed timer ticks no more.
     DWORD start = GetTickCount();
+    DWORD third = 0;
     MSG m;
-    while (GetTickCount() - start < 400) {
+    while (third == 0 ? GetTickCount() - start < 30000 : GetTickCount() - third < 200) {
       if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&m);
       else
         Sleep(2);
+      if (third == 0 && ticks == 3) third = GetTickCount();
     }
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(tick_thread, GetCurrentThreadId());

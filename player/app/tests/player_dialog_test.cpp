@@ -176,9 +176,9 @@ TEST_F(PlayerMainWindow, StartsWithTheFilesOfItsCacheAndLeavesTheCacheAsItWas) {
     EXPECT_EQ(text_of(h, IDC_PLAYER_REFRESH), "刷新");
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_PLAYER_FILES)));
     EXPECT_EQ(text_of(h, IDC_PLAYER_STATUS), status_first_text());
-    // The window lies on the program's background tile.
+    // The window lies on the program's background tile, inside the skin's frame.
     EXPECT_NE(dialog.background(), nullptr);
-    const COLORREF corner = ui_test::child_pixel(h, h, 1, 1);
+    const COLORREF corner = ui_test::pixel_at(h, skin().skin_left_width + 1, skin().skin_caption_height + 1);
     EXPECT_TRUE(corner == RGB(178, 198, 238) || corner == RGB(162, 184, 230)) << std::hex << corner;
     // The video window is made hidden, for the engines that show pictures in it.
     ASSERT_NE(g_video_dialog, nullptr);

@@ -83,7 +83,7 @@ TEST_F(PlayerWithEngines, ACommandLineFilePlaysAtOnceAndLeavesTheListAlone) {
     Sleep(500);
     ui_test::pump();
     EXPECT_EQ(g_play_pos, paused_at);
-    EXPECT_TRUE(wait_for([&] { return text_of(h, IDC_PLAYER_STATUS).find("暂停播放") == 0; }, 2000));
+    EXPECT_TRUE(wait_for([&] { return text_of(h, IDC_PLAYER_STATUS).find("暂停播放") == 0; }));
     ui_test::click_control(h, IDC_PLAYER_PAUSE);
     ASSERT_TRUE(wait_for([&] { return g_play_pos > paused_at; }));
 
@@ -313,7 +313,7 @@ TEST_F(PlayerWithEngines, AStopPressedAsThePlaybackStartsEndsIt) {
       CWinThread* thread = dialog.engine_thread();
       return thread == nullptr || WaitForSingleObject(thread->m_hThread, 0) == WAIT_OBJECT_0;
     };
-    ASSERT_TRUE(wait_for([&] { return g_play_running == 0 && thread_ended(); }, 2000)) << text_of(h, IDC_PLAYER_STATUS);
+    ASSERT_TRUE(wait_for([&] { return g_play_running == 0 && thread_ended(); })) << text_of(h, IDC_PLAYER_STATUS);
     EXPECT_EQ(text_of(h, IDC_PLAYER_STATUS), "文件" + flv + "播放结束，请选择其它功能");
     ui_test::send_to_control(h, IDC_PLAYER_FILES, WM_KEYDOWN, VK_DOWN, 0);
     ASSERT_TRUE(wait_for([&] { return g_play_running == 1 && std::string(g_play_path) == mp3 && g_play_pos > 0; }));
@@ -443,7 +443,7 @@ TEST_F(PlayerWithEngines, AMidiFilePlaysPausesAndEndsByItself) {
     ui_test::click_control(h, IDC_PLAYER_PAUSE);
     EXPECT_EQ(dialog.midi_player->paused, 1);
     EXPECT_EQ(g_play_paused, 1);
-    EXPECT_TRUE(wait_for([&] { return text_of(h, IDC_PLAYER_STATUS).find("暂停播放") == 0; }, 2000));
+    EXPECT_TRUE(wait_for([&] { return text_of(h, IDC_PLAYER_STATUS).find("暂停播放") == 0; }));
     ui_test::click_control(h, IDC_PLAYER_PAUSE);
     EXPECT_EQ(dialog.midi_player->paused, 0);
 

@@ -342,6 +342,9 @@ TEST_F(MidiPlayback, TypeOneSongTakesItsTempoFromTheFirstTrack) {
 }
 
 TEST_F(MidiPlayback, PauseHoldsTheSongAndResumeGoesOnWhereItWas) {
+  // At the sound card's own pace, so that a loaded machine still pauses the
+  // song while it plays.
+  waveout_test::use_recording_sink(true, 1.0);
   const bytes data = midi_song::type1_song();
   recorded_player player;
   ASSERT_TRUE(player.open(data.data(), int(data.size()), nullptr));
@@ -361,6 +364,7 @@ TEST_F(MidiPlayback, PauseHoldsTheSongAndResumeGoesOnWhereItWas) {
 }
 
 TEST_F(MidiPlayback, StopEndsAtOnceAndTheObjectMayOpenAgain) {
+  waveout_test::use_recording_sink(true, 1.0);  // stopped while it plays, however loaded the machine
   const bytes data = midi_song::type1_song();
   recorded_player player;
   ASSERT_TRUE(player.open(data.data(), int(data.size()), nullptr));
@@ -381,6 +385,7 @@ TEST_F(MidiPlayback, StopEndsAtOnceAndTheObjectMayOpenAgain) {
 }
 
 TEST_F(MidiPlayback, SongVolumesAreReportedAndTheVolumeIsSetWhilePlaying) {
+  waveout_test::use_recording_sink(true, 1.0);  // five seconds: still playing when the volumes are set
   const bytes data = song(0, 96,
                           {track()
                                .tempo(0, 500000)

@@ -6,7 +6,7 @@
 // details (a frame_look each).
 #pragma once
 
-#include "skin_canvas.h"
+#include "controls/skin_canvas.h"
 
 namespace skin_canvas {
 
