@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -131,6 +132,16 @@ template <bool audio, int (*run)(source_range_play&)>
 DWORD WINAPI source_play_thread(LPVOID window) {
   auto& w = *static_cast<Csourcewindow*>(window);
   source_range_play play = range_play_of(w, audio);
+  // The video window's playback keeps the thumbnails it makes in the
+  // window's entries and rewrites the clip's video index with them.
+  std::unique_ptr<source_job_report> report;
+  if (!audio && play.file_index >= 0 && play.file_index < g_infile_count) {
+    report = source_window_report(w.m_hWnd);
+    play.report = report.get();
+    const source_window_data& d = w.data();
+    std::snprintf(play.index_path, sizeof play.index_path, "%s",
+                  d.index_path[0] != '\0' ? d.index_path : g_infile_table[play.file_index].video_index_path);
+  }
   run(play);
   source_play_ended(w);
   return 0;

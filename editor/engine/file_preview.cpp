@@ -2,6 +2,7 @@
 
 #include "app/command_codes.h"
 #include "engine/audio_sink.h"
+#include "engine/index_cache.h"
 #include "engine/preview_popup.h"
 #include "engine/wave_out.h"
 #include "project/codec_binding.h"
@@ -42,7 +43,13 @@ struct tag_play_config {
   HWND dialog = nullptr;
   const playback_view* view = nullptr;
   HWND slider = nullptr;  // a source window's: the frame reached
+  // A video window's: where its thumbnails go, and its clip's video index.
+  source_job_report* report = nullptr;
+  const char* index_path = nullptr;
 };
+
+// Clip time between the thumbnails the playback makes.
+constexpr int PLAY_THUMB_SPACING_MS = 500;
 
 class tag_play {
 public:
@@ -58,6 +65,9 @@ private:
   bool video_tag(unsigned char* data, int size);
   void audio_tag(const unsigned char* data, int size);
   bool picture(int bytes);
+  bool thumbnails() const { return convert() && c_.report != nullptr; }
+  void thumbnail(int bytes);
+  void rewrite_index();
   void set_text(const std::string& text) { playback_set_text(c_.status, text.c_str()); }
 
   const tag_play_config& c_;
@@ -74,6 +84,12 @@ private:
   long long position_ = 0;
   int j_ = 0;  // the conversion preview's frame entry
   int last_second_ = -1;
+  // The thumbnails made on the way: the cached length of each frame as the
+  // window had it at the start (then 1 for those made), the time of the
+  // last thumbnail passed, and whether any was made.
+  std::vector<std::int32_t> cached_;
+  int last_thumb_ms_ = 0;
+  bool index_changed_ = false;
 };
 
 std::string printf_text(const char* format, const char* s) {
@@ -173,6 +189,11 @@ bool tag_play::start() {
     // when there is none); its tag begins 16 bytes before its data.
     j_ = std::max(0, key_frame_at_or_before(*c_.view, c_.view->sel_start));
     position_ = c_.view->video_count > j_ ? static_cast<long long>(c_.view->video[j_].offset) - 16 : -1;
+    if (thumbnails() && c_.view->video_count > j_) {
+      cached_.resize(static_cast<std::size_t>(c_.view->video_count));
+      for (int k = 0; k < c_.view->video_count; ++k) cached_[std::size_t(k)] = c_.view->video[k].thumb_len;
+      last_thumb_ms_ = c_.view->video[j_].time_ms;
+    }
     if (c_.dialog) SendMessageA(c_.dialog, WM_EDITCMD, CMD_EDIT_PLAYBACK, 1);
   }
   yuv_float_tables_init();
@@ -239,7 +260,59 @@ bool tag_play::video_tag(unsigned char* data, int size) {
     return true;
   }
   const int n = video_.decode(data + 1, size - 1, decode_.data(), capacity_, codec_ == FLVCODEC_H264);
-  return n <= 0 || picture(n);
+  if (n <= 0) return true;
+  const bool shown = picture(n);
+  if (thumbnails()) thumbnail(n);
+  return shown;
+}
+
+// Frame j_ just decoded: its thumbnail when it has none and half a second
+// of clip time has passed since the last one (made here or found cached).
+void tag_play::thumbnail(int bytes) {
+  if (j_ < 0 || j_ >= static_cast<int>(cached_.size()) || !picture_) return;
+  const int time = c_.view->video[j_].time_ms;
+  const std::int32_t cached = cached_[std::size_t(j_)];
+  if (cached > 3) last_thumb_ms_ = time;
+  if (cached != 0 || time <= last_thumb_ms_ + PLAY_THUMB_SPACING_MS) return;
+  if (codec_ == FLVCODEC_H264) {
+    // The H.264 decoder gives YUY2: the picture is made of it only here.
+    if (bytes < width_ * height_ * 2 || (width_ & 1) != 0) return;
+    yuy2_to_bgr24(width_, height_, decode_.data(), picture_->data.data());
+  } else if (bytes < width_ * height_ * 3) {
+    return;  // too few rows: the picture still holds the frame before
+  }
+  vidx_entry_rec made{};
+  if (!thumb_store(made, *picture_)) return;
+  c_.report->cached_frame(j_, std::vector<std::uint8_t>(made.thumb, made.thumb + made.thumb_len));
+  thumb_clear(made);
+  cached_[std::size_t(j_)] = 1;
+  last_thumb_ms_ = time;
+  index_changed_ = true;
+}
+
+// The window's frames, with the thumbnails it now holds, written over the
+// video index through a temporary file; the progress window counts the
+// frames written.
+void tag_play::rewrite_index() {
+  std::vector<vidx_entry_rec> frames;
+  if (!c_.report->copy_frames(frames)) return;
+  const int count = static_cast<int>(frames.size());
+  vidx_header_rec header;
+  header.width = width_ > 0 ? width_ : rec_.width;
+  header.height = height_ > 0 ? height_ : rec_.height;
+  header.frame_rate = rec_.frame_rate;
+  const bool avc = codec_ == FLVCODEC_H264;
+  c_.report->progress_show(c_.path, count);
+  const int result = vidx_replace(c_.index_path, header, frames.data(), count, avc ? c_.view->avc_config : nullptr,
+                                  avc ? std::clamp(c_.view->avc_config_len, 0, INDEX_CONFIG_CAPACITY) : 0,
+                                  [&](int written, int total) {
+                                    char text[64];
+                                    std::snprintf(text, sizeof text, TEXT_SAVING_FRAMES, written, total);
+                                    c_.report->progress_step(text, written);
+                                  });
+  c_.report->progress_hide();
+  release_copies(frames);
+  if (result != INDEX_REPLACE_OK) set_text(TEXT_INDEX_KEPT_SHORT);
 }
 
 void tag_play::audio_tag(const unsigned char* data, int size) {
@@ -318,6 +391,9 @@ void tag_play::end() {
   }
   if (bound_aac_) codec_free_zarvaac_decode();
   if (c_.slider) SendMessageA(c_.slider, TBM_SETPOS, TRUE, 0);
+  // Also after a stop: what was decoded is kept. The window stays busy
+  // until its index is whole again.
+  if (index_changed_) rewrite_index();
   g_playing = 0;
   c_.running->store(0);
 }
@@ -453,6 +529,8 @@ int preview_source_video_run(source_range_play& p) {
   c.dialog = p.window;
   c.view = &p.view;
   c.slider = p.slider;
+  c.report = p.report;
+  c.index_path = p.index_path;
   return tag_play(c).run();
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "engine/playback_source.h"
+#include "engine/source_job_report.h"
 #include "engine/unit_playback.h"
 
 #include <atomic>
@@ -48,10 +49,18 @@ struct source_range_play : source_window_controls {
   int sound_kind = AUDIOSRC_SOURCE;
   int mp3_rate = 0, mp3_channels = 0;  // the MP3 file's sound
   playback_view view;                  // frames (video window) or chunks (audio window), the selection
+  // The video window's: where its thumbnails go (the window's entries) and
+  // the clip's video index, rewritten with them; none, no thumbnails.
+  source_job_report* report = nullptr;
+  char index_path[ZARV_TEXT_LEN] = {};
 };
 // The video window's range: the clip's tags from the key frame at or
 // before the selection start (pictures shown from the start on, sound
-// played from there) to the selection end. 0.
+// played from there) to the selection end. On the way the frames without
+// a thumbnail get one every half second of clip time; when any was made,
+// the video index is rewritten at the end (a stop included) with the
+// progress window showing the frames written, and a rewrite that fails
+// keeps the old index and says so in the status line. 0.
 int preview_source_video_run(source_range_play& play);
 // The audio window's range: chunk by chunk from the selection start to its
 // end, from the clip or from the MP3 file, a chunk's packed PCM used where

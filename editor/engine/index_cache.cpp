@@ -111,3 +111,17 @@ void entry_set_levels(aidx_entry_rec& entry, pcm_levels levels) {
   entry.levels_right = new std::int16_t[1]{levels.right};
   entry.level_count = 1;
 }
+
+void release_copies(std::vector<vidx_entry_rec>& frames) {
+  for (vidx_entry_rec& e : frames) thumb_clear(e);
+  frames.clear();
+}
+
+void release_copies(std::vector<aidx_entry_rec>& chunks) {
+  for (aidx_entry_rec& e : chunks) {
+    pcm_cache_clear(e);
+    delete[] e.levels_left;
+    delete[] e.levels_right;
+  }
+  chunks.clear();
+}

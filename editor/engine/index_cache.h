@@ -15,6 +15,7 @@
 #include "picture/rgbimage.h"
 
 #include <cstdint>
+#include <vector>
 
 constexpr int THUMB_WIDTH = 192;
 constexpr int THUMB_HEIGHT = 128;
@@ -49,3 +50,8 @@ struct pcm_levels {
 pcm_levels pcm_measure_levels(const std::uint8_t* pcm, int bytes, int channels);
 // The entry's level arrays replaced by one value per channel.
 void entry_set_levels(aidx_entry_rec& entry, pcm_levels levels);
+
+// Frees the cached data of every entry of a list of copies (thumbnails;
+// payloads and level arrays) and empties it.
+void release_copies(std::vector<vidx_entry_rec>& frames);
+void release_copies(std::vector<aidx_entry_rec>& chunks);

@@ -157,7 +157,7 @@ void aidx_entry_load(const std::uint8_t* in, aidx_entry_rec& e) {
 }
 
 bool vidx_write(std::FILE* out, const vidx_header_rec& header, const vidx_entry_rec* entries, int count,
-                const std::uint8_t* config, int config_len) {
+                const std::uint8_t* config, int config_len, const index_write_progress& progress) {
   vidx_header_rec h = header;
   h.entry_count = count;
   std::uint8_t buf[VIDX_ENTRY_SIZE];
@@ -168,6 +168,7 @@ bool vidx_write(std::FILE* out, const vidx_header_rec& header, const vidx_entry_
     vidx_entry_store(e, buf);
     if (!write_bytes(out, buf, VIDX_ENTRY_SIZE)) return false;
     if (e.thumb && e.thumb_len > 0 && !write_bytes(out, e.thumb, static_cast<std::size_t>(e.thumb_len))) return false;
+    if (progress) progress(i + 1, count);
   }
   return write_config(out, config, config_len) && std::fflush(out) == 0;
 }
@@ -224,9 +225,9 @@ int replace_file(const char* path, Write write) {
 }  // namespace
 
 int vidx_replace(const char* path, const vidx_header_rec& header, const vidx_entry_rec* entries, int count,
-                 const std::uint8_t* config, int config_len) {
-  return replace_file(path,
-                      [&](std::FILE* out) { return vidx_write(out, header, entries, count, config, config_len); });
+                 const std::uint8_t* config, int config_len, const index_write_progress& progress) {
+  return replace_file(
+      path, [&](std::FILE* out) { return vidx_write(out, header, entries, count, config, config_len, progress); });
 }
 
 int aidx_replace(const char* path, const aidx_header_rec& header, const aidx_entry_rec* entries, int count,

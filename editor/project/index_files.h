@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,12 +70,15 @@ void aidx_header_load(const std::uint8_t* in, aidx_header_rec& header);
 void aidx_entry_store(const aidx_entry_rec& entry, std::uint8_t* out);
 void aidx_entry_load(const std::uint8_t* in, aidx_entry_rec& entry);  // pointers null
 
+// Told after each entry of a rewrite: the entries written so far, of count.
+using index_write_progress = std::function<void(int written, int count)>;
+
 // Writes a whole index file: header (its entry_count replaced by count),
 // the entries with the cached data each announces (an entry whose pointer
 // is null is written with length 0), then the configuration block. False
 // when a write fails.
 bool vidx_write(std::FILE* out, const vidx_header_rec& header, const vidx_entry_rec* entries, int count,
-                const std::uint8_t* config, int config_len);
+                const std::uint8_t* config, int config_len, const index_write_progress& progress = {});
 bool aidx_write(std::FILE* out, const aidx_header_rec& header, const aidx_entry_rec* entries, int count,
                 const std::uint8_t* config, int config_len);
 
@@ -85,7 +89,7 @@ bool aidx_write(std::FILE* out, const aidx_header_rec& header, const aidx_entry_
 constexpr int INDEX_REPLACE_OK = 0;
 constexpr int INDEX_REPLACE_FAILED = -1;
 int vidx_replace(const char* path, const vidx_header_rec& header, const vidx_entry_rec* entries, int count,
-                 const std::uint8_t* config, int config_len);
+                 const std::uint8_t* config, int config_len, const index_write_progress& progress = {});
 int aidx_replace(const char* path, const aidx_header_rec& header, const aidx_entry_rec* entries, int count,
                  const std::uint8_t* config, int config_len);
 

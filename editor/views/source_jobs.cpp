@@ -16,20 +16,6 @@
 #include <cstring>
 #include <memory>
 
-void release_copies(std::vector<vidx_entry_rec>& frames) {
-  for (vidx_entry_rec& e : frames) thumb_clear(e);
-  frames.clear();
-}
-
-void release_copies(std::vector<aidx_entry_rec>& chunks) {
-  for (aidx_entry_rec& e : chunks) {
-    pcm_cache_clear(e);
-    delete[] e.levels_left;
-    delete[] e.levels_right;
-  }
-  chunks.clear();
-}
-
 int sound_format_of_kind(int media_kind) {
   if (media_kind <= 1000) return 2;
   const int rest = (media_kind - MEDIAKIND_FLV) % 256;  // the remainder takes the dividend's sign

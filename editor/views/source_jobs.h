@@ -13,37 +13,13 @@
 // replaced through a temporary file, so a failed rewrite keeps the old one.
 #pragma once
 
+#include "engine/source_job_report.h"
 #include "project/index_files.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// What a job reports, each call made on the job's thread.
-struct source_job_report {
-  virtual ~source_job_report() = default;
-  virtual void status(const std::string& text) {}
-  // The job has reached entry i (the view's cursor, the slider).
-  virtual void position(int entry) {}
-  // A thumbnail for frame i, or the compressed PCM of chunk i: the window
-  // stores it into its entry.
-  virtual void cached_frame(int frame, std::vector<std::uint8_t> thumb) {}
-  virtual void cached_chunk(int chunk, std::vector<std::uint8_t> payload) {}
-  // Copies of the window's entries with their cached data (owned by the
-  // copies: release them with release_copies). False when it has none.
-  virtual bool copy_frames(std::vector<vidx_entry_rec>& out) { return false; }
-  virtual bool copy_chunks(std::vector<aidx_entry_rec>& out) { return false; }
-  // The progress window of a long job.
-  virtual void progress_show(const std::string& caption, int range) {}
-  virtual void progress_step(const std::string& text, int position) {}
-  virtual void progress_hide() {}
-  // The index file could not be replaced (the old one is kept).
-  virtual void rewrite_failed(const std::string& index_path) {}
-};
-
-void release_copies(std::vector<vidx_entry_rec>& frames);
-void release_copies(std::vector<aidx_entry_rec>& chunks);
 
 // Results of the jobs.
 constexpr int SOURCE_JOB_DONE = 0;

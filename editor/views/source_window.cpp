@@ -86,6 +86,8 @@ std::uint8_t* block_copy(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
+std::unique_ptr<source_job_report> source_window_report(HWND window) { return std::make_unique<window_report>(window); }
+
 double source_entry_seconds(const range_view_data& d, bool audio, int i) {
   const range_geometry g{&d, audio ? RANGE_CONTENT_AUDIO : RANGE_CONTENT_VIDEO, RANGE_SCALE_FRAMES};
   return g.seconds(i);
@@ -547,6 +549,7 @@ LRESULT Csourcewindow::on_job_report(WPARAM code, LPARAM argument) {
       delete[] e.thumb;
       e.thumb = block_copy(*b->bytes);
       e.thumb_len = std::int32_t(b->bytes->size());
+      if (view != nullptr) view->Invalidate(FALSE);  // its picture row shows the new thumbnail
       break;
     }
     case JOB_CHUNK: {
@@ -594,8 +597,7 @@ LRESULT Csourcewindow::on_job_report(WPARAM code, LPARAM argument) {
       if (g_progress_dlg != nullptr) g_progress_dlg->ShowWindow(SW_HIDE);
       break;
     case JOB_REWRITE_FAILED: {
-      const std::string text =
-          text_printf("索引文件%s保存失败，原索引文件保留", reinterpret_cast<const std::string*>(argument)->c_str());
+      const std::string text = text_printf(TEXT_INDEX_KEPT, reinterpret_cast<const std::string*>(argument)->c_str());
       MessageBoxA(m_hWnd, text.c_str(), "保存索引文件", MB_OK | MB_ICONWARNING);
       break;
     }

@@ -145,5 +145,10 @@ private:
   bool audio_;
 };
 
+// A report whose every call is carried to the thread of `window` (a source
+// window), as the window's jobs report: what its playback threads report
+// their thumbnails and their index rewrite through.
+std::unique_ptr<source_job_report> source_window_report(HWND window);
+
 // A time of the window's texts: an entry's time in seconds.
 double source_entry_seconds(const range_view_data& d, bool audio, int i);
