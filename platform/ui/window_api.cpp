@@ -1,4 +1,5 @@
 // Creating and destroying windows, their fields, state and geometry.
+#include "hot_keys.h"
 #include "message_queue.h"
 #include "qt_bridge.h"
 #include "ui_thread.h"
@@ -160,6 +161,7 @@ BOOL DestroyWindow(HWND hwnd) {
   drop_window_from_queue(w);
   bridge_destroy(hwnd);
   remove_window(hwnd);
+  drop_hot_keys_of(hwnd);
   if (auto hook = window_destroyed_hook.load()) hook(hwnd);
   return TRUE;
 }

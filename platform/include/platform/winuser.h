@@ -691,9 +691,9 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 #define ESB_DISABLE_RTDN ESB_DISABLE_RIGHT
 
 // ---- hot keys ------------------------------------------------------------------------------
-// Keys that reach their window as WM_HOTKEY (id, MAKELPARAM(modifiers, key))
-// whichever window of the program has the keyboard. Not system-wide: the
-// desktop's own shortcuts stay the desktop's.
+// Keys that reach their window as WM_HOTKEY (id, MAKELPARAM(modifiers, key)): on
+// X11 system-wide (grabbed on the X server; a key another program holds is
+// refused), elsewhere whichever window of the program has the keyboard.
 #define MOD_ALT 0x0001u
 #define MOD_CONTROL 0x0002u
 #define MOD_SHIFT 0x0004u

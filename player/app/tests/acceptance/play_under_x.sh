@@ -5,6 +5,10 @@
 # main window is closed with Escape. Two screenshots of the screen a second
 # apart are kept among the run's artefacts; their video areas must differ.
 # The sound device is SDL's file writer: what it receives must be the tone.
+# With the FLV, the grab hot key Alt+B works while another program has the
+# keyboard: it leaves a BMP of the picture in the player's picture folder,
+# and the product page is opened (a stand-in for the desktop's opener
+# notes it) when the player ends.
 #
 #   play_under_x.sh <program folder> <artefact folder> <work folder> <kind>
 #
@@ -17,7 +21,7 @@ artefacts=$2
 work=$3
 kind=$4
 
-for tool in xvfb-run xdotool import convert compare ffmpeg od; do
+for tool in xvfb-run xdotool import convert compare identify xev ffmpeg od; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIPPED: $tool is not installed (see scripts/packages.txt)"
     exit 77
@@ -54,6 +58,11 @@ cat > "$work/session.sh" <<'SESSION'
 bin=$1; artefacts=$2; work=$3; media=$4; video_title=$5; kind=$6
 unset QT_QPA_PLATFORM
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
+# What the player opens with the desktop is noted, not opened.
+mkdir -p "$work/desktop"
+printf '#!/bin/sh\necho "$1" >> "%s/opened.txt"\n' "$work" > "$work/desktop/xdg-open"
+chmod +x "$work/desktop/xdg-open"
+export PATH="$work/desktop:$PATH"
 "$bin/zarvviewer" "$media" > "$work/zarvviewer.log" 2>&1 &
 pid=$!
 fail() { echo "$1"; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit 1; }
@@ -86,9 +95,45 @@ loudest=$(od -An -v -t d2 -w2 "$work/sound.raw" | awk '{ v = $1 < 0 ? -$1 : $1; 
 echo "loudest sample the sound device received: $loudest"
 [ "$loudest" -gt 2000 ] 2>/dev/null || fail "no sound reached the sound device"
 
-# Closing: Escape over the main window, as its exit button does.
 main=$(xdotool search --name "^Quvel多媒体播放器" 2>/dev/null | head -1)
 [ -n "$main" ] || fail "no main window"
+
+# The grab key, pressed while another program (xev) has the keyboard.
+if [ "$kind" = flv ]; then
+  pictures="$bin/picture"
+  ls "$pictures" 2>/dev/null | grep '\.bmp$' > "$work/bmp_before.txt"
+  xev -geometry 200x100+700+500 > /dev/null 2>&1 &
+  other=$!
+  target=""
+  for i in $(seq 1 100); do
+    target=$(xdotool search --onlyvisible --name "^Event Tester$" 2>/dev/null | head -1)
+    [ -n "$target" ] && break
+    sleep 0.2
+  done
+  [ -n "$target" ] || { kill "$other"; fail "the other program's window did not appear"; }
+  xdotool windowfocus --sync "$target"
+  [ "$(xdotool getwindowfocus)" = "$target" ] || { kill "$other"; fail "the other program did not get the keyboard"; }
+  xdotool key alt+b
+  grab=""
+  for i in $(seq 1 100); do
+    grab=$(ls "$pictures" 2>/dev/null | grep '^[0-9]\{8\}-[0-9]\{6\}\.bmp$' | grep -vxF -f "$work/bmp_before.txt" | head -1)
+    [ -n "$grab" ] && break
+    sleep 0.2
+  done
+  # The screen as the grab was made, the other program's window (xev, white)
+  # beside the player's.
+  import -window root "$artefacts/zarvviewer_hot_key_grab_screen.png"
+  kill "$other"; wait "$other" 2>/dev/null
+  [ -n "$grab" ] || fail "Alt+B in another program left no grab in $pictures"
+  cp "$pictures/$grab" "$artefacts/zarvviewer_hot_key_grab.bmp"
+  rm -f "$pictures/$grab"
+  size=$(identify -format '%w %h' "$artefacts/zarvviewer_hot_key_grab.bmp" 2>/dev/null)
+  [ "$size" = "320 240" ] || fail "the grab is not a 320 x 240 picture: '$size'"
+  echo "Alt+B in another program saved the picture as $grab"
+  xdotool windowfocus --sync "$main"
+fi
+
+# Closing: Escape over the main window, as its exit button does.
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove "$((X + 30))" "$((Y + HEIGHT - 12))"
 xdotool key Escape
@@ -100,6 +145,9 @@ kill -0 "$pid" 2>/dev/null && fail "zarvviewer did not end within 15 seconds of 
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/zarvviewer.log"; echo "zarvviewer ended with $status"; exit 1; }
+if [ "$kind" = flv ]; then
+  grep -q '^http' "$work/opened.txt" 2>/dev/null || { echo "the product page was not opened at exit after the grab"; exit 1; }
+fi
 echo "zarvviewer played the file and ended cleanly"
 SESSION
 

@@ -1,0 +1,11 @@
+#!/bin/sh
+# Runs a test program inside a private X server of its own (xvfb-run -a),
+# telling it so through ZARV_TEST_X_SERVER. Where xvfb-run or Xvfb is
+# missing, the program runs without one and its X tests skip.
+#
+#   under_x_server.sh <program> [arguments...]
+if command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1; then
+  exec xvfb-run -a -s "-screen 0 800x600x24" env ZARV_TEST_X_SERVER=1 "$@"
+fi
+echo "xvfb-run or Xvfb is missing (see scripts/packages.txt): the tests under an X server skip"
+exec env -u DISPLAY "$@"
