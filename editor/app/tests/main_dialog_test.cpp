@@ -13,6 +13,7 @@
 #include "engine/progress_dlg.h"
 #include "engine/render_session.h"
 #include "project/codec_binding.h"
+#include "project/index_files.h"
 #include "project/project_file.h"
 #include "project/settings_file.h"
 #include "project/window_globals.h"
@@ -91,11 +92,13 @@ protected:
     ASSERT_FALSE(folder.path().empty());
     editor_register_resources();
     settings_set_folder(folder.path().c_str());
+    index_dat_folder_set((folder.path() + "/dat").c_str());
     msgbox_record::clear();
     g_dirty = 0;
     g_playing = 0;
   }
   void TearDown() override {
+    index_dat_folder_set(nullptr);
     project_reset();
     g_infile_count = 0;
     g_dirty = 0;
