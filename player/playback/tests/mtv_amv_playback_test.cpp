@@ -88,6 +88,10 @@ struct MtvAmv : ::testing::Test {
     msgbox_record::clear();
   }
   // Plays, pausing once `pause_at` pictures are shown to look at the window.
+  // The engine shows pictures as fast as the sound queue takes their sound,
+  // so the file must hold sound well beyond what the queue takes for the
+  // pause to land while it plays; an engine that has ended has closed the
+  // window, and its picture is no paused frame.
   double played_picture_psnr(harness& h, const std::string& reference, int pause_at, int width, int height,
                              const std::string& shot_name) {
     const long before = video_frames_presented();
@@ -96,6 +100,10 @@ struct MtvAmv : ::testing::Test {
     g_play_paused = 1;
     h.settle(video_frames_presented);
     const int shown = int(video_frames_presented() - before);
+    if (g_play_running != 1) {
+      ADD_FAILURE() << "the engine ended after " << shown << " pictures, before the pause landed";
+      return 0;
+    }
     const engine_test::captured shot = engine_test::capture_client(h.video_window());
     ui_test::render_to_png(h.video_window(), shot_name);
     g_play_paused = 0;
@@ -123,13 +131,14 @@ TEST_F(MtvAmv, AmvPicturesAndSound) {
 }
 
 TEST_F(MtvAmv, MtvPicturesAndSound) {
-  const mtv_file m = make_mtv(15);
+  // 40 pictures: 2.5 s of sound, far more than the sound queue takes at once.
+  const mtv_file m = make_mtv(40);
   ASSERT_FALSE(m.path.empty());
   harness h(1.0);
   ASSERT_EQ(h.select(m.path), 0);
   EXPECT_EQ(g_file_table[0].type, PLAYER_TYPE_MTV);
-  const std::string source =
-      engine_test::make_media("mtv_source.mkv", std::string(MTV_SOURCE) + " -frames:v 15 -c:v ffv1");
+  const std::string source = engine_test::make_media(
+      "mtv_source.mkv", std::string(MTV_SOURCE) + " -frames:v " + std::to_string(m.frames) + " -c:v ffv1");
   EXPECT_GT(played_picture_psnr(h, source, 5, 96, 64, "mtv.png"), 20.0);
   ASSERT_TRUE(h.wait_end());
   // The sound of the MP3 bytes the file holds (its last frame may be cut).
