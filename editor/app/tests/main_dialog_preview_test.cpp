@@ -143,14 +143,31 @@ protected:
   }
 
   // The preview window's picture while the running preview is paused at
-  // frame `at` or a little after, then resumed.
+  // frame `at` or a little after, then resumed. A pause that reached the
+  // playback only after its end would leave whatever the closed window
+  // shows to be compared, so that is a failure of its own.
   static ui_test::picture paused_picture(Cmaindialog& d, int at) {
     EXPECT_TRUE(showing(at));
     file_menu(d, FILES_MENU_PAUSE);
-    ui_test::pump_until([] { return false; }, 50);  // the frame under way is presented
+    EXPECT_TRUE(g_playing == 1 && d.paused == 1 && g_preview_hwnd.load() != nullptr)
+        << "the pause reached the preview after its end (" << pvw_frames_presented() << " frames presented)";
+    frame_under_way_presented();
     const ui_test::picture p = ui_test::capture(g_preview_wnd->m_hWnd);
     file_menu(d, FILES_MENU_PAUSE);
     return p;
+  }
+
+  // A paused playback still presents the frame it was decoding: waits until
+  // no frame has come for a while.
+  static void frame_under_way_presented() {
+    int last = pvw_frames_presented();
+    DWORD since = GetTickCount();
+    ui_test::pump_until(
+        [&] {
+          if (pvw_frames_presented() != last) last = pvw_frames_presented(), since = GetTickCount();
+          return GetTickCount() - since >= 150;
+        },
+        10000);
   }
 };
 
@@ -434,12 +451,16 @@ TEST_F(MainDialogPreview, AVideoEffectPreviewShowsTheEffectThatTheAudioEffectPre
     std::string sound;
     for (const std::string& packet : unit_packets(0, 30)) sound += packet;
 
+    // A sound card at half the clock's speed: the unit's second lasts two,
+    // so the pause chosen from the file manager's menu reaches the playback
+    // well before its end even when a loaded machine runs the menu slowly.
+    waveout_test::use_recording_sink(true, 0.5);
     send(d, CMD_MAIN_PLAY_EFFECT, EFFECTPLAY_AUDIO);
     plain = paused_picture(d, 10);
     ASSERT_TRUE(job_ended(d));
     EXPECT_TRUE(waveout_test::played() == sound);
 
-    waveout_test::use_recording_sink(true, 2.0);
+    waveout_test::use_recording_sink(true, 0.5);
     send(d, CMD_MAIN_PLAY_EFFECT, EFFECTPLAY_VIDEO);
     effect = paused_picture(d, 10);
     ASSERT_TRUE(job_ended(d));
