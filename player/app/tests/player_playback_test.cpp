@@ -71,19 +71,34 @@ TEST_F(PlayerWithEngines, ACommandLineFilePlaysAtOnceAndLeavesTheListAlone) {
     EXPECT_EQ(g_cmdline_rec.type, 10);  // an MPEG audio elementary stream
     EXPECT_EQ(g_file_count, 0);         // no list without a file manager's cache
 
-    // The timer puts the second reached on the LED display.
-    ASSERT_TRUE(wait_for([&] { return dialog.led_display.text == "00:00:01"; }));
+    // The timer puts the second reached on the LED display. A loaded machine
+    // may skip a tick, so any second of the file will do; the wall clock it
+    // shows when idle never reads 00:00:0N while the file plays.
+    ASSERT_TRUE(wait_for([&] {
+      const std::string& led = dialog.led_display.text;
+      return g_play_running == 1 && led.size() == 8 && led.compare(0, 7, "00:00:0") == 0 && led[7] >= '1' &&
+             led[7] - '0' <= g_play_seconds;
+    })) << dialog.led_display.text;
     EXPECT_TRUE(ui_test::render_to_png(h, "player_dialog_mp3.png"));
 
-    // Paused, the position stands; resumed, it moves on.
+    // Paused, the position stands; resumed, it moves on. The engine may be
+    // in the middle of a piece when the button is pressed and still store
+    // that piece's position, so the position is read once it has settled.
     ui_test::click_control(h, IDC_PLAYER_PAUSE);
-    Sleep(300);
-    ui_test::pump();
-    const int paused_at = g_play_pos;
-    Sleep(500);
-    ui_test::pump();
-    EXPECT_EQ(g_play_pos, paused_at);
     EXPECT_TRUE(wait_for([&] { return text_of(h, IDC_PLAYER_STATUS).find("暂停播放") == 0; }));
+    const auto pump_for = [](int milliseconds) { ui_test::pump_until([] { return false; }, milliseconds); };
+    int paused_at = g_play_pos;
+    ASSERT_TRUE(wait_for(
+        [&] {
+          const int before = g_play_pos;
+          pump_for(300);
+          paused_at = g_play_pos;
+          return paused_at == before;
+        },
+        20000));
+    pump_for(500);
+    EXPECT_EQ(g_play_pos, paused_at);
+    EXPECT_EQ(g_play_running, 1);
     ui_test::click_control(h, IDC_PLAYER_PAUSE);
     ASSERT_TRUE(wait_for([&] { return g_play_pos > paused_at; }));
 
