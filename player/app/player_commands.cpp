@@ -118,6 +118,11 @@ void Cplayerdialog::start_thread(AFX_THREADPROC proc, LPVOID owner, int priority
   // The timer shows nothing of the last file's position before the engine
   // reports its first.
   g_play_pos = 0;
+  // Nor the last file's stream descriptions: the properties window and the
+  // status line may read them before the new engine has opened its file.
+  g_video_desc = mpeg_video_desc_rec{};
+  g_audio_desc = mpeg_audio_desc_rec{};
+  g_ac3_desc = ac3_desc_rec{};
   // Running from here on, so that a second play request meanwhile finds it.
   g_play_running = 1;
   engine_proc_ = proc;

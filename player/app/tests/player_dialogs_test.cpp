@@ -129,8 +129,10 @@ TEST_F(player_window_test, TheHelpMenuShowsThePlayingMpegStreamsPropertiesOnlyWh
     g_cmdline_file = 1;
     std::snprintf(g_cmdline_path, sizeof g_cmdline_path, "%s", media.c_str());
     ui_test::click_control(h, IDC_PLAYER_PLAY);
-    ASSERT_TRUE(wait_for([] { return g_play_running == 1 && g_video_desc.width == 352; }))
-        << text_of(h, IDC_PLAYER_STATUS);
+    // Both descriptions read: the engine takes the picture's before the sound's.
+    ASSERT_TRUE(wait_for([] {
+      return g_play_running == 1 && g_video_desc.width == 352 && g_audio_desc.sample_rate > 0;
+    })) << text_of(h, IDC_PLAYER_STATUS);
     const properties_seen seen = properties_from_the_help_menu(h);
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.caption, media + "媒体属性");
