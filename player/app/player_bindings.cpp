@@ -328,6 +328,15 @@ int bind_zirezo() {
 }
 
 void unbind_zarvpsvideo() { unbind(g_zarvpsvideo); }
+
+int zarvpsvideo_picture_count() {
+  // The engine thread binds and releases the library while the UI thread's
+  // timer asks: the lock keeps it from calling an entry point not yet
+  // stored or in a library already freed.
+  std::lock_guard lock(binding_lock());
+  const auto& g = g_zarvpsvideo;
+  return g.module != nullptr && g.mpeg_getpicnum != nullptr ? g.mpeg_getpicnum() : -1;
+}
 void unbind_zarvmp4decode() { unbind(g_zarvmp4decode); }
 void unbind_zarvaac_decode() { unbind(g_zarvaac_decode); }
 void unbind_zarvnibble() { unbind(g_zarvnibble); }

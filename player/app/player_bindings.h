@@ -262,6 +262,8 @@ int bind_zirezo();
 int bind_xvidcore();
 
 void unbind_zarvpsvideo();  // the MPEG-1/2 engine's own release
+// The pictures zarvpsvideo has shown so far; -1 while it is not bound.
+int zarvpsvideo_picture_count();
 void unbind_zarvmp4decode();
 void unbind_zarvaac_decode();
 void unbind_zarvnibble();
