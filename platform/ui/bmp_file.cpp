@@ -38,10 +38,17 @@ HBITMAP platform_load_bmp(const BYTE* file, std::size_t size) {
   h.biClrUsed = u32(&file[46]);
   if (h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > MAX_SIDE || h.biHeight > MAX_SIDE || h.biHeight < -MAX_SIDE)
     return nullptr;
+  switch (h.biBitCount) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    default: return nullptr;
+  }
   int colours = 0;
   if (h.biBitCount <= 8) {
-    colours = h.biClrUsed != 0 ? static_cast<int>(h.biClrUsed) : 1 << h.biBitCount;
-    if (colours > 256 || colours > (1 << h.biBitCount)) return nullptr;
+    // The count is unsigned on disk: compared before it becomes an int, so a
+    // huge one cannot turn negative and shrink the table's size.
+    const std::uint32_t count = h.biClrUsed != 0 ? h.biClrUsed : 1u << h.biBitCount;
+    if (count > 256 || count > (1u << h.biBitCount)) return nullptr;
+    colours = static_cast<int>(count);
   }
   const int masks = h.biCompression == BI_BITFIELDS ? 3 : 0;
   const std::size_t table = FILE_HEADER + std::size_t(header_size);

@@ -1,3 +1,4 @@
+#include "zarvtest/bad_input.h"
 #include "zarvtest/files.h"
 #include "zarvtest/ui_test.h"
 #include "platform/resources.h"
@@ -497,6 +498,14 @@ TEST(Resources, BmpFilesLoadAndMalformedOnesAreRefused) {
   palette[49] = 0x01;
   write(palette);
   EXPECT_EQ(platform_load_bmp_file(path.c_str()), nullptr);
+  auto no_bits = bmp;
+  no_bits[28] = 0;  // 0 bits per pixel
+  write(no_bits);
+  EXPECT_EQ(platform_load_bmp_file(path.c_str()), nullptr);
+  // A colour count of 0xFFFFFFFF once turned negative and shrank the table.
+  const zarvtest::bytes all_ones = zarvtest::bad_input("bmp-colour-count-all-ones.bmp");
+  ASSERT_FALSE(all_ones.empty());
+  EXPECT_EQ(platform_load_bmp(all_ones.data(), all_ones.size()), nullptr);
   EXPECT_EQ(platform_load_bmp_file((path + ".missing").c_str()), nullptr);
   platform_register_string(7001, "输出结束 文件保存在%s");
   char text[8];
