@@ -450,10 +450,11 @@ inline constexpr UINT IDC_FX_EDIT_PREVIOUS = 1006;
 inline constexpr UINT IDC_FX_EDIT_NEXT = 1014;
 
 // ---- mypicscrollview (the overlay placement preview view) ------------------------------------
-inline constexpr UINT IDC_PLACEMENT_VIEW_PICTURE = 11771;    // in the picture dialog
-inline constexpr UINT IDC_PLACEMENT_VIEW = 11773;            // in the effect, text and shape dialogs
-inline constexpr UINT IDC_PLACEMENT_VIEW_TEXT_PAGE = 11774;  // the text page's picture view
-inline constexpr UINT IDR_PLACEMENT_MENU = 283;              // "图形视图大小调整"
+inline constexpr UINT IDC_PLACEMENT_VIEW_PICTURE = 11771;       // in the picture dialog
+inline constexpr UINT IDC_PLACEMENT_VIEW_PICTURE_PAGE = 11772;  // the picture page's view
+inline constexpr UINT IDC_PLACEMENT_VIEW = 11773;               // in the effect, text, shape and second-video dialogs
+inline constexpr UINT IDC_PLACEMENT_VIEW_TEXT_PAGE = 11774;     // the text page's picture view
+inline constexpr UINT IDR_PLACEMENT_MENU = 283;                 // "图形视图大小调整"
 inline constexpr UINT ID_PLACE_SIZE_QUARTER_QUARTER = 32901;
 inline constexpr UINT ID_PLACE_SIZE_QUARTER_HALF = 32902;
 inline constexpr UINT ID_PLACE_SIZE_QUARTER_FULL = 32903;
@@ -609,6 +610,8 @@ inline constexpr UINT IDC_SECOND_SOURCE_RANGE_SCALE = 1015;
 inline constexpr UINT IDC_SECOND_SOURCE_FILE = 1016;
 inline constexpr UINT IDC_SECOND_SOURCE_RANGE_FRAME = 1020;
 inline constexpr UINT IDC_SECOND_SOURCE_RANGE_LABEL = 1023;
+// The picture list of the source and range pages.
+inline constexpr UINT IDC_OVERLAY_PICKER = 2006;
 
 // ---- Cvideooverlayrange ----------------------------------------------------------------------
 inline constexpr UINT IDD_SECOND_VIDEO_RANGE = 281;
@@ -642,6 +645,7 @@ inline constexpr UINT IDC_VIDEO_EDIT_STATUS = 1013;
 inline constexpr UINT IDC_VIDEO_EDIT_BUTTON_BAR = 1016;
 inline constexpr UINT IDC_VIDEO_EDIT_ROW_AREA = 1027;
 inline constexpr UINT IDC_VIDEO_EDIT_PROGRESS = 1040;
+inline constexpr UINT IDC_VIDEO_EDIT_LEFT_COLUMN = 2004;  // the range dialogs' column
 
 // ---- Cvideoeditdisplay -----------------------------------------------------------------------
 inline constexpr UINT IDD_VIDEO_EDIT_DISPLAY = 225;

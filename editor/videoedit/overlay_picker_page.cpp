@@ -13,7 +13,6 @@
 
 namespace {
 constexpr const char* SCALE_TEXTS[] = {"关键帧显示", "5秒显示", "0.5秒显示"};
-constexpr UINT IDC_OVERLAY_PICKER = 2006;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(Coverlaypickerpage, Cskindialog)

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr UINT IDC_PICTURE_PAGE_VIEW = 11772;
-
 const dialog_template_registration PICTURE_PAGE_TEMPLATE{{IDD_PICTURE_PAGE, "", WS_CHILD, 0, 0, 314, 218}, {}};
 
 }  // namespace
@@ -28,7 +26,7 @@ void Cpicturepage::create_view() {
   GetClientRect(&page);
   const int w = page.right, h = page.bottom;
   view = new mypicscrollview;
-  view->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{0, 0, w, h}, this, IDC_PICTURE_PAGE_VIEW);
+  view->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{0, 0, w, h}, this, IDC_PLACEMENT_VIEW_PICTURE_PAGE);
   LOGFONTA font{};
   ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
   font.lfHeight = 16;

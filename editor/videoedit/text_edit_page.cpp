@@ -18,7 +18,6 @@
 namespace {
 
 constexpr DWORD OWNER_DRAWN_LIST = CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL;
-constexpr UINT IDC_TEXT_PAGE_VIEW = 11774;
 
 const dialog_template_registration TEXT_PAGE_TEMPLATE{
     {IDD_TEXT_EDIT_PAGE, "", WS_CHILD, 0, 0, 314, 178},
@@ -140,7 +139,7 @@ void Ctexteditpage::create_text_view() {
   }
   r.left -= 2, r.right -= 2;
   text_view = new mypicscrollview;
-  text_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, r, this, IDC_TEXT_PAGE_VIEW);
+  text_view->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, r, this, IDC_PLACEMENT_VIEW_TEXT_PAGE);
   text_view->display_mode = PICVIEW_MODE_TEXT;
   text_view->page_width = r.right - r.left;
   text_view->page_height = r.bottom - r.top;

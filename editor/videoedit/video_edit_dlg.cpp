@@ -50,7 +50,6 @@ const dialog_template_registration VIDEO_EDIT_TEMPLATE{
         rc::ltext("", IDC_VIDEO_EDIT_BUTTON_BAR, 7, 9, 440, 26),
     }};
 
-constexpr UINT ID_LEFT_COLUMN = 2004;
 // Row colours of the rows after row 0, by (r - 1) mod 4.
 constexpr COLORREF ROW_COLOURS[4] = {0x20FFFF, 0x20FF20, 0xFFFF20, 0xFF2020};
 constexpr COLORREF SOURCE_ROW_COLOUR = 0xE85C19;
@@ -300,7 +299,7 @@ BOOL Cvideoeditdlg::OnInitDialog() {
 
   // The left column.
   row_panel = new myscrollview;
-  row_panel->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, column, this, ID_LEFT_COLUMN);
+  row_panel->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, column, this, IDC_VIDEO_EDIT_LEFT_COLUMN);
   row_panel->SetScrollSizes(MM_TEXT, SIZE{100, 100});
   default_gui_font(row_panel->first_font, 12);
   LOGFONTA big{};

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr DWORD OWNER_DRAWN_LIST = CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL;
-constexpr UINT IDC_SECOND_VIDEO_VIEW = 11773;
 
 // The frame's tab (1000) holds the preview; the pages have their own tab.
 const dialog_template_registration SECOND_VIDEO_TEMPLATE{
@@ -45,7 +44,7 @@ const fxedit_table SECOND_VIDEO_TABLE{
     IDD_SECOND_VIDEO_PREVIEW,
     false,
     "  视频叠加位置及大小调整  ",
-    IDC_SECOND_VIDEO_VIEW,
+    IDC_PLACEMENT_VIEW,
     0,
     0,
     0,
