@@ -27,10 +27,10 @@ bool same_point(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
 }  // namespace
 
 BEGIN_MESSAGE_MAP(Cballoontip, CWnd)
-ON_MESSAGE(WM_CREATE, on_create)
-ON_MESSAGE(WM_PAINT, on_paint)
-ON_MESSAGE(WM_TIMER, on_timer)
-ON_MESSAGE(WM_DESTROY, on_destroy)
+ON_WM_CREATE()
+ON_WM_PAINT()
+ON_WM_TIMER()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 Cballoontip::Cballoontip() : text_colour(GetSysColor(COLOR_WINDOWTEXT)) { register_balloon_class(); }
@@ -134,14 +134,14 @@ void Cballoontip::make_region(CDC* dc, CRgn* region, SIZE* size) const {
   *size = SIZE{w, h + 20};
 }
 
-LRESULT Cballoontip::on_create(WPARAM, LPARAM) {
-  const LRESULT r = Default();
+int Cballoontip::OnCreate(LPCREATESTRUCTA) {
+  const int r = int(Default());
   suppressed = 0;
   return r;
 }
 
-LRESULT Cballoontip::on_timer(WPARAM w, LPARAM) {
-  if (w == TIMER_SHOW) {
+void Cballoontip::OnTimer(UINT_PTR id) {
+  if (id == TIMER_SHOW) {
     KillTimer(timer_id_);
     const POINT cursor = cursor_position();
     if (tool_under_cursor(cursor) != nullptr) {
@@ -159,7 +159,7 @@ LRESULT Cballoontip::on_timer(WPARAM w, LPARAM) {
       timer_id_ = SetTimer(TIMER_HIDE_CHECK, 300);
     }
     suppressed = 0;
-  } else if (w == TIMER_HIDE_CHECK) {
+  } else if (id == TIMER_HIDE_CHECK) {
     if (!same_point(cursor_position(), point_)) {
       KillTimer(timer_id_);
       hide();
@@ -167,10 +167,10 @@ LRESULT Cballoontip::on_timer(WPARAM w, LPARAM) {
       suppressed = 0;
     }
   }
-  return Default();
+  Default();
 }
 
-LRESULT Cballoontip::on_paint(WPARAM, LPARAM) {
+void Cballoontip::OnPaint() {
   CPaintDC dc(this);
   RECT client;
   GetClientRect(&client);
@@ -211,10 +211,9 @@ LRESULT Cballoontip::on_paint(WPARAM, LPARAM) {
   if (icon_ != nullptr && icon_height_ > 16)
     DrawIconEx(dc, 12, 1, icon_, icon_width_, icon_height_ - 2, 0, nullptr, DI_NORMAL);
   SelectObject(dc, old);
-  return 0;
 }
 
-LRESULT Cballoontip::on_destroy(WPARAM, LPARAM) {
+void Cballoontip::OnDestroy() {
   if (timer_id_ != 0) KillTimer(timer_id_);
-  return Default();
+  Default();
 }

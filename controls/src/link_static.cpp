@@ -8,11 +8,11 @@
 
 BEGIN_MESSAGE_MAP(Clinkstatic, CStatic)
 ON_WM_CTLCOLOR_REFLECT()
-ON_MESSAGE(WM_MOUSEMOVE, on_mouse_move)
-ON_MESSAGE(WM_TIMER, on_timer)
+ON_WM_MOUSEMOVE()
+ON_WM_TIMER()
 ON_CONTROL_REFLECT_EX(STN_CLICKED, on_clicked)
-ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
-ON_MESSAGE(WM_SETCURSOR, on_set_cursor)
+ON_WM_ERASEBKGND()
+ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 namespace {
@@ -86,7 +86,7 @@ void Clinkstatic::load_hand_cursor() {
   if (link_cursor_ == nullptr) link_cursor_ = LoadCursorA(nullptr, IDC_HAND);
 }
 
-LRESULT Clinkstatic::on_set_cursor(WPARAM, LPARAM) {
+BOOL Clinkstatic::OnSetCursor(CWnd*, UINT, UINT) {
   if (link_cursor_ == nullptr) return FALSE;
   ::SetCursor(link_cursor_);
   return TRUE;
@@ -163,25 +163,25 @@ HBRUSH Clinkstatic::CtlColor(CDC* dc, UINT) {
   return reinterpret_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
 }
 
-LRESULT Clinkstatic::on_erase_bkgnd(WPARAM w, LPARAM) {
+BOOL Clinkstatic::OnEraseBkgnd(CDC* dc) {
   RECT c;
   GetClientRect(&c);
-  FillRect(reinterpret_cast<HDC>(w), &c, GetSysColorBrush(COLOR_BTNFACE));
+  FillRect(dc->m_hDC, &c, GetSysColorBrush(COLOR_BTNFACE));
   return TRUE;
 }
 
-LRESULT Clinkstatic::on_mouse_move(WPARAM, LPARAM) {
+void Clinkstatic::OnMouseMove(UINT, CPoint) {
   if (!hovering_) {
     hovering_ = TRUE;
     if (underline_ == LINK_UNDERLINE_HOVER) SendMessage(WM_SETFONT, WPARAM(underlined_font_.m_hObject), TRUE);
     Invalidate();
     SetTimer(TIMER_HOVER, 100);
   }
-  return Default();
+  Default();
 }
 
-LRESULT Clinkstatic::on_timer(WPARAM w, LPARAM) {
-  if (w == TIMER_HOVER) {
+void Clinkstatic::OnTimer(UINT_PTR id) {
+  if (id == TIMER_HOVER) {
     POINT p;
     GetCursorPos(&p);
     ScreenToClient(&p);
@@ -195,7 +195,7 @@ LRESULT Clinkstatic::on_timer(WPARAM w, LPARAM) {
       InvalidateRect(&c);
     }
   }
-  return Default();
+  Default();
 }
 
 BOOL Clinkstatic::on_clicked() {

@@ -62,11 +62,11 @@ int list_vertical_limit(const CListCtrl& list) { return std::max(1, list.GetItem
 // ---- header ------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(Cskinheader, CWnd)
-ON_MESSAGE(WM_PAINT, on_paint)
-ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
-LRESULT Cskinheader::on_paint(WPARAM, LPARAM) {
+void Cskinheader::OnPaint() {
   CPaintDC paint(this);
   RECT area;
   GetClientRect(&area);
@@ -111,50 +111,48 @@ LRESULT Cskinheader::on_paint(WPARAM, LPARAM) {
     dc.DrawText(text, -1, &t, format);
     SelectObject(dc, old);
   }
-  return 0;
 }
 
 // ---- both bars ------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(Cskinscrollbar, CStatic)
-ON_MESSAGE(WM_LBUTTONDOWN, on_lbutton_down)
-ON_MESSAGE(WM_TIMER, on_timer)
-ON_MESSAGE(WM_PAINT, on_paint)
+ON_WM_LBUTTONDOWN()
+ON_WM_TIMER()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-LRESULT Cskinscrollbar::on_paint(WPARAM, LPARAM) {
+void Cskinscrollbar::OnPaint() {
   ValidateRect(nullptr);
   draw();
-  return 0;
 }
 
-LRESULT Cskinscrollbar::on_lbutton_down(WPARAM, LPARAM l) {
+void Cskinscrollbar::OnLButtonDown(UINT, CPoint point) {
   SetCapture();
-  const POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+  const POINT p{point.x, point.y};
   if (inside(thumb_area(), p)) thumb_pressed = 1;
   const bool first = inside(first_arrow_area(), p), second = inside(second_arrow_area(), p);
   if (first) first_arrow = 1;
   if (second) second_arrow = 1;
   if (first || second) SetTimer(TIMER_FIRST_DELAY, 250);
-  return Default();
+  Default();
 }
 
-LRESULT Cskinscrollbar::on_timer(WPARAM w, LPARAM) {
-  if (w == TIMER_FIRST_DELAY && (first_arrow || second_arrow)) {
+void Cskinscrollbar::OnTimer(UINT_PTR id) {
+  if (id == TIMER_FIRST_DELAY && (first_arrow || second_arrow)) {
     KillTimer(TIMER_FIRST_DELAY);
     SetTimer(TIMER_REPEAT, 50);
-  } else if (w == TIMER_REPEAT) {
+  } else if (id == TIMER_REPEAT) {
     if (first_arrow) line_first();
     if (second_arrow) line_second();
   }
-  return Default();
+  Default();
 }
 
 // ---- horizontal bar ---------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(Cskinhscroll, Cskinscrollbar)
-ON_MESSAGE(WM_LBUTTONUP, on_lbutton_up)
-ON_MESSAGE(WM_MOUSEMOVE, on_mouse_move)
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 int Cskinhscroll::width() const {
@@ -203,11 +201,11 @@ void Cskinhscroll::line_right() {
   update_thumb();
 }
 
-LRESULT Cskinhscroll::on_lbutton_up(WPARAM, LPARAM l) {
+void Cskinhscroll::OnLButtonUp(UINT, CPoint point) {
   update_thumb();
   KillTimer(TIMER_REPEAT);
   ReleaseCapture();
-  const POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+  const POINT p{point.x, point.y};
   bool scrolled = false;
   if (inside(first_arrow_area(), p)) {
     line_left();
@@ -222,25 +220,25 @@ LRESULT Cskinhscroll::on_lbutton_up(WPARAM, LPARAM l) {
   }
   first_arrow = second_arrow = dragging = thumb_pressed = 0;
   if (list != nullptr) list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-  return Default();
+  Default();
 }
 
-LRESULT Cskinhscroll::on_mouse_move(WPARAM, LPARAM l) {
+void Cskinhscroll::OnMouseMove(UINT, CPoint point) {
   if (thumb_pressed) dragging = 1;
   if (dragging && list != nullptr) {
-    thumb_pos = GET_X_LPARAM(l) - 13;
+    thumb_pos = point.x - 13;
     clamp();
     draw();
     list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   }
-  return Default();
+  Default();
 }
 
 // ---- vertical bar ---------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(Cskinvscroll, Cskinscrollbar)
-ON_MESSAGE(WM_LBUTTONUP, on_lbutton_up)
-ON_MESSAGE(WM_MOUSEMOVE, on_mouse_move)
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
 
 int Cskinvscroll::height() const {
@@ -292,11 +290,11 @@ void Cskinvscroll::line_down() {
   update_thumb();
 }
 
-LRESULT Cskinvscroll::on_lbutton_up(WPARAM, LPARAM l) {
+void Cskinvscroll::OnLButtonUp(UINT, CPoint point) {
   update_thumb();
   KillTimer(TIMER_REPEAT);
   ReleaseCapture();
-  const POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+  const POINT p{point.x, point.y};
   bool scrolled = false;
   if (inside(first_arrow_area(), p) && first_arrow) {
     line_up();
@@ -310,12 +308,12 @@ LRESULT Cskinvscroll::on_lbutton_up(WPARAM, LPARAM l) {
     update_thumb();
   }
   first_arrow = second_arrow = dragging = thumb_pressed = 0;
-  return Default();
+  Default();
 }
 
-LRESULT Cskinvscroll::on_mouse_move(WPARAM, LPARAM l) {
+void Cskinvscroll::OnMouseMove(UINT, CPoint point) {
   if (thumb_pressed && list != nullptr) {
-    thumb_pos = GET_Y_LPARAM(l) - 13;
+    thumb_pos = point.y - 13;
     scale = double(height() - 98) / list_vertical_limit(*list);
     const int rows = int((thumb_pos - 36) / scale) - list_vertical_position(*list);
     list->SendMessage(LVM_SCROLL, 0, rows * 13);
@@ -323,5 +321,5 @@ LRESULT Cskinvscroll::on_mouse_move(WPARAM, LPARAM l) {
     draw();
     list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   }
-  return Default();
+  Default();
 }

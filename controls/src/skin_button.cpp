@@ -12,20 +12,20 @@
 
 BEGIN_MESSAGE_MAP(Cskinbutton, CButton)
 ON_CONTROL_REFLECT_EX(BN_CLICKED, on_clicked)
-ON_MESSAGE(WM_MOUSEMOVE, on_mouse_move)
-ON_MESSAGE(WM_SETCURSOR, on_set_cursor)
-ON_MESSAGE(WM_MOUSELEAVE, on_stop_hot)
-ON_MESSAGE(WM_KILLFOCUS, on_stop_hot)
-ON_MESSAGE(WM_CANCELMODE, on_stop_hot)
-ON_MESSAGE(WM_ACTIVATE, on_activate)
-ON_MESSAGE(WM_ENABLE, on_enable)
-ON_MESSAGE(WM_GETDLGCODE, on_get_dlg_code)
+ON_WM_MOUSEMOVE()
+ON_WM_SETCURSOR()
+ON_WM_MOUSELEAVE()
+ON_WM_KILLFOCUS()
+ON_WM_CANCELMODE()
+ON_WM_ACTIVATE()
+ON_WM_ENABLE()
+ON_WM_GETDLGCODE()
 ON_MESSAGE(BM_SETSTYLE, on_set_style)
 ON_MESSAGE(BM_SETCHECK, on_set_check)
 ON_MESSAGE(BM_GETCHECK, on_get_check)
-ON_MESSAGE(WM_SYSCOLORCHANGE, on_sys_colour_change)
-ON_MESSAGE(WM_MENUCHAR, on_menu_char)
-ON_MESSAGE(WM_MEASUREITEM, on_measure_item)
+ON_WM_SYSCOLORCHANGE()
+ON_WM_MENUCHAR()
+ON_WM_MEASUREITEM()
 ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
@@ -103,8 +103,8 @@ void Cskinbutton::destroy_cursor() {
   cursor_shared_ = FALSE;
 }
 
-LRESULT Cskinbutton::on_set_cursor(WPARAM, LPARAM) {
-  if (cursor_ == nullptr) return Default();
+BOOL Cskinbutton::OnSetCursor(CWnd*, UINT, UINT) {
+  if (cursor_ == nullptr) return BOOL(Default());
   ::SetCursor(cursor_);
   return TRUE;
 }
@@ -450,32 +450,30 @@ void Cskinbutton::stop_hot() {
 }
 
 // The menu class answers for its own menus: their mnemonics and row sizes.
-LRESULT Cskinbutton::on_menu_char(WPARAM w, LPARAM l) {
-  const auto menu = reinterpret_cast<HMENU>(l);
-  if (BCMenu::IsMenu(menu)) return BCMenu::FindKeyboardShortcut(LOWORD(w), HIWORD(w), CMenu::FromHandle(menu));
+LRESULT Cskinbutton::OnMenuChar(UINT ch, UINT flags, CMenu* menu) {
+  if (menu != nullptr && BCMenu::IsMenu(menu->m_hMenu)) return BCMenu::FindKeyboardShortcut(ch, flags, menu);
   return Default();
 }
 
-LRESULT Cskinbutton::on_measure_item(WPARAM, LPARAM l) {
-  auto* item = reinterpret_cast<LPMEASUREITEMSTRUCT>(l);
+void Cskinbutton::OnMeasureItem(int, LPMEASUREITEMSTRUCT item) {
   if (item != nullptr && item->CtlType == ODT_MENU && menu_.m_hMenu != nullptr) {
     const auto as_menu = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item->itemID));
     // A submenu by its handle, a command of the menu, or a separator (id 0).
     if (BCMenu::IsMenu(as_menu) || item->itemID == 0 ||
         ::GetMenuState(menu_, item->itemID, MF_BYCOMMAND) != 0xFFFFFFFFu) {
       menu_.MeasureItem(item);
-      return TRUE;
+      return;
     }
   }
-  return Default();
+  Default();
 }
 
-LRESULT Cskinbutton::on_mouse_move(WPARAM w, LPARAM l) {
-  const LRESULT result = Default();
-  POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+void Cskinbutton::OnMouseMove(UINT flags, CPoint point) {
+  Default();
+  POINT p = point;
   ClientToScreen(&p);
   const HWND under = WindowFromPoint(p);
-  if ((w & MK_LBUTTON) != 0 && !hot_) return result;
+  if ((flags & MK_LBUTTON) != 0 && !hot_) return;
   if (under == m_hWnd) {
     if (!hot_) {
       hot_ = TRUE;
@@ -488,24 +486,32 @@ LRESULT Cskinbutton::on_mouse_move(WPARAM w, LPARAM l) {
   } else {
     stop_hot();
   }
-  return result;
 }
 
-LRESULT Cskinbutton::on_stop_hot(WPARAM, LPARAM) {
-  const LRESULT result = Default();
+// Leaving, losing the focus and a cancelled mode end the hover look.
+void Cskinbutton::OnMouseLeave() {
+  Default();
   stop_hot();
-  return result;
 }
 
-LRESULT Cskinbutton::on_activate(WPARAM w, LPARAM) {
-  const LRESULT result = Default();
-  if (LOWORD(w) == WA_INACTIVE) stop_hot();
-  return result;
+void Cskinbutton::OnKillFocus(CWnd*) {
+  Default();
+  stop_hot();
 }
 
-LRESULT Cskinbutton::on_enable(WPARAM w, LPARAM) {
-  const LRESULT result = Default();
-  if (w != 0) return result;
+void Cskinbutton::OnCancelMode() {
+  Default();
+  stop_hot();
+}
+
+void Cskinbutton::OnActivate(UINT state, CWnd*, BOOL) {
+  Default();
+  if (state == WA_INACTIVE) stop_hot();
+}
+
+void Cskinbutton::OnEnable(BOOL enabled) {
+  Default();
+  if (enabled) return;
   stop_hot();
   // A disabled button cannot keep the focus: the next tab stop after it takes it.
   if (::GetFocus() == m_hWnd) {
@@ -515,11 +521,10 @@ LRESULT Cskinbutton::on_enable(WPARAM w, LPARAM) {
       next = ::GetWindow(next, GW_HWNDNEXT);
     ::SetFocus(next != nullptr ? next : ::GetParent(m_hWnd));
   }
-  return result;
 }
 
-LRESULT Cskinbutton::on_get_dlg_code(WPARAM, LPARAM) {
-  return Default() | (default_button_ ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+UINT Cskinbutton::OnGetDlgCode() {
+  return UINT(Default()) | (default_button_ ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
 }
 
 LRESULT Cskinbutton::on_set_style(WPARAM w, LPARAM l) {
@@ -538,10 +543,9 @@ LRESULT Cskinbutton::on_set_check(WPARAM w, LPARAM) {
 
 LRESULT Cskinbutton::on_get_check(WPARAM, LPARAM) { return get_check(); }
 
-LRESULT Cskinbutton::on_sys_colour_change(WPARAM, LPARAM) {
-  const LRESULT result = Default();
+void Cskinbutton::OnSysColorChange() {
+  Default();
   drop_background();
-  return result;
 }
 
 HBRUSH Cskinbutton::CtlColor(CDC*, UINT) { return reinterpret_cast<HBRUSH>(GetStockObject(NULL_BRUSH)); }

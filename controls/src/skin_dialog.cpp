@@ -4,9 +4,9 @@
 #include "controls/resources.h"
 
 BEGIN_MESSAGE_MAP(Cskindialog, CDialog)
-ON_MESSAGE(WM_LBUTTONDOWN, on_lbutton_down)
-ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
-ON_MESSAGE(WM_SIZE, on_size)
+ON_WM_LBUTTONDOWN()
+ON_WM_ERASEBKGND()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 void skin_tile_bitmap(HDC dc, HBITMAP bitmap, int width, int height, const RECT& client) {
@@ -56,24 +56,23 @@ LRESULT Cskindialog::DefWindowProc(UINT msg, WPARAM w, LPARAM l) {
   return skin_caption_proc(m_hWnd, msg, w, l, result, *set);
 }
 
-LRESULT Cskindialog::on_lbutton_down(WPARAM, LPARAM l) {
+void Cskindialog::OnLButtonDown(UINT, CPoint point) {
   // The system moves the window while the button is held, as a caption drag.
-  if (drag_by_client_) PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, l);
-  return Default();
+  if (drag_by_client_) PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+  Default();
 }
 
-LRESULT Cskindialog::on_erase_bkgnd(WPARAM w, LPARAM) {
-  const LRESULT result = Default();
+BOOL Cskindialog::OnEraseBkgnd(CDC* dc) {
+  const BOOL result = BOOL(Default());
   if (background_ != nullptr) {
     RECT client;
     GetClientRect(&client);
-    skin_tile_bitmap(reinterpret_cast<HDC>(w), background_, background_width_, background_height_, client);
+    skin_tile_bitmap(dc->m_hDC, background_, background_width_, background_height_, client);
   }
   return result;
 }
 
-LRESULT Cskindialog::on_size(WPARAM, LPARAM) {
-  const LRESULT result = Default();
+void Cskindialog::OnSize(UINT, int, int) {
+  Default();
   if (background_ != nullptr) ::InvalidateRect(m_hWnd, nullptr, TRUE);
-  return result;
 }

@@ -11,11 +11,11 @@
 #include <cstdio>
 
 BEGIN_MESSAGE_MAP(Cskinlabel, CStatic)
-ON_MESSAGE(WM_PAINT, on_paint)
-ON_MESSAGE(WM_TIMER, on_timer)
-ON_MESSAGE(WM_LBUTTONDOWN, on_lbutton_down)
-ON_MESSAGE(WM_SETCURSOR, on_set_cursor)
-ON_MESSAGE(WM_SYSCOLORCHANGE, on_sys_colour_change)
+ON_WM_PAINT()
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_WM_SETCURSOR()
+ON_WM_SYSCOLORCHANGE()
 END_MESSAGE_MAP()
 
 namespace {
@@ -302,7 +302,7 @@ void Cskinlabel::draw_parent_background(CDC* dc, const RECT& r) {
   ::ReleaseDC(parent, parent_dc);
 }
 
-LRESULT Cskinlabel::on_paint(WPARAM, LPARAM) {
+void Cskinlabel::OnPaint() {
   CPaintDC paint(this);
   RECT r;
   GetClientRect(&r);
@@ -334,16 +334,15 @@ LRESULT Cskinlabel::on_paint(WPARAM, LPARAM) {
     paint.BitBlt(0, 0, r.right - r.left, r.bottom - r.top, &memory, 0, 0, SRCCOPY);
     SelectObject(memory, old_bitmap);
   }
-  return 0;
 }
 
-LRESULT Cskinlabel::on_timer(WPARAM w, LPARAM) {
-  if (w == TIMER_BLINK) {
+void Cskinlabel::OnTimer(UINT_PTR id) {
+  if (id == TIMER_BLINK) {
     blink_phase_ = blink_phase_ == 0 ? 1 : 0;
     Invalidate(TRUE);
     UpdateWindow();
   }
-  return Default();
+  Default();
 }
 
 Cskinlabel& Cskinlabel::set_link_cursor(HCURSOR cursor) {
@@ -351,13 +350,13 @@ Cskinlabel& Cskinlabel::set_link_cursor(HCURSOR cursor) {
   return *this;
 }
 
-LRESULT Cskinlabel::on_set_cursor(WPARAM, LPARAM) {
+BOOL Cskinlabel::OnSetCursor(CWnd*, UINT, UINT) {
   if (link_cursor_ == nullptr) return Default();
   ::SetCursor(link_cursor_);
   return TRUE;
 }
 
-LRESULT Cskinlabel::on_lbutton_down(WPARAM, LPARAM) {
+void Cskinlabel::OnLButtonDown(UINT, CPoint) {
   if (open_page_) {
 #if ZARV_SKIN_BUILD == ZARV_SKIN_AUDIOFX
     const std::string address = platform_window_text(m_hWnd);
@@ -372,12 +371,11 @@ LRESULT Cskinlabel::on_lbutton_down(WPARAM, LPARAM) {
     n.code = SKINLABEL_CLICKED;
     ::SendMessageA(::GetParent(m_hWnd), WM_NOTIFY, WPARAM(n.idFrom), reinterpret_cast<LPARAM>(&n));
   }
-  return Default();
+  Default();
 }
 
-LRESULT Cskinlabel::on_sys_colour_change(WPARAM, LPARAM) {
+void Cskinlabel::OnSysColorChange() {
   if (default_brush_ != nullptr) DeleteObject(reinterpret_cast<HGDIOBJ>(default_brush_));
   default_brush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
   redraw();
-  return 0;
 }

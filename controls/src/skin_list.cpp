@@ -11,15 +11,15 @@
 #include <cstring>
 
 BEGIN_MESSAGE_MAP(Cskinlist, CListCtrl)
-ON_MESSAGE(WM_LBUTTONDOWN, on_lbutton_down)
-ON_MESSAGE(WM_LBUTTONDBLCLK, on_lbutton_dblclk)
-ON_MESSAGE(WM_RBUTTONDOWN, on_rbutton_down)
-ON_MESSAGE(WM_RBUTTONDBLCLK, on_rbutton_dblclk)
-ON_MESSAGE(WM_MBUTTONDOWN, on_mbutton_down)
-ON_MESSAGE(WM_MBUTTONDBLCLK, on_mbutton_dblclk)
-ON_MESSAGE(WM_DESTROY, on_destroy)
-ON_MESSAGE(WM_VSCROLL, on_vscroll_request)
-ON_MESSAGE(WM_HSCROLL, on_hscroll_request)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONDBLCLK()
+ON_WM_MBUTTONDOWN()
+ON_WM_MBUTTONDBLCLK()
+ON_WM_DESTROY()
+ON_WM_VSCROLL()
+ON_WM_HSCROLL()
 ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, on_custom_draw)
 ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, on_column_click)
 END_MESSAGE_MAP()
@@ -340,9 +340,9 @@ BOOL Cskinlist::on_check_changed(int item, bool was_checked, bool now_checked, U
   return TRUE;
 }
 
-LRESULT Cskinlist::on_mouse_button(UINT msg, WPARAM, LPARAM point, bool may_edit) {
+void Cskinlist::on_mouse_button(UINT msg, CPoint point, bool may_edit) {
   LVHITTESTINFO hit;
-  hit.pt = POINT{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+  hit.pt = point;
   SubItemHitTest(&hit);
   const int item = hit.iItem;
   const bool was_checked = valid_item(item) && checked(item);
@@ -350,11 +350,10 @@ LRESULT Cskinlist::on_mouse_button(UINT msg, WPARAM, LPARAM point, bool may_edit
   end_edit(TRUE);
   const bool was_current =
       may_edit && valid_item(item) && states_match(item, SKINLIST_ITEM_SELECTED | SKINLIST_ITEM_FOCUSED);
-  const LRESULT result = Default();
+  Default();
   const bool now_checked = valid_item(item) && checked(item);
   const BOOL handled = on_check_changed(item, was_checked, now_checked, msg);
   if (may_edit && editable && !handled && !was_editing && was_current) begin_edit(item, hit.iSubItem);
-  return result;
 }
 
 BOOL Cskinlist::is_editing() const {
@@ -460,31 +459,30 @@ BOOL Cskinlist::PreTranslateMessage(MSG* msg) {
 
 // The line and page requests of the scroll bars, in the list's own rows
 // (the layer's list view scrolls only by LVM_SCROLL).
-LRESULT Cskinlist::scroll_request(bool vertical, WPARAM w) {
+void Cskinlist::scroll_request(bool vertical, UINT code) {
   RECT row{}, client;
   GetItemRect(0, &row, LVIR_BOUNDS);
   GetClientRect(&client);
   const int row_height = std::max(1, int(row.bottom - row.top));
   const int page = std::max(1, GetCountPerPage());
   int amount = 0;
-  switch (LOWORD(w)) {
+  switch (code) {
     case SB_LINEUP: amount = -1; break;
     case SB_LINEDOWN: amount = 1; break;
     case SB_PAGEUP: amount = -page; break;
     case SB_PAGEDOWN: amount = page; break;
-    default: return 0;
+    default: return;
   }
   if (vertical)
     SendMessage(LVM_SCROLL, 0, amount * row_height);
   else
     SendMessage(LVM_SCROLL, WPARAM(amount * (std::abs(amount) == 1 ? 16 : int(client.right))), 0);
-  return 0;
 }
 
-LRESULT Cskinlist::on_destroy(WPARAM, LPARAM) {
+void Cskinlist::OnDestroy() {
   delete_items(SKINLIST_ITEM_ALL);
   if (::IsWindow(edit_->m_hWnd)) edit_->DestroyWindow();
-  return Default();
+  Default();
 }
 
 void Cskinlist::attach_skin_scrollbars() {

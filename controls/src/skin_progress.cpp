@@ -4,8 +4,8 @@
 #include "controls/skin_colour.h"
 
 BEGIN_MESSAGE_MAP(Cskinprogress, CProgressCtrl)
-ON_MESSAGE(WM_PAINT, on_paint)
-ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 Cskinprogress::Cskinprogress() : bar_colour_(GetSysColor(COLOR_HIGHLIGHT)) { make_shades(); }
@@ -26,7 +26,7 @@ void Cskinprogress::set_bar_colour(COLORREF colour) {
   if (::IsWindow(m_hWnd)) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-LRESULT Cskinprogress::on_paint(WPARAM, LPARAM) {
+void Cskinprogress::OnPaint() {
   CPaintDC paint(this);
   RECT r;
   GetClientRect(&r);
@@ -46,7 +46,6 @@ LRESULT Cskinprogress::on_paint(WPARAM, LPARAM) {
       }
     }
   }
-  return 0;
 }
 
-LRESULT Cskinprogress::on_erase_bkgnd(WPARAM, LPARAM) { return TRUE; }
+BOOL Cskinprogress::OnEraseBkgnd(CDC*) { return TRUE; }

@@ -10,7 +10,7 @@
 
 BEGIN_MESSAGE_MAP(Cskinslider, CSliderCtrl)
 ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, on_custom_draw)
-ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
+ON_WM_ERASEBKGND()
 ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
@@ -103,7 +103,7 @@ void Cskinslider::set_selection_colour(COLORREF colour) {
   if (::IsWindow(m_hWnd)) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-LRESULT Cskinslider::on_erase_bkgnd(WPARAM, LPARAM) { return 0; }
+BOOL Cskinslider::OnEraseBkgnd(CDC*) { return 0; }
 
 // The control's own erase in the dialog face colour, as dialogs answer it,
 // so that the channel stage can put the parent's pixels in its place.

@@ -10,8 +10,8 @@
 #include <cstring>
 
 BEGIN_MESSAGE_MAP(CBaseTabCtrl, CWnd)
-ON_MESSAGE(WM_PAINT, on_paint)
-ON_MESSAGE(WM_ERASEBKGND, on_erase_bkgnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 namespace {
@@ -120,8 +120,7 @@ BOOL CBaseTabCtrl::set_active_page(int index) {
 }
 #endif
 
-LRESULT CBaseTabCtrl::on_erase_bkgnd(WPARAM w, LPARAM) {
-  CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(w));
+BOOL CBaseTabCtrl::OnEraseBkgnd(CDC* dc) {
   RECT c;
   GetClientRect(&c);
   if (background_ != nullptr) {
@@ -221,7 +220,7 @@ void CBaseTabCtrl::draw_tab_text(CDC* dc, bool selected, RECT t, const char* tex
   }
 }
 
-LRESULT CBaseTabCtrl::on_paint(WPARAM, LPARAM) {
+void CBaseTabCtrl::OnPaint() {
   CPaintDC dc(this);
   const int count = int(SendMessage(TCM_GETITEMCOUNT));
   const int selected = int(SendMessage(TCM_GETCURSEL));
@@ -259,5 +258,4 @@ LRESULT CBaseTabCtrl::on_paint(WPARAM, LPARAM) {
       ImageList_Draw(images, item.iImage, dc, t.left, t.top - 1, ILD_TRANSPARENT);
     }
   }
-  return 0;
 }

@@ -22,7 +22,7 @@ int Cresponsegraph::compute_response(const double* taps, int count) {
 }
 
 BEGIN_MESSAGE_MAP(Cresponsegraph, CWnd)
-ON_MESSAGE(WM_PAINT, on_paint)
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 namespace {
@@ -71,7 +71,7 @@ void draw_curve(HDC dc, const std::vector<double>& response, int count, int left
 
 }  // namespace
 
-LRESULT Cresponsegraph::on_paint(WPARAM, LPARAM) {
+void Cresponsegraph::OnPaint() {
   CPaintDC paint(this);
   RECT client;
   GetClientRect(&client);
@@ -80,5 +80,4 @@ LRESULT Cresponsegraph::on_paint(WPARAM, LPARAM) {
   const int w = (client.right - 3) - left, h = (client.bottom - client.top) - 7;
   draw_grid(paint, left, top, w, h);
   if (response_count > 0) draw_curve(paint, response, response_count, left, w, h);
-  return 0;
 }

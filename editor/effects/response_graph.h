@@ -20,7 +20,7 @@ public:
   int compute_response(const double* taps, int count);
 
   // The background, the grid and, once computed, the curve.
-  LRESULT on_paint(WPARAM = 0, LPARAM = 0);
+  void OnPaint();
 
   std::vector<double> response;  // dB, empty until the first computation
   int response_count = 0;

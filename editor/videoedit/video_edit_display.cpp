@@ -27,7 +27,7 @@ RECT client_rect_of(CWnd& window, UINT id) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(Cvideoeditdisplay, Cskindialog)
-ON_MESSAGE(WM_SIZE, on_size_message)
+ON_WM_SIZE()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -74,9 +74,9 @@ void Cvideoeditdisplay::hide() {
   ShowWindow(SW_HIDE);
 }
 
-LRESULT Cvideoeditdisplay::on_size_message(WPARAM w, LPARAM l) {
-  const LRESULT result = Cskindialog::on_size(w, l);
-  if (m_hWnd == nullptr) return result;
+void Cvideoeditdisplay::OnSize(UINT type, int cx, int cy) {
+  Cskindialog::OnSize(type, cx, cy);
+  if (m_hWnd == nullptr) return;
   RECT window{};
   GetWindowRect(&window);
   const int width = window.right - window.left, height = window.bottom - window.top;
@@ -84,5 +84,4 @@ LRESULT Cvideoeditdisplay::on_size_message(WPARAM w, LPARAM l) {
   if (frame != nullptr) frame->MoveWindow(1, 8, width - 12, height - 32);
   if (shown && picture_view != nullptr) picture_view->MoveWindow(1, 8, width - 12, height - 32);
   Invalidate(TRUE);
-  return result;
 }

@@ -30,7 +30,7 @@ public:
 protected:
   BOOL OnInitDialog() override;
   skin_button_set* skin_buttons() override { return &caption_buttons_; }
-  LRESULT on_size_message(WPARAM w, LPARAM l);
+  void OnSize(UINT type, int cx, int cy);
   void OnDestroy();
   DECLARE_MESSAGE_MAP()
 

@@ -41,10 +41,10 @@ public:
   static constexpr UINT_PTR TIMER_HIDE_CHECK = 101;
 
 protected:
-  LRESULT on_create(WPARAM w, LPARAM l);
-  LRESULT on_paint(WPARAM w, LPARAM l);
-  LRESULT on_timer(WPARAM w, LPARAM l);
-  LRESULT on_destroy(WPARAM w, LPARAM l);
+  int OnCreate(LPCREATESTRUCTA);
+  void OnPaint();
+  void OnTimer(UINT_PTR id);
+  void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
 private:

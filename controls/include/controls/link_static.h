@@ -44,10 +44,10 @@ public:
 protected:
   void PreSubclassWindow() override;
   HBRUSH CtlColor(CDC* dc, UINT kind);
-  LRESULT on_mouse_move(WPARAM w, LPARAM l);
-  LRESULT on_timer(WPARAM w, LPARAM l);
-  LRESULT on_erase_bkgnd(WPARAM w, LPARAM l);
-  LRESULT on_set_cursor(WPARAM w, LPARAM l);
+  void OnMouseMove(UINT, CPoint);
+  void OnTimer(UINT_PTR id);
+  BOOL OnEraseBkgnd(CDC* dc);
+  BOOL OnSetCursor(CWnd*, UINT, UINT);
   BOOL on_clicked();
   DECLARE_MESSAGE_MAP()
 

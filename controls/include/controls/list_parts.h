@@ -17,8 +17,8 @@ public:
 #endif
 
 protected:
-  LRESULT on_paint(WPARAM w, LPARAM l);
-  LRESULT on_erase_bkgnd(WPARAM, LPARAM) { return FALSE; }
+  void OnPaint();
+  BOOL OnEraseBkgnd(CDC*) { return FALSE; }
   DECLARE_MESSAGE_MAP()
 };
 
@@ -37,9 +37,9 @@ public:
 protected:
   virtual void line_first() = 0;   // one line left or up
   virtual void line_second() = 0;  // one line right or down
-  LRESULT on_lbutton_down(WPARAM w, LPARAM l);
-  LRESULT on_timer(WPARAM w, LPARAM l);
-  LRESULT on_paint(WPARAM w, LPARAM l);
+  void OnLButtonDown(UINT flags, CPoint point);
+  void OnTimer(UINT_PTR id);
+  void OnPaint();
   // Hit areas in bar coordinates.
   virtual RECT first_arrow_area() const = 0;
   virtual RECT second_arrow_area() const = 0;
@@ -61,8 +61,8 @@ protected:
   RECT first_arrow_area() const override;
   RECT second_arrow_area() const override;
   RECT thumb_area() const override;
-  LRESULT on_lbutton_up(WPARAM w, LPARAM l);
-  LRESULT on_mouse_move(WPARAM w, LPARAM l);
+  void OnLButtonUp(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
 
 private:
@@ -84,8 +84,8 @@ protected:
   RECT first_arrow_area() const override;
   RECT second_arrow_area() const override;
   RECT thumb_area() const override;
-  LRESULT on_lbutton_up(WPARAM w, LPARAM l);
-  LRESULT on_mouse_move(WPARAM w, LPARAM l);
+  void OnLButtonUp(UINT flags, CPoint point);
+  void OnMouseMove(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -85,18 +85,20 @@ protected:
   LRESULT DefWindowProc(UINT msg, WPARAM w, LPARAM l) override;
 
   BOOL on_clicked();
-  LRESULT on_mouse_move(WPARAM w, LPARAM l);
-  LRESULT on_set_cursor(WPARAM w, LPARAM l);
-  LRESULT on_stop_hot(WPARAM w, LPARAM l);
-  LRESULT on_activate(WPARAM w, LPARAM l);
-  LRESULT on_enable(WPARAM w, LPARAM l);
-  LRESULT on_get_dlg_code(WPARAM w, LPARAM l);
+  void OnMouseMove(UINT flags, CPoint point);
+  BOOL OnSetCursor(CWnd* window, UINT hit, UINT message);
+  void OnMouseLeave();
+  void OnKillFocus(CWnd* next);
+  void OnCancelMode();
+  void OnActivate(UINT state, CWnd* other, BOOL minimised);
+  void OnEnable(BOOL enabled);
+  UINT OnGetDlgCode();
   LRESULT on_set_style(WPARAM w, LPARAM l);
   LRESULT on_set_check(WPARAM w, LPARAM l);
   LRESULT on_get_check(WPARAM w, LPARAM l);
-  LRESULT on_sys_colour_change(WPARAM w, LPARAM l);
-  LRESULT on_menu_char(WPARAM w, LPARAM l);
-  LRESULT on_measure_item(WPARAM w, LPARAM l);
+  void OnSysColorChange();
+  LRESULT OnMenuChar(UINT ch, UINT flags, CMenu* menu);
+  void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
   HBRUSH CtlColor(CDC* dc, UINT kind);
   DECLARE_MESSAGE_MAP()
 

@@ -28,9 +28,9 @@ protected:
   virtual skin_button_set* skin_buttons() { return nullptr; }
   LRESULT DefWindowProc(UINT msg, WPARAM w, LPARAM l) override;
 
-  LRESULT on_lbutton_down(WPARAM w, LPARAM l);
-  LRESULT on_erase_bkgnd(WPARAM w, LPARAM l);
-  LRESULT on_size(WPARAM w, LPARAM l);
+  void OnLButtonDown(UINT flags, CPoint point);
+  BOOL OnEraseBkgnd(CDC* dc);
+  void OnSize(UINT type, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
 private:

@@ -64,11 +64,11 @@ public:
   static constexpr UINT_PTR TIMER_BLINK = 1;
 
 protected:
-  LRESULT on_paint(WPARAM w, LPARAM l);
-  LRESULT on_timer(WPARAM w, LPARAM l);
-  LRESULT on_lbutton_down(WPARAM w, LPARAM l);
-  LRESULT on_set_cursor(WPARAM w, LPARAM l);
-  LRESULT on_sys_colour_change(WPARAM w, LPARAM l);
+  void OnPaint();
+  void OnTimer(UINT_PTR id);
+  void OnLButtonDown(UINT, CPoint);
+  BOOL OnSetCursor(CWnd*, UINT, UINT);
+  void OnSysColorChange();
   DECLARE_MESSAGE_MAP()
 
 private:

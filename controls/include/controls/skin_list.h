@@ -104,17 +104,17 @@ public:
 
 protected:
   void PreSubclassWindow() override;
-  LRESULT on_mouse_button(UINT msg, WPARAM flags, LPARAM point, bool may_edit);
-  LRESULT on_lbutton_down(WPARAM w, LPARAM l) { return on_mouse_button(WM_LBUTTONDOWN, w, l, true); }
-  LRESULT on_lbutton_dblclk(WPARAM w, LPARAM l) { return on_mouse_button(WM_LBUTTONDBLCLK, w, l, true); }
-  LRESULT on_rbutton_down(WPARAM w, LPARAM l) { return on_mouse_button(WM_RBUTTONDOWN, w, l, false); }
-  LRESULT on_rbutton_dblclk(WPARAM w, LPARAM l) { return on_mouse_button(WM_RBUTTONDBLCLK, w, l, false); }
-  LRESULT on_mbutton_down(WPARAM w, LPARAM l) { return on_mouse_button(WM_MBUTTONDOWN, w, l, false); }
-  LRESULT on_mbutton_dblclk(WPARAM w, LPARAM l) { return on_mouse_button(WM_MBUTTONDBLCLK, w, l, false); }
-  LRESULT on_destroy(WPARAM w, LPARAM l);
-  LRESULT on_vscroll_request(WPARAM w, LPARAM) { return scroll_request(true, w); }
-  LRESULT on_hscroll_request(WPARAM w, LPARAM) { return scroll_request(false, w); }
-  LRESULT scroll_request(bool vertical, WPARAM w);
+  void on_mouse_button(UINT msg, CPoint point, bool may_edit);
+  void OnLButtonDown(UINT, CPoint point) { on_mouse_button(WM_LBUTTONDOWN, point, true); }
+  void OnLButtonDblClk(UINT, CPoint point) { on_mouse_button(WM_LBUTTONDBLCLK, point, true); }
+  void OnRButtonDown(UINT, CPoint point) { on_mouse_button(WM_RBUTTONDOWN, point, false); }
+  void OnRButtonDblClk(UINT, CPoint point) { on_mouse_button(WM_RBUTTONDBLCLK, point, false); }
+  void OnMButtonDown(UINT, CPoint point) { on_mouse_button(WM_MBUTTONDOWN, point, false); }
+  void OnMButtonDblClk(UINT, CPoint point) { on_mouse_button(WM_MBUTTONDBLCLK, point, false); }
+  void OnDestroy();
+  void OnVScroll(UINT code, UINT, CScrollBar*) { scroll_request(true, code); }
+  void OnHScroll(UINT code, UINT, CScrollBar*) { scroll_request(false, code); }
+  void scroll_request(bool vertical, UINT code);
   void on_custom_draw(NMHDR* header, LRESULT* result);
   void on_column_click(NMHDR* header, LRESULT* result);
   DECLARE_MESSAGE_MAP()

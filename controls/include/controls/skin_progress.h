@@ -16,8 +16,8 @@ public:
   COLORREF top_shade() const { return light3_; }
 
 protected:
-  LRESULT on_paint(WPARAM w, LPARAM l);
-  LRESULT on_erase_bkgnd(WPARAM w, LPARAM l);
+  void OnPaint();
+  BOOL OnEraseBkgnd(CDC*);
   DECLARE_MESSAGE_MAP()
 
 private:

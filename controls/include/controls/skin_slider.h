@@ -20,7 +20,7 @@ public:
 
 protected:
   void on_custom_draw(NMHDR* header, LRESULT* result);
-  LRESULT on_erase_bkgnd(WPARAM w, LPARAM l);
+  BOOL OnEraseBkgnd(CDC*);
   HBRUSH CtlColor(CDC* dc, UINT kind);
   DECLARE_MESSAGE_MAP()
 

@@ -46,8 +46,8 @@ public:
 
 protected:
   void PreSubclassWindow() override;
-  LRESULT on_paint(WPARAM w, LPARAM l);
-  LRESULT on_erase_bkgnd(WPARAM w, LPARAM l);
+  void OnPaint();
+  BOOL OnEraseBkgnd(CDC* dc);
   DECLARE_MESSAGE_MAP()
 
 private:

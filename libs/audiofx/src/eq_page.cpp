@@ -213,7 +213,7 @@ BOOL Ceqpage::OnInitDialog() {
 }
 
 BOOL Ceqpage::OnEraseBkgnd(CDC* dc) {
-  on_erase_bkgnd(reinterpret_cast<WPARAM>(dc->m_hDC), 0);
+  Cskindialog::OnEraseBkgnd(dc);
   underlay_labels(*this, dc, {&group});
   return TRUE;
 }

@@ -322,7 +322,7 @@ HBRUSH Cfxctrlpage::OnCtlColor(CDC* dc, CWnd* control, UINT kind) {
 }
 
 BOOL Cfxctrlpage::OnEraseBkgnd(CDC* dc) {
-  on_erase_bkgnd(reinterpret_cast<WPARAM>(dc->m_hDC), 0);
+  Cskindialog::OnEraseBkgnd(dc);
   underlay_labels(*this, dc, {&check_frame, &check_band, &move_frame});
   return TRUE;
 }
