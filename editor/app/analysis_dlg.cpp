@@ -146,12 +146,7 @@ DWORD WINAPI Canalysisdlg::analysis_thread(void* param) {
   return DWORD(result);
 }
 
-void Canalysisdlg::join() {
-  if (thread_ == nullptr) return;
-  wait_pumping_messages(thread_);
-  CloseHandle(thread_);
-  thread_ = nullptr;
-}
+void Canalysisdlg::join() { platform_join_pumping(thread_); }
 
 void Canalysisdlg::stop_and_join() {
   stop = 1;

@@ -28,32 +28,8 @@ void Cjobthread::stop_and_join() {
   join();
 }
 
-void Cjobthread::join() {
-  if (thread_ == nullptr) return;
-  wait_pumping_messages(thread_);
-  CloseHandle(thread_);
-  thread_ = nullptr;
-}
-
-namespace {
-
-void pump_waiting_messages() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
-}  // namespace
-
-void wait_pumping_messages(HANDLE handle) {
-  while (WaitForSingleObject(handle, 10) == WAIT_TIMEOUT) pump_waiting_messages();
-}
+void Cjobthread::join() { platform_join_pumping(thread_); }
 
 void wait_pumping_messages_while(const std::atomic<std::uint8_t>& flag) {
-  while (flag != 0) {
-    pump_waiting_messages();
-    Sleep(10);
-  }
+  while (flag != 0) platform_wait_pumping(nullptr, 10);
 }

@@ -39,9 +39,7 @@ private:
   std::atomic<std::uint8_t> stop_{0};
 };
 
-// Handles what is waiting for this thread's windows until `handle` is
-// signalled (a thread has ended).
-void wait_pumping_messages(HANDLE handle);
-// The same until `flag` is 0 (a thread that cannot be asked to stop, such
-// as an analysis, clears its flag when it ends).
+// Handles what is waiting for this thread's windows until `flag` is 0 (a
+// thread that cannot be asked to stop, such as an analysis, clears its flag
+// when it ends).
 void wait_pumping_messages_while(const std::atomic<std::uint8_t>& flag);

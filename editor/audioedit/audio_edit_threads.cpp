@@ -96,6 +96,6 @@ bool Caudioeditdlg::start_preview() {
 
 void Caudioeditdlg::join_preview() {
   if (preview_thread_ == nullptr) return;
-  join_pumping(preview_thread_);
+  platform_join_pumping(preview_thread_);
   preview_.reset();
 }

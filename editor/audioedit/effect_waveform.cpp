@@ -23,19 +23,6 @@ bool unit_sound_span_of(int u, int slot, unit_sound_span& out) {
   return true;
 }
 
-void join_pumping(HANDLE& thread) {
-  if (thread == nullptr) return;
-  while (WaitForSingleObject(thread, 10) == WAIT_TIMEOUT) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  CloseHandle(thread);
-  thread = nullptr;
-}
-
 effect_waveform::~effect_waveform() { destroy(); }
 
 void effect_waveform::create(CWnd& dialog, UINT frame_id) {
@@ -62,7 +49,7 @@ void effect_waveform::create(CWnd& dialog, UINT frame_id) {
 }
 
 void effect_waveform::destroy() {
-  join_pumping(thread_);
+  platform_join_pumping(thread_);
   if (view == nullptr) return;
   if (view->drawing_dc != nullptr && ::IsWindow(view->m_hWnd)) ::ReleaseDC(view->m_hWnd, view->drawing_dc);
   view->drawing_dc = nullptr;
@@ -76,7 +63,7 @@ void effect_waveform::destroy() {
 }
 
 int effect_waveform::fill(int u, int slot, int rate, int channels, int range_length) {
-  join_pumping(thread_);
+  platform_join_pumping(thread_);
   data.release_audio();
   data.sample_rate = rate;
   data.channels = channels;
@@ -110,7 +97,7 @@ aeffect_rec effect_waveform::effect_for(const aeffect_rec& effect) const {
 }
 
 bool effect_waveform::refresh(const aeffect_rec& effect) {
-  join_pumping(thread_);
+  platform_join_pumping(thread_);
   taps_.clear();
   if (effect.extra != nullptr && effect.extra_len >= int(sizeof(double))) {
     const auto* t = static_cast<const double*>(effect.extra);

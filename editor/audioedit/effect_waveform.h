@@ -31,10 +31,6 @@ struct unit_sound_span {
 // False when the unit or the slot's audio view is missing or empty.
 bool unit_sound_span_of(int unit, int slot, unit_sound_span& out);
 
-// Waits for a thread, handling this thread's messages meanwhile; the handle
-// is closed and cleared.
-void join_pumping(HANDLE& thread);
-
 class effect_waveform {
 public:
   effect_waveform() = default;

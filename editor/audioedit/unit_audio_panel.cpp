@@ -728,13 +728,13 @@ void Cunitaudiopanel::stop_preview() {
     g_playing = 0;
     busy = 0;
   }
-  join_pumping(preview_thread);
+  platform_join_pumping(preview_thread);
 }
 
 void Cunitaudiopanel::start_preview() {
   // A preview that is ending is joined before the next one reads the state.
   if (running(preview_thread) && g_playing == 1) return;
-  join_pumping(preview_thread);
+  platform_join_pumping(preview_thread);
   if (unit < 0 || unit >= g_unit_count) return;
   preview_effect = pending_aeffect{};
   preview_effect.effect = pending;

@@ -371,18 +371,7 @@ bool unit_playback_start(unit_player& p) {
   return p.thread != nullptr;
 }
 
-void unit_playback_join(unit_player& p) {
-  if (p.thread == nullptr) return;
-  while (WaitForSingleObject(p.thread, 10) == WAIT_TIMEOUT) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  CloseHandle(p.thread);
-  p.thread = nullptr;
-}
+void unit_playback_join(unit_player& p) { platform_join_pumping(p.thread); }
 
 void unit_playback_stop(unit_player& p) {
   p.stop = 1;

@@ -32,23 +32,6 @@ int overlay_extract_run(const overlay_extract_job& job, std::vector<vidx_entry_r
   return rc == 0 ? OVERLAY_EXTRACT_DONE : OVERLAY_EXTRACT_FAILED;
 }
 
-namespace {
-
-void join_pumping(HANDLE& thread) {
-  if (thread == nullptr) return;
-  while (WaitForSingleObject(thread, 10) == WAIT_TIMEOUT) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  CloseHandle(thread);
-  thread = nullptr;
-}
-
-}  // namespace
-
 overlay_extractor::~overlay_extractor() {
   request_stop();
   join();
@@ -73,7 +56,7 @@ bool overlay_extractor::start(const overlay_extract_job& job, HWND notify) {
   return true;
 }
 
-void overlay_extractor::join() { join_pumping(thread_); }
+void overlay_extractor::join() { platform_join_pumping(thread_); }
 
 std::vector<vidx_entry_rec> overlay_extractor::take_entries() {
   std::vector<vidx_entry_rec> out = std::move(entries_);

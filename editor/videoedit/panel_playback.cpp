@@ -233,18 +233,7 @@ bool panel_playback::start(const effect_playback_config& config) {
   return thread_ != nullptr;
 }
 
-void panel_playback::join() {
-  if (thread_ == nullptr) return;
-  while (WaitForSingleObject(thread_, 10) == WAIT_TIMEOUT) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  CloseHandle(thread_);
-  thread_ = nullptr;
-}
+void panel_playback::join() { platform_join_pumping(thread_); }
 
 void panel_playback::stop() {
   if (thread_ == nullptr) return;

@@ -490,32 +490,15 @@ DWORD WINAPI Csourcewindow::job_main(LPVOID self_) {
   return 0;
 }
 
-namespace {
-
-// Waits for the thread to end, handling this thread's messages meanwhile
-// (the thread sends to the window and waits for it).
-void join_pumping(HANDLE& thread) {
-  if (thread == nullptr) return;
-  while (WaitForSingleObject(thread, 10) == WAIT_TIMEOUT) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  CloseHandle(thread);
-  thread = nullptr;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void Csourcewindow::join_job() {
-  join_pumping(thread_);
-  join_pumping(play_thread_);
+  platform_join_pumping(thread_);
+  platform_join_pumping(play_thread_);
 }
 
 void Csourcewindow::start_playback(LPTHREAD_START_ROUTINE thread, const char* what) {
-  join_pumping(play_thread_);
+  platform_join_pumping(play_thread_);
   if (thread == nullptr) {
     source_playback_start(thread, this, what);  // says it is not there yet
     return;

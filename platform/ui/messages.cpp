@@ -4,6 +4,7 @@
 
 #include "platform/kernel.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
@@ -147,6 +148,65 @@ BOOL WaitMessage() {
   if (on_ui_thread()) scope.emplace();
   wait_for_work(q, seen);
   return TRUE;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds, DWORD) {
+  // The kernel's handles and this queue have no wait in common: the handles
+  // are asked in short steps, the queue between them.
+  constexpr DWORD STEP_MS = 5;
+  const DWORD start = GetTickCount();
+  for (;;) {
+    DWORD signalled = 0, first = WAIT_TIMEOUT;
+    for (DWORD i = 0; i < count; ++i) {
+      if (WaitForSingleObject(handles[i], 0) != WAIT_OBJECT_0) continue;
+      ++signalled;
+      if (first == WAIT_TIMEOUT) first = WAIT_OBJECT_0 + i;
+    }
+    if (count > 0 && (wait_all ? signalled == count : signalled > 0)) return wait_all ? WAIT_OBJECT_0 : first;
+    MSG m;
+    if (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) return WAIT_OBJECT_0 + count;
+    const DWORD elapsed = GetTickCount() - start;
+    if (milliseconds != INFINITE && elapsed >= milliseconds) return WAIT_TIMEOUT;
+    DWORD step = milliseconds == INFINITE ? STEP_MS : std::min(STEP_MS, milliseconds - elapsed);
+    if (count > 0 && !wait_all)
+      WaitForSingleObject(handles[0], step);
+    else
+      Sleep(step);
+  }
+}
+
+DWORD platform_wait_pumping(HANDLE handle, DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  bool quit = false;
+  WPARAM quit_code = 0;
+  DWORD result = WAIT_TIMEOUT;
+  for (;;) {
+    const DWORD elapsed = GetTickCount() - start;
+    if (milliseconds != INFINITE && elapsed >= milliseconds) break;
+    const DWORD left = milliseconds == INFINITE ? INFINITE : milliseconds - elapsed;
+    const DWORD count = handle != nullptr ? 1 : 0;
+    result = MsgWaitForMultipleObjects(count, &handle, FALSE, left, QS_ALLINPUT);
+    if (result != WAIT_OBJECT_0 + count) break;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        quit_code = msg.wParam;
+        continue;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  if (quit) PostQuitMessage(int(quit_code));
+  return handle != nullptr && result == WAIT_OBJECT_0 ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
+void platform_join_pumping(HANDLE& thread) {
+  if (thread == nullptr) return;
+  platform_wait_pumping(thread, INFINITE);
+  CloseHandle(thread);
+  thread = nullptr;
 }
 
 BOOL TranslateMessage(const MSG* msg) { return FALSE; }  // WM_CHAR comes with the key events already

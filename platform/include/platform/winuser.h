@@ -346,6 +346,7 @@ struct TRACKMOUSEEVENT {
 // PeekMessage
 #define PM_NOREMOVE 0x0000u
 #define PM_REMOVE 0x0001u
+#define QS_ALLINPUT 0x04FFu
 
 // ---- system metrics --------------------------------------------------------
 #define SM_CXSCREEN 0
@@ -416,6 +417,20 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 BOOL WaitMessage();
+// Waits until one of the handles is signalled (all of them with wait_all),
+// or until a message is waiting in the caller's queue (WAIT_OBJECT_0 + count),
+// or the time is up (WAIT_TIMEOUT). Messages other threads send to the
+// caller's windows are handled meanwhile. The wake mask is taken as
+// QS_ALLINPUT.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds, DWORD wake_mask);
+// Waits for the handle while dispatching the caller's messages (a thread that
+// ends may send to the caller's windows and wait for them): WAIT_OBJECT_0, or
+// WAIT_TIMEOUT after the given time. A WM_QUIT met meanwhile is posted again
+// for the loop that waits for it. A null handle only dispatches for the time.
+DWORD platform_wait_pumping(HANDLE handle, DWORD milliseconds);
+// Joins a thread so (without a time limit), closes its handle and clears it;
+// nothing for a null handle.
+void platform_join_pumping(HANDLE& thread);
 BOOL InSendMessage();
 UINT RegisterWindowMessageA(LPCSTR name);
 DWORD GetMessagePos();

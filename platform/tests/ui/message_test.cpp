@@ -1,4 +1,5 @@
 #include "platform/kernel.h"
+#include "platform/mmsystem.h"
 #include "platform/winuser.h"
 
 #include <gtest/gtest.h>
@@ -435,3 +436,68 @@ TEST(FindWindow, FindsTopLevelWindowsByClassAndTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A worker that sends to a window of the thread that waits for it, then ends.
+struct sending_worker {
+  HWND target;
+  int sends;
+};
+
+DWORD WINAPI send_then_end(LPVOID arg) {
+  const auto* job = static_cast<const sending_worker*>(arg);
+  for (int i = 0; i < job->sends; ++i) SendMessageA(job->target, MSG_CALL, WPARAM(i), 0);
+  return 0;
+}
+
+}  // namespace
+
+TEST(Messages, JoiningWhilePumpingServesTheEndingThreadAndKeepsAQuitRequest) {
+  std::vector<int> served;
+  HWND w = make_window([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m != MSG_CALL) return DefWindowProcA(h, m, wp, lp);
+    served.push_back(int(wp));
+    return 0;
+  });
+  sending_worker job{w, 3};
+  // A quit asked for before the wait is not dispatched by it: the loop that
+  // waits for it still finds it afterwards.
+  PostQuitMessage(7);
+  HANDLE thread = CreateThread(nullptr, 0, send_then_end, &job, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  platform_join_pumping(thread);
+  EXPECT_EQ(thread, nullptr);
+  EXPECT_EQ(served, (std::vector<int>{0, 1, 2}));
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(m.wParam, WPARAM(7));
+  HANDLE none = nullptr;
+  platform_join_pumping(none);  // nothing to join
+  forget_window(w);
+}
+
+TEST(Messages, MessageWaitsAnswerTheHandleAWaitingMessageOrTheTime) {
+  int dispatched = 0;
+  HWND w = make_window([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m != MSG_BACK) return DefWindowProcA(h, m, wp, lp);
+    ++dispatched;
+    return 0;
+  });
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 30, QS_ALLINPUT), WAIT_TIMEOUT);
+  EXPECT_GE(GetTickCount() - start, 30u);
+  PostMessageA(w, MSG_BACK, 0, 0);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(dispatched, 0);  // the wait only says a message is there
+  // Without a handle the wait dispatches for its time and answers the time.
+  EXPECT_EQ(platform_wait_pumping(nullptr, 20), WAIT_TIMEOUT);
+  EXPECT_EQ(dispatched, 1);
+  SetEvent(event);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+  EXPECT_EQ(platform_wait_pumping(event, 1000), WAIT_OBJECT_0);
+  CloseHandle(event);
+  forget_window(w);
+}
