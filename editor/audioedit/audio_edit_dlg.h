@@ -14,7 +14,7 @@
 #pragma once
 
 #include "audioedit/audio_edit_out_view.h"
-#include "audioedit/fx_range_dlg.h"
+#include "views/fx_range_dlg.h"
 
 #include "controls/skin_button.h"
 #include "controls/skin_dialog.h"

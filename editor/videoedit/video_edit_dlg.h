@@ -15,7 +15,7 @@
 // and effect list commands: video_edit_commands.cpp and the files beside it.
 #pragma once
 
-#include "audioedit/fx_range_dlg.h"
+#include "views/fx_range_dlg.h"
 #include "videoedit/effect_editor_link.h"
 #include "videoedit/panel_playback.h"
 #include "videoedit/video_edit_data.h"

@@ -1,4 +1,4 @@
-#include "audioedit/fx_range_dlg.h"
+#include "views/fx_range_dlg.h"
 
 #include "app/command_codes.h"
 #include "app/resource.h"

@@ -1,5 +1,5 @@
 // The range strip's modes and the codes its check buttons report.
-#include "audioedit/fx_range_model.h"
+#include "views/fx_range_model.h"
 
 #include "app/command_codes.h"
 

@@ -6,7 +6,7 @@
 // switches the strip's enabled state with set_mode (fx_range_model.h).
 #pragma once
 
-#include "audioedit/fx_range_model.h"
+#include "views/fx_range_model.h"
 
 #include "controls/skin_button.h"
 #include "controls/skin_dialog.h"

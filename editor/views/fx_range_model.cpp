@@ -1,4 +1,4 @@
-#include "audioedit/fx_range_model.h"
+#include "views/fx_range_model.h"
 
 #include "app/command_codes.h"
 
