@@ -9,7 +9,7 @@
 #pragma once
 
 #include "audioedit/effect_waveform.h"
-#include "effects/response_graph.h"
+#include "audioedit/response_graph.h"
 
 #include "controls/skin_button.h"
 #include "controls/skin_combo.h"

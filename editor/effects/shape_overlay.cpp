@@ -1,6 +1,6 @@
 #include "effects/shape_overlay.h"
 
-#include "controls/skin_colour.h"
+#include "picture/colour_shades.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,22 +1,9 @@
-// Shading of the skinned controls: every face, band and frame line is one
-// base colour made lighter or darker by a fixed amount per channel.
+// Colours of the skinned controls: the shades of a base colour (in the shared
+// picture core) and the program's user-interface colour.
 #pragma once
 
+#include "picture/colour_shades.h"
 #include "platform/wintypes.h"
-
-// c - amount per channel, 0 where the channel is smaller than amount.
-COLORREF colour_darken(COLORREF colour, BYTE amount);
-// c + amount per channel, 255 where the sum passes 255.
-COLORREF colour_lighten(COLORREF colour, BYTE amount);
-// As colour_darken, but a channel smaller than amount stays as it is.
-COLORREF colour_darken_keep(COLORREF colour, BYTE amount);
-// As colour_lighten, but a channel whose sum would pass 255 stays as it is.
-COLORREF colour_lighten_keep(COLORREF colour, BYTE amount);
-// 255 - c per channel; channels of 224 or more become 32, so that light
-// colours turn into a dark grey instead of black.
-COLORREF colour_invert(COLORREF colour);
-// Per channel a + (b - a) / 2: the shade halfway between two colours.
-COLORREF colour_midpoint(COLORREF a, COLORREF b);
 
 // The user-interface colour of the program (the editor's settings and
 // colour dialog set it; the caption text and the balloon read it).

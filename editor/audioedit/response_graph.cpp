@@ -1,4 +1,4 @@
-#include "effects/response_graph.h"
+#include "audioedit/response_graph.h"
 
 #include "controls/skin_gradient.h"
 #include "fft/fft.h"

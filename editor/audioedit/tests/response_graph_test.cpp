@@ -1,4 +1,4 @@
-#include "effects/response_graph.h"
+#include "audioedit/response_graph.h"
 #include "effects/rgbimage_gdi.h"
 
 #include "zarvtest/ui_test.h"
