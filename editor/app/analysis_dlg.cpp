@@ -1,7 +1,7 @@
 #include "app/analysis_dlg.h"
 
-#include "app/job_thread.h"
-#include "app/resource.h"
+#include "shared/job_thread.h"
+#include "shared/resource.h"
 #include "engine/progress_dlg.h"
 
 #include "controls/resources.h"

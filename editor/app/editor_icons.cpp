@@ -3,7 +3,7 @@
 // becomes the icon's see-through mask.
 #include "app/editor_resources.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "platform/resources.h"
 

@@ -4,7 +4,7 @@
 // one popup as a menu resource is.
 #include "app/editor_resources.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "platform/resources.h"
 #include "platform/winuser.h"

@@ -1,6 +1,6 @@
 #include "app/editor_resources.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "controls/resources.h"
 

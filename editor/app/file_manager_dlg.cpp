@@ -1,7 +1,7 @@
 #include "app/file_manager_dlg.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "project/project_tables.h"
 #include "views/context_menu.h"
 #include "views/list_rows.h"

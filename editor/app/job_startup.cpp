@@ -3,7 +3,7 @@
 // project and the conversion of a range of one file. Each checks that no
 // job runs, leaves what the thread needs in the dialog's members, opens the
 // output where there is one, and starts the thread.
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/engine_jobs.h"
 #include "app/file_manager_dlg.h"
 #include "app/job_threads.h"

@@ -3,7 +3,7 @@
 // start a job on them) are refused while a job runs: its thread reads those
 // tables without a lock.
 #include "app/analysis_dlg.h"
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/main_dialog.h"
 #include "project/project_tables.h"
 #include "project/window_globals.h"

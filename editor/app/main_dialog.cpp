@@ -1,9 +1,9 @@
 #include "app/main_dialog.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog_slots.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "app/shell_integration.h"
 #include "effects/audio_effects.h"
 #include "effects/picture_overlay.h"

@@ -12,7 +12,7 @@
 // main_dialog_files.cpp the file list, slot and window codes.
 #pragma once
 
-#include "app/job_thread.h"
+#include "shared/job_thread.h"
 #include "audioedit/unit_audio_panel.h"
 #include "engine/output_writer.h"
 #include "views/audio_tab_page.h"

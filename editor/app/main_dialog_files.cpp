@@ -4,7 +4,7 @@
 // edit-window slot operations that the unit codes and the project loader
 // call.
 #include "app/analysis_dlg.h"
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
 #include "app/main_dialog_slots.h"

@@ -4,7 +4,7 @@
 // button's parameter dialog.
 #include "app/main_dialog.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "engine/output_param_dlg.h"
 #include "engine/playback_source.h"
 #include "project/edit_slots.h"

@@ -4,7 +4,7 @@
 // each code is project/unit_commands.h's and project/unit_selection.h's;
 // here are the windows' side (the unit list, the status line, the slots'
 // windows) and the tests of the main window's own controls.
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/main_dialog.h"
 #include "app/job_threads.h"
 #include "app/main_dialog_slots.h"

@@ -5,7 +5,7 @@
 // changed row on. While a preview runs, the list is not changed.
 #include "audioedit/audio_edit_dlg.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "audioedit/audio_filter_dlg.h"
 #include "audioedit/fir_design.h"
 #include "audioedit/volume_dlg.h"

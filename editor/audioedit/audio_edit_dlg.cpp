@@ -1,8 +1,8 @@
 #include "audioedit/audio_edit_dlg.h"
 
-#include "app/command_codes.h"
-#include "app/command_dispatch.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/command_dispatch.h"
+#include "shared/resource.h"
 #include "audioedit/audio_controls.h"
 #include "project/codec_binding.h"
 #include "project/edit_slots.h"

@@ -1,7 +1,7 @@
 #include "audioedit/audio_edit_out_view.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "effects/rgbimage_gdi.h"
 #include "engine/index_cache.h"
 #include "picture/rgbimage.h"

@@ -6,7 +6,7 @@
 // the next one.
 #include "audioedit/audio_edit_dlg.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "audioedit/effect_waveform.h"
 #include "engine/unit_playback.h"
 #include "project/window_globals.h"

@@ -1,8 +1,8 @@
 #include "audioedit/audio_filter_dlg.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "audioedit/audio_controls.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "audioedit/fir_design.h"
 #include "project/settings_file.h"
 #include "project/window_globals.h"

@@ -1,7 +1,7 @@
 #include "audioedit/effect_waveform.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "views/my_edit_view.h"
 
 #include "platform/kernel.h"

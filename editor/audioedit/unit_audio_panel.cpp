@@ -1,7 +1,7 @@
 #include "audioedit/unit_audio_panel.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "audioedit/audio_controls.h"
 #include "audioedit/audio_edit_dlg.h"
 #include "audioedit/audio_effect_list.h"

@@ -2,8 +2,8 @@
 
 #include "audioedit/audio_controls.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "project/settings_file.h"
 #include "project/window_globals.h"
 #include "views/my_edit_view.h"

@@ -1,6 +1,6 @@
 #include "engine/aac_param_page.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "platform/dialog_template.h"
 

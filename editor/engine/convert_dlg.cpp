@@ -1,7 +1,7 @@
 #include "engine/convert_dlg.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "engine/fine_extract.h"
 #include "engine/output_globals.h"
 #include "engine/output_params.h"

@@ -8,7 +8,7 @@
 // convert_model.h's.
 #pragma once
 
-#include "app/job_thread.h"
+#include "shared/job_thread.h"
 #include "engine/convert_model.h"
 #include "engine/file_preview.h"
 #include "engine/fine_extract.h"

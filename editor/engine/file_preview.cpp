@@ -1,6 +1,6 @@
 #include "engine/file_preview.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "engine/audio_sink.h"
 #include "engine/index_cache.h"
 #include "engine/preview_popup.h"

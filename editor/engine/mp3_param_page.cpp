@@ -1,6 +1,6 @@
 #include "engine/mp3_param_page.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "platform/dialog_template.h"
 

@@ -1,6 +1,6 @@
 #include "engine/mpeg_param_page.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "project/project_tables.h"
 
 #include "platform/dialog_template.h"

@@ -1,6 +1,6 @@
 #include "engine/output_param_dlg.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "engine/output_types.h"
 #include "engine/output_writer.h"
 

@@ -1,7 +1,7 @@
 #include "engine/preview_popup.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "engine/preview_geometry.h"
 #include "project/window_globals.h"
 

@@ -1,6 +1,6 @@
 #include "engine/progress_dlg.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "project/project_tables.h"
 
 #include "controls/resources.h"

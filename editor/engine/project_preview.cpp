@@ -1,6 +1,6 @@
 #include "engine/project_preview.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "engine/audio_sink.h"
 #include "engine/frame_fit.h"
 #include "engine/output_globals.h"

@@ -1,6 +1,6 @@
 #include "engine/render_session.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "engine/audio_sink.h"
 #include "engine/output_description.h"
 #include "engine/output_globals.h"

@@ -1,6 +1,6 @@
 #include "engine/unit_playback.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "effects/audio_effects.h"
 #include "engine/audio_sink.h"
 #include "engine/preview_popup.h"

@@ -1,6 +1,6 @@
 #include "videoedit/fx_edit_dlg.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "effects/veffect_render.h"
 #include "engine/index_cache.h"
 #include "project/project_tables.h"

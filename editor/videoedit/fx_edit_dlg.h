@@ -19,7 +19,7 @@
 // Report codes, EDITACT and the CMD_OVERLAY codes are app/command_codes.h's.
 #pragma once
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "effects/effect_records.h"
 #include "project/edit_slots.h"
 #include "videoedit/fx_preview_page.h"

@@ -1,6 +1,6 @@
 #include "videoedit/fx_preview_page.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "controls/resources.h"
 

@@ -1,7 +1,7 @@
 #include "videoedit/my_pic_scroll_view.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "effects/rgbimage_gdi.h"
 #include "effects/veffect_render.h"
 #include "project/project_tables.h"

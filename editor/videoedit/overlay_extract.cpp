@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "engine/fine_extract.h"
 #include "views/source_jobs.h"
 

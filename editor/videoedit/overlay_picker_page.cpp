@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "project/project_tables.h"
 #include "videoedit/range_positions.h"
 

@@ -1,6 +1,6 @@
 #include "videoedit/panel_playback.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "engine/audio_sink.h"
 #include "engine/playback_source.h"
 #include "engine/wave_out.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "videoedit/overlay_lists.h"
 #include "videoedit/picture_overlay_values.h"
 

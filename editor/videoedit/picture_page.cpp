@@ -1,6 +1,6 @@
 #include "videoedit/picture_page.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "videoedit/shape_overlay_dlg.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "project/settings_file.h"
 
 #include "platform/commdlg.h"

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "videoedit/overlay_lists.h"
 #include "videoedit/text_glyphs.h"
 #include "videoedit/text_overlay_values.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "videoedit/overlay_lists.h"
 #include "videoedit/text_overlay_values.h"
 

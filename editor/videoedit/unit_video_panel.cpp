@@ -6,8 +6,8 @@
 #include "videoedit/fx_edit_links.h"
 #include "videoedit/overlay_editor_links.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "effects/rgbimage_gdi.h"
 #include "engine/playback_source.h"
 #include "project/feature_pending.h"

@@ -8,8 +8,8 @@
 // parameter dialogs' reports: video_edit_reports.cpp.
 #include "videoedit/video_edit_dlg.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "project/edit_slots.h"
 #include "project/window_globals.h"
 #include "videoedit/effect_list_ops.h"

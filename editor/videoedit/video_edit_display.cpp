@@ -1,6 +1,6 @@
 #include "videoedit/video_edit_display.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "videoedit/my_pic_scroll_view.h"
 
 #include "controls/resources.h"

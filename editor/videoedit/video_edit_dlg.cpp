@@ -1,7 +1,7 @@
 #include "videoedit/video_edit_dlg.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "effects/rgbimage_gdi.h"
 #include "effects/veffect_render.h"
 #include "project/codec_binding.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "effects/rgbimage_gdi.h"
 #include "picture/rgbimage.h"
 #include "project/codec_binding.h"

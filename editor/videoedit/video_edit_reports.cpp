@@ -6,7 +6,7 @@
 // is built from that record by the same rules as the panel's.
 #include "videoedit/video_edit_dlg.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "project/window_globals.h"
 #include "videoedit/effect_list_ops.h"
 #include "videoedit/effect_reports.h"

@@ -7,7 +7,7 @@
 // dialog it draws into or the window itself goes.
 #include "videoedit/video_edit_dlg.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "project/window_globals.h"
 
 namespace {

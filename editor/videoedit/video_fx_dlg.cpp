@@ -1,6 +1,6 @@
 #include "videoedit/video_fx_dlg.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
 

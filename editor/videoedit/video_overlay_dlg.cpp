@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "effects/veffect_render.h"
 #include "project/project_tables.h"
 #include "videoedit/overlay_lists.h"

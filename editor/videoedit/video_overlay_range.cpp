@@ -1,7 +1,7 @@
 #include "videoedit/video_overlay_range.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "project/edit_slots.h"
 #include "project/project_tables.h"
 #include "videoedit/range_positions.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "project/edit_slots.h"
 #include "project/project_tables.h"
 #include "videoedit/overlay_source.h"

@@ -1,6 +1,6 @@
 #include "views/about_dlg.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "project/settings_file.h"
 
 #include "controls/resources.h"

@@ -1,6 +1,6 @@
 #include "views/audio_tab_page.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "platform/dialog_template.h"
 

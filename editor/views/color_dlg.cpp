@@ -1,7 +1,7 @@
 #include "views/color_dlg.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "project/settings_file.h"
 
 #include "controls/resources.h"

@@ -1,7 +1,7 @@
 #include "views/context_menu.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "project/window_globals.h"
 
 #include <utility>

@@ -1,7 +1,7 @@
 #include "views/fx_range_dlg.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 
 #include "controls/resources.h"
 #include "controls/skin_colour.h"

@@ -1,6 +1,6 @@
 #include "views/fx_range_model.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 
 fx_range_controls fx_range_apply_mode(const fx_range_controls& now, int mode) {
   if (mode < FXRANGE_MODE_FIXED || mode > FXRANGE_MODE_EDIT) return now;

@@ -1,7 +1,7 @@
 #include "views/my_edit_out_view.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "effects/rgbimage_gdi.h"
 #include "engine/playback_source.h"
 #include "project/codec_binding.h"

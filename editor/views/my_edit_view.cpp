@@ -1,7 +1,7 @@
 #include "views/my_edit_view.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "effects/rgbimage_gdi.h"
 #include "project/settings_file.h"
 #include "project/window_globals.h"

@@ -1,6 +1,6 @@
 #include "views/source_tab_page.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "project/settings_file.h"
 
 #include "controls/picture_bitmap.h"

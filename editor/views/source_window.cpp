@@ -1,7 +1,7 @@
 #include "views/source_window.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "engine/progress_dlg.h"
 #include "project/settings_file.h"
 #include "project/unit_list_ops.h"

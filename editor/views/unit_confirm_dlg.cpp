@@ -1,6 +1,6 @@
 #include "views/unit_confirm_dlg.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "project/edit_slots.h"
 #include "project/settings_file.h"
 

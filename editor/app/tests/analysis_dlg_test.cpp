@@ -6,7 +6,7 @@
 // packets, levels that match the levels of ffmpeg's PCM. Damaged indexes
 // and truncated sources are refused with a message.
 #include "app/analysis_dlg.h"
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "engine/index_cache.h"
 #include "main_window_test.h"
 #include "project/edit_slots.h"

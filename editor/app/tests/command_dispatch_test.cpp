@@ -1,5 +1,5 @@
-#include "app/command_codes.h"
-#include "app/command_dispatch.h"
+#include "shared/command_codes.h"
+#include "shared/command_dispatch.h"
 
 #include <gtest/gtest.h>
 

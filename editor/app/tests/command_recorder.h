@@ -3,7 +3,7 @@
 // every WM_EDITCMD it receives.
 #pragma once
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "project/window_globals.h"
 
 #include "zarvtest/ui_test.h"

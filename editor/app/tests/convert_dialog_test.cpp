@@ -4,7 +4,7 @@
 // with the mouse, previewed with sound, given thumbnails by the fine
 // extraction, an output type is chosen, and "转换" writes the output file,
 // which ffprobe reads back. "放弃" leaves the settings and the jobs alone.
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "main_window_test.h"
 #include "engine/convert_dlg.h"
 #include "engine/output_globals.h"

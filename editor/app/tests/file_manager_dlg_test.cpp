@@ -5,7 +5,7 @@
 #include "app/file_manager_dlg.h"
 
 #include "app/editor_resources.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "command_recorder.h"
 #include "project/project_tables.h"
 

@@ -6,13 +6,13 @@
 // the file manager, stopped from its menu. What reached the sound card and
 // the preview window is checked against the unit's sound and frames, and
 // while a preview runs the tables stay as they are.
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "main_window_test.h"
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
 #include "app/main_dialog_slots.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "engine/output_globals.h"
 #include "engine/preview_popup.h"
 #include "engine/wave_out.h"

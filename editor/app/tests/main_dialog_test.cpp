@@ -5,10 +5,10 @@
 // main_dialog_large.png (maximised).
 #include "app/main_dialog.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/editor_resources.h"
 #include "app/job_threads.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "effects/audio_effects.h"
 #include "engine/progress_dlg.h"
 #include "engine/render_session.h"

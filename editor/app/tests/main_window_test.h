@@ -7,7 +7,7 @@
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "project/edit_slots.h"
 #include "project/index_files.h"
 #include "project/project_file.h"

@@ -4,12 +4,12 @@
 // shows them, and the bar's render button writes the output file, which
 // ffprobe reads back. The bar's combos switch the timeline's display and
 // scale; clicks on the timeline pick units.
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "main_window_test.h"
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "engine/output_globals.h"
 #include "engine/progress_dlg.h"
 #include "project/edit_slots.h"

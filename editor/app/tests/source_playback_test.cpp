@@ -4,7 +4,7 @@
 // window's play button the selected chunks of the clip's sound, both heard
 // through the recording sound card. Stop ends a playback (its thread gone),
 // pause holds it, and while any job runs the play buttons start nothing.
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "main_window_test.h"
 #include "project/feature_pending.h"
 #include "views/flv_audio_wnd.h"

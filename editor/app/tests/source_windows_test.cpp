@@ -7,12 +7,12 @@
 // analysis (thumbnails into the video index) and the sound caching (PCM
 // into the audio index) follow. Then the unit's audio range is changed in
 // the audio window, and the refusals and messages a user meets are checked.
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "main_window_test.h"
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "engine/index_cache.h"
 #include "project/codec_binding.h"
 #include "project/edit_slots.h"

@@ -5,14 +5,14 @@
 // and deletes units through the unit list, saves, starts anew and opens the
 // saved project again. Also: a running job refuses every table change, and
 // a file list that names files elsewhere makes a deletion touch none of them.
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "main_window_test.h"
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
 #include "views/my_edit_out_view.h"
 #include "views/output_bar.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "project/edit_slots.h"
 #include "project/file_list_file.h"
 #include "project/index_files.h"

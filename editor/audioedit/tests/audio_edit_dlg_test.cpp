@@ -8,9 +8,9 @@
 #include "audioedit/audio_edit_dlg.h"
 
 #include "../../engine/tests/playback_fixture.h"
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/editor_resources.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "audioedit/audio_filter_dlg.h"
 #include "audioedit/fir_design.h"
 #include "audioedit/volume_dlg.h"

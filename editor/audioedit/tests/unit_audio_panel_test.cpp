@@ -9,10 +9,10 @@
 // attenuation at the two tones, the channel swap. Effects are changed,
 // moved and deleted; a project holding a filter of the nominal tap count
 // (as earlier versions stored it) loads and plays.
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/editor_resources.h"
 #include "app/main_dialog.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "audioedit/audio_edit_dlg.h"
 #include "audioedit/audio_filter_dlg.h"
 #include "audioedit/fir_design.h"

@@ -5,9 +5,9 @@
 // been handled. The levels are those of the sound through the effect.
 #include "audioedit/volume_dlg.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/editor_resources.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "engine/index_cache.h"
 #include "project/codec_binding.h"
 #include "project/edit_slots.h"

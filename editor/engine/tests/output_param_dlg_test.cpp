@@ -4,7 +4,7 @@
 // refuses keep the dialog open. The rules behind the pages on their own.
 #include "engine/output_param_dlg.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "engine/output_globals.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"

@@ -1,6 +1,6 @@
 #include "playback_fixture.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "engine/audio_sink.h"
 #include "engine/preview_popup.h"
 #include "project/codec_binding.h"

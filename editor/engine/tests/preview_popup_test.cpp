@@ -5,7 +5,7 @@
 #include "engine/preview_geometry.h"
 #include "engine/preview_popup.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "project/window_globals.h"
 #include "yuv/yuv_convert.h"
 

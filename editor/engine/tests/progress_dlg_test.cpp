@@ -6,7 +6,7 @@
 #include "engine/progress_dlg.h"
 
 #include "app/editor_resources.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "project/project_tables.h"
 
 #include "controls/window_skin.h"

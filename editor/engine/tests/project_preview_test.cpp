@@ -9,7 +9,7 @@
 #include "engine/preview_popup.h"
 #include "engine/project_preview.h"
 #include "engine/wave_out.h"
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "project/window_globals.h"
 
 #include "platform/mmsystem.h"

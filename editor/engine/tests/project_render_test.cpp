@@ -6,7 +6,7 @@
 #include "probe_helpers.h"
 #include "zarvtest/output_harness.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "engine/audio_sink.h"
 #include "engine/convert_render.h"
 #include "engine/fine_extract.h"

@@ -1,6 +1,6 @@
 #include "effect_dialog_fixture.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/editor_resources.h"
 #include "engine/index_cache.h"
 #include "project/edit_slots.h"

@@ -3,9 +3,9 @@
 // page and the empty states; its owner keeps what the view reports.
 #include "playback_fixture.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/editor_resources.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "project/project_tables.h"
 #include "videoedit/my_pic_scroll_view.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "../../engine/tests/playback_fixture.h"
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "zarvtest/files.h"
 #include "views/source_jobs.h"
 #include "videoedit/overlay_extract.h"

@@ -4,7 +4,7 @@
 // card, and a stop that ends it and leaves nothing behind.
 #include "videoedit/panel_playback.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "engine/audio_sink.h"
 #include "engine/wave_out.h"
 

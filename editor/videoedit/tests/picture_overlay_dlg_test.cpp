@@ -5,7 +5,7 @@
 // frame where it was placed.
 #include "overlay_dialog_fixture.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "effects/veffect_render.h"
 #include "platform/msgbox.h"
 #include "videoedit/picture_overlay_dlg.h"

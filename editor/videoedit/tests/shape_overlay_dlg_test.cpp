@@ -5,7 +5,7 @@
 // the report and drawn onto ffmpeg's picture of a frame of the unit.
 #include "effect_dialog_fixture.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "effects/veffect_render.h"
 #include "project/project_tables.h"
 #include "videoedit/shape_overlay_dlg.h"

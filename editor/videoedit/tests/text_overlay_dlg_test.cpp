@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "effects/veffect_render.h"
 #include "platform/msgbox.h"

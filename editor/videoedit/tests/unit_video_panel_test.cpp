@@ -8,7 +8,7 @@
 // into its page and stops cleanly.
 #include "videoedit/unit_video_panel.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "engine/wave_out.h"
 #include "project/feature_pending.h"
 #include "videoedit/effect_list_ops.h"
@@ -17,7 +17,7 @@
 #include "videoedit/picture_overlay_dlg.h"
 #include "videoedit/text_overlay_dlg.h"
 #include "videoedit/video_overlay_dlg.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "zarvtest/files.h"
 #include "videoedit/videofx_values.h"
 

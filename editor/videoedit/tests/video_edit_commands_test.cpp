@@ -8,8 +8,8 @@
 // and video_edit_result_view.png in the run's artefacts.
 #include "effect_dialog_fixture.h"
 
-#include "app/command_codes.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/resource.h"
 #include "engine/index_cache.h"
 #include "project/edit_slots.h"
 #include "project/project_tables.h"

@@ -11,7 +11,7 @@
 // ffmpeg decodes, as those jobs leave them.
 #include "videoedit/video_edit_dlg.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "effects/veffect_render.h"
 #include "engine/index_cache.h"
 #include "engine/wave_out.h"

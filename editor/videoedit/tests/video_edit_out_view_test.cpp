@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/editor_resources.h"
 #include "project/settings_file.h"
 #include "video_edit_fixture.h"

@@ -4,7 +4,7 @@
 // and the second video drawn on a frame where it was placed.
 #include "overlay_dialog_fixture.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "effects/picture_overlay.h"
 #include "effects/veffect_render.h"
 #include "project/codec_binding.h"

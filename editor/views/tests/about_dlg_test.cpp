@@ -4,7 +4,7 @@
 #include "views/about_dlg.h"
 
 #include "app/editor_resources.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "project/settings_file.h"
 
 #include "controls/skin_colour.h"

@@ -5,9 +5,9 @@
 // hiding it. Its screenshot is kept as color_dlg.png.
 #include "views/color_dlg.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/editor_resources.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "project/settings_file.h"
 
 #include "controls/skin_colour.h"

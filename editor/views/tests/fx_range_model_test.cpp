@@ -1,7 +1,7 @@
 // The range strip's modes and the codes its check buttons report.
 #include "views/fx_range_model.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 
 #include <gtest/gtest.h>
 

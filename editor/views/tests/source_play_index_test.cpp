@@ -5,7 +5,7 @@
 // the frames written. The index read back holds ffmpeg's pictures of those
 // frames and everything else as before; an index that cannot be replaced
 // is kept whole and the status line says so.
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "main_window_test.h"
 
 #include "engine/index_cache.h"

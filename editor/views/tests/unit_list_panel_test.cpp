@@ -5,7 +5,7 @@
 
 #include "../../app/tests/command_recorder.h"
 #include "app/editor_resources.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "project/project_tables.h"
 
 #include "platform/msgbox.h"

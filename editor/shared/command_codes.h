@@ -7,7 +7,7 @@
 // CMD_MAIN_TABLE below.
 #pragma once
 
-#include "app/command_dispatch.h"
+#include "shared/command_dispatch.h"
 
 #include "platform/winuser.h"
 

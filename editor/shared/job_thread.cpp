@@ -1,4 +1,4 @@
-#include "app/job_thread.h"
+#include "shared/job_thread.h"
 
 #include "project/project_tables.h"
 
