@@ -1,7 +1,7 @@
 #include "app/about_hotkey_dialog.h"
 
 #include "app/player_endpoints.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "platform/dialog_template.h"
 

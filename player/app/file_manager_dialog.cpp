@@ -1,8 +1,8 @@
 #include "app/file_manager_dialog.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/player_state.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "playback/playback_state.h"
 
 #include "platform/commdlg.h"

@@ -1,6 +1,6 @@
 #include "app/hue_saturation_dialog.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "platform/dialog_template.h"
 

@@ -1,6 +1,6 @@
 #include "app/media_properties_dialog.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "playback/playback_state.h"
 
 #include "platform/dialog_template.h"

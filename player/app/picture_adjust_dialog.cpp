@@ -1,7 +1,7 @@
 #include "app/picture_adjust_dialog.h"
 
-#include "app/player_bindings.h"
-#include "app/resource.h"
+#include "shared/player_bindings.h"
+#include "shared/resource.h"
 
 bool send_picture_request(int type, int a, int b, int c) {
   if (g_zarvpsvideo.module == nullptr || g_zarvpsvideo.mpeg_picdo == nullptr) return false;

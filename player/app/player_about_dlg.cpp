@@ -1,6 +1,6 @@
 #include "app/player_about_dlg.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "platform/dialog_template.h"
 

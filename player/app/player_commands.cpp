@@ -1,12 +1,12 @@
 // The main window's dispatcher: the WM_PLAYERCMD codes, the play, pause and
 // stop handlers, and the start of one playback thread at a time, chosen
 // by the file's type code or by what the stream probe library finds.
-#include "app/command_codes.h"
-#include "app/player_bindings.h"
+#include "shared/command_codes.h"
+#include "shared/player_bindings.h"
 #include "app/player_midi.h"
 #include "app/player_dialog.h"
 #include "app/player_state.h"
-#include "app/status_texts.h"
+#include "shared/status_texts.h"
 #include "playback/dshow_playback.h"
 #include "playback/engine_frame.h"
 #include "playback/engines.h"

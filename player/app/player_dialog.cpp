@@ -1,16 +1,16 @@
 // The main window: its template, its message map, its start-up and its exit.
 #include "app/player_dialog.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/file_manager_dialog.h"
 #include "app/player_placement.h"
 #include "app/player_resources.h"
 #include "app/player_about_dlg.h"
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 #include "app/player_endpoints.h"
 #include "app/player_state.h"
-#include "app/resource.h"
-#include "app/status_texts.h"
+#include "shared/resource.h"
+#include "shared/status_texts.h"
 #include "video/video_output.h"
 #include "video/video_window.h"
 

@@ -8,7 +8,7 @@
 // (player_file_list.cpp).
 #pragma once
 
-#include "app/engine_select.h"
+#include "shared/engine_select.h"
 #include "playback/player_file.h"
 #include "video/led_display.h"
 

@@ -1,12 +1,12 @@
 // The main window's file list: the table, the combo box and (while it
 // exists) the file manager's list kept row for row, built from the optical
 // drive and the cache file, added to, deleted from and saved.
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/drive_scan.h"
 #include "app/file_list.h"
 #include "app/player_dialog.h"
 #include "app/player_state.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "playback/engine_frame.h"
 
 #include "controls/skin_list.h"

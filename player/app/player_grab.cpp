@@ -3,10 +3,10 @@
 // grabs of the play menu (the MPEG-1/2 engine only). A grab that writes no
 // complete file says so on the status line.
 #include "app/frame_grab.h"
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 #include "app/player_dialog.h"
 #include "app/player_state.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "playback/engine_frame.h"
 #include "playback/playback_state.h"

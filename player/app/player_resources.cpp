@@ -1,6 +1,6 @@
 #include "app/player_resources.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "skin/player_skin_art.h"
 #include "skin/player_skin_frame.h"

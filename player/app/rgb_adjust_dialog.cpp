@@ -1,6 +1,6 @@
 #include "app/rgb_adjust_dialog.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "platform/dialog_template.h"
 

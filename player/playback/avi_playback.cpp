@@ -6,8 +6,8 @@
 // counts video frames.
 #include "avi_playback.h"
 
-#include "app/command_codes.h"
-#include "app/player_bindings.h"
+#include "shared/command_codes.h"
+#include "shared/player_bindings.h"
 #include "engine_frame.h"
 #include "engines.h"
 #include "mp3_playback.h"

@@ -1,6 +1,6 @@
 #include "playback/dshow_playback.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "playback/engine_frame.h"
 #include "playback/pcm_queue.h"
 #include "playback/playback_state.h"

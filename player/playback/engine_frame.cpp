@@ -1,8 +1,8 @@
 #include "engine_frame.h"
 
-#include "app/command_codes.h"
-#include "app/player_bindings.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/player_bindings.h"
+#include "shared/resource.h"
 #include "pcm_queue.h"
 #include "playback_state.h"
 

@@ -5,7 +5,7 @@
 // timestamps do. The seek slider counts seconds.
 #include "flv_playback.h"
 
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 #include "engine_frame.h"
 #include "engines.h"
 #include "flash_sound.h"

@@ -4,7 +4,7 @@
 // message box that names the file.
 #include "player_file.h"
 
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 #include "dshow_playback.h"
 #include "engine_frame.h"
 #include "swf_playback.h"

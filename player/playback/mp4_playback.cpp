@@ -5,7 +5,7 @@
 // picture keeps its own duration. The seek slider counts seconds.
 #include "mp4_playback.h"
 
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 #include "engine_frame.h"
 #include "engines.h"
 #include "pcm_queue.h"

@@ -5,7 +5,7 @@
 // counts file bytes; the main window's timer reports the position.
 #include "engines.h"
 
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 #include "engine_frame.h"
 #include "pcm_queue.h"
 #include "playback_state.h"

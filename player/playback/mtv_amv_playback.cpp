@@ -5,7 +5,7 @@
 // seconds.
 #include "mtv_amv_playback.h"
 
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 #include "engine_frame.h"
 #include "engines.h"
 #include "mp3_playback.h"

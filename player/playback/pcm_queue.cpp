@@ -4,7 +4,7 @@
 // count. The writer waits while no block is free, which paces the engine.
 #include "pcm_queue.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "engine_frame.h"
 #include "playback_state.h"
 #include "wav_playback.h"

@@ -5,7 +5,7 @@
 // movie's inflated body. The seek slider counts seconds.
 #include "swf_playback.h"
 
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 #include "engine_frame.h"
 #include "engines.h"
 #include "flash_sound.h"

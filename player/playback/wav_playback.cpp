@@ -7,7 +7,7 @@
 #include "engine_frame.h"
 #include "engines.h"
 #include "pcm_queue.h"
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 #include "playback_state.h"
 
 #include "platform/kernel.h"

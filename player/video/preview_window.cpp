@@ -5,7 +5,7 @@
 // output's agent window.
 #include "preview_window.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "playback/playback_state.h"
 #include "video_output_agent.h"
 

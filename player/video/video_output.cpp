@@ -4,7 +4,7 @@
 // serves a pending frame grab.
 #include "video_output.h"
 
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "playback/playback_state.h"
 #include "preview_window.h"
 #include "video_output_agent.h"

@@ -1,6 +1,6 @@
 #include "video/video_window.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "platform/dialog_template.h"
 

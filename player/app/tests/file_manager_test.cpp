@@ -2,11 +2,11 @@
 // "增加" and the file dialog fill its 14 columns; play, delete and select
 // act on the topmost selected row; "关闭" hides it and the main window's
 // button brings it back at the screen's lower right corner.
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/file_manager_dialog.h"
 #include "app/player_dialog.h"
 #include "app/player_state.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "playback/playback_state.h"
 
 #include "platform/msgbox.h"

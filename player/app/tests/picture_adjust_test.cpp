@@ -3,9 +3,9 @@
 // picture shown (read back through a frame grab of it), "放弃" brings the
 // picture back, and the red, green and blue values follow their sliders.
 #include "app/frame_grab.h"
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 #include "app/player_dialog.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "playback/playback_state.h"
 
 #include "player_window_fixture.h"

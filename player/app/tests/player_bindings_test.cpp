@@ -1,7 +1,7 @@
 // The player's bindings of its libraries: every library of the build binds
 // with all its entries, and libraries of another version fail with the
 // message that names the missing entry.
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 
 #include "zarvpsvideo.h"
 

@@ -4,15 +4,15 @@
 // and its exit waits for that thread. The playing engine here is a
 // stand-in that plays an imaginary file of 1000 units (100 seconds) in
 // about five seconds, doing what every engine does with the shared state.
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/file_list.h"
 #include "app/player_about_dlg.h"
 #include "app/player_dialog.h"
 #include "app/player_placement.h"
 #include "app/player_resources.h"
 #include "app/player_state.h"
-#include "app/resource.h"
-#include "app/status_texts.h"
+#include "shared/resource.h"
+#include "shared/status_texts.h"
 #include "playback/engine_frame.h"
 #include "video/video_window.h"
 

@@ -4,7 +4,7 @@
 #include "app/about_hotkey_dialog.h"
 #include "app/media_properties_dialog.h"
 #include "app/player_dialog.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "playback/playback_state.h"
 
 #include "player_window_fixture.h"

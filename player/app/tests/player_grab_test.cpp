@@ -3,10 +3,10 @@
 // format. The files are read back by outside decoders (python3-PIL, ffmpeg,
 // gifsicle) and set against ffmpeg's own decode of the video.
 #include "app/frame_grab.h"
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 #include "app/player_dialog.h"
 #include "app/player_state.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "playback/playback_state.h"
 #include "video/video_output.h"
 

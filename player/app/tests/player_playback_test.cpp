@@ -2,14 +2,14 @@
 // a file on its command line it plays it at once; files added to its list
 // play from the combo box and come back from the cache at the next start.
 // Sound goes to SDL's dummy device, which takes it in real time.
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "app/file_list.h"
 #include "app/player_dialog.h"
 #include "app/player_midi.h"
 #include "app/player_resources.h"
 #include "app/player_state.h"
-#include "app/resource.h"
-#include "app/status_texts.h"
+#include "shared/resource.h"
+#include "shared/status_texts.h"
 #include "video/video_output.h"
 #include "video/video_window.h"
 #include "playback/pcm_queue.h"

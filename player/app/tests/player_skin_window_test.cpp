@@ -8,7 +8,7 @@
 #include "app/file_manager_dialog.h"
 #include "app/player_dialog.h"
 #include "app/player_state.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 #include "app/rgb_adjust_dialog.h"
 #include "skin/player_skin_frame.h"
 

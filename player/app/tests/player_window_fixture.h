@@ -7,7 +7,7 @@
 #include "app/player_dialog.h"
 #include "app/player_resources.h"
 #include "app/player_state.h"
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "platform/msgbox.h"
 #include "platform/winioctl.h"

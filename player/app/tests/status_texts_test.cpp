@@ -1,6 +1,6 @@
 // The status line's and the LED display's texts, and the choice of engine.
-#include "app/engine_select.h"
-#include "app/status_texts.h"
+#include "shared/engine_select.h"
+#include "shared/status_texts.h"
 
 #include "splitter/splitter.h"
 

@@ -1,8 +1,8 @@
 #include "engine_harness.h"
 
-#include "app/command_codes.h"
-#include "app/player_bindings.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/player_bindings.h"
+#include "shared/resource.h"
 #include "playback/playback_state.h"
 #include "video/video_output.h"
 #include "zarvtest/files.h"

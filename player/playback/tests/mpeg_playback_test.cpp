@@ -4,7 +4,7 @@
 // picture zarvpsvideo's window shows while paused against ffmpeg's frame.
 #include "engine_harness.h"
 
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 #include "playback/playback_state.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"

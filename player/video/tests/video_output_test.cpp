@@ -1,7 +1,7 @@
 // The player's video output: the window an engine opens for its pictures,
 // the frame it shows, the frame-grab hand-off and the window's size and
 // style codes; and the pixel conversions of the frame grabs.
-#include "app/command_codes.h"
+#include "shared/command_codes.h"
 #include "playback/playback_state.h"
 #include "video/preview_window.h"
 #include "video/video_output.h"

@@ -7,9 +7,9 @@
 //
 // Run from the build's bin folder (the engines load their libraries from
 // the program's folder): bench_player [seconds of the CPU runs, default 8].
-#include "app/command_codes.h"
-#include "app/player_bindings.h"
-#include "app/resource.h"
+#include "shared/command_codes.h"
+#include "shared/player_bindings.h"
+#include "shared/resource.h"
 #include "playback/engines.h"
 #include "playback/player_file.h"
 #include "playback/playback_state.h"

@@ -1,6 +1,6 @@
 // The binding tables: for each library its file, how its failures are told
 // and the entries in lookup order with the message number and result of each.
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 
 #include "platform/kernel.h"
 #include "platform/msgbox.h"

@@ -1,4 +1,4 @@
-#include "app/status_texts.h"
+#include "shared/status_texts.h"
 
 #include "splitter/splitter.h"
 

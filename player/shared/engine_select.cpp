@@ -1,4 +1,4 @@
-#include "app/engine_select.h"
+#include "shared/engine_select.h"
 
 #include "splitter/splitter.h"
 
