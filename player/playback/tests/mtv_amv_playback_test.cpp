@@ -7,6 +7,7 @@
 #include "playback/mtv_amv_playback.h"
 #include "playback/playback_state.h"
 #include "video/video_output.h"
+#include "zarvtest/bad_input.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
 #include "zarvtest/ui_test.h"
@@ -190,6 +191,28 @@ TEST_F(MtvAmv, DamagedAndTruncatedFiles) {
   msgbox_record::clear();
   EXPECT_LT(h.select(zarvtest::write_temp_file("noise.amv", bytes(5000, 7))), 0);
   EXPECT_FALSE(msgbox_record::shown().empty());
+}
+
+TEST_F(MtvAmv, PictureSizesNoPictureHasAreRefused) {
+  // Three frames of a 32 x 32 AMV whose header claims another size: the
+  // probe refuses them, and the engine, given their record, plays nothing.
+  for (const char* name : {"amv-2147483647x128.amv", "amv-65535x128.amv", "amv-160x65535.amv"}) {
+    SCOPED_TRACE(name);
+    const std::string path = zarvtest::bad_input_path(name);
+    harness h;
+    msgbox_record::clear();
+    EXPECT_EQ(h.select(path), -2);
+    ASSERT_FALSE(msgbox_record::shown().empty());
+    EXPECT_EQ(msgbox_record::shown().back().text, "文件" + path + ":分析错误");
+    player_file_rec rec{};
+    rec.type = PLAYER_TYPE_AMV;
+    rec.seconds = 1;
+    h.select(path, rec);
+    const long before = video_frames_presented();
+    EXPECT_TRUE(h.play(mtv_amv_play_thread).empty());
+    EXPECT_EQ(video_frames_presented(), before);
+    EXPECT_EQ(g_play_running.load(), 0);
+  }
 }
 
 }  // namespace
