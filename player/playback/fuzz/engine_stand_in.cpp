@@ -67,18 +67,22 @@ void restart_sink(double sink_speed) {
 }
 
 bool pump_until(const std::function<bool()>& done, int ms) {
+  // The player's own loop: GetMessage, which also runs what the window
+  // system has queued (the repaints engine threads ask for); a timer asks
+  // the condition again at least every 5 ms.
+  constexpr UINT_PTR TICK = 1;
+  SetTimer(g_player_hwnd, TICK, 5, nullptr);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
+  bool met = done();
+  while (!met && std::chrono::steady_clock::now() < until) {
     MSG msg;
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    } else {
-      Sleep(1);
-    }
+    if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    met = done();
   }
-  return true;
+  KillTimer(g_player_hwnd, TICK);
+  return met;
 }
 
 }  // namespace engine_stand_in
