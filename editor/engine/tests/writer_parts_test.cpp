@@ -155,10 +155,10 @@ TEST_F(TempFolder, AviWithMp3SoundCountsFramesAndSecondsByStream) {
   ZARVTEST_REQUIRE_FFMPEG();
   for (const int rate : {44100, 22050, 16000}) {
     SCOPED_TRACE(rate);
-    const std::string mp3 = zarvtest::ffmpeg_make(
-        "sound" + std::to_string(rate) + ".mp3", "-f lavfi -i sine=sample_rate=" + std::to_string(rate) +
-                                                     ":duration=1 -ac 2 -c:a libmp3lame -b:a 64k -write_xing 0 "
-                                                     "-id3v2_version 0 -f mp3");
+    const std::string mp3 = zarvtest::ffmpeg_make("sound" + std::to_string(rate) + ".mp3",
+                                                  "-f lavfi -i sine=sample_rate=" + std::to_string(rate) +
+                                                      ":duration=1 -ac 2 -c:a libmp3lame -b:a 64k -write_xing 0 "
+                                                      "-id3v2_version 0 -f mp3");
     ASSERT_FALSE(mp3.empty());
     const auto sound = read_file(mp3);
     const std::string pcm = zarvtest::ffmpeg_make("sound" + std::to_string(rate) + ".raw",

@@ -74,10 +74,11 @@ engine_thread_proc engine_of(const player_file_rec& rec) {
 // coverage counters of a library unloaded would be read after it is gone.
 // Held for the whole run, each stays loaded between playbacks.
 bool hold_libraries() {
-  static const char* const NAMES[] = {"zarvsplitter.dll", "zarvaudiofx.dll",   "zarvnibble.dll",     "zarvpsvideo.dll",
-                                      "zarva52.dll",      "zarvpixconv.dll",   "zarvm4v.dll",        "zarvpmp.dll",
-                                      "zarvmp4decode.dll", "zarvaac_decode.dll", "zarvamr_decode.dll", "h263decode.dll",
-                                      "sh263dec.dll",     "xvidcore.dll",      "zarvx264decode.dll", "zirezo.dll"};
+  static const char* const NAMES[] = {
+      "zarvsplitter.dll",  "zarvaudiofx.dll",    "zarvnibble.dll",     "zarvpsvideo.dll",
+      "zarva52.dll",       "zarvpixconv.dll",    "zarvm4v.dll",        "zarvpmp.dll",
+      "zarvmp4decode.dll", "zarvaac_decode.dll", "zarvamr_decode.dll", "h263decode.dll",
+      "sh263dec.dll",      "xvidcore.dll",       "zarvx264decode.dll", "zirezo.dll"};
   for (const char* name : NAMES) LoadLibraryA(name);
   return engine_stand_in::start(SINK_SPEED);
 }
