@@ -256,11 +256,19 @@ HDC CreateCompatibleDC(HDC) {
   auto dc = std::make_shared<dc_object>();
   HDC h = add_dc(dc);
   // A memory DC starts with a 1 x 1 monochrome bitmap, as on Windows.
-  dc->state.bitmap = reinterpret_cast<HGDIOBJ>(CreateBitmap(1, 1, 1, 1, nullptr));
+  dc->default_bitmap = reinterpret_cast<HGDIOBJ>(CreateBitmap(1, 1, 1, 1, nullptr));
+  dc->state.bitmap = dc->default_bitmap;
   return h;
 }
 
-BOOL DeleteDC(HDC dc) { return remove_dc(dc) ? TRUE : FALSE; }
+BOOL DeleteDC(HDC dc) {
+  const auto d = find_dc(dc);
+  if (!remove_dc(dc)) return FALSE;
+  // Every memory DC drawn with made one: kept, they grew the program by a
+  // bitmap for each copy a control painted.
+  if (d != nullptr && d->default_bitmap != nullptr) DeleteObject(d->default_bitmap);
+  return TRUE;
+}
 
 HWND WindowFromDC(HDC hdc) {
   auto dc = find_dc(hdc);

@@ -127,6 +127,7 @@ struct dc_object {
   QRegion paint_region;  // BeginPaint: the invalid region (client coordinates); empty = no limit
   dc_state state;
   std::vector<dc_state> saved;
+  HGDIOBJ default_bitmap = nullptr;  // a memory DC's own, deleted with it
 };
 
 std::shared_ptr<dc_object> find_dc(HDC dc);

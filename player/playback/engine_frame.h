@@ -56,6 +56,14 @@ void effects_end();
 // effects_apply, then pcm_queue_write; nothing for bytes <= 0.
 void play_pcm(unsigned char* pcm, int bytes);
 
+// The largest picture side an engine takes from a stream's header (the
+// editor's probe holds the same): a header that claims more is damaged, and
+// no buffer is sized from it.
+inline constexpr long long STREAM_PICTURE_MAX_SIDE = 4096;
+inline bool stream_picture_fits(long long width, long long height) {
+  return width > 0 && height > 0 && width <= STREAM_PICTURE_MAX_SIDE && height <= STREAM_PICTURE_MAX_SIDE;
+}
+
 // The first thing of every engine thread: whichever way the engine ends
 // (a refused file, a library that does not bind, a stop, the file's end),
 // the playback is no longer running when its thread is gone, so that the

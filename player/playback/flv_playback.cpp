@@ -42,14 +42,18 @@ bool read_exact(std::FILE* f, unsigned char* to, std::size_t n) { return std::fr
 
 int sorenson_picture(const unsigned char* data, int len, std::vector<unsigned char>& frame, bool& window_open) {
   // The picture's size from its header: a frame buffer it fits in before
-  // the first decode.
+  // the first decode. A header claiming more than a picture can be is
+  // damaged: that picture is not decoded.
   int w = 0, h = 0;
-  if (!window_open && sorenson_picture_size(data, len, w, h) && frame.size() < std::size_t(w) * h * 2)
-    frame.resize(std::size_t(w) * h * 2);
+  if (sorenson_picture_size(data, len, w, h)) {
+    if (!stream_picture_fits(w, h)) return 0;
+    if (!window_open && frame.size() < std::size_t(w) * h * 2) frame.resize(std::size_t(w) * h * 2);
+  }
   if (g_sh263dec.sh263de_frame(data, len, frame.data(), int(frame.size())) <= 10) return 0;
   if (window_open) return 1;
   w = g_sh263dec.sh263de_getwidth();
   h = g_sh263dec.sh263de_getheight();
+  if (!stream_picture_fits(w, h)) return 0;
   if (video_window_open(0, 0, w, h, g_play_path) != 0) {
     g_play_running = 0;
     g_video_hwnd = nullptr;

@@ -61,7 +61,10 @@ int probe_pmp(const char* path, player_file_rec* rec, bool mtv) {
       p.mtv_getaudio(&sample_rate, &channels, &audio_rate);
     else
       p.amv_getaudio(&sample_rate, &channels, &audio_rate);
-    const bool accepted = width * height > 10 && frames > 1 && (!mtv || audio_rate > 10);
+    // A damaged header may claim any size: the product in 64 bits, and no
+    // picture larger than the engine takes.
+    const bool accepted = static_cast<long long>(width) * height > 10 && stream_picture_fits(width, height) &&
+                          frames > 1 && (!mtv || audio_rate > 10);
     if (!accepted) {
       result = refuse("文件%s:分析错误", path, -2);
     } else {

@@ -174,6 +174,12 @@ UINT mp4_play_thread(LPVOID) {
   std::vector<unsigned char> config(1024 + 32, 0);
   const int config_len =
       std::clamp(m.mp4_getvideo(&width, &height, &fps, &video_rate, &video_ms, config.data()), 0, 1024);
+  if (!stream_picture_fits(width, height)) {  // a damaged track header: no picture buffer from it
+    m.mp4de_close();
+    unbind_all();
+    g_play_running = 0;
+    return 0;
+  }
   const int sound_kind = m.mp4_getaudionum(&sound_samples, &largest_sound);
   if (sound_kind != SOUND_NONE) m.mp4_getaudio(&channels, &rate, &sound_rate, &sound_ms);
   g_play_seconds = int(std::max(video_ms, sound_ms) * 0.001);

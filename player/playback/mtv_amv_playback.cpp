@@ -30,6 +30,7 @@ namespace {
 constexpr int SOUND_BYTES = 15360;
 constexpr int PCM_BYTES = 30000;
 constexpr DWORD SILENT_PASS_MS = 83;
+constexpr int MTV_MAX_PIXEL_BITS = 32;
 
 struct jpeg_failure {
   jpeg_error_mgr manager;
@@ -108,7 +109,8 @@ bool open_file(pmp_file& f) {
     f.count = p.mtv_getvideo(&f.width, &f.height, &fps, &rate, &f.duration);
     p.mtv_getpicinfo(&f.mode, &f.bits);
   }
-  return f.width > 0 && f.height > 0;
+  // The picture buffer is sized from these figures: a damaged header's are refused.
+  return stream_picture_fits(f.width, f.height) && (f.amv || (f.bits > 0 && f.bits <= MTV_MAX_PIXEL_BITS));
 }
 
 void close_file(const pmp_file& f) {

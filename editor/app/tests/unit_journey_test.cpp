@@ -174,10 +174,16 @@ TEST_F(UnitJourney, BuildsAProjectThroughTheFileManagerAndTheUnitList) {
     EXPECT_EQ(g_unit_table[0].video_end_ms - g_unit_table[0].video_start_ms, 1000);
     EXPECT_EQ(g_unit_table[0].sound_kind, AUDIOSRC_SOURCE);
     add_range(d, 0, 40, 70, CMD_MAIN_UNIT_ADD_RANGE_COPY);
+    // The new unit, on the copy of the slot, is the ticked one the panels edit.
+    EXPECT_EQ(checked_row(d.unit_list_panel.unit_list), 1);
+    EXPECT_EQ(d.cur_unit, 1);
+    EXPECT_EQ(d.cur_slot, g_unit_table[1].slot);
     g_slot_table[0].sound_kind = AUDIOSRC_MP3;
     std::strcpy(g_slot_table[0].mp3_path, journey_mp3.c_str());
     add_range(d, 0, 60, 90, CMD_MAIN_UNIT_ADD_RANGE_COPY);
     ASSERT_EQ(g_unit_count, 3);
+    EXPECT_EQ(checked_row(d.unit_list_panel.unit_list), 2);
+    EXPECT_EQ(d.cur_unit, 2);
     EXPECT_EQ(unit_slots(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(g_unit_table[1].sound_kind, AUDIOSRC_SOURCE);
     EXPECT_EQ(g_unit_table[2].sound_kind, AUDIOSRC_MP3);
@@ -227,6 +233,21 @@ TEST_F(UnitJourney, BuildsAProjectThroughTheFileManagerAndTheUnitList) {
     expect_list_shows_units(d);
 
     // The unit menu of the list moves the pasted unit to the start.
+    ui_test::act_in_menu({[] { ui_test::click_menu_item(9); }});
+    right_click_row(units, 3);
+    ui_test::pump();
+    EXPECT_EQ(unit_slots(), (std::vector<int>{3, 0, 2, 1}));
+    expect_list_shows_units(d);
+    EXPECT_EQ(checked_row(units), 0);
+    EXPECT_EQ(d.cur_slot, 3);
+    // To the end and back: the moved unit stays the ticked one.
+    ui_test::act_in_menu({[] { ui_test::click_menu_item(10); }});
+    right_click_row(units, 0);
+    ui_test::pump();
+    EXPECT_EQ(unit_slots(), (std::vector<int>{0, 2, 1, 3}));
+    EXPECT_EQ(checked_row(units), 3);
+    EXPECT_EQ(d.cur_unit, 3);
+    EXPECT_EQ(d.cur_slot, 3);
     ui_test::act_in_menu({[] { ui_test::click_menu_item(9); }});
     right_click_row(units, 3);
     ui_test::pump();

@@ -291,6 +291,32 @@ TEST(VeffectMotion, WipeAwayFromTheCentreProcessesBothSides) {
   EXPECT_EQ(done.data, orig.data);
 }
 
+TEST(VeffectMotion, WipeAwayMotionsInvertEveryPixelOutsideTheBandOnce) {
+  // An invert on a 20 x 12 rectangle of a 26 x 16 gradient, at several
+  // points of each motion: every pixel of the rectangle outside the band is
+  // inverted once (a part processed twice would flip back), the band and
+  // the frame around the rectangle stay.
+  const Crgbimage orig = gradient(26, 16);
+  const int rx = 3, ry = 2, rw = 20, rh = 12;
+  for (int motion = 9; motion <= 12; ++motion)
+    for (int pos : {2, 3, 5, 7}) {
+      Crgbimage f = orig;
+      veffect_rec e = effect(VEFFECT_INVERT, rx, ry, rw, rh);
+      e.motion = static_cast<std::uint8_t>(motion), e.motion_period = 10;
+      veffect_apply(e, 0, f, pos, 100);
+      int bx = 0, by = 0, bw = 0, bh = 0;
+      ASSERT_EQ(veffect_motion_rect(rx, ry, rw, rh, &bx, &by, &bw, &bh, motion, 0, 10, pos), 0);
+      int wrong = 0;
+      for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+          const bool processed = inside(x, y, rx, ry, rw, rh) && !inside(x, y, bx, by, bw, bh);
+          const std::uint32_t want = processed ? (~px(orig, x, y) & 0xFFFFFFu) : px(orig, x, y);
+          if (px(f, x, y) != want) ++wrong;
+        }
+      EXPECT_EQ(wrong, 0) << "motion " << motion << " at " << pos;
+    }
+}
+
 // ---- shapes -------------------------------------------------------------------------------------
 
 TEST(Shapes, RectangleOutlineThroughTheRenderer) {

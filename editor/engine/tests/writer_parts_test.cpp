@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -144,6 +145,47 @@ TEST_F(TempFolder, AviIndexGrowsAndTheSizeLimitRefuses) {
   avi->position = saved;
   AVI_describe_audio(avi, 2, 44100, 16, 0x55, 128);
   EXPECT_EQ(AVI_release(avi), 0);
+}
+
+TEST_F(TempFolder, AviWithMp3SoundCountsFramesAndSecondsByStream) {
+  // Four pictures and one second of Layer III sound at each sample rate
+  // (MPEG-1 frames of 1152 samples, MPEG-2 ones of 576): the main header's
+  // frame count is the pictures' alone, and the sound stream's length over
+  // its rate is the sound's duration.
+  ZARVTEST_REQUIRE_FFMPEG();
+  for (const int rate : {44100, 22050, 16000}) {
+    SCOPED_TRACE(rate);
+    const std::string mp3 = zarvtest::ffmpeg_make("sound" + std::to_string(rate) + ".mp3",
+                                                  "-f lavfi -i sine=sample_rate=" + std::to_string(rate) +
+                                                      ":duration=1 -ac 2 -c:a libmp3lame -b:a 64k -write_xing 0 "
+                                                      "-id3v2_version 0 -f mp3");
+    ASSERT_FALSE(mp3.empty());
+    const auto sound = read_file(mp3);
+    const std::string pcm = zarvtest::ffmpeg_make("sound" + std::to_string(rate) + ".raw",
+                                                  "-i " + mp3 + " -f s16le -ac 2 -ar " + std::to_string(rate));
+    const double seconds = double(read_file(pcm).size()) / (4.0 * rate);
+    const std::string path = folder + "/mp3_" + std::to_string(rate) + ".avi";
+    avi_writer_rec* avi = AVI_create_output(path.c_str());
+    ASSERT_NE(avi, nullptr);
+    AVI_describe_video(avi, 64, 48, 4.0, "h263");
+    AVI_describe_audio(avi, 2, rate, 16, 0x55, 64);
+    const unsigned char picture[5] = {1, 2, 3, 4, 5};
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_EQ(AVI_put_video_chunk(avi, picture, 5, i == 0), 0);
+      if (i == 0) ASSERT_EQ(AVI_put_audio_chunk(avi, sound.data(), int(sound.size()), 4 * rate), 0);
+    }
+    ASSERT_EQ(AVI_release(avi), 0);
+    const auto d = read_file(path);
+    EXPECT_EQ(zarvtest::get_le32(d, 48), 4u) << "total frames: the pictures only";
+    EXPECT_EQ(zarvtest::get_le32(d, 56), 2u) << "streams";
+    const auto auds = std::search(d.begin(), d.end(), std::begin("auds"), std::end("auds") - 1) - d.begin();
+    ASSERT_LT(std::size_t(auds), 2048u);
+    EXPECT_EQ(zarvtest::get_le32(d, auds + 20), 1u) << "scale";
+    const std::uint32_t byte_rate = zarvtest::get_le32(d, auds + 24), length = zarvtest::get_le32(d, auds + 32);
+    EXPECT_EQ(length, sound.size()) << "length in bytes";
+    ASSERT_GT(byte_rate, 0u);
+    EXPECT_NEAR(double(length) / byte_rate, seconds, 0.03) << "the sound's seconds";
+  }
 }
 
 // ---- audio sink ------------------------------------------------------------------------------------

@@ -184,6 +184,27 @@ TEST_F(ProjectFile, UnitsThatNoLongerFitTheFileListAreDropped) {
   ASSERT_EQ(project_write(path.c_str()), PROJECT_OK);
   ASSERT_EQ(project_read(path.c_str()), PROJECT_OK);
   EXPECT_EQ(g_unit_count, 1);
+
+  // The ranges against the last frame and the last audio entry: the source's
+  // own sound one entry past the audio index's end goes as the pictures do.
+  struct range_case {
+    const char* what;
+    int video_end, audio_end, units_kept;
+  };
+  const range_case cases[] = {{"last frame and last entry", FRAMES - 1, CHUNKS - 1, 2},
+                              {"sound one entry past the index", 60, CHUNKS, 1},
+                              {"pictures one frame past the index", FRAMES, 150, 1}};
+  for (const range_case& c : cases) {
+    project_reset();
+    make_project();
+    g_unit_table[0].video_end = c.video_end;
+    g_unit_table[0].audio_end = c.audio_end;
+    ASSERT_EQ(g_unit_table[0].sound_kind, AUDIOSRC_SOURCE);
+    ASSERT_EQ(project_write(path.c_str()), PROJECT_OK) << c.what;
+    ASSERT_EQ(project_read(path.c_str()), PROJECT_OK) << c.what;
+    EXPECT_EQ(g_unit_count, c.units_kept) << c.what;
+    if (c.units_kept == 1) EXPECT_EQ(g_unit_table[0].sound_kind, AUDIOSRC_MP3) << c.what;
+  }
 }
 
 // Each damage is refused with a message, and the open project stays whole.

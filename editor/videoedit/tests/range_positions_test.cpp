@@ -28,6 +28,10 @@ TEST(RangePositions, ContentWidths) {
   EXPECT_EQ(range_content_width(RANGE_SCALE_HALF_SECOND, ten_seconds.data(), 251), 2500 + 192);
   const auto hundred = times_25fps(100);
   EXPECT_EQ(range_content_width(RANGE_SCALE_FRAMES, hundred.data(), 100), 492);
+  // A clip whose first frame is at 5 s: its ten seconds, not fifteen.
+  const auto later = times_25fps(251, 5000);
+  EXPECT_EQ(range_content_width(RANGE_SCALE_5S, later.data(), 251), 500 + 192);
+  EXPECT_EQ(range_content_width(RANGE_SCALE_HALF_SECOND, later.data(), 251), 2500 + 192);
   // The widest time counts, not the last entry's.
   std::vector<std::int32_t> jumbled{1000, 3000, 2000};
   EXPECT_EQ(range_content_width(RANGE_SCALE_5S, jumbled.data(), 3), 100 + 192);

@@ -240,6 +240,11 @@ TEST(VideoEditRules, AMarkerOutOfViewScrollsItIn) {
       {1500, 0, true, 200, 0, true, 1500 - 400 + 60, 94},
       // An end marker left of the view needs no scroll.
       {100, 0, true, 200, 0, false, 0, 0},
+      // Scrolled right by 200, the view shows 200 to 600: an end marker at
+      // 500 is in view (the view must not jump), one at 601 is not.
+      {500, 0, true, 200, 0, false, 0, 0},
+      {600, 0, true, 200, 0, false, 0, 0},
+      {601, 0, true, 200, 0, true, 601 - 400 + 60, 94},
   };
   for (const scroll_case& c : cases) {
     video_edit_scroll to;

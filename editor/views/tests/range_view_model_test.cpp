@@ -40,6 +40,10 @@ TEST(RangeGeometry, PositionsFollowTheScale) {
   EXPECT_EQ(five.scroll_width(), 4 * 50 + 242);
   EXPECT_EQ(half.scroll_width(), 4 * 250 + 442);
   EXPECT_EQ(frames.content_width(), 100 * 3 + 192);
+  // The content spans the frames' times from the first (1000 ms) to the
+  // last (4960 ms), not from 0 ms: no blank strip before a clip that starts later.
+  EXPECT_EQ(five.content_width(), (4960 - 1000) * 50 / 1000 + 192);
+  EXPECT_EQ(half.content_width(), (4960 - 1000) * 250 / 1000 + 192);
 }
 
 TEST(RangeGeometry, APositionPicksTheFrameNotBeforeItsTime) {

@@ -394,6 +394,26 @@ TEST(Gdi, PaintUnderAChildShowsTheParentAndTheSiblingsBelowIt) {
   DestroyWindow(top);
 }
 
+TEST(Gdi, AMemoryDcTakesItsOwnBitmapAlongWhenDeleted) {
+  // Controls make a memory DC for every copy they paint: the 1 x 1 bitmap
+  // each starts with must go with it, the bitmaps selected into it stay.
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP picture = CreateCompatibleBitmap(nullptr, 4, 4);
+  const HGDIOBJ own = SelectObject(dc, reinterpret_cast<HGDIOBJ>(picture));
+  EXPECT_EQ(GetObjectType(own), DWORD(OBJ_BITMAP));
+  SelectObject(dc, own);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(GetObjectType(own), 0u);
+  EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(picture)), DWORD(OBJ_BITMAP));
+  // Deleted while the picture is selected: the picture stays too.
+  dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ second = SelectObject(dc, reinterpret_cast<HGDIOBJ>(picture));
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(GetObjectType(second), 0u);
+  EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(picture)), DWORD(OBJ_BITMAP));
+  DeleteObject(reinterpret_cast<HGDIOBJ>(picture));
+}
+
 TEST(Gdi, FloodFillStopsAtTheBorderColour) {
   canvas c(20, 20, RGB(255, 255, 255));
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));

@@ -186,6 +186,9 @@ TEST_F(PlayerFileCache, DamagedFilesAreRefusedWhole) {
        }},
       {"too many channels", [&](zarvtest::bytes& b) { put32(b, field(1, 304), 200); }},
       {"an AVI picture too high", [&](zarvtest::bytes& b) { put32(b, field(0, 364), 70000); }},
+      {"negative seconds", [&](zarvtest::bytes& b) { put32(b, field(1, 292), 0xFFFFFFFFu); }},
+      {"a negative count of video frames", [&](zarvtest::bytes& b) { put32(b, field(0, 308), 0x80000000u); }},
+      {"a negative count of audio entries", [&](zarvtest::bytes& b) { put32(b, field(1, 312), 0xFFFFFFFEu); }},
   };
   for (const damage& d : damages) {
     zarvtest::bytes b = intact;

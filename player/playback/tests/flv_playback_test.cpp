@@ -4,9 +4,11 @@
 // shows while paused against ffmpeg's frame; seeks, refusals, broken files.
 #include "engine_harness.h"
 
+#include "app/player_bindings.h"
 #include "playback/flv_playback.h"
 #include "playback/playback_state.h"
 #include "video/video_output.h"
+#include "zarvtest/bad_input.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
 #include "zarvtest/ui_test.h"
@@ -197,6 +199,34 @@ TEST_F(FlvEngine, DamagedAndTruncatedFilesEndWithoutHarm) {
   h.play(flv_play_thread);
   EXPECT_EQ(g_play_running.load(), 0);
   EXPECT_NE(h.status().find("播放结束"), std::string::npos);
+}
+
+TEST_F(FlvEngine, APictureHeaderClaimingAHugeSizeIsNotDecoded) {
+  // 55 bytes whose one Sorenson picture header claims 65535 x 65535: no
+  // buffer of that size, no window, the end text.
+  const std::string path = zarvtest::bad_input_path("flv-sorenson-65535x65535.flv");
+  harness h;
+  ASSERT_EQ(h.select(path), 0);
+  const long before = video_frames_presented();
+  h.play(flv_play_thread);
+  EXPECT_EQ(video_frames_presented(), before);
+  EXPECT_EQ(g_play_running.load(), 0);
+  EXPECT_NE(h.status().find("播放结束"), std::string::npos);
+  // The header is read as it is; the picture is refused before the decoder.
+  const bytes payload = engine_test::flv_first_video_payload(path);
+  int w = 0, hh = 0;
+  ASSERT_TRUE(sorenson_picture_size(payload.data(), int(payload.size()), w, hh));
+  EXPECT_EQ(w, 65535);
+  EXPECT_EQ(hh, 65535);
+  ASSERT_EQ(bind_sh263dec(), 0);
+  g_sh263dec.sh263de_init();
+  std::vector<unsigned char> frame(320000);
+  bool window_open = false;
+  EXPECT_EQ(sorenson_picture(payload.data(), int(payload.size()), frame, window_open), 0);
+  EXPECT_EQ(frame.size(), 320000u);
+  EXPECT_FALSE(window_open);
+  g_sh263dec.sh263de_exit();
+  unbind_sh263dec();
 }
 
 }  // namespace

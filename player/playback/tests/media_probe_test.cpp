@@ -96,6 +96,20 @@ TEST_F(Probe, FlvFiguresAndRefusals) {
   EXPECT_EQ(rec.audio_figure, 77);
   EXPECT_EQ(rec.play_unit, 1);
   EXPECT_EQ(rec.seconds, 2);
+  // The sound's channels and bits from the first audio tag's two flag bits:
+  // mono 16-bit (only the bits flag set) and stereo 16-bit (both).
+  for (const int channels : {1, 2}) {
+    const std::string sound = engine_test::make_media(
+        "sound" + std::to_string(channels) + ".flv",
+        "-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -f lavfi -i sine=sample_rate=22050:duration=1 -ac " +
+            std::to_string(channels) + " -c:v flv -c:a libmp3lame -b:a 32k -f flv");
+    rec = player_file_rec{};
+    ASSERT_EQ(probe_media_file(sound.c_str(), &rec), 0) << channels;
+    EXPECT_EQ(rec.channels, channels);
+    EXPECT_EQ(rec.audio_figure, 16);
+    EXPECT_EQ(rec.sample_rate, 22050);
+    EXPECT_EQ(rec.type, 4000 + 512 + 3);
+  }
   // 8-bit sound is refused.
   const std::string eight = engine_test::make_media(
       "eight.flv",

@@ -7,6 +7,7 @@
 #include "playback/mtv_amv_playback.h"
 #include "playback/playback_state.h"
 #include "video/video_output.h"
+#include "zarvtest/bad_input.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
 #include "zarvtest/ui_test.h"
@@ -39,14 +40,16 @@ std::string make_amv(const std::string& name, double seconds) {
 
 // An MTV file: a 512-byte header, then per picture one sound block (12
 // zero bytes and 500 bytes of the MP3 stream) and the picture's 5-6-5
-// pixels, first byte high, bottom row first, padded to 512 bytes.
+// pixels, first byte high, bottom row first, padded to 512 bytes. Without
+// sound the sound blocks hold no MP3 stream and the header's audio value is
+// 8 (a frame rate of 2; 0 leaves the reader without one).
 struct mtv_file {
   std::string path;
   bytes mp3;  // the part of the stream the file holds
   int frames = 0;
 };
 
-mtv_file make_mtv(int frames) {
+mtv_file make_mtv(int frames, bool with_sound = true) {
   mtv_file m;
   const int w = 96, h = 64;
   const std::string raw =
@@ -61,7 +64,7 @@ mtv_file make_mtv(int frames) {
   bytes f(BLOCK, 0);
   std::memcpy(f.data(), "AMV", 3);
   std::memcpy(f.data() + 43, "MP3", 3);
-  const int audio_value = 40;  // frame rate = (value / 4) / sound blocks per picture = 10
+  const int audio_value = with_sound ? 40 : 8;  // frame rate = (value / 4) / sound blocks per picture = 10
   f[46] = audio_value;
   f[48] = f[49] = 5, f[50] = 6, f[51] = 16;
   f[52] = w, f[54] = h;
@@ -70,7 +73,10 @@ mtv_file make_mtv(int frames) {
   f[62] = 1;
   for (int k = 0; k < frames; ++k) {
     f.resize(f.size() + 12, 0);
-    f.insert(f.end(), sound.begin() + 500 * k, sound.begin() + 500 * (k + 1));
+    if (with_sound)
+      f.insert(f.end(), sound.begin() + 500 * k, sound.begin() + 500 * (k + 1));
+    else
+      f.resize(f.size() + 500, 0);
     f.insert(f.end(), pictures.begin() + long(p) * k, pictures.begin() + long(p) * (k + 1));
     f.resize((f.size() + BLOCK - 1) / BLOCK * BLOCK, 0x33);
   }
@@ -149,6 +155,20 @@ TEST_F(MtvAmv, MtvPicturesAndSound) {
   EXPECT_NEAR(double(played.size()), double(reference.size()), 2 * 2304.0);
 }
 
+TEST_F(MtvAmv, AnMtvFileWithoutSoundIsRefused) {
+  // The same pictures without sound: the probe refuses the file.
+  const mtv_file m = make_mtv(10, false);
+  ASSERT_FALSE(m.path.empty());
+  harness h;
+  EXPECT_EQ(h.select(m.path), -2);
+  ASSERT_FALSE(msgbox_record::shown().empty());
+  EXPECT_EQ(msgbox_record::shown().back().text, "文件" + m.path + ":分析错误");
+  // With sound the same layout is taken.
+  msgbox_record::clear();
+  EXPECT_EQ(h.select(make_mtv(10).path), 0);
+  EXPECT_TRUE(msgbox_record::shown().empty());
+}
+
 TEST(MtvPixels, FiveFiveFiveAndFiveSixFive) {
   unsigned char out[4] = {};
   const unsigned char red555[2] = {0x7C, 0x00}, red565[2] = {0xF8, 0x00};
@@ -190,6 +210,28 @@ TEST_F(MtvAmv, DamagedAndTruncatedFiles) {
   msgbox_record::clear();
   EXPECT_LT(h.select(zarvtest::write_temp_file("noise.amv", bytes(5000, 7))), 0);
   EXPECT_FALSE(msgbox_record::shown().empty());
+}
+
+TEST_F(MtvAmv, PictureSizesNoPictureHasAreRefused) {
+  // Three frames of a 32 x 32 AMV whose header claims another size: the
+  // probe refuses them, and the engine, given their record, plays nothing.
+  for (const char* name : {"amv-2147483647x128.amv", "amv-65535x128.amv", "amv-160x65535.amv"}) {
+    SCOPED_TRACE(name);
+    const std::string path = zarvtest::bad_input_path(name);
+    harness h;
+    msgbox_record::clear();
+    EXPECT_EQ(h.select(path), -2);
+    ASSERT_FALSE(msgbox_record::shown().empty());
+    EXPECT_EQ(msgbox_record::shown().back().text, "文件" + path + ":分析错误");
+    player_file_rec rec{};
+    rec.type = PLAYER_TYPE_AMV;
+    rec.seconds = 1;
+    h.select(path, rec);
+    const long before = video_frames_presented();
+    EXPECT_TRUE(h.play(mtv_amv_play_thread).empty());
+    EXPECT_EQ(video_frames_presented(), before);
+    EXPECT_EQ(g_play_running.load(), 0);
+  }
 }
 
 }  // namespace

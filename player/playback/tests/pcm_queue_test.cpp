@@ -6,6 +6,9 @@
 #include "playback/pcm_queue.h"
 #include "playback/playback_state.h"
 
+#include "app/resource.h"
+
+#include "platform/commctrl.h"
 #include "platform/msgbox.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +61,33 @@ TEST(PcmQueue, EveryByteWrittenIsPlayedOnce) {
   pcm_queue_close();
   EXPECT_FALSE(pcm_queue_is_open());
   EXPECT_TRUE(h.played() == written);
+}
+
+TEST(PcmQueue, EachVolumeSliderSetsItsOwnChannel) {
+  // Left at a quarter, right at full, then the other way: the low word of
+  // the device's volume is the left channel, and the played samples follow.
+  struct volume_case {
+    int left, right;
+  };
+  for (const volume_case c : {volume_case{0x4000, 0xFFFF}, volume_case{0xFFFF, 0x4000}}) {
+    engine_test::harness h(20.0);
+    SendMessageA(GetDlgItem(h.owner(), IDC_PLAYER_LEFT_VOLUME), TBM_SETPOS, TRUE, c.left);
+    SendMessageA(GetDlgItem(h.owner(), IDC_PLAYER_RIGHT_VOLUME), TBM_SETPOS, TRUE, c.right);
+    ASSERT_EQ(pcm_queue_open(pcm(22050, 2)), 0);
+    pcm_queue_set_volume();
+    DWORD volume = 0;
+    ASSERT_EQ(waveOutGetVolume(pcm_queue_device(), &volume), MMSYSERR_NOERROR);
+    EXPECT_EQ(volume & 0xFFFF, DWORD(c.left));
+    EXPECT_EQ(volume >> 16, DWORD(c.right));
+    std::vector<std::int16_t> samples(2 * 4410, 16000);
+    pcm_queue_write(reinterpret_cast<const unsigned char*>(samples.data()), int(samples.size() * 2));
+    pcm_queue_close();
+    const engine_test::bytes played = h.played();
+    ASSERT_EQ(played.size(), samples.size() * 2);
+    const auto sample = [&](std::size_t i) { return std::int16_t(played[2 * i] | played[2 * i + 1] << 8); };
+    EXPECT_NEAR(sample(2000), 16000.0 * c.left / 65535, 2.0) << "left";
+    EXPECT_NEAR(sample(2001), 16000.0 * c.right / 65535, 2.0) << "right";
+  }
 }
 
 TEST(PcmQueue, AFailedAllocationRefusesTheOpenOnly) {
