@@ -1,7 +1,7 @@
 #include "engine_stand_in.h"
 
-#include "app/player_bindings.h"
-#include "app/resource.h"
+#include "shared/player_bindings.h"
+#include "shared/resource.h"
 #include "playback/playback_state.h"
 #include "video/video_output.h"
 

@@ -4,8 +4,8 @@
 // choose, headless, its sound into the recording sink at many times real
 // time, until a few pictures or a little sound came out (or a second
 // passed), then stopped as the stop button stops it.
-#include "app/engine_select.h"
-#include "app/player_bindings.h"
+#include "shared/engine_select.h"
+#include "shared/player_bindings.h"
 #include "playback/engines.h"
 #include "playback/player_file.h"
 #include "playback/playback_state.h"

@@ -4,7 +4,7 @@
 // shows while paused against ffmpeg's frame; seeks, refusals, broken files.
 #include "engine_harness.h"
 
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 #include "playback/flv_playback.h"
 #include "playback/playback_state.h"
 #include "video/video_output.h"

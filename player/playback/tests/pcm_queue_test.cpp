@@ -6,7 +6,7 @@
 #include "playback/pcm_queue.h"
 #include "playback/playback_state.h"
 
-#include "app/resource.h"
+#include "shared/resource.h"
 
 #include "platform/commctrl.h"
 #include "platform/msgbox.h"

@@ -6,7 +6,7 @@
 //
 // Run from the build's bin folder (the engines load their libraries from
 // the program's folder): bench_replay [mp3|flv|amv|mpg|avi|mp4] [playbacks, default 100].
-#include "app/player_bindings.h"
+#include "shared/player_bindings.h"
 #include "engine_stand_in.h"
 #include "playback/engines.h"
 #include "playback/player_file.h"
