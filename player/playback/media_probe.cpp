@@ -330,7 +330,7 @@ int probe_wave(const char* path, player_file_rec* rec) {
   set_text(rec->path, path);
   rec->channels = channels;
   rec->sample_rate = fmt.nSamplesPerSec;
-  rec->seconds = fmt.nAvgBytesPerSec > 0 ? int(layout.data_bytes / fmt.nAvgBytesPerSec) : 0;
+  rec->seconds = wav_seconds(layout);
   rec->type = PLAYER_TYPE_WAVE;
   set_text(rec->type_name, "其他");
   return 0;
