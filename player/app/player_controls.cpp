@@ -130,8 +130,11 @@ void Cplayerdialog::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
 
 void Cplayerdialog::on_seek_released(NMHDR*, LRESULT* result) {
   const int p = seek_slider.GetPos();
+  // Requests are even; a slider that counts seconds keeps the second
+  // chosen (cleared, an odd one would land a second early).
+  const bool in_seconds = seek_slider.GetRangeMax() == g_play_seconds;
   if (g_play_running == 1 && p > 0 && unsigned(p) < g_play_length)
-    g_seek_request = unsigned(p) & ~1u;
+    g_seek_request = in_seconds ? unsigned(p) : unsigned(p) & ~1u;
   else
     // No seek follows: the slider is the engine's to move again.
     g_seek_dragging = 0;

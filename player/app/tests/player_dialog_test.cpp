@@ -269,6 +269,20 @@ TEST_F(PlayerMainWindow, PlaysPausesSeeksMovesBetweenFilesAndStops) {
     EXPECT_GE(g_play_pos, int(target));
     EXPECT_EQ(g_seek_dragging, 0);
 
+    // A click in the channel left of the thumb pages back, as on Windows;
+    // the engine seeks there and the thumb follows the playback again.
+    HWND seek = GetDlgItem(h, IDC_PLAYER_SEEK);
+    RECT thumb{};
+    SendMessageA(seek, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const std::size_t seeks_before = seeks().size();
+    const int page_from = int(SendMessageA(seek, TBM_GETPOS, 0, 0));
+    ui_test::click(seek, thumb.left - 4, (thumb.top + thumb.bottom) / 2);
+    ASSERT_TRUE(wait_for([&] { return seeks().size() > seeks_before; }));
+    EXPECT_LT(int(seeks().back()), page_from);
+    EXPECT_EQ(g_seek_dragging, 0);
+    const int after_page = int(SendMessageA(seek, TBM_GETPOS, 0, 0));
+    EXPECT_TRUE(wait_for([&] { return SendMessageA(seek, TBM_GETPOS, 0, 0) > after_page + 10; }));
+
     // Stop; the next file, then the previous one, chosen in the combo box.
     ui_test::click_control(h, IDC_PLAYER_STOP);
     ASSERT_TRUE(wait_for([] { return stand_in.running == 0; }));
