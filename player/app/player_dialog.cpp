@@ -306,5 +306,13 @@ void Cplayerdialog::OnShowWindow(BOOL, UINT) {
 
 BOOL Cplayerdialog::PreTranslateMessage(MSG* msg) {
   if (g_play_running == 0) tooltip.relay_event(msg);
+  // Enter in the file drop-down plays the chosen file, as a click on it
+  // does; it is not the dialog's OK, which would end the program.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && file_combo.m_hWnd != nullptr &&
+      (msg->hwnd == file_combo.m_hWnd || ::IsChild(file_combo.m_hWnd, msg->hwnd))) {
+    if (file_combo.SendMessage(CB_GETDROPPEDSTATE, 0, 0)) file_combo.SendMessage(CB_SHOWDROPDOWN, FALSE, 0);
+    if (file_combo.GetCurSel() >= 0) on_files_selchange();
+    return TRUE;
+  }
   return Cskindialog::PreTranslateMessage(msg);
 }

@@ -371,6 +371,30 @@ TEST_F(PlayerMainWindow, TheHotKeysPlayPauseAndStop) {
   EXPECT_FALSE(platform_hot_key_pressed(MOD_CONTROL, 'P'));
 }
 
+// Enter in the file drop-down plays the chosen file and leaves the player
+// open; Escape still ends it.
+TEST_F(PlayerMainWindow, EnterInTheFileDropDownPlaysTheChosenFile) {
+  const std::vector<std::string> paths = cache_files(2);
+  Cplayerdialog dialog;
+  bool ended_by_escape = false;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    HWND combo = GetDlgItem(h, IDC_PLAYER_FILES);
+    SendMessageA(combo, CB_SETCURSEL, 1, 0);
+    SetFocus(combo);
+    ui_test::press_key(combo, VK_RETURN);
+    ASSERT_TRUE(wait_for([] { return played().size() == 1; }));
+    EXPECT_EQ(played()[0], paths[1]);
+    EXPECT_TRUE(IsWindow(h));
+    ui_test::click_control(h, IDC_PLAYER_STOP);
+    ASSERT_TRUE(wait_for([] { return stand_in.running == 0; }));
+    SetFocus(combo);
+    ui_test::press_key(combo, VK_ESCAPE);
+    ended_by_escape = wait_for([&] { return g_player_hwnd == nullptr; }, 3000);
+  });
+  EXPECT_TRUE(ended_by_escape);
+}
+
 HWND about_seen = nullptr;
 std::string about_title;
 void close_the_about_box(HWND, UINT, UINT_PTR, DWORD) {
