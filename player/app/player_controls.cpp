@@ -157,8 +157,20 @@ void Cplayerdialog::OnTimer(UINT_PTR id) {
   Cskindialog::OnTimer(id);
 }
 
+// The song's elapsed time on the time display, and the thumb at its share
+// of the song's length.
+void Cplayerdialog::show_midi_position() {
+  if (midi_player == nullptr || !midi_player->playing) return;
+  midi_player->refresh_position();
+  const int s = int(midi_player->elapsed_seconds.load());
+  SendMessage(WM_PLAYERCMD, PLAYER_CMD_POSITION, s);
+  if (g_seek_dragging == 0 && g_play_seconds > 0)
+    seek_slider.SetPos(int(double(std::min(s, g_play_seconds.load())) / g_play_seconds * seek_slider.GetRangeMax()));
+}
+
 void Cplayerdialog::show_midi_progress() {
   if (!midi_player->playing) return;
+  show_midi_position();
   const int s = int(midi_player->elapsed_seconds.load());
   if (midi_player->paused)
     player_status_format("暂停播放%s [%d]秒", g_play_path, s);

@@ -454,6 +454,12 @@ TEST_F(PlayerWithEngines, AMidiFilePlaysPausesAndEndsByItself) {
     EXPECT_EQ(g_play_running, 1);
     EXPECT_EQ(text_of(h, IDC_PLAYER_STATUS), "文件" + long_song + "播放");
     EXPECT_EQ(dialog.midi_player->playing, 1);
+    // The list knows the song's length from its tempo map; the time display
+    // counts and the thumb moves along with the song.
+    EXPECT_EQ(g_file_table[0].seconds, 10);
+    EXPECT_EQ(g_play_seconds, 10);
+    ASSERT_TRUE(wait_for([&] { return dialog.led_display.text == "00:00:01"; }, 20000)) << dialog.led_display.text;
+    EXPECT_TRUE(wait_for([&] { return slider_pos(h) > 0; }, 20000));
 
     ui_test::click_control(h, IDC_PLAYER_PAUSE);
     EXPECT_EQ(dialog.midi_player->paused, 1);
