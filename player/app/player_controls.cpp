@@ -20,6 +20,7 @@
 
 #include "controls/link_static.h"
 
+#include "platform/shell.h"
 #include "platform/bcmenu.h"
 #include "platform/shellapi.h"
 
@@ -326,8 +327,9 @@ void Cplayerdialog::on_media_properties() {
 }
 
 void Cplayerdialog::on_help() {
+  // HTML Help says so when the file is not there.
   const std::string help = platform_program_dir() + "/velmora.chm";
-  Clinkstatic::shell_execute(help.c_str(), SW_SHOW);
+  HtmlHelpA(nullptr, help.c_str(), HH_DISPLAY_TOPIC, 0);
 }
 
 void Cplayerdialog::on_home_page() { Clinkstatic::shell_execute(PLAYER_HOME_PAGE, SW_SHOW); }
