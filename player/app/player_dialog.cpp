@@ -274,9 +274,16 @@ void Cplayerdialog::on_exit() {
 }
 
 // Enter and Escape, and the system menu's close, end the program as the
-// exit button does.
+// exit button does; Escape while the MPEG picture covers the screen only
+// brings it back to its own size.
 void Cplayerdialog::OnOK() { on_exit(); }
-void Cplayerdialog::OnCancel() { on_exit(); }
+void Cplayerdialog::OnCancel() {
+  if (g_zarvpsvideo.module != nullptr && g_play_running == 1 && g_video_win_size == 3) {
+    on_video_size(ID_PLAYER_SIZE_PICTURE);
+    return;
+  }
+  on_exit();
+}
 
 void Cplayerdialog::OnSysCommand(UINT id, LPARAM l) {
   if ((id & 0xFFF0) == SC_CLOSE) {

@@ -424,6 +424,45 @@ TEST_F(PlayerWithEngines, ClosingTheMpegPictureWindowLeavesTheRestWorking) {
   EXPECT_EQ(g_play_running, 0);
 }
 
+// The MPEG picture's sizes from the settings menu: half size and full
+// screen; Escape in full screen brings the picture back to its own size and
+// leaves the player running.
+TEST_F(PlayerWithEngines, EscapeLeavesTheMpegPicturesFullScreen) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string mpg = make("全屏.mpg",
+                               "-f lavfi -i testsrc=size=320x240:rate=25:duration=8 -f lavfi -i "
+                               "sine=frequency=440:sample_rate=48000:duration=8 -c:v mpeg2video "
+                               "-c:a mp2 -ac 2 -f mpeg");
+  ASSERT_FALSE(mpg.empty());
+  start_with(mpg);
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    HWND pictures = nullptr;
+    ASSERT_TRUE(wait_for([&] { return (pictures = FindWindowA(nullptr, mpg.c_str())) != nullptr; }));
+    const auto client = [&] {
+      RECT r{};
+      GetClientRect(pictures, &r);
+      return SIZE{r.right, r.bottom};
+    };
+    // At the default size the picture's area is the picture's size.
+    ASSERT_TRUE(wait_for([&] { return client().cx == 320 && client().cy == 240; })) << client().cx;
+    SendMessageA(h, WM_COMMAND, ID_PLAYER_SIZE_HALF, 0);
+    EXPECT_TRUE(wait_for([&] { return client().cx == 160 && client().cy == 120; })) << client().cx;
+    SendMessageA(h, WM_COMMAND, ID_PLAYER_SIZE_FULL_SCREEN, 0);
+    EXPECT_TRUE(wait_for([&] { return client().cx == GetSystemMetrics(SM_CXSCREEN); }));
+    EXPECT_EQ(GetWindowLongPtrA(pictures, GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_TRUE(ui_test::render_to_png(pictures, "player_mpeg_full_screen.png"));
+    SetFocus(h);
+    ui_test::press_key(h, VK_ESCAPE);
+    EXPECT_TRUE(wait_for([&] { return client().cx == 320 && client().cy == 240; })) << client().cx;
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_EQ(g_play_running, 1);
+    ui_test::click_control(h, IDC_PLAYER_EXIT);
+  });
+  EXPECT_EQ(g_play_running, 0);
+}
+
 // MIDI files from the list: the player synthesises them; a long song is
 // paused, resumed and stopped by the user, and the stopped stream's closing
 // notice does not end the song played next; a short one ends by itself and
