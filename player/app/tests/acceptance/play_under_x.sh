@@ -99,11 +99,15 @@ import -window root "$artefacts/zarvviewer_${kind}_1.png"
 sleep 1
 import -window root "$artefacts/zarvviewer_${kind}_2.png"
 
+# The pixels of an area (WxH+X+Y) that differ between the two screenshots.
+changed_in() {
+  convert "$artefacts/zarvviewer_${kind}_1.png" -crop "$1" +repage "$work/$2_1.png"
+  convert "$artefacts/zarvviewer_${kind}_2.png" -crop "$1" +repage "$work/$2_2.png"
+  compare -metric AE "$work/$2_1.png" "$work/$2_2.png" null: 2>&1 | awk '{ print int($1) }'
+}
+
 # Inside the video window's frame: what the pictures cover.
-area="$((WIDTH - 16))x$((HEIGHT - 40))+$((X + 8))+$((Y + 30))"
-convert "$artefacts/zarvviewer_${kind}_1.png" -crop "$area" +repage "$work/video_1.png"
-convert "$artefacts/zarvviewer_${kind}_2.png" -crop "$area" +repage "$work/video_2.png"
-changed=$(compare -metric AE "$work/video_1.png" "$work/video_2.png" null: 2>&1 | awk '{ print int($1) }')
+changed=$(changed_in "$((WIDTH - 16))x$((HEIGHT - 40))+$((X + 8))+$((Y + 30))" video)
 echo "pixels changed in the video area within a second: $changed"
 [ "$changed" -gt 200 ] 2>/dev/null || fail "the pictures did not move"
 
@@ -118,10 +122,7 @@ main=$(xdotool search --name "^Quvel多媒体播放器" 2>/dev/null | head -1)
 
 # The main window a second apart: its time display (and status line) moved on.
 eval "$(xdotool getwindowgeometry --shell "$main")"
-main_area="${WIDTH}x${HEIGHT}+${X}+${Y}"
-convert "$artefacts/zarvviewer_${kind}_1.png" -crop "$main_area" +repage "$work/main_1.png"
-convert "$artefacts/zarvviewer_${kind}_2.png" -crop "$main_area" +repage "$work/main_2.png"
-counted=$(compare -metric AE "$work/main_1.png" "$work/main_2.png" null: 2>&1 | awk '{ print int($1) }')
+counted=$(changed_in "${WIDTH}x${HEIGHT}+${X}+${Y}" main)
 echo "pixels changed in the main window within a second: $counted"
 [ "$counted" -gt 20 ] 2>/dev/null || fail "the time display did not count"
 
