@@ -126,6 +126,12 @@ void Cplayerdialog::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
     g_seek_dragging = 1;
     player_status(seek_choice_text(g_play_path, seek_slider.GetPos(), g_play_length, g_play_seconds).c_str());
   }
+  // A move by the keys ends without a mouse release: its end seeks as the
+  // release of a drag does, and the thumb then follows the playback again.
+  if (seek && code == TB_ENDTRACK && ::GetCapture() != seek_slider.m_hWnd) {
+    LRESULT unused = 0;
+    on_seek_released(nullptr, &unused);
+  }
   Cskindialog::OnHScroll(code, pos, bar);
 }
 

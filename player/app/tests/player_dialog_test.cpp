@@ -282,6 +282,16 @@ TEST_F(PlayerMainWindow, PlaysPausesSeeksMovesBetweenFilesAndStops) {
     EXPECT_EQ(g_seek_dragging, 0);
     const int after_page = int(SendMessageA(seek, TBM_GETPOS, 0, 0));
     EXPECT_TRUE(wait_for([&] { return SendMessageA(seek, TBM_GETPOS, 0, 0) > after_page + 10; }));
+    // The same by the keys: Page Up on the focused seek bar.
+    const std::size_t seeks_by_mouse = seeks().size();
+    const int key_from = int(SendMessageA(seek, TBM_GETPOS, 0, 0));
+    SetFocus(seek);
+    ui_test::press_key(seek, VK_PRIOR);
+    ASSERT_TRUE(wait_for([&] { return seeks().size() > seeks_by_mouse; }));
+    EXPECT_LT(int(seeks().back()), key_from);
+    EXPECT_EQ(g_seek_dragging, 0);
+    const int after_key = int(SendMessageA(seek, TBM_GETPOS, 0, 0));
+    EXPECT_TRUE(wait_for([&] { return SendMessageA(seek, TBM_GETPOS, 0, 0) > after_key + 10; }));
 
     // Stop; the next file, then the previous one, chosen in the combo box.
     ui_test::click_control(h, IDC_PLAYER_STOP);
