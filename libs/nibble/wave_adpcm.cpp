@@ -86,7 +86,9 @@ int ima_wav_decode(const unsigned char* in, int len, int channels, adpcm_channel
     ch[c].predictor = read_le16_signed(in + 4 * c);
     ch[c].step_index = static_cast<std::int16_t>(std::min<int>(in[4 * c + 2], 88));
   }
+  // The header's predictor is the block's first sample.
   int count = 0;
+  for (int c = 0; c < channels; ++c) out[count++] = static_cast<short>(ch[c].predictor);
   for (int pos = 4 * channels; pos + 4 * channels <= len; pos += 4 * channels) {
     for (int b = 0; b < 4; ++b) {
       for (int c = 0; c < channels; ++c) out[count++] = ima_nibble(ch[c], in[pos + 4 * c + b] & 15);

@@ -89,6 +89,12 @@ INT_PTR CFileDialog::DoModal() {
   }
   if (!answered && can_show()) {
     QString initial = QString::fromUtf8(path_.c_str());
+    // A name of wildcards is the first filter, as on Windows, and the name
+    // field starts empty.
+    if (initial.contains('*') || initial.contains('?')) {
+      filter = qt_filter(path_.str() + "|" + path_.str() + "|") + QStringLiteral(";;") + filter;
+      initial.clear();
+    }
     // Qt's own prompt would not be seen by the tests: the layer asks below.
     QFileDialog::Options options = QFileDialog::DontConfirmOverwrite;
     QString got = open_ ? QFileDialog::getOpenFileName(nullptr, QString(), initial, filter, nullptr, options)

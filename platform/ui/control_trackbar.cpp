@@ -16,6 +16,7 @@ struct trackbar_state {
   int page = 20, line = 1;
   int tic_freq = 1;
   bool dragging = false;
+  bool paging = false;  // a click in the channel holds the mouse until its release
   int drag_offset = 0;
 };
 
@@ -165,11 +166,23 @@ void paint(HWND h) {
   EndPaint(h, &ps);
 }
 
-void step(HWND h, trackbar_state& s, int code, int delta) {
+void move_by(HWND h, trackbar_state& s, int code, int delta) {
   int before = s.pos;
   set_pos(h, s, s.pos + delta, true);
   if (s.pos != before || code == TB_TOP || code == TB_BOTTOM) scroll_notify(h, code, s.pos);
+}
+
+void step(HWND h, trackbar_state& s, int code, int delta) {
+  move_by(h, s, code, delta);
   scroll_notify(h, TB_ENDTRACK, s.pos);
+}
+
+// The mouse let go after a drag or a page click: the end of the move, then
+// the release of the capture, as the owner's seek handlers expect.
+void end_mouse_move(HWND h) {
+  if (GetCapture() == h) ReleaseCapture();
+  NMHDR hdr;
+  notify_parent(h, NM_RELEASEDCAPTURE, &hdr);
 }
 
 }  // namespace
@@ -191,9 +204,12 @@ LRESULT CALLBACK trackbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         InvalidateRect(h, nullptr, FALSE);
         return 0;
       }
-      // A click beside the thumb pages towards the click.
+      // A click beside the thumb pages towards the click; the move ends
+      // when the button is let go.
       bool before = vertical(h) ? p.y < th.top : p.x < th.left;
-      step(h, *s, before ? TB_PAGEUP : TB_PAGEDOWN, before ? -s->page : s->page);
+      move_by(h, *s, before ? TB_PAGEUP : TB_PAGEDOWN, before ? -s->page : s->page);
+      s->paging = true;
+      SetCapture(h);
       return 0;
     }
     case WM_MOUSEMOVE: {
@@ -213,14 +229,18 @@ LRESULT CALLBACK trackbar_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     }
     case WM_LBUTTONUP: {
       auto s = states.of(h);
+      if (s->paging) {
+        s->paging = false;
+        scroll_notify(h, TB_ENDTRACK, s->pos);
+        end_mouse_move(h);
+        return 0;
+      }
       if (!s->dragging) return 0;
       s->dragging = false;
-      if (GetCapture() == h) ReleaseCapture();
       InvalidateRect(h, nullptr, FALSE);
       scroll_notify(h, TB_THUMBPOSITION, s->pos);
       scroll_notify(h, TB_ENDTRACK, s->pos);
-      NMHDR hdr;
-      notify_parent(h, NM_RELEASEDCAPTURE, &hdr);
+      end_mouse_move(h);
       return 0;
     }
     case WM_KEYDOWN: {

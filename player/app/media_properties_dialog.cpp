@@ -78,6 +78,15 @@ media_properties_rec media_properties_of(const mpeg_video_desc_rec& video, const
     out.sound_mode = audio.channels == 1 ? "单通道" : "立体声";
     out.audio_rate = number((long long)audio.bit_rate * 1024);
     out.layer = audio.layer >= 0 && audio.layer <= 2 ? LAYERS[audio.layer] : "";
+  } else if (ac3.bit_rate > 0) {
+    // AC-3 sound: its rate in kHz, its coding mode (channels in front and
+    // behind) in place of the layer.
+    static const char* const MODES[] = {"双通道",  "单通道",  "立体声",  "3/0声道",
+                                        "2/1声道", "3/1声道", "2/2声道", "3/2声道"};
+    out.sample_rate = text_of("%.0f", double(ac3.sample_rate) * 1000.0);
+    out.sound_mode = ac3.acmod >= 0 && ac3.acmod <= 7 ? MODES[ac3.acmod] : "";
+    out.audio_rate = number((long long)ac3.bit_rate * 1024);
+    out.layer = "AC-3音频";
   }
   return out;
 }

@@ -14,12 +14,12 @@
 struct media_properties_rec {
   std::string total_rate, time;                                      // bit/s, seconds
   std::string width, height, picture_rate, aspect, video_rate, vbv;  // empty without video
-  std::string sample_rate, sound_mode, audio_rate, layer;            // empty without MPEG audio
+  std::string sample_rate, sound_mode, audio_rate, layer;            // empty without MPEG audio or AC-3
 };
 
 // Total rate = (AC-3 rate + MPEG audio rate) x 1024 + video rate; the video
-// figures only with a video rate above 0, the audio figures only with an
-// MPEG audio rate above 0.
+// figures only with a video rate above 0, the audio figures those of the
+// MPEG audio with a rate above 0, else those of the AC-3 sound.
 media_properties_rec media_properties_of(const mpeg_video_desc_rec& video, const mpeg_audio_desc_rec& audio,
                                          const ac3_desc_rec& ac3, int seconds);
 

@@ -10,6 +10,7 @@
 #include "playback/dshow_playback.h"
 #include "playback/engine_frame.h"
 #include "playback/engines.h"
+#include "playback/midi_length.h"
 
 #include "platform/msgbox.h"
 
@@ -219,6 +220,7 @@ void Cplayerdialog::play_midi_file(const char* path) {
     std::fclose(file);
   }
   g_play_length = unsigned(g_midi_data.size());
+  g_play_seconds = int(midi_song_seconds(g_midi_data.data(), int(g_midi_data.size())));
   midi_player = new Cplayermidi(this);
   seek_slider.SendMessage(TBM_SETRANGEMAX, TRUE, LPARAM(double(g_midi_data.size()) * 3.2));
   seek_slider.SendMessage(TBM_SETRANGEMIN, TRUE, 0);
@@ -284,6 +286,12 @@ void Cplayerdialog::on_stop() {
 void Cplayerdialog::show_position(int seconds) { led_display.set_text(led_time_text(seconds)); }
 
 LRESULT Cplayerdialog::on_position_changed(WPARAM position, LPARAM) {
+  // A song timed by its tempo map: the thumb follows its time instead of
+  // the bytes the stream has taken, which run ahead of what is heard.
+  if (midi_player != nullptr && g_play_seconds > 0) {
+    show_midi_position();
+    return 0;
+  }
   seek_slider.SetPos(int(position));
   return 0;
 }

@@ -20,6 +20,7 @@
 
 #include "controls/link_static.h"
 
+#include "platform/shell.h"
 #include "platform/bcmenu.h"
 #include "platform/shellapi.h"
 
@@ -125,13 +126,22 @@ void Cplayerdialog::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
     g_seek_dragging = 1;
     player_status(seek_choice_text(g_play_path, seek_slider.GetPos(), g_play_length, g_play_seconds).c_str());
   }
+  // A move by the keys ends without a mouse release: its end seeks as the
+  // release of a drag does, and the thumb then follows the playback again.
+  if (seek && code == TB_ENDTRACK && ::GetCapture() != seek_slider.m_hWnd) {
+    LRESULT unused = 0;
+    on_seek_released(nullptr, &unused);
+  }
   Cskindialog::OnHScroll(code, pos, bar);
 }
 
 void Cplayerdialog::on_seek_released(NMHDR*, LRESULT* result) {
   const int p = seek_slider.GetPos();
+  // Requests are even; a slider that counts seconds keeps the second
+  // chosen (cleared, an odd one would land a second early).
+  const bool in_seconds = seek_slider.GetRangeMax() == g_play_seconds;
   if (g_play_running == 1 && p > 0 && unsigned(p) < g_play_length)
-    g_seek_request = unsigned(p) & ~1u;
+    g_seek_request = in_seconds ? unsigned(p) : unsigned(p) & ~1u;
   else
     // No seek follows: the slider is the engine's to move again.
     g_seek_dragging = 0;
@@ -154,8 +164,20 @@ void Cplayerdialog::OnTimer(UINT_PTR id) {
   Cskindialog::OnTimer(id);
 }
 
+// The song's elapsed time on the time display, and the thumb at its share
+// of the song's length.
+void Cplayerdialog::show_midi_position() {
+  if (midi_player == nullptr || !midi_player->playing) return;
+  midi_player->refresh_position();
+  const int s = int(midi_player->elapsed_seconds.load());
+  SendMessage(WM_PLAYERCMD, PLAYER_CMD_POSITION, s);
+  if (g_seek_dragging == 0 && g_play_seconds > 0)
+    seek_slider.SetPos(int(double(std::min(s, g_play_seconds.load())) / g_play_seconds * seek_slider.GetRangeMax()));
+}
+
 void Cplayerdialog::show_midi_progress() {
   if (!midi_player->playing) return;
+  show_midi_position();
   const int s = int(midi_player->elapsed_seconds.load());
   if (midi_player->paused)
     player_status_format("暂停播放%s [%d]秒", g_play_path, s);
@@ -311,8 +333,9 @@ void Cplayerdialog::on_media_properties() {
 }
 
 void Cplayerdialog::on_help() {
+  // HTML Help says so when the file is not there.
   const std::string help = platform_program_dir() + "/velmora.chm";
-  Clinkstatic::shell_execute(help.c_str(), SW_SHOW);
+  HtmlHelpA(nullptr, help.c_str(), HH_DISPLAY_TOPIC, 0);
 }
 
 void Cplayerdialog::on_home_page() { Clinkstatic::shell_execute(PLAYER_HOME_PAGE, SW_SHOW); }

@@ -274,9 +274,16 @@ void Cplayerdialog::on_exit() {
 }
 
 // Enter and Escape, and the system menu's close, end the program as the
-// exit button does.
+// exit button does; Escape while the MPEG picture covers the screen only
+// brings it back to its own size.
 void Cplayerdialog::OnOK() { on_exit(); }
-void Cplayerdialog::OnCancel() { on_exit(); }
+void Cplayerdialog::OnCancel() {
+  if (g_zarvpsvideo.module != nullptr && g_play_running == 1 && g_video_win_size == 3) {
+    on_video_size(ID_PLAYER_SIZE_PICTURE);
+    return;
+  }
+  on_exit();
+}
 
 void Cplayerdialog::OnSysCommand(UINT id, LPARAM l) {
   if ((id & 0xFFF0) == SC_CLOSE) {
@@ -306,5 +313,13 @@ void Cplayerdialog::OnShowWindow(BOOL, UINT) {
 
 BOOL Cplayerdialog::PreTranslateMessage(MSG* msg) {
   if (g_play_running == 0) tooltip.relay_event(msg);
+  // Enter in the file drop-down plays the chosen file, as a click on it
+  // does; it is not the dialog's OK, which would end the program.
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && file_combo.m_hWnd != nullptr &&
+      (msg->hwnd == file_combo.m_hWnd || ::IsChild(file_combo.m_hWnd, msg->hwnd))) {
+    if (file_combo.SendMessage(CB_GETDROPPEDSTATE, 0, 0)) file_combo.SendMessage(CB_SHOWDROPDOWN, FALSE, 0);
+    if (file_combo.GetCurSel() >= 0) on_files_selchange();
+    return TRUE;
+  }
   return Cskindialog::PreTranslateMessage(msg);
 }

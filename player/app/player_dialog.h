@@ -142,6 +142,7 @@ protected:
   void set_volume_sliders(int left, int right);
   void timer_tick();
   void show_midi_progress();
+  void show_midi_position();
 
   // ---- the file list (player_file_list.cpp) -----------------------------------------------------
   void build_file_list();

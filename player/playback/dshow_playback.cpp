@@ -1,6 +1,5 @@
 #include "playback/dshow_playback.h"
 
-#include "shared/command_codes.h"
 #include "playback/engine_frame.h"
 #include "playback/pcm_queue.h"
 #include "playback/playback_state.h"
@@ -15,7 +14,6 @@
 
 namespace {
 
-constexpr LONGLONG END_MARGIN = 6000000;  // 0.6 s in 100-ns units
 constexpr double UNITS = 1e7;
 
 int graph_result(int built) {
@@ -24,17 +22,7 @@ int graph_result(int built) {
   return built == 0 ? 0 : DSHOW_NO_GRAPH;
 }
 
-// Asks the main window once for the stop at the end of the file; posted,
-// so that a streaming thread never waits for the window.
-std::atomic<bool> g_end_requested{false};
-void request_stop_near_end(LONGLONG position, LONGLONG duration) {
-  if (!dshow_near_end(position, duration) || g_end_requested.exchange(true)) return;
-  if (g_player_hwnd != nullptr) PostMessageA(g_player_hwnd, WM_PLAYERCMD, PLAYER_CMD_STOP, 199);
-}
-
 }  // namespace
-
-bool dshow_near_end(LONGLONG position, LONGLONG duration) { return duration > 0 && position >= duration - END_MARGIN; }
 
 int register_filter(const char*) { return 1; }
 
@@ -116,7 +104,6 @@ long Cdshowaudio::buffer_callback(void* self, double, BYTE* buffer, long length)
   if (g_play_running != 1) return 0;
   // The queue's write blocks while it is full: that paces the graph.
   play_pcm(buffer, int(length));
-  request_stop_near_end(audio->position(), audio->duration);
   return 0;
 }
 
@@ -203,7 +190,6 @@ long Cdshowvideo::buffer_callback(void* self, double time, BYTE* buffer, long le
     }
     if (video_present_frame(frame) != 0) return -13;
   }
-  request_stop_near_end(LONGLONG(time * UNITS), video->duration);
   return 0;
 }
 
@@ -220,7 +206,6 @@ void follow_pause(Cdshowgraph& graph, bool used, bool pause) {
 
 UINT dshow_play_thread(LPVOID) {
   const playback_run_end run_end;
-  g_end_requested = false;
   player_status_format("开始播放%s 请稍后", g_play_path);
   g_grab_kind = 0;
   const player_file_rec& rec = playback_record();
@@ -262,9 +247,12 @@ UINT dshow_play_thread(LPVOID) {
   g_play_length = unsigned(std::max(rec.seconds, 0));
   seek_slider_range(rec.seconds);
   double last = -1.0;
+  // The file ends when both graphs have delivered their last sample: the
+  // sound that outlasts the pictures is played too, and the queue's close
+  // plays what it still holds.
   const auto ended = [&] {
-    if (pictures) return !video.running() || video.complete();
-    return !sound_open || audio.complete();
+    const bool pictures_done = !pictures || !video.running() || video.complete();
+    return pictures_done && (!sound_open || audio.complete());
   };
   while (g_play_running == 1 && !ended()) {
     const bool pause = g_play_paused == 1;
@@ -274,7 +262,8 @@ UINT dshow_play_thread(LPVOID) {
       Sleep(10);
       continue;
     }
-    const double position = (pictures ? video.position() : audio.position()) / UNITS;
+    const bool pictures_left = pictures && video.running() && !video.complete();
+    const double position = (pictures_left ? video.position() : audio.position()) / UNITS;
     if (position > last + 0.3) {
       if (pictures) report_position(int(position));
       player_status_format("正在播放%s [%.02f/%d]秒", g_play_path, position, rec.seconds);

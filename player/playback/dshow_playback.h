@@ -101,6 +101,3 @@ UINT dshow_play_thread(LPVOID owner);
 // Outside filters are not needed by this platform's graphs: registering one
 // always succeeds (1).
 int register_filter(const char* file);
-
-// The end check of the grabbers: playback stops 0.6 s before the duration.
-bool dshow_near_end(LONGLONG position, LONGLONG duration);

@@ -82,7 +82,8 @@ void report_play_second(int second, int& last) {
   last = second;
   report_position(second);
   player_status_format("播放文件%s  [%d/%d]秒", g_play_path, second, g_play_seconds.load());
-  seek_slider_pos(second);
+  // The thumb the user holds stays where it is.
+  if (g_seek_dragging != 1) seek_slider_pos(second);
 }
 
 void player_message(const char* text) { MessageBoxA(nullptr, text, PLAYER_CAPTION, MB_OK); }

@@ -142,11 +142,20 @@ std::vector<flv_video_entry> flv_index_video_tags(std::FILE* f) {
     unsigned char tag[15];
     if (!read_exact(f, tag, 15)) break;
     const long size = long(read_be24(tag + 5));
-    if (tag[4] == 9 && size > 0)
-      index.push_back({at + 15, int(size - 1), int(read_be24(tag + 8) | (std::uint32_t(tag[11]) << 24))});
+    unsigned char video_head = 0;
+    if (tag[4] == 9 && size > 0 && read_exact(f, &video_head, 1))
+      index.push_back(
+          {at + 15, int(size - 1), int(read_be24(tag + 8) | (std::uint32_t(tag[11]) << 24)), (video_head >> 4) == 1});
     at += 15 + size;
   }
   return index;
+}
+
+std::size_t flv_seek_entry(const std::vector<flv_video_entry>& index, long ms) {
+  std::size_t chosen = 0;
+  for (std::size_t k = 0; k < index.size() && index[k].timestamp <= ms; ++k)
+    if (index[k].key) chosen = k;
+  return chosen;
 }
 
 UINT flv_play_thread(LPVOID) {
@@ -201,8 +210,7 @@ UINT flv_play_thread(LPVOID) {
     }
     const unsigned request = g_seek_request.load();
     if (request > 0 && request < unsigned(std::max(g_play_seconds.load(), 0)) && !index.empty()) {
-      const std::size_t k = std::min(index.size() - 1, std::size_t(double(request) / g_play_seconds * index.size()));
-      at = index[k].offset - 15;
+      at = index[flv_seek_entry(index, long(request) * 1000)].offset - 15;
       g_seek_request = 0;
       g_seek_dragging = 0;
       previous_timestamp = -1;

@@ -6,13 +6,17 @@
 #include <vector>
 
 struct flv_video_entry {
-  long offset;    // of the tag's data, past its 11-byte header
-  int length;     // of the data after its 1-byte video header
-  int timestamp;  // ms
+  long offset;       // of the tag's data, past its 11-byte header
+  int length;        // of the data after its 1-byte video header
+  int timestamp;     // ms
+  bool key = false;  // a key frame: decoding can start there
 };
 // Every video tag of an FLV file, in file order (at most 524288); empty
 // for a file without a valid FLV header.
 std::vector<flv_video_entry> flv_index_video_tags(std::FILE* f);
+// The entry a seek to `ms` restarts at: the last key frame at or before
+// it (the first entry when none is); index must not be empty.
+std::size_t flv_seek_entry(const std::vector<flv_video_entry>& index, long ms);
 
 // One Sorenson H.263 picture (FLV and SWF) through sh263dec into the
 // packed 4:2:2 frame buffer, the video window opened at the first one:

@@ -7,6 +7,7 @@
 #include "shared/player_bindings.h"
 #include "dshow_playback.h"
 #include "engine_frame.h"
+#include "midi_length.h"
 #include "swf_playback.h"
 #include "wav_playback.h"
 #include "wmv_reader.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -333,7 +335,7 @@ int probe_wave(const char* path, player_file_rec* rec) {
   set_text(rec->path, path);
   rec->channels = channels;
   rec->sample_rate = fmt.nSamplesPerSec;
-  rec->seconds = fmt.nAvgBytesPerSec > 0 ? int(layout.data_bytes / fmt.nAvgBytesPerSec) : 0;
+  rec->seconds = wav_seconds(layout);
   rec->type = PLAYER_TYPE_WAVE;
   set_text(rec->type_name, "其他");
   return 0;
@@ -342,16 +344,19 @@ int probe_wave(const char* path, player_file_rec* rec) {
 // A MIDI file is synthesised by the player itself: its header is enough
 // here, the MIDI player reads the rest when it plays.
 int probe_midi(const char* path, player_file_rec* rec) {
-  BYTE head[14] = {};
+  // Songs are small; a file of more than 16 MB is timed by its first 16 MB.
+  std::vector<std::uint8_t> song(std::size_t(std::clamp<std::int64_t>(platform_file_length(path), 0, 16 << 20)));
   std::FILE* f = std::fopen(path, "rb");
-  const bool read = f != nullptr && std::fread(head, 1, sizeof head, f) == sizeof head;
+  song.resize(f != nullptr ? std::fread(song.data(), 1, song.size(), f) : 0);
   if (f != nullptr) std::fclose(f);
-  if (!read || std::memcmp(head, "MThd", 4) != 0 || head[7] != 6 || head[4] != 0 || head[5] != 0 || head[6] != 0)
+  const BYTE* head = song.data();
+  if (song.size() < 14 || std::memcmp(head, "MThd", 4) != 0 || head[7] != 6 || head[4] != 0 || head[5] != 0 ||
+      head[6] != 0)
     return refuse("文件%s:不确定文件类型错", path, -2);
   set_text(rec->path, path);
   rec->channels = 2;
   rec->sample_rate = 44100;
-  rec->seconds = 0;
+  rec->seconds = int(midi_song_seconds(song.data(), int(song.size())));
   rec->type = PLAYER_TYPE_MIDI;
   set_text(rec->type_name, "其他");
   return 0;

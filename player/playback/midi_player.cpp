@@ -187,6 +187,10 @@ void Cmidiplayer::refresh_elapsed() {
   elapsed_seconds = time.u.ms / 1000;
 }
 
+void Cmidiplayer::refresh_position() {
+  if (stream != nullptr && playing) refresh_elapsed();
+}
+
 int Cmidiplayer::put_event(midi_event_rec& event, midi_buffer_rec& buffer) {
   if (buffer.bytes_filled == 0) buffer.start_tick = current_tick;
   if (current_tick - buffer.start_tick > buffer_span) {

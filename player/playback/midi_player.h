@@ -73,6 +73,9 @@ public:
   BOOL stop(BOOL reopen);
   void set_volume(unsigned percent);
   void set_channel_volume(unsigned channel, unsigned percent);
+  // Reads the stream's played time into elapsed_seconds (the refills only
+  // do while they place events, which a long note does not).
+  void refresh_position();
 
   // Read by the owner.
   std::atomic<unsigned> elapsed_seconds{0};

@@ -210,6 +210,9 @@ UINT mtv_amv_play_thread(LPVOID) {
   std::vector<unsigned char> sound_block(SOUND_BYTES);
   std::vector<unsigned char> frame(std::size_t(file.width) * file.height * 3, 0);
   pvw_yuv_tables_init();
+  // The picture size tells a frame grab what the video window hands over.
+  g_video_desc.width = file.width;
+  g_video_desc.height = file.height;
   g_grab_kind = 3;
   playback_loop_begin(int(file.duration));
   bool sound = false;

@@ -136,7 +136,7 @@ int pcm_queue_open_file(const char* path, int mode) {
     if (wav_read_header(path, &channels, &fmt, &layout) < 0) return -2;
     const std::int64_t length = platform_file_length(path);
     g_play_length = unsigned(std::clamp<std::int64_t>(length, 0, INT32_MAX));
-    g_play_seconds = fmt.nAvgBytesPerSec > 0 ? int(layout.data_bytes / fmt.nAvgBytesPerSec) : 0;
+    g_play_seconds = wav_seconds(layout);
     fmt = layout.output;  // what the device receives (ADPCM is decoded first)
   }
   int result = allocate_blocks() ? open_device(fmt) : PCM_QUEUE_NO_MEMORY;

@@ -47,8 +47,8 @@ int parse_wav(std::FILE* f, std::int64_t file_length, wav_layout& layout) {
     if (std::fseek(f, long(at), SEEK_SET) != 0 || std::fread(chunk, 1, 8, f) != 8) return have_format ? -4 : -3;
     const std::uint32_t size = read_le32(chunk + 4);
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      unsigned char fmt[18] = {};
-      if (size < 16 || std::fread(fmt, 1, std::min<std::uint32_t>(size, 18), f) < 16) return -3;
+      unsigned char fmt[20] = {};
+      if (size < 16 || std::fread(fmt, 1, std::min<std::uint32_t>(size, 20), f) < 16) return -3;
       WAVEFORMATEX& w = layout.format;
       w.wFormatTag = read_le16(fmt);
       w.nChannels = read_le16(fmt + 2);
@@ -57,6 +57,7 @@ int parse_wav(std::FILE* f, std::int64_t file_length, wav_layout& layout) {
       w.nBlockAlign = read_le16(fmt + 12);
       w.wBitsPerSample = read_le16(fmt + 14);
       w.cbSize = size >= 18 ? read_le16(fmt + 16) : 0;
+      layout.samples_per_block = size >= 20 && w.cbSize >= 2 ? read_le16(fmt + 18) : 0;
       have_format = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!have_format) return -3;
@@ -139,6 +140,15 @@ void play_adpcm(const unsigned char* data, int bytes, const wav_layout& layout) 
 }
 
 }  // namespace
+
+int wav_seconds(const wav_layout& layout) {
+  const WAVEFORMATEX& w = layout.format;
+  if (layout.adpcm && layout.samples_per_block > 0 && w.nBlockAlign > 0 && w.nSamplesPerSec > 0) {
+    const std::int64_t blocks = (layout.data_bytes + w.nBlockAlign - 1) / w.nBlockAlign;
+    return int(blocks * layout.samples_per_block / w.nSamplesPerSec);
+  }
+  return w.nAvgBytesPerSec > 0 ? int(layout.data_bytes / w.nAvgBytesPerSec) : 0;
+}
 
 int wav_read_header(const char* path, int* channels, WAVEFORMATEX* fmt, wav_layout* layout) {
   wav_layout local;

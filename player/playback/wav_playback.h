@@ -14,7 +14,13 @@ struct wav_layout {
   std::int64_t data_offset = 0;
   std::int64_t data_bytes = 0;  // the data chunk as far as the file holds it
   bool adpcm = false;           // blocks go through zarvnibble
+  int samples_per_block = 0;    // of a block coding, from the "fmt " chunk's extra bytes
 };
+
+// The play time of the data chunk in seconds. A block coding lasts its
+// blocks' samples (its header's byte rate is often a round guess); PCM
+// and codings without a sample count last by the byte rate.
+int wav_seconds(const wav_layout& layout);
 
 // The sample rate, or -1 (cannot be opened), -2 (no RIFF), -3 (no WAVE or
 // fmt chunk), -4 (no data chunk), -5 (a coding that is not played), each

@@ -1,5 +1,6 @@
 #include "video_display.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -116,8 +117,15 @@ HWND create_window(display_state& d) {
   HWND wnd = CreateWindowExA(0, d.class_name.c_str(), d.class_name.c_str(), WS_THICKFRAME, d.win_x, d.win_y,
                              d.win_w + 12, d.win_h + 30, nullptr, nullptr, module, nullptr);
   if (!wnd) return nullptr;
+  // The picture's area, the client area, is the picture's size: the frame
+  // goes around it, whatever the frame measures.
+  RECT window{}, client{};
+  GetWindowRect(wnd, &window);
+  GetClientRect(wnd, &client);
+  const int frame_w = std::max<int>(0, (window.right - window.left) - client.right);
+  const int frame_h = std::max<int>(0, (window.bottom - window.top) - client.bottom);
   SetForegroundWindow(wnd);
-  SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetWindowPos(wnd, HWND_TOPMOST, 0, 0, d.win_w + frame_w, d.win_h + frame_h, SWP_NOMOVE);
   ShowWindow(wnd, SW_SHOW);
   return wnd;
 }

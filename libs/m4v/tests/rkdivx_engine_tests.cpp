@@ -321,6 +321,11 @@ TEST_F(engine, play_shows_mpeg4_frames_in_its_own_window) {
     rkdivx_setwin(nullptr, "zarvm4v test window", 20, 20, w, h);
     for (const auto& f : frames) ASSERT_EQ(rkdivx_play(f.data(), static_cast<unsigned>(f.size()), 1), 0);
     EXPECT_NE(rkdivx_getwin(), nullptr);
+    // The picture's area is the picture's size: not stretched by the frame.
+    RECT client{};
+    GetClientRect(rkdivx_getwin(), &client);
+    EXPECT_EQ(client.right, w);
+    EXPECT_EQ(client.bottom, h);
     std::vector<std::uint8_t> grab(row_bytes(w) * h);
     EXPECT_EQ(rkdivx_getpic(grab.data(), static_cast<int>(grab.size())), static_cast<int>(grab.size()));
     // The grab is the last picture as 24-bit rows, top first.

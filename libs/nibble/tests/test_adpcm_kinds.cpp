@@ -86,17 +86,9 @@ TEST_F(encoded_adpcm, microsoft_and_yamaha_match_libavcodec_exactly) {
   }
 }
 
-// IMA ADPCM (tag 17) leaves out the header sample of each block that
-// libavcodec outputs; every other sample is the same.
-samples drop_header_frames(const samples& ref, int channels, int frames_per_block) {
-  samples out;
-  for (std::size_t i = 0; i < ref.size(); ++i)
-    if ((i / static_cast<std::size_t>(channels)) % static_cast<std::size_t>(frames_per_block) != 0)
-      out.push_back(ref[i]);
-  return out;
-}
-
-TEST_F(encoded_adpcm, ima_wav_matches_libavcodec_without_its_header_samples) {
+// IMA ADPCM (tag 17): the header's predictor is each block's first sample,
+// as libavcodec outputs it.
+TEST_F(encoded_adpcm, ima_wav_matches_libavcodec_exactly) {
   for (int channels : {1, 2}) {
     SCOPED_TRACE(channels);
     wav_file wav;
@@ -104,9 +96,8 @@ TEST_F(encoded_adpcm, ima_wav_matches_libavcodec_without_its_header_samples) {
     make("adpcm_ima_wav", channels, wav, ref);
     ASSERT_EQ(wav.format_tag, 17);
     const samples ours = decode_blocks(17, channels, split_blocks(wav.data, wav.block_align));
-    // libavcodec: per block one header frame, then 8 frames per group.
-    const int frames_per_block = 1 + (wav.block_align - 4 * channels) / (4 * channels) * 8;
-    EXPECT_EQ(ours, drop_header_frames(ref, channels, frames_per_block));
+    ASSERT_EQ(ours.size(), ref.size());
+    EXPECT_EQ(ours, ref);
   }
 }
 
@@ -142,7 +133,7 @@ TEST(random_blocks, dk4_matches_libavcodec_exactly) {
   }
 }
 
-TEST(random_blocks, ima_wav_matches_libavcodec_without_its_header_samples) {
+TEST(random_blocks, ima_wav_matches_libavcodec_exactly) {
   std::mt19937 rng(17);
   for (int channels : {1, 2}) {
     SCOPED_TRACE(channels);
@@ -157,8 +148,7 @@ TEST(random_blocks, ima_wav_matches_libavcodec_without_its_header_samples) {
     }
     const samples ref = reference_decode(AV_CODEC_ID_ADPCM_IMA_WAV, channels, 22050, 256, blocks);
     ASSERT_FALSE(ref.empty());
-    EXPECT_EQ(decode_blocks(17, channels, blocks),
-              drop_header_frames(ref, channels, 1 + (256 - 4 * channels) / (4 * channels) * 8));
+    EXPECT_EQ(decode_blocks(17, channels, blocks), ref);
   }
 }
 
@@ -223,7 +213,7 @@ TEST(block_sizes, whole_blocks_give_the_expected_sample_counts) {
   };
   const size_case cases[] = {
       {2, 1, 2048, 8168},     // 2 header samples + 2 x 2041
-      {17, 2, 1024, 4064},    // 2 x 8 x (1024 - 8) / 8 samples
+      {17, 2, 1024, 4068},    // 2 header samples + 2 x 8 x (1024 - 8) / 8
       {99980, 1, 264, 1024},  // 512 samples
       {97, 2, 108, 4 + 400},  // header predictors + 2 per byte
       {32, 2, 100, 400},

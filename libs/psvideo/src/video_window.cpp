@@ -26,6 +26,9 @@ struct window_state {
   std::string ov_text;
   int ov_len = 0, ov_period = 0, ov_count = 0, ov_show = 0;
   HFONT ov_font = nullptr;
+  // Covering the screen: the style it had before, given back when it leaves.
+  bool full_screen = false;
+  LONG_PTR style_before_full = 0;
   // Counted by the decoding thread, read by the host's timer.
   std::atomic<int> pictures{0};
   std::string registered_class;  // the class this library registered, if any
@@ -47,9 +50,42 @@ int picture_height(HWND wnd) {
   return d ? d->height : g_win.restore.bottom;
 }
 
+// The window's frame (caption and borders) around a client area of w x h.
+SIZE frame_around(HWND wnd) {
+  RECT window{}, client{};
+  GetWindowRect(wnd, &window);
+  GetClientRect(wnd, &client);
+  return SIZE{std::max<LONG>(0, (window.right - window.left) - client.right),
+              std::max<LONG>(0, (window.bottom - window.top) - client.bottom)};
+}
+
+void leave_full_screen(HWND wnd) {
+  if (!g_win.full_screen) return;
+  g_win.full_screen = false;
+  SetWindowLongPtrA(wnd, GWL_STYLE, g_win.style_before_full);
+  SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+}
+
+// Places the window so that its client area, where the picture is shown,
+// is w x h at (x, y).
 void place(HWND wnd, int x, int y, int w, int h) {
-  SetWindowPos(wnd, HWND_TOPMOST, x, y, w, h, SWP_SHOWWINDOW);
-  g_win.win = RECT{x, y, x + w, y + h};
+  leave_full_screen(wnd);
+  const SIZE frame = frame_around(wnd);
+  SetWindowPos(wnd, HWND_TOPMOST, x, y, w + frame.cx, h + frame.cy, SWP_SHOWWINDOW);
+  g_win.win = RECT{x, y, x + w + frame.cx, y + h + frame.cy};
+}
+
+// The whole screen without caption or borders; the picture fills it at its
+// aspect.
+void place_full_screen(HWND wnd) {
+  if (!g_win.full_screen) {
+    g_win.style_before_full = GetWindowLongPtrA(wnd, GWL_STYLE);
+    g_win.full_screen = true;
+  }
+  SetWindowLongPtrA(wnd, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  SetWindowPos(wnd, HWND_TOPMOST, 0, 0, w, h, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+  g_win.win = RECT{0, 0, w, h};
 }
 
 // Sizes by kind: 0 the display rectangle, 1 half the picture, 2 the
@@ -60,7 +96,7 @@ void place_size_kind(HWND wnd, int kind) {
     case 0: place(wnd, r.left, r.top, r.right, r.bottom); break;
     case 1: place(wnd, r.left, r.top, picture_width(wnd) / 2, picture_height(wnd) / 2); break;
     case 2: place(wnd, r.left, r.top, picture_width(wnd), picture_height(wnd)); break;
-    default: place(wnd, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)); break;
+    default: place_full_screen(wnd); break;
   }
 }
 
@@ -91,7 +127,17 @@ void update_destination(HWND wnd) {
   GetClientRect(wnd, &client);
   POINT origin{0, 0};
   ClientToScreen(wnd, &origin);
-  d->dest = RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+  // The whole picture at its aspect, centred; the black background shows
+  // beside it where the client area has another shape.
+  long w = client.right, h = client.bottom;
+  if (d->width > 0 && d->height > 0 && w > 0 && h > 0) {
+    if (w * d->height > h * d->width)
+      w = std::max(1L, h * d->width / d->height);
+    else
+      h = std::max(1L, w * d->height / d->width);
+  }
+  const long left = origin.x + (client.right - w) / 2, top = origin.y + (client.bottom - h) / 2;
+  d->dest = RECT{left, top, left + w, top + h};
   if (d->overlay) video_window_show_overlay(*d);
 }
 
@@ -253,8 +299,12 @@ int video_window_setup(display_driver_rec* self, const display_setup_args& a) {
     }
     d.wnd = wnd;
     g_win.own_window = 1;
+    g_win.full_screen = false;
     start_window(wnd, self);
-    SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // The display rectangle is the picture's area: the frame goes around it.
+    const SIZE frame = a.window_mode == 1 ? SIZE{0, 0} : frame_around(wnd);
+    SetWindowPos(wnd, HWND_TOPMOST, 0, 0, w + frame.cx, h + frame.cy, SWP_NOMOVE);
+    g_win.win = RECT{x, y, x + w + frame.cx, y + h + frame.cy};
     ShowWindow(wnd, SW_SHOW);
     g_win.saved_style = GetWindowLongPtrA(wnd, GWL_STYLE);
   }

@@ -2,6 +2,8 @@
 // window answers clicks with its size and border cycles.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "display_driver.h"
 #include "platform/msgbox.h"
 #include "zarvtest/ui_test.h"
@@ -46,6 +48,12 @@ struct Window : ::testing::Test {
     GetWindowRect(wnd, &r);
     return SIZE{r.right - r.left, r.bottom - r.top};
   }
+  // The area the picture is shown in.
+  static SIZE client_size_of(HWND wnd) {
+    RECT r{};
+    GetClientRect(wnd, &r);
+    return SIZE{r.right, r.bottom};
+  }
   bytes stream;
 };
 
@@ -73,7 +81,7 @@ TEST_F(Window, LeftClicksCycleThroughTheSizes) {
   for (const SIZE& s : want) {
     SendMessageA(wnd, WM_LBUTTONDOWN, 0, 0);
     ui_test::pump();
-    const SIZE got = size_of(wnd);
+    const SIZE got = client_size_of(wnd);
     EXPECT_EQ(got.cx, s.cx);
     EXPECT_EQ(got.cy, s.cy);
   }
@@ -101,7 +109,61 @@ TEST_F(Window, ModeThreeGoesBackToTheDisplayRectangle) {
   GetWindowRect(wnd, &r);
   EXPECT_EQ(r.left, 10);
   EXPECT_EQ(r.top, 10);
-  EXPECT_EQ(r.right - r.left, 176);
+  EXPECT_EQ(client_size_of(wnd).cx, 176);
+}
+
+// Each size shows the whole picture at its aspect: the display size as
+// the client area, half of it scaled down (not cut), the screen without
+// caption with the picture as large as it fits, centred.
+TEST_F(Window, EverySizeShowsTheWholePictureAtItsAspect) {
+  HWND wnd = play("dxrgb", 0);
+  ASSERT_NE(wnd, nullptr);
+  EXPECT_EQ(client_size_of(wnd).cx, 176);
+  EXPECT_EQ(client_size_of(wnd).cy, 144);
+  // The window as captured, frame included: the client area's offset in it.
+  const auto client_at = [](HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    POINT o{0, 0};
+    ClientToScreen(w, &o);
+    return POINT{o.x - r.left, o.y - r.top};
+  };
+  const ui_test::picture full = ui_test::capture(wnd);
+  const POINT full_at = client_at(wnd);
+  // Half size: the picture's right-hand and bottom colours are still there.
+  ASSERT_EQ(mpeg_setwindispmode(0, 1), 0);
+  ui_test::pump();
+  ASSERT_EQ(feed(stream, 4096), 0);
+  ui_test::pump();
+  EXPECT_EQ(client_size_of(wnd).cx, 88);
+  EXPECT_EQ(client_size_of(wnd).cy, 72);
+  const ui_test::picture half = ui_test::capture(wnd);
+  const POINT half_at = client_at(wnd);
+  const auto close = [](std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 60) return false;
+    return true;
+  };
+  int alike = 0, tried = 0;
+  for (int y = 4; y < 72; y += 8)
+    for (int x = 4; x < 88; x += 8, ++tried)
+      if (close(half.at(half_at.x + x, half_at.y + y), full.at(full_at.x + 2 * x, full_at.y + 2 * y))) ++alike;
+  EXPECT_GT(alike, tried * 3 / 4) << alike << " of " << tried;
+  // Full screen: no caption, the picture's height fills the screen's.
+  ASSERT_EQ(mpeg_setwindispmode(0, 3), 0);
+  ui_test::pump();
+  EXPECT_EQ(GetWindowLongPtrA(wnd, GWL_STYLE) & WS_CAPTION, 0);
+  const SIZE screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  EXPECT_EQ(client_size_of(wnd).cx, screen.cx);
+  const RECT dest = static_cast<dx_driver_data*>(psv().driver->data)->dest;
+  const double aspect = double(dest.right - dest.left) / double(dest.bottom - dest.top);
+  EXPECT_NEAR(aspect, 176.0 / 144.0, 0.02);
+  EXPECT_TRUE(dest.bottom - dest.top == screen.cy || dest.right - dest.left == screen.cx);
+  // Back to the picture size: the caption comes back.
+  ASSERT_EQ(mpeg_setwindispmode(0, 2), 0);
+  ui_test::pump();
+  EXPECT_NE(GetWindowLongPtrA(wnd, GWL_STYLE) & WS_CAPTION, 0);
+  EXPECT_EQ(client_size_of(wnd).cx, 176);
 }
 
 TEST_F(Window, ANewSequenceInTheOwnWindowIsShownToo) {
@@ -143,7 +205,7 @@ TEST_F(Window, ALentWindowAnswersClicksWithTheSizeCycle) {
   ASSERT_EQ(feed(stream, 4096), 0);
   SendMessageA(host, WM_LBUTTONDOWN, 0, 0);
   SendMessageA(host, WM_LBUTTONDOWN, 0, 0);
-  EXPECT_EQ(size_of(host).cx, 88);
+  EXPECT_EQ(client_size_of(host).cx, 88);
   mpeg_close();
   EXPECT_TRUE(IsWindow(host));  // the host's window stays the host's
   DestroyWindow(host);

@@ -12,6 +12,18 @@ namespace {
 constexpr std::array<double, 16> PEL_ASPECT = {0.0,    1.0,    0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
                                                0.9157, 0.9815, 1.0255, 1.0695, 1.0950, 1.1575, 1.2015, 0.0};
 
+// An MPEG-2 sequence header's code gives the display aspect ratio instead.
+constexpr std::array<double, 16> DISPLAY_ASPECT = {0.0, 1.0, 4.0 / 3.0, 16.0 / 9.0, 2.21, 0, 0, 0,
+                                                   0,   0,   0,         0,          0,    0, 0, 0};
+
+// A sequence extension (MPEG-2) follows the sequence header at p within
+// its quantiser matrices.
+bool has_sequence_extension(const std::uint8_t* p, int len) {
+  for (int k = 12; k + 4 < len && k < 12 + 2 * 64 + 8; ++k)
+    if (p[k] == 0 && p[k + 1] == 0 && p[k + 2] == 1 && p[k + 3] == 0xB5) return (p[k + 4] >> 4) == 1;
+  return false;
+}
+
 constexpr std::array<double, 16> PICTURE_RATE = {0.0,  23.976, 24.0, 25.0, 29.97, 30.0, 50.0, 59.94,
                                                  60.0, 0.0,    0.0,  0.0,  0.0,   0.0,  0.0,  0.0};
 
@@ -19,13 +31,14 @@ constexpr int AC3_KBIT[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 22
 
 bool is_mpeg_audio_sync(const std::uint8_t* p) { return p[0] == 0xFF && (p[1] & 0xE0) == 0xE0 && p[1] != 0xFF; }
 
-void store_sequence_header(probe_state& s, const std::uint8_t* p) {
+void store_sequence_header(probe_state& s, const std::uint8_t* p, int len) {
   s.video.width = p[4] * 16 + (p[5] >> 4);
   s.video.height = (p[5] & 15) * 256 + p[6];
-  s.video.aspect = PEL_ASPECT[p[7] >> 4];
+  s.video.aspect = (has_sequence_extension(p, len) ? DISPLAY_ASPECT : PEL_ASPECT)[p[7] >> 4];
   s.video.frame_rate = PICTURE_RATE[p[7] & 15];
   // The two lowest bits of the 18-bit rate field are not used, and the top
   // byte counts 392000 bit/s: the figures the callers expect.
+  s.video_rate_marker = p[8] == 0xFF && p[9] == 0xFF && (p[10] & 0xC0) == 0xC0;
   if (p[8] == 0xFF && p[9] == 0xFF && (p[10] & 0x30) == 0x30)
     s.video_bit_rate = 9999999;
   else
@@ -38,7 +51,7 @@ int parse_video(probe_state& s, const std::uint8_t* p, int len) {
     if (p[i] != 0 || p[i + 1] != 0 || p[i + 2] != 1 || p[i + 3] == 0xBA) continue;
     // The header's fields reach byte 11.
     if (p[i + 3] == 0xB3 && len - i >= 12) {
-      store_sequence_header(s, p + i);
+      store_sequence_header(s, p + i, len - i);
       return 0;
     }
     i += p[i + 4] * 256 + p[i + 5];

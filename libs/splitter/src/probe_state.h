@@ -34,9 +34,10 @@ struct probe_state {
   int audio_pid = SPLITTER_NO_PID;
   int begin = 0;
   std::int32_t file_length = 0;
-  int video_bit_rate = 0;  // bit/s
-  int audio_kbit = 0;      // MPEG audio, kbit/s
-  int ac3_kbit = 0;        // kbit/s
+  int video_bit_rate = 0;          // bit/s
+  bool video_rate_marker = false;  // the sequence header's rate field is the variable-rate marker
+  int audio_kbit = 0;              // MPEG audio, kbit/s
+  int ac3_kbit = 0;                // kbit/s
   mpeg_video_desc_rec video{};
   mpeg_audio_desc_rec audio{};
   ac3_desc_rec ac3{};
@@ -55,6 +56,7 @@ struct probe_state {
     audio_pid = SPLITTER_NO_PID;
     pts_count = 0;
     video_bit_rate = audio_kbit = ac3_kbit = 0;
+    video_rate_marker = false;
     begin = 0;
   }
 

@@ -13,6 +13,7 @@
 #include "probe_head.h"
 #include "probe_state.h"
 #include "splitter/splitter.h"
+#include "stream_time.h"
 
 using namespace splitter;
 
@@ -63,6 +64,19 @@ int check_tail(std::FILE* f) {
   return ok && at >= 0 && at == end - PROBE_WINDOW ? 0 : SPLITTER_OPEN_SHORT_TAIL;
 }
 
+// A stream whose header gives the variable-rate marker is measured by its
+// time stamps: the head already read, and the last window of the file.
+void measure_by_time_stamps(std::FILE* f, const std::vector<std::uint8_t>& head, int head_len) {
+  if (!g_probe.video_rate_marker) return;
+  const off_t length = fseeko(f, 0, SEEK_END) == 0 ? ftello(f) : -1;
+  if (length <= 0) return;
+  const off_t from = length > PROBE_WINDOW ? length - PROBE_WINDOW : 0;
+  std::vector<std::uint8_t> tail(static_cast<std::size_t>(length - from));
+  if (fseeko(f, from, SEEK_SET) != 0) return;
+  const int n = static_cast<int>(std::fread(tail.data(), 1, tail.size(), f));
+  measure_variable_rate(g_probe, head.data(), head_len, tail.data(), n);
+}
+
 }  // namespace
 
 ZARV_EXPORT int WEP(int) {
@@ -78,6 +92,7 @@ ZARV_EXPORT int mux_init() {
 
 ZARV_EXPORT int open_stream(const char* path) {
   g_probe.video_bit_rate = g_probe.audio_kbit = g_probe.ac3_kbit = 0;
+  g_probe.video_rate_marker = false;
   if (path == nullptr || !take_file_length(path)) return SPLITTER_OPEN_NO_LENGTH;
   std::FILE* f = std::fopen(path, "rb");
   if (f == nullptr) return SPLITTER_OPEN_FAILED;
@@ -88,7 +103,10 @@ ZARV_EXPORT int open_stream(const char* path) {
     return SPLITTER_OPEN_EMPTY;
   }
   switch (probe_head(g_probe, head.data(), n)) {
-    case HEAD_MPEG: std::fclose(f); return 1;
+    case HEAD_MPEG:
+      measure_by_time_stamps(f, head, n);
+      std::fclose(f);
+      return 1;
     case HEAD_AVI: std::fclose(f); return open_avi_stream(path);
     case HEAD_WAVE:
       std::fclose(f);

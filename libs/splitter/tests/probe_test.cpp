@@ -422,3 +422,37 @@ TEST(StreamProbe, DamagedStreamsAreRefusedOrReadPartly) {
     EXPECT_EQ(probe(write_temp_file("lengths.bin", broken)).open, 1);
   }
 }
+
+// ffmpeg's MPEG-2 streams carry the variable-rate marker in the sequence
+// header: the play time comes from the first and last time stamps, and the
+// video rate is the stream's average, not the marker's.
+TEST(StreamProbe, VariableRateStreamsAreTimedByTheirTimeStamps) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  struct rate_case {
+    const char* name;
+    const char* args;
+    int main;
+  };
+  const rate_case cases[] = {
+      {"vbr.mpg", "-c:v mpeg2video -c:a mp2 -ac 1 -f mpeg", SPLITTER_PS},
+      {"vbr.ts", "-c:v mpeg2video -c:a mp2 -f mpegts", SPLITTER_TS},
+      {"vbr_offset.ts", "-c:v mpeg2video -c:a mp2 -output_ts_offset 150 -f mpegts", SPLITTER_TS},
+  };
+  for (const rate_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 24 s: more than one probe window at each end.
+    const std::string path = ffmpeg_make(c.name, "-f lavfi -i testsrc=size=320x240:rate=25 " + std::string(AUDIO_IN) +
+                                                     "-t 24 -aspect 4:3 -b:v 3000k " + c.args);
+    ASSERT_FALSE(path.empty());
+    ASSERT_GT(read_file(path).size(), 2u * 752000u);
+    const probe_result r = probe(path);
+    EXPECT_EQ(r.main, c.main);
+    EXPECT_NEAR(mux_play_time(), 24, 1);
+    const double bits = double(read_file(path).size()) * 8;
+    EXPECT_NEAR(mux_get_allbit(), bits / 24, bits / 24 * 0.06);
+    EXPECT_LT(r.video.bit_rate, 9999999);
+    EXPECT_GT(mux_play_num(), 0);
+    // An MPEG-2 sequence header's code 2 is the display aspect 4:3.
+    EXPECT_NEAR(r.video.aspect, 4.0 / 3.0, 1e-9);
+  }
+}

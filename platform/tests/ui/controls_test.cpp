@@ -152,6 +152,9 @@ TEST_F(Controls, TrackbarsScrollNotifyAndReportCustomDrawStages) {
   ui_test::click(bar, thumb.left - 20, 15);
   EXPECT_EQ(SendMessageA(bar, TBM_GETPOS, 0, 0), 40);
   EXPECT_GE(count(WM_HSCROLL, 40, TB_PAGEUP), 1);
+  // As on Windows, the page click ends with the release of the mouse.
+  EXPECT_EQ(count(WM_HSCROLL, 40, TB_ENDTRACK), 1);
+  EXPECT_EQ(count(WM_NOTIFY, 40, NM_RELEASEDCAPTURE), 1);
   // Dragging the thumb to the right end.
   SendMessageA(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
   int mid_x = (thumb.left + thumb.right) / 2, mid_y = (thumb.top + thumb.bottom) / 2;
@@ -161,7 +164,7 @@ TEST_F(Controls, TrackbarsScrollNotifyAndReportCustomDrawStages) {
   EXPECT_EQ(SendMessageA(bar, TBM_GETPOS, 0, 0), 100);
   EXPECT_GE(count(WM_HSCROLL, 40, TB_THUMBTRACK), 1);
   EXPECT_EQ(count(WM_HSCROLL, 40, TB_THUMBPOSITION), 1);
-  EXPECT_EQ(count(WM_NOTIFY, 40, NM_RELEASEDCAPTURE), 1);
+  EXPECT_EQ(count(WM_NOTIFY, 40, NM_RELEASEDCAPTURE), 2);
   // The owner paints the thumb itself: the stages come in order and its pixels stay.
   skip_thumb = true;
   draw_stages.clear();

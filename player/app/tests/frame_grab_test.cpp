@@ -195,6 +195,18 @@ TEST(MediaProperties, FiguresOnlyForTheStreamsThatHaveARate) {
     const char* const want[] = {"第一层音频", "第二层音频", "第三层音频", ""};
     EXPECT_EQ(media_properties_of(video, a, ac3, 1).layer, want[layer]);
   }
+
+  // AC-3 sound without MPEG audio: its own figures.
+  const media_properties_rec dolby = media_properties_of(video, no_audio, ac3_desc_rec{48.0f, 384, 7}, 61);
+  EXPECT_EQ(dolby.sample_rate, "48000");
+  EXPECT_EQ(dolby.sound_mode, "3/2声道");
+  EXPECT_EQ(dolby.audio_rate, std::to_string(384 * 1024));
+  EXPECT_EQ(dolby.layer, "AC-3音频");
+  EXPECT_EQ(media_properties_of(video, no_audio, ac3_desc_rec{44.1f, 192, 2}, 1).sound_mode, "立体声");
+  // The aspect as the stream library gives it (4:3 for an MPEG-2 code 2).
+  mpeg_video_desc_rec wide = video;
+  wide.aspect = 4.0 / 3.0;
+  EXPECT_EQ(media_properties_of(wide, audio, ac3, 1).aspect, "1.3333");
 }
 
 }  // namespace

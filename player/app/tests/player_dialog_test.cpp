@@ -269,6 +269,30 @@ TEST_F(PlayerMainWindow, PlaysPausesSeeksMovesBetweenFilesAndStops) {
     EXPECT_GE(g_play_pos, int(target));
     EXPECT_EQ(g_seek_dragging, 0);
 
+    // A click in the channel left of the thumb pages back, as on Windows;
+    // the engine seeks there and the thumb follows the playback again.
+    HWND seek = GetDlgItem(h, IDC_PLAYER_SEEK);
+    RECT thumb{};
+    SendMessageA(seek, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    const std::size_t seeks_before = seeks().size();
+    const int page_from = int(SendMessageA(seek, TBM_GETPOS, 0, 0));
+    ui_test::click(seek, thumb.left - 4, (thumb.top + thumb.bottom) / 2);
+    ASSERT_TRUE(wait_for([&] { return seeks().size() > seeks_before; }));
+    EXPECT_LT(int(seeks().back()), page_from);
+    EXPECT_EQ(g_seek_dragging, 0);
+    const int after_page = int(SendMessageA(seek, TBM_GETPOS, 0, 0));
+    EXPECT_TRUE(wait_for([&] { return SendMessageA(seek, TBM_GETPOS, 0, 0) > after_page + 10; }));
+    // The same by the keys: Page Up on the focused seek bar.
+    const std::size_t seeks_by_mouse = seeks().size();
+    const int key_from = int(SendMessageA(seek, TBM_GETPOS, 0, 0));
+    SetFocus(seek);
+    ui_test::press_key(seek, VK_PRIOR);
+    ASSERT_TRUE(wait_for([&] { return seeks().size() > seeks_by_mouse; }));
+    EXPECT_LT(int(seeks().back()), key_from);
+    EXPECT_EQ(g_seek_dragging, 0);
+    const int after_key = int(SendMessageA(seek, TBM_GETPOS, 0, 0));
+    EXPECT_TRUE(wait_for([&] { return SendMessageA(seek, TBM_GETPOS, 0, 0) > after_key + 10; }));
+
     // Stop; the next file, then the previous one, chosen in the combo box.
     ui_test::click_control(h, IDC_PLAYER_STOP);
     ASSERT_TRUE(wait_for([] { return stand_in.running == 0; }));
@@ -355,6 +379,30 @@ TEST_F(PlayerMainWindow, TheHotKeysPlayPauseAndStop) {
   });
   // Not the program's keys once it has ended.
   EXPECT_FALSE(platform_hot_key_pressed(MOD_CONTROL, 'P'));
+}
+
+// Enter in the file drop-down plays the chosen file and leaves the player
+// open; Escape still ends it.
+TEST_F(PlayerMainWindow, EnterInTheFileDropDownPlaysTheChosenFile) {
+  const std::vector<std::string> paths = cache_files(2);
+  Cplayerdialog dialog;
+  bool ended_by_escape = false;
+  run_player(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    HWND combo = GetDlgItem(h, IDC_PLAYER_FILES);
+    SendMessageA(combo, CB_SETCURSEL, 1, 0);
+    SetFocus(combo);
+    ui_test::press_key(combo, VK_RETURN);
+    ASSERT_TRUE(wait_for([] { return played().size() == 1; }));
+    EXPECT_EQ(played()[0], paths[1]);
+    EXPECT_TRUE(IsWindow(h));
+    ui_test::click_control(h, IDC_PLAYER_STOP);
+    ASSERT_TRUE(wait_for([] { return stand_in.running == 0; }));
+    SetFocus(combo);
+    ui_test::press_key(combo, VK_ESCAPE);
+    ended_by_escape = wait_for([&] { return g_player_hwnd == nullptr; }, 3000);
+  });
+  EXPECT_TRUE(ended_by_escape);
 }
 
 HWND about_seen = nullptr;

@@ -10,6 +10,7 @@
 #include "player_window_fixture.h"
 
 #include "zarvtest/tools.h"
+#include "platform/msgbox.h"
 #include "zarvtest/ui_test.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,19 @@ TEST_F(player_window_test, TheHelpMenusEntryOpensTheHotKeyWindowAndBackClosesIt)
     EXPECT_EQ(keys_grab_text, "抓取热键: [ALT B]保存BMP    [ALT J]保存JPG\n          [ALT G]保存GIF    [ALT P]保存PNG");
     EXPECT_FALSE(IsWindow(keys_seen));
     EXPECT_TRUE(IsWindow(h));
+  });
+}
+
+// The help file is not shipped: the help entry says it is missing.
+TEST_F(player_window_test, TheHelpEntrySaysWhenTheHelpFileIsMissing) {
+  Cplayerdialog dialog;
+  run_player(dialog, [&] {
+    msgbox_record::clear();
+    SendMessageA(dialog.m_hWnd, WM_COMMAND, ID_PLAYER_HELP, 0);
+    const auto shown = msgbox_record::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "找不到帮助文件" + platform_program_dir() + "/velmora.chm");
+    EXPECT_TRUE(IsWindow(dialog.m_hWnd));
   });
 }
 

@@ -156,7 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // The MPEG-4 library hands over its picture in full-range
                     // colours (white 235): about 23 dB from ffmpeg's decode.
                     grab_case{"still.avi", "-c:v mpeg4 -vtag XVID -b:v 1500k -c:a pcm_s16le -f avi", 21.0},
-                    grab_case{"still.flv", "-c:v flv -b:v 1500k -c:a libmp3lame -ar 22050 -ac 1", 26.0}),
+                    grab_case{"still.flv", "-c:v flv -b:v 1500k -c:a libmp3lame -ar 22050 -ac 1", 26.0},
+                    grab_case{"still.amv",
+                              "-c:v amv -pix_fmt yuvj420p -c:a adpcm_ima_amv -ar 22050 -ac 1 -block_size 882 "
+                              "-strict -1 -f amv",
+                              24.0}),
     [](const auto& info) { return std::string(info.param.name).substr(6); });
 
 TEST_F(player_window_test, AGrabWhileNothingPlaysLeavesNoFileAndNoMessage) {

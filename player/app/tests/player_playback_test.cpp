@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -47,6 +48,21 @@ protected:
   void start_with(const std::string& path) {
     g_cmdline_file = 1;
     std::snprintf(g_cmdline_path, sizeof g_cmdline_path, "%s", path.c_str());
+  }
+  // Plays the MPEG file given on the command line; `user` gets the main
+  // window and zarvpsvideo's picture window; the player is then left with
+  // its exit button and the playback must have ended.
+  void play_mpeg_pictures(const std::string& mpg, const std::function<void(HWND, HWND)>& user) {
+    ASSERT_FALSE(mpg.empty());
+    start_with(mpg);
+    Cplayerdialog dialog;
+    run_player(dialog, [&] {
+      HWND pictures = nullptr;
+      ASSERT_TRUE(wait_for([&] { return (pictures = FindWindowA(nullptr, mpg.c_str())) != nullptr; }));
+      user(dialog.m_hWnd, pictures);
+      if (IsWindow(dialog.m_hWnd)) ui_test::click_control(dialog.m_hWnd, IDC_PLAYER_EXIT);
+    });
+    EXPECT_EQ(g_play_running, 0);
   }
 };
 
@@ -401,13 +417,7 @@ TEST_F(PlayerWithEngines, ClosingTheMpegPictureWindowLeavesTheRestWorking) {
                                "-f lavfi -i testsrc=size=352x288:rate=25:duration=8 -f lavfi -i "
                                "sine=frequency=440:sample_rate=48000:duration=8 -c:v mpeg2video -b:v 800k "
                                "-c:a mp2 -b:a 192k -ac 2 -f vob");
-  ASSERT_FALSE(mpg.empty());
-  start_with(mpg);
-  Cplayerdialog dialog;
-  run_player(dialog, [&] {
-    HWND h = dialog.m_hWnd;
-    HWND pictures = nullptr;
-    ASSERT_TRUE(wait_for([&] { return (pictures = FindWindowA(nullptr, mpg.c_str())) != nullptr; }));
+  play_mpeg_pictures(mpg, [&](HWND h, HWND pictures) {
     ASSERT_TRUE(wait_for([] { return g_play_pos > 100000; }));
     // The desktop's close button: the window's system close command.
     PostMessageA(pictures, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -419,9 +429,38 @@ TEST_F(PlayerWithEngines, ClosingTheMpegPictureWindowLeavesTheRestWorking) {
     ASSERT_TRUE(wait_for([] { return g_play_running == 0; }));
     ui_test::click_control(h, IDC_PLAYER_PLAY);
     ASSERT_TRUE(wait_for([&] { return g_play_running == 1 && g_play_pos > 50000; }));
-    ui_test::click_control(h, IDC_PLAYER_EXIT);
   });
-  EXPECT_EQ(g_play_running, 0);
+}
+
+// The MPEG picture's sizes from the settings menu: half size and full
+// screen; Escape in full screen brings the picture back to its own size and
+// leaves the player running.
+TEST_F(PlayerWithEngines, EscapeLeavesTheMpegPicturesFullScreen) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string mpg = make("全屏.mpg",
+                               "-f lavfi -i testsrc=size=320x240:rate=25:duration=8 -f lavfi -i "
+                               "sine=frequency=440:sample_rate=48000:duration=8 -c:v mpeg2video "
+                               "-c:a mp2 -ac 2 -f mpeg");
+  play_mpeg_pictures(mpg, [&](HWND h, HWND pictures) {
+    const auto client = [&] {
+      RECT r{};
+      GetClientRect(pictures, &r);
+      return SIZE{r.right, r.bottom};
+    };
+    // At the default size the picture's area is the picture's size.
+    ASSERT_TRUE(wait_for([&] { return client().cx == 320 && client().cy == 240; })) << client().cx;
+    SendMessageA(h, WM_COMMAND, ID_PLAYER_SIZE_HALF, 0);
+    EXPECT_TRUE(wait_for([&] { return client().cx == 160 && client().cy == 120; })) << client().cx;
+    SendMessageA(h, WM_COMMAND, ID_PLAYER_SIZE_FULL_SCREEN, 0);
+    EXPECT_TRUE(wait_for([&] { return client().cx == GetSystemMetrics(SM_CXSCREEN); }));
+    EXPECT_EQ(GetWindowLongPtrA(pictures, GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_TRUE(ui_test::render_to_png(pictures, "player_mpeg_full_screen.png"));
+    SetFocus(h);
+    ui_test::press_key(h, VK_ESCAPE);
+    EXPECT_TRUE(wait_for([&] { return client().cx == 320 && client().cy == 240; })) << client().cx;
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_EQ(g_play_running, 1);
+  });
 }
 
 // MIDI files from the list: the player synthesises them; a long song is
@@ -454,6 +493,12 @@ TEST_F(PlayerWithEngines, AMidiFilePlaysPausesAndEndsByItself) {
     EXPECT_EQ(g_play_running, 1);
     EXPECT_EQ(text_of(h, IDC_PLAYER_STATUS), "文件" + long_song + "播放");
     EXPECT_EQ(dialog.midi_player->playing, 1);
+    // The list knows the song's length from its tempo map; the time display
+    // counts and the thumb moves along with the song.
+    EXPECT_EQ(g_file_table[0].seconds, 10);
+    EXPECT_EQ(g_play_seconds, 10);
+    ASSERT_TRUE(wait_for([&] { return dialog.led_display.text == "00:00:01"; }, 20000)) << dialog.led_display.text;
+    EXPECT_TRUE(wait_for([&] { return slider_pos(h) > 0; }, 20000));
 
     ui_test::click_control(h, IDC_PLAYER_PAUSE);
     EXPECT_EQ(dialog.midi_player->paused, 1);

@@ -193,10 +193,31 @@ TEST_F(FilterGraph, DamagedAndSoundlessFilesAreRefusedByTheProbe) {
   EXPECT_EQ(register_filter("RealMediaSplitter.ax"), 1);
 }
 
-TEST(FilterGraphEnd, StopsSixTenthsOfASecondBeforeTheDuration) {
-  EXPECT_FALSE(dshow_near_end(13'999'999, 20'000'000));
-  EXPECT_TRUE(dshow_near_end(14'000'000, 20'000'000));
-  EXPECT_FALSE(dshow_near_end(100, 0));  // an unknown duration never ends it
+// The file plays to its end: the sound's last half second reaches the
+// device, and the time display reaches the file's last second.
+TEST_F(FilterGraph, TheLastSoundIsPlayedAndTheTimeReachesTheEnd) {
+  harness h;
+  for (const graph_case& c : cases()) {
+    const std::string path = engine_test::make_media(c.name, c.args);
+    ASSERT_FALSE(path.empty()) << c.name;
+    ASSERT_EQ(h.select(path), 0) << c.name;
+    h.clear_played();
+    const bytes played = h.play(dshow_play_thread);
+    const bytes reference = engine_test::ffmpeg_pcm(path);
+    const long frame = 2L * c.channels, tenth = long(c.rate) * frame / 10;
+    EXPECT_GE(long(played.size()), long(reference.size()) - tenth) << c.name;
+    // Its end is the reference's end.
+    const std::size_t tail = std::size_t(tenth) * 3;
+    ASSERT_GE(played.size(), tail) << c.name;
+    const bytes played_tail(played.end() - long(tail), played.end());
+    const engine_test::alignment a =
+        engine_test::align_pcm(played_tail, bytes(reference.end() - long(tail), reference.end()), c.channels, tenth);
+    EXPECT_LT(a.difference.max_abs, 3.0) << c.name << " shift " << a.shift;
+    if ((c.type & 2) != 0) {
+      ASSERT_FALSE(h.positions().empty()) << c.name;
+      EXPECT_GE(h.positions().back(), 1) << c.name;
+    }
+  }
 }
 
 // ---- the ASF sample reader ------------------------------------------------------------------------

@@ -39,6 +39,12 @@ LRESULT CALLBACK harness::owner_proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     g_current->positions_.push_back(int(l));
     return 0;
   }
+  // A stop asked of the main window (the filter-graph path asks for it)
+  // ends the playback as the main window's stop handler does.
+  if (msg == WM_PLAYERCMD && w == PLAYER_CMD_STOP) {
+    g_play_running = 0;
+    return 0;
+  }
   return DefWindowProcA(hwnd, msg, w, l);
 }
 

@@ -141,17 +141,43 @@ struct FlvEngine : ::testing::Test {
   }
 };
 
-TEST_F(FlvEngine, ASeekRestartsAtTheVideoTagInTheMiddleOfTheIndex) {
+TEST_F(FlvEngine, ASeekRestartsAtTheKeyFrameOfItsSecond) {
   const std::string path = engine_test::make_media(
       "seek.flv", "-f lavfi -i testsrc=size=176x144:rate=12:duration=4 -c:v flv -b:v 300k -f flv");
   harness h(1.0);
   ASSERT_EQ(h.select(path), 0);
-  // A seek to second s of the file's S goes to video tag s / S x 48 of its 48.
+  // ffmpeg's key frames come every 12 pictures, one a second here: a seek
+  // to second s restarts at picture 12 s of the 48.
   const int seconds = g_file_table[0].seconds, request = seconds / 2;
   const long shown = h.pictures_with_seek(flv_play_thread, unsigned(request));
-  EXPECT_EQ(shown, 48 - long(double(request) / seconds * 48));
+  EXPECT_EQ(shown, 48 - 12 * request);
   ASSERT_FALSE(h.positions().empty());
   EXPECT_EQ(h.positions().back(), 3);
+}
+
+// A seek restarts at the last key frame at or before its second, whatever
+// share of the tags lies before it.
+TEST(FlvSeek, RestartsAtTheLastKeyFrameBeforeThePoint) {
+  std::vector<flv_video_entry> index;
+  for (int k = 0; k < 100; ++k) index.push_back({long(k), 0, k < 50 ? k * 10 : 500 + (k - 50) * 100, k % 10 == 0});
+  EXPECT_EQ(flv_seek_entry(index, 0), 0u);
+  EXPECT_EQ(flv_seek_entry(index, 499), 40u);
+  EXPECT_EQ(flv_seek_entry(index, 1500), 60u);
+  EXPECT_EQ(flv_seek_entry(index, 1499), 50u);
+  EXPECT_EQ(flv_seek_entry(index, 1 << 30), 90u);
+  index[0].key = false;
+  EXPECT_EQ(flv_seek_entry(index, 5), 0u);  // no key frame yet: the first tag
+}
+
+// ffmpeg's FLV with a key frame every 25 pictures at 12 per second: a seek
+// to second 3 shows the pictures from the key frame at 25 / 12 s on.
+TEST_F(FlvEngine, ASeekLandsWithinAKeyFrameIntervalOfItsSecond) {
+  const std::string path = engine_test::make_media(
+      "seek_gop.flv", "-f lavfi -i testsrc=size=176x144:rate=12:duration=5 -c:v flv -g 25 -b:v 300k -f flv");
+  harness h(1.0);
+  ASSERT_EQ(h.select(path), 0);
+  const long shown = h.pictures_with_seek(flv_play_thread, 3);
+  EXPECT_EQ(shown, 60 - 25);
 }
 
 TEST_F(FlvEngine, PicturesLargerThanTheFirstBufferShowFromTheFirst) {

@@ -151,6 +151,24 @@ TEST_F(Probe, ProgramStreamFigures) {
   EXPECT_EQ(rec.video_frames, rec.seconds * 25);
 }
 
+// ffmpeg's default MPEG-2 program and transport streams: the variable-rate
+// marker in the header; the file list's time comes from the time stamps.
+TEST_F(Probe, VariableRateStreamsGetTheirPlayTime) {
+  for (const char* format : {"mpeg", "mpegts"}) {
+    SCOPED_TRACE(format);
+    const std::string path = engine_test::make_media(
+        std::string("vbr.") + format,
+        "-f lavfi -i testsrc=size=320x240:rate=25:duration=9 -f lavfi -i sine=sample_rate=44100:duration=9 "
+        "-c:v mpeg2video -c:a mp2 -ac 1 -f " +
+            std::string(format));
+    player_file_rec rec{};
+    ASSERT_EQ(probe_media_file(path.c_str(), &rec), 0);
+    EXPECT_NEAR(rec.seconds, 9, 1);
+    EXPECT_NEAR(rec.video_frames, 9 * 25, 25);
+    EXPECT_LT(rec.video_bit_rate, 9999999);
+  }
+}
+
 TEST_F(Probe, UnknownAndMissingFiles) {
   player_file_rec rec{};
   const std::string noise = zarvtest::write_temp_file("noise.dat", bytes(200000, 0x5C));

@@ -4,6 +4,7 @@
 // the times the tempo map gives, through pause, resume and stop.
 #include "midi_song.h"
 
+#include "playback/midi_length.h"
 #include "playback/midi_player.h"
 
 #include "fft/fft.h"
@@ -80,6 +81,27 @@ private:
 
 DWORD note_on(int channel, int key, int velocity) { return DWORD(0x90 | channel | key << 8 | velocity << 16); }
 DWORD tempo_word(unsigned tempo) { return DWORD(MEVT_TEMPO) << 24 | tempo; }
+
+// The song's play time from its tempo map: type 0 with a tempo change and
+// an ignored tempo of 0, type 1 with the map in its own track, SMPTE time,
+// and data that is no song.
+TEST(MidiSongLength, ComesFromTheTempoMap) {
+  const midi_song::bytes type0 = midi_song::type0_song(), type1 = midi_song::type1_song();
+  EXPECT_NEAR(midi_song_seconds(type0.data(), int(type0.size())), 1.0, 1e-9);
+  EXPECT_NEAR(midi_song_seconds(type1.data(), int(type1.size())), 1.5, 1e-9);
+  // Without a tempo: 120 quarters a minute; 25 frames of 40 ticks a second.
+  const midi_song::bytes plain = midi_song::song(0, 96, {midi_song::track().event(0, {0x90, 60, 90}).end(480)});
+  EXPECT_NEAR(midi_song_seconds(plain.data(), int(plain.size())), 2.5, 1e-9);
+  const midi_song::bytes smpte =
+      midi_song::song(0, (231 << 8) | 40, {midi_song::track().event(0, {0x90, 60, 90}).end(3000)});
+  EXPECT_NEAR(midi_song_seconds(smpte.data(), int(smpte.size())), 3.0, 1e-9);
+  midi_song::bytes cut = type1;
+  cut.resize(cut.size() - 5);
+  EXPECT_GE(midi_song_seconds(cut.data(), int(cut.size())), 0.0);
+  const unsigned char junk[20] = {'M', 'T', 'h', 'd', 0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(midi_song_seconds(junk, int(sizeof junk)), 0.0);
+  EXPECT_EQ(midi_song_seconds(nullptr, 0), 0.0);
+}
 
 TEST(MidiSongRead, RefusesMalformedChunks) {
   const bytes good = song(0, 96, {track().event(0, {0x90, 60, 100}).end(10)});

@@ -28,17 +28,6 @@ struct wav_case {
   int format_tag;
 };
 
-// IMA ADPCM: the library leaves out the header sample that opens each
-// block (ffmpeg outputs it); every other sample is the same.
-bytes without_block_headers(const bytes& ref, int channels, int frames_per_block) {
-  bytes out;
-  const std::size_t frame = std::size_t(channels) * 2;
-  for (std::size_t i = 0; i + frame <= ref.size(); i += frame)
-    if ((i / frame) % std::size_t(frames_per_block) != 0)
-      out.insert(out.end(), ref.begin() + long(i), ref.begin() + long(i + frame));
-  return out;
-}
-
 std::uint16_t le16(const bytes& b, std::size_t at) { return std::uint16_t(b[at] | (b[at + 1] << 8)); }
 
 class WavPlayback : public ::testing::TestWithParam<wav_case> {
@@ -56,14 +45,8 @@ TEST_P(WavPlayback, TheDeviceReceivesTheDecodedFileWhole) {
   ASSERT_FALSE(path.empty());
   const bytes file = zarvtest::read_file(path);
   ASSERT_EQ(le16(file, 20), c.format_tag) << "ffmpeg wrote another layout";
-  bytes reference = engine_test::ffmpeg_pcm(path, "", std::string(c.codec) == "pcm_u8" ? "u8" : "s16le");
+  const bytes reference = engine_test::ffmpeg_pcm(path, "", std::string(c.codec) == "pcm_u8" ? "u8" : "s16le");
   ASSERT_FALSE(reference.empty());
-  if (c.format_tag == 17) {
-    wav_layout layout;
-    ASSERT_GT(wav_read_header(path.c_str(), nullptr, nullptr, &layout), 0);
-    const int align = layout.format.nBlockAlign;
-    reference = without_block_headers(reference, c.channels, 1 + (align - 4 * c.channels) / (4 * c.channels) * 8);
-  }
   harness h;
   h.select(path, player_file_rec{});
   const bytes played = h.play(wav_play_thread);
@@ -81,6 +64,25 @@ INSTANTIATE_TEST_SUITE_P(Codings, WavPlayback,
                                            wav_case{"ima_stereo", "adpcm_ima_wav", 2, 17},
                                            wav_case{"ms_mono", "adpcm_ms", 1, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The play time counts the samples, whatever byte rate the header gives
+// (ffmpeg writes a round guess into the IMA and Microsoft ADPCM headers).
+TEST(WavSeconds, ComeFromTheSamplesOfEveryCoding) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string sweep = "-f lavfi -i \"sine=f=300:r=44100:d=7.4\" ";
+  for (const char* codec : {"pcm_s16le", "adpcm_ima_wav", "adpcm_ms"}) {
+    for (int channels : {1, 2}) {
+      SCOPED_TRACE(std::string(codec) + " " + std::to_string(channels));
+      const std::string path =
+          engine_test::make_media(std::string("seconds_") + codec + std::to_string(channels) + ".wav",
+                                  sweep + "-ac " + std::to_string(channels) + " -c:a " + codec);
+      ASSERT_FALSE(path.empty());
+      wav_layout layout;
+      ASSERT_GT(wav_read_header(path.c_str(), nullptr, nullptr, &layout), 0);
+      EXPECT_EQ(wav_seconds(layout), 7);
+    }
+  }
+}
 
 struct WavEngine : ::testing::Test {
   void SetUp() override {

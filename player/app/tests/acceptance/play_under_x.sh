@@ -12,8 +12,11 @@
 #
 #   play_under_x.sh <program folder> <artefact folder> <work folder> <kind>
 #
-# kind: flv (H.263 and MP3, shown by the player's own video window) or mpeg
-# (an MPEG-2 program stream with MPEG audio, shown by zarvpsvideo's window).
+# kind: flv (H.263 and MP3, shown by the player's own video window), mpeg
+# (an MPEG-2 program stream with MPEG audio, shown by zarvpsvideo's window),
+# mpeg_vbr (the same as ffmpeg makes it by default: the variable-rate
+# marker in its header, MP2 sound) or avi (MPEG-4 and MP3, shown by
+# zarvm4v's window). In every kind the main window's time display counts.
 # Exit code 77 (a skip for CTest) when the X server or a tool is missing.
 set -u
 bin=$1
@@ -45,6 +48,21 @@ case $kind in
     sound="-f lavfi -i sine=frequency=440:sample_rate=48000:duration=30"
     # zarvpsvideo's window bears the file's path, cut to the 79 bytes its
     # class name holds: its start is what a deep build folder leaves of it.
+    video_title=$(printf '%s' "$media" | cut -b1-40)
+    ;;
+  mpeg_vbr)
+    # ffmpeg's own choice for mono MP2 is 384 kbit/s; ZARV_VBR_CHANNELS=1
+    # plays that (stereo is the default until its decoding is settled).
+    media="$work/移动 画面.mpg"
+    codecs="-c:v mpeg2video -c:a mp2 -ac ${ZARV_VBR_CHANNELS:-2} -f mpeg"
+    sound="-f lavfi -i sine=frequency=440:sample_rate=48000:duration=30"
+    video_title=$(printf '%s' "$media" | cut -b1-40)
+    ;;
+  avi)
+    media="$work/移动 画面.avi"
+    codecs="-c:v mpeg4 -vtag XVID -b:v 800k -c:a libmp3lame -ar 44100 -ac 2 -f avi"
+    sound="-f lavfi -i sine=frequency=440:sample_rate=44100:duration=30"
+    # zarvm4v's window is titled with the file's path.
     video_title=$(printf '%s' "$media" | cut -b1-40)
     ;;
   *) echo "unknown kind $kind"; exit 2 ;;
@@ -81,11 +99,15 @@ import -window root "$artefacts/zarvviewer_${kind}_1.png"
 sleep 1
 import -window root "$artefacts/zarvviewer_${kind}_2.png"
 
+# The pixels of an area (WxH+X+Y) that differ between the two screenshots.
+changed_in() {
+  convert "$artefacts/zarvviewer_${kind}_1.png" -crop "$1" +repage "$work/$2_1.png"
+  convert "$artefacts/zarvviewer_${kind}_2.png" -crop "$1" +repage "$work/$2_2.png"
+  compare -metric AE "$work/$2_1.png" "$work/$2_2.png" null: 2>&1 | awk '{ print int($1) }'
+}
+
 # Inside the video window's frame: what the pictures cover.
-area="$((WIDTH - 16))x$((HEIGHT - 40))+$((X + 8))+$((Y + 30))"
-convert "$artefacts/zarvviewer_${kind}_1.png" -crop "$area" +repage "$work/video_1.png"
-convert "$artefacts/zarvviewer_${kind}_2.png" -crop "$area" +repage "$work/video_2.png"
-changed=$(compare -metric AE "$work/video_1.png" "$work/video_2.png" null: 2>&1 | awk '{ print int($1) }')
+changed=$(changed_in "$((WIDTH - 16))x$((HEIGHT - 40))+$((X + 8))+$((Y + 30))" video)
 echo "pixels changed in the video area within a second: $changed"
 [ "$changed" -gt 200 ] 2>/dev/null || fail "the pictures did not move"
 
@@ -97,6 +119,12 @@ echo "loudest sample the sound device received: $loudest"
 
 main=$(xdotool search --name "^Quvel多媒体播放器" 2>/dev/null | head -1)
 [ -n "$main" ] || fail "no main window"
+
+# The main window a second apart: its time display (and status line) moved on.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+counted=$(changed_in "${WIDTH}x${HEIGHT}+${X}+${Y}" main)
+echo "pixels changed in the main window within a second: $counted"
+[ "$counted" -gt 20 ] 2>/dev/null || fail "the time display did not count"
 
 # The grab key, pressed while another program (xev) has the keyboard.
 if [ "$kind" = flv ]; then
