@@ -10,6 +10,7 @@
 #include "playback/dshow_playback.h"
 #include "playback/engine_frame.h"
 #include "playback/engines.h"
+#include "playback/pcm_queue.h"
 
 #include "platform/msgbox.h"
 
@@ -267,12 +268,15 @@ void Cplayerdialog::on_pause() {
       midi_player->pause();
     }
   }
+  // The sound stops with the picture, not after what the queue still holds.
+  pcm_queue_pause(g_play_paused == 1);
 }
 
 void Cplayerdialog::on_stop() {
   g_play_running = 0;
   // A stop while paused also ends the pause, so that the next file starts playing.
   g_play_paused = 0;
+  pcm_queue_pause(false);
   if (midi_player != nullptr && midi_player->playing) {
     end_midi();
     g_play_running = 0;
