@@ -276,7 +276,7 @@ private:
 
   std::mutex mutex_;
   std::deque<WAVEHDR*> queue_;
-  std::size_t offset_ = 0;       // bytes of the front block already taken
+  std::size_t offset_ = 0;         // bytes of the front block already taken
   std::deque<taken_block> taken_;  // taken whole, not yet heard to the end
   std::uint64_t taken_bytes_ = 0;  // of queued sound, since the open or the last reset
   std::size_t last_pull_sound_ = 0;

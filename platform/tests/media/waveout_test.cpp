@@ -270,9 +270,7 @@ TEST(WaveOutSdl, PositionAndDoneFollowTheClockNotTheTaking) {
     waveOutPrepareHeader(device, &h, sizeof h);
     waveOutWrite(device, &h, sizeof h);
   }
-  const auto since = [&] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
+  const auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   std::size_t first_done = b.headers.size();
   double first_done_at = 0;
   while (since() < 10 && !(waveout_header_flags(&b.headers.back()) & WHDR_DONE)) {

@@ -68,7 +68,8 @@ protected:
 
 TEST_P(PictureClock, EachFlashIsShownWithItsBeep) {
   const sync_case& c = GetParam();
-  const std::string path = engine_test::make_media(std::string("sync_") + c.name + c.extension, sync_sources(c.rate, c.channels, 10) + c.codecs);
+  const std::string path = engine_test::make_media(std::string("sync_") + c.name + c.extension,
+                                                   sync_sources(c.rate, c.channels, 10) + c.codecs);
   ASSERT_FALSE(path.empty());
   // Four times real time: the clock is the device's, whatever its pace.
   harness h(4.0);
@@ -96,8 +97,11 @@ TEST_P(PictureClock, EachFlashIsShownWithItsBeep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engines, PictureClock,
-    ::testing::Values(sync_case{"flv_mp3", ".flv", "-c:v flv -c:a libmp3lame -ar 44100 -f flv", 44100, 2, flv_play_thread},
-                      sync_case{"flv_adpcm", ".flv", "-c:v flv -c:a adpcm_swf -ar 22050 -f flv", 22050, 1, flv_play_thread}),
+    ::testing::Values(
+        sync_case{"flv_mp3", ".flv", "-c:v flv -c:a libmp3lame -ar 44100 -f flv", 44100, 2, flv_play_thread},
+        sync_case{"flv_adpcm", ".flv", "-c:v flv -c:a adpcm_swf -ar 22050 -f flv", 22050, 1, flv_play_thread},
+        sync_case{"avi_mp3", ".avi", "-c:v mpeg4 -c:a libmp3lame -ar 44100", 44100, 2, avi_play_thread},
+        sync_case{"avi_pcm", ".avi", "-c:v mpeg4 -c:a pcm_s16le -ar 22050", 22050, 1, avi_play_thread}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
