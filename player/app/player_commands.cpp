@@ -75,15 +75,21 @@ bool Cplayerdialog::playing() const { return g_play_running != 0; }
 // The list and the drive are the playing thread's to read until it has ended.
 bool Cplayerdialog::engine_busy() const { return g_play_running != 0 || engine_alive(); }
 
-void Cplayerdialog::join_engine() {
-  if (engine_thread_ == nullptr) return;
+bool Cplayerdialog::join_engine(DWORD timeout) {
+  if (engine_thread_ == nullptr) return true;
   joining_ = true;
+  const DWORD start = GetTickCount();
   // The thread sends to this window while it ends (status line, seek
   // slider, position): those are served meanwhile. A quit request met on
   // the way is posted again for the loop that waits for it.
   bool quit = false;
   WPARAM quit_code = 0;
   while (WaitForSingleObject(engine_thread_->m_hThread, 10) == WAIT_TIMEOUT) {
+    if (timeout != INFINITE && GetTickCount() - start >= timeout) {
+      joining_ = false;
+      if (quit) PostQuitMessage(int(quit_code));
+      return false;
+    }
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
@@ -99,6 +105,7 @@ void Cplayerdialog::join_engine() {
   engine_thread_ = nullptr;
   joining_ = false;
   if (quit) PostQuitMessage(int(quit_code));
+  return true;
 }
 
 void Cplayerdialog::start_engine(player_engine engine) {

@@ -246,6 +246,10 @@ void pcm_queue_pause(bool paused) {
     waveOutRestart(device);
 }
 
+void pcm_queue_abort() {
+  if (const HWAVEOUT device = g_device.load(); device != nullptr) waveOutReset(device);
+}
+
 std::int64_t pcm_queue_written() { return g_written; }
 int pcm_queue_bytes_per_second() { return g_device != nullptr ? g_bytes_per_second : 0; }
 std::int64_t pcm_queue_sent() { return g_sent; }

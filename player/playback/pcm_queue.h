@@ -36,6 +36,9 @@ void pcm_queue_set_volume();
 // The main window's pause: the device stops sounding at once and goes on
 // where it stopped (blocks sent stay queued). Nothing while closed.
 void pcm_queue_pause(bool paused);
+// From another thread, when the engine must end: every block sent comes
+// back at once, so that a writer waiting for one goes on.
+void pcm_queue_abort();
 // The clock of the engines with sound, in bytes since the open: what was
 // handed to pcm_queue_write, what was sent to the device in full blocks,
 // and what the device has played of it.
