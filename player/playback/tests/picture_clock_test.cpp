@@ -71,8 +71,9 @@ TEST_P(PictureClock, EachFlashIsShownWithItsBeep) {
   const std::string path = engine_test::make_media(std::string("sync_") + c.name + c.extension,
                                                    sync_sources(c.rate, c.channels, 10) + c.codecs);
   ASSERT_FALSE(path.empty());
-  // Four times real time: the clock is the device's, whatever its pace.
-  harness h(4.0);
+  // Twice real time: the clock is the device's whatever its pace, as long
+  // as the engine (decoding and showing under a sanitizer) keeps up.
+  harness h(2.0);
   h.select(path);
   std::mutex mutex;
   std::vector<std::pair<long, std::int64_t>> shown;  // picture time, bytes heard then
