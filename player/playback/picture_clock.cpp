@@ -5,7 +5,11 @@
 #include "pcm_queue.h"
 #include "playback_state.h"
 
+#include "video/video_output.h"
+
 #include "platform/kernel.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -68,11 +72,35 @@ bool timed_pictures::push(long ms, const unsigned char* data, std::size_t bytes)
 
 bool timed_pictures::drain() {
   while (!held_.empty() && !failed_ && g_play_running == 1) {
-    if (!show_due()) break;
+    if (g_play_paused == 1) {
+      pump_thread_messages();
+      Sleep(10);
+      continue;
+    }
+    long now = 0;
+    const bool clocked = clock_.heard_ms(now);
+    if (clocked && pcm_queue_heard() < pcm_queue_sent()) {
+      if (!show_due()) break;
+      pump_thread_messages();
+      Sleep(2);
+      continue;
+    }
+    // The sound has ended: the last pictures keep their own times.
+    const long at = held_.front().ms;
+    if (!show_front()) break;
+    if (!held_.empty()) Sleep(DWORD(std::clamp(held_.front().ms - at, 0L, 1000L)));
     pump_thread_messages();
-    Sleep(2);
   }
   return !failed_;
+}
+
+bool present_held_frame(const std::vector<unsigned char>& frame) {
+  return frame.empty() || video_present_frame(frame.data()) == 0;
+}
+
+std::size_t shown_frame_bytes(std::size_t have) {
+  return std::min(have,
+                  std::size_t(std::max(g_video_desc.width, 0)) * std::size_t(std::max(g_video_desc.height, 0)) * 2);
 }
 
 namespace picture_clock_test {

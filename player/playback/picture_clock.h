@@ -56,6 +56,12 @@ private:
   bool failed_ = false;
 };
 
+// For the engines that show packed 4:2:2 frames in the player's video
+// window: a held frame presented (false when the window cannot show it),
+// and the bytes of a frame of the window's picture size (at most `have`).
+bool present_held_frame(const std::vector<unsigned char>& frame);
+std::size_t shown_frame_bytes(std::size_t have);
+
 namespace picture_clock_test {
 // Called on the engine's thread after each held picture is shown, with its time.
 void on_shown(std::function<void(long ms)> observer);

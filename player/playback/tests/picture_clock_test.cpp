@@ -4,8 +4,7 @@
 // its beep (within 60 ms), at the start of the file and later on.
 #include "engine_harness.h"
 
-#include "playback/avi_playback.h"
-#include "playback/flv_playback.h"
+#include "playback/engines.h"
 #include "playback/pcm_queue.h"
 #include "playback/picture_clock.h"
 #include "playback/playback_state.h"
@@ -27,7 +26,7 @@ using engine_test::harness;
 // sounds from 3, 6 and 9 s for 100 ms.
 std::string sync_sources(int rate, int channels, double seconds) {
   const std::string d = std::to_string(seconds);
-  return "-f lavfi -i color=c=black:s=160x120:r=25:d=" + d + " -f lavfi -i sine=f=1000:r=" + std::to_string(rate) +
+  return "-f lavfi -i color=c=black:s=176x144:r=25:d=" + d + " -f lavfi -i sine=f=1000:r=" + std::to_string(rate) +
          ":d=" + d +
          " -filter_complex \"[0:v]drawbox=c=white:t=fill:enable='eq(n,75)+eq(n,150)+eq(n,225)'[v];"
          "[1:a]volume=0:enable='not(between(t,3,3.1)+between(t,6,6.1)+between(t,9,9.1))'," +
@@ -102,7 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
         sync_case{"flv_mp3", ".flv", "-c:v flv -c:a libmp3lame -ar 44100 -f flv", 44100, 2, flv_play_thread},
         sync_case{"flv_adpcm", ".flv", "-c:v flv -c:a adpcm_swf -ar 22050 -f flv", 22050, 1, flv_play_thread},
         sync_case{"avi_mp3", ".avi", "-c:v mpeg4 -c:a libmp3lame -ar 44100", 44100, 2, avi_play_thread},
-        sync_case{"avi_pcm", ".avi", "-c:v mpeg4 -c:a pcm_s16le -ar 22050", 22050, 1, avi_play_thread}),
+        sync_case{"avi_pcm", ".avi", "-c:v mpeg4 -c:a pcm_s16le -ar 22050", 22050, 1, avi_play_thread},
+        sync_case{"mp4_aac", ".mp4", "-c:v mpeg4 -c:a aac -ar 44100 -f mp4", 44100, 2, mp4_play_thread},
+        sync_case{"3gp_aac", ".3gp", "-c:v h263 -c:a aac -ar 22050 -f 3gp", 22050, 1, mp4_play_thread},
+        sync_case{"amv", ".amv",
+                  "-c:v amv -pix_fmt yuvj420p -c:a adpcm_ima_amv -ar 22050 -block_size 882 -strict -1 -f amv", 22050, 1,
+                  mtv_amv_play_thread},
+        sync_case{"swf_mp3", ".swf", "-c:v flv -c:a libmp3lame -ar 44100 -f swf", 44100, 2, swf_play_thread}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
