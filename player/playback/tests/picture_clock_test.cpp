@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -65,6 +67,67 @@ protected:
   void TearDown() override { picture_clock_test::on_shown(nullptr); }
 };
 
+// The picture of each flash time in `flashes` against the beep with the
+// same index in the played sound.
+void expect_in_step(const std::vector<std::pair<long, std::int64_t>>& shown, const std::vector<std::size_t>& beeps,
+                    const std::vector<long>& flashes, int bytes_per_second) {
+  ASSERT_EQ(beeps.size(), flashes.size()) << "each beep reached the device";
+  for (std::size_t k = 0; k < flashes.size(); ++k) {
+    const auto it = std::find_if(shown.begin(), shown.end(), [&](const auto& p) { return p.first >= flashes[k] - 1; });
+    ASSERT_NE(it, shown.end()) << "the flash at " << flashes[k] << " ms was shown";
+    const double offset = double(it->second - std::int64_t(beeps[k])) / bytes_per_second;
+    EXPECT_LT(std::abs(offset), 0.060) << "flash at " << flashes[k] << " ms: shown " << offset * 1000
+                                       << " ms from its beep's played position";
+  }
+}
+
+// Paused between two flashes (the main window pauses the device too), and
+// resumed; or sought from the first flash to 5 s: the flashes after it
+// stay with their beeps.
+TEST(PictureClockAfter, APauseAndASeek) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string flv = engine_test::make_media(
+      "sync_seek.flv", sync_sources(44100, 2, 10) + "-c:v flv -g 25 -c:a libmp3lame -ar 44100 -f flv");
+  const std::string avi =
+      engine_test::make_media("sync_pause.avi", sync_sources(22050, 1, 10) + "-c:v mpeg4 -c:a pcm_s16le -ar 22050");
+  ASSERT_FALSE(flv.empty() || avi.empty());
+  struct run {
+    const std::string& path;
+    engine_thread_proc engine;
+    int rate, channels;
+    bool seek;
+  };
+  for (const run& r : {run{avi, avi_play_thread, 22050, 1, false}, run{flv, flv_play_thread, 44100, 2, true},
+                       run{flv, flv_play_thread, 44100, 2, false}}) {
+    SCOPED_TRACE(r.path + (r.seek ? " with a seek" : " with a pause"));
+    harness h(2.0);
+    h.select(r.path);
+    std::mutex mutex;
+    std::vector<std::pair<long, std::int64_t>> shown;
+    std::atomic<long> last_shown{-1};
+    picture_clock_test::on_shown([&](long ms) {
+      std::lock_guard lock(mutex);
+      shown.emplace_back(ms, pcm_queue_heard());
+      last_shown = ms;
+    });
+    h.start(r.engine);
+    ASSERT_TRUE(h.pump_until([&] { return last_shown.load() >= 4000; }));
+    g_play_paused = 1;
+    pcm_queue_pause(true);
+    h.pump_until([] { return false; }, 300);
+    if (r.seek) g_seek_request = 5;
+    pcm_queue_pause(false);
+    g_play_paused = 0;
+    ASSERT_TRUE(h.wait_end());
+    picture_clock_test::on_shown(nullptr);
+    EXPECT_EQ(g_seek_request.load(), 0u) << "the seek was served";
+    const bytes played = h.played();
+    const std::vector<std::size_t> beeps = beep_starts(played, r.channels);
+    std::lock_guard lock(mutex);
+    expect_in_step(shown, beeps, {3000, 6000, 9000}, r.rate * r.channels * 2);
+  }
+}
+
 TEST_P(PictureClock, EachFlashIsShownWithItsBeep) {
   const sync_case& c = GetParam();
   const std::string path = engine_test::make_media(std::string("sync_") + c.name + c.extension,
@@ -81,18 +144,8 @@ TEST_P(PictureClock, EachFlashIsShownWithItsBeep) {
     shown.emplace_back(ms, pcm_queue_heard());
   });
   const bytes played = h.play(c.engine);
-  const int bytes_per_second = c.rate * c.channels * 2;
-  const std::vector<std::size_t> beeps = beep_starts(played, c.channels);
-  ASSERT_EQ(beeps.size(), 3u) << "three beeps reached the device (" << played.size() << " bytes played)";
   std::lock_guard lock(mutex);
-  for (int k = 0; k < 3; ++k) {
-    const long flash_ms = 3000 * (k + 1);
-    const auto it = std::find_if(shown.begin(), shown.end(), [&](const auto& p) { return p.first >= flash_ms - 1; });
-    ASSERT_NE(it, shown.end()) << "the flash at " << flash_ms << " ms was shown";
-    const double offset = double(it->second - std::int64_t(beeps[std::size_t(k)])) / bytes_per_second;
-    EXPECT_LT(std::abs(offset), 0.060) << "flash " << k + 1 << ": shown " << offset * 1000
-                                       << " ms from its beep's played position";
-  }
+  expect_in_step(shown, beep_starts(played, c.channels), {3000, 6000, 9000}, c.rate * c.channels * 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
