@@ -24,15 +24,21 @@ namespace {
 using engine_test::bytes;
 using engine_test::harness;
 
-// Pictures at 25 per second, white at frames 75, 150 and 225; the beep
-// sounds from 3, 6 and 9 s for 100 ms.
-std::string sync_sources(int rate, int channels, double seconds) {
+// Pictures at 25 per second, white at the whole seconds `flashes`
+// (3, 6 and 9 unless given); the beep sounds from each for 100 ms.
+std::string sync_sources(int rate, int channels, double seconds, const std::vector<int>& flashes = {3, 6, 9}) {
   const std::string d = std::to_string(seconds);
+  std::string frames, times;
+  for (int t : flashes) {
+    frames += (frames.empty() ? "" : "+") + std::string("eq(n,") + std::to_string(t * 25) + ")";
+    times +=
+        (times.empty() ? "" : "+") + std::string("between(t,") + std::to_string(t) + "," + std::to_string(t) + ".1)";
+  }
   return "-f lavfi -i color=c=black:s=176x144:r=25:d=" + d + " -f lavfi -i sine=f=1000:r=" + std::to_string(rate) +
-         ":d=" + d +
-         " -filter_complex \"[0:v]drawbox=c=white:t=fill:enable='eq(n,75)+eq(n,150)+eq(n,225)'[v];"
-         "[1:a]volume=0:enable='not(between(t,3,3.1)+between(t,6,6.1)+between(t,9,9.1))'," +
-         (channels == 2 ? "aformat=channel_layouts=stereo" : "aformat=channel_layouts=mono") +
+         ":d=" + d + " -filter_complex \"[0:v]drawbox=c=white:t=fill:enable='" + frames +
+         "'[v];"
+         "[1:a]volume=0:enable='not(" +
+         times + ")'," + (channels == 2 ? "aformat=channel_layouts=stereo" : "aformat=channel_layouts=mono") +
          "[a]\" -map \"[v]\" -map \"[a]\" ";
 }
 
@@ -126,6 +132,26 @@ TEST(PictureClockAfter, APauseAndASeek) {
     std::lock_guard lock(mutex);
     expect_in_step(shown, beeps, {3000, 6000, 9000}, r.rate * r.channels * 2);
   }
+}
+
+// Half a minute on: the pictures have not drifted from the sound.
+TEST(PictureClockAfter, HalfAMinute) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string path = engine_test::make_media(
+      "sync_long.avi", sync_sources(44100, 2, 35, {3, 33}) + "-c:v mpeg4 -c:a libmp3lame -ar 44100");
+  ASSERT_FALSE(path.empty());
+  harness h(2.0);
+  h.select(path);
+  std::mutex mutex;
+  std::vector<std::pair<long, std::int64_t>> shown;
+  picture_clock_test::on_shown([&](long ms) {
+    std::lock_guard lock(mutex);
+    shown.emplace_back(ms, pcm_queue_heard());
+  });
+  const bytes played = h.play(avi_play_thread);
+  picture_clock_test::on_shown(nullptr);
+  std::lock_guard lock(mutex);
+  expect_in_step(shown, beep_starts(played, 2), {3000, 33000}, 44100 * 4);
 }
 
 TEST_P(PictureClock, EachFlashIsShownWithItsBeep) {
