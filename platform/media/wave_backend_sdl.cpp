@@ -7,19 +7,18 @@
 namespace platform_detail {
 namespace {
 
-// SDL's audio subsystem, started for as long as the object lives.
-struct sdl_audio_session {
-  bool ok = start();
-  static bool start() {
+// SDL's audio subsystem, started once per process at the first need and
+// kept to its end: a driver's start-up (a sound server's, a desktop bus's)
+// is paid once, not for every playback.
+bool sdl_audio_started() {
+  static const bool ok = [] {
     // SDL would turn SIGINT and SIGTERM into quit events nobody reads: a
     // program playing sound would no longer end when asked to.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  }
-  ~sdl_audio_session() {
-    if (ok) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
-};
+  }();
+  return ok;
+}
 
 class sdl_backend : public wave_backend {
 public:
@@ -27,7 +26,7 @@ public:
   ~sdl_backend() override { stop(); }
 
   bool open(const WAVEFORMATEX& format) {
-    if (!session_.ok) return false;
+    if (!sdl_audio_started()) return false;
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(format.nSamplesPerSec);
     want.format = format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
@@ -52,7 +51,6 @@ private:
     static_cast<sdl_backend*>(self)->pull_(stream, static_cast<std::size_t>(len));
   }
 
-  sdl_audio_session session_;
   wave_pull pull_;
   SDL_AudioDeviceID device_ = 0;
 };
@@ -60,8 +58,7 @@ private:
 }  // namespace
 
 UINT sdl_output_device_count() {
-  sdl_audio_session session;
-  if (!session.ok) return 0;
+  if (!sdl_audio_started()) return 0;
   const int count = SDL_GetNumAudioDevices(0);
   // Drivers that cannot list their devices (the dummy one among them) still
   // have a default device.

@@ -1,13 +1,18 @@
 // waveOut devices: a queue of the caller's blocks played in order without
 // gaps, and a thread of the device's own that hands each played block back
 // (WHDR_DONE, then the callback's WOM_DONE) in the order it was queued.
+// "Played" is what the device has sounded, not what it has taken: a sound
+// card's backend takes a period at a time and sounds it over that period,
+// so the position and the hand-backs follow the clock through the period.
 #include "platform/mmsystem.h"
 
 #include "wave_backend.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -33,6 +38,14 @@ struct notice {
   WAVEHDR* header;
 };
 
+// A block taken whole by the backend, handed back once its last byte is heard.
+struct taken_block {
+  std::uint64_t end;  // in bytes heard since the open or the last reset
+  WAVEHDR* header;
+};
+
+using device_clock = std::chrono::steady_clock;
+
 class wave_device : public HWAVEOUT__ {
 public:
   wave_device(const WAVEFORMATEX& format, DWORD_PTR callback, DWORD_PTR instance, DWORD kind)
@@ -49,7 +62,13 @@ public:
     if (notifier_.joinable()) notifier_.join();
   }
 
-  void attach(std::unique_ptr<platform_detail::wave_backend> backend) { backend_ = std::move(backend); }
+  // `heard_over_period`: what a pull takes sounds over the pull's length
+  // from then on (a sound card), not at once (the recording sink).
+  void attach(std::unique_ptr<platform_detail::wave_backend> backend, bool heard_over_period) {
+    std::lock_guard lock(mutex_);
+    backend_ = std::move(backend);
+    heard_over_period_ = heard_over_period;
+  }
 
   platform_detail::wave_pull puller() {
     return [this](BYTE* out, std::size_t bytes) { return pull(out, bytes); };
@@ -76,22 +95,37 @@ public:
     return std::find(queue_.begin(), queue_.end(), header) != queue_.end();
   }
 
-  // Hands every queued block back and waits until the callback had them all.
+  // Hands every queued block back and waits until the callback had them
+  // all. The position starts again from 0.
   void reset() {
     {
       std::lock_guard lock(mutex_);
+      for (const taken_block& t : taken_) notices_.push_back({WOM_DONE, t.header});
+      taken_.clear();
       for (WAVEHDR* header : queue_) notices_.push_back({WOM_DONE, header});
       queue_.clear();
       offset_ = 0;
+      taken_bytes_ = 0;
+      last_pull_sound_ = 0;
     }
     notices_cv_.notify_all();
     wait_for_handed_back();
   }
 
+  // The next pull gives silence: what the backend already took is no more
+  // than one period.
   void set_paused(bool paused) {
     std::lock_guard lock(mutex_);
     paused_ = paused;
   }
+
+  // Bytes of the queued sound heard since the open or the last reset.
+  std::uint64_t position() {
+    std::lock_guard lock(mutex_);
+    return heard(device_clock::now());
+  }
+
+  const WAVEFORMATEX& format() const { return format_; }
 
   void close() {
     if (backend_) backend_->stop();
@@ -119,10 +153,40 @@ private:
     handed_back_cv_.wait(lock, [this] { return outstanding_ == 0; });
   }
 
+  // What was taken before the last pull has been heard; the last pull's
+  // sound is heard at the device's rate from the pull on.
+  std::uint64_t heard(device_clock::time_point now) const {
+    const std::uint64_t before = taken_bytes_ - last_pull_sound_;
+    if (!heard_over_period_) return taken_bytes_;
+    const double seconds = std::chrono::duration<double>(now - last_pull_at_).count();
+    const double sounded = std::max(0.0, seconds) * double(format_.nAvgBytesPerSec);
+    const std::uint64_t frame = std::max<WORD>(format_.nBlockAlign, 1);
+    return before + std::min<std::uint64_t>(last_pull_sound_, std::uint64_t(sounded) / frame * frame);
+  }
+
+  // When the byte `end` will have been heard, if the last pull holds it.
+  bool heard_by(std::uint64_t end, device_clock::time_point& when) const {
+    const std::uint64_t before = taken_bytes_ - last_pull_sound_;
+    if (end > taken_bytes_ || format_.nAvgBytesPerSec == 0) return false;
+    const double seconds = double(end - std::min(end, before)) / double(format_.nAvgBytesPerSec);
+    when = last_pull_at_ + std::chrono::duration_cast<device_clock::duration>(std::chrono::duration<double>(seconds));
+    return true;
+  }
+
+  // Blocks whose last byte has been heard go to the callback.
+  void hand_back_heard(device_clock::time_point now) {
+    const std::uint64_t done = heard(now);
+    while (!taken_.empty() && taken_.front().end <= done) {
+      notices_.push_back({WOM_DONE, taken_.front().header});
+      taken_.pop_front();
+    }
+  }
+
   std::size_t pull(BYTE* out, std::size_t bytes) {
     std::size_t filled = 0;
     {
       std::lock_guard lock(mutex_);
+      const auto now = device_clock::now();
       while (!paused_ && filled < bytes && !queue_.empty()) {
         WAVEHDR* header = queue_.front();
         const std::size_t left = header->dwBufferLength - offset_;
@@ -133,10 +197,14 @@ private:
         if (offset_ >= header->dwBufferLength) {
           queue_.pop_front();
           offset_ = 0;
-          notices_.push_back({WOM_DONE, header});
+          taken_.push_back({taken_bytes_ + filled, header});
         }
       }
       apply_volume(out, filled);
+      taken_bytes_ += filled;
+      last_pull_sound_ = filled;
+      last_pull_at_ = now;
+      hand_back_heard(now);
     }
     notices_cv_.notify_all();
     std::memset(out + filled, format_.wBitsPerSample == 8 ? 0x80 : 0x00, bytes - filled);
@@ -167,7 +235,15 @@ private:
   void notify_loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      notices_cv_.wait(lock, [this] { return stopping_ || !notices_.empty(); });
+      for (;;) {
+        hand_back_heard(device_clock::now());
+        if (stopping_ || !notices_.empty()) break;
+        device_clock::time_point when;
+        if (!taken_.empty() && heard_by(taken_.front().end, when))
+          notices_cv_.wait_until(lock, when);
+        else
+          notices_cv_.wait(lock);
+      }
       if (notices_.empty()) return;
       const notice next = notices_.front();
       notices_.pop_front();
@@ -200,7 +276,12 @@ private:
 
   std::mutex mutex_;
   std::deque<WAVEHDR*> queue_;
-  std::size_t offset_ = 0;       // bytes of the front block already played
+  std::size_t offset_ = 0;         // bytes of the front block already taken
+  std::deque<taken_block> taken_;  // taken whole, not yet heard to the end
+  std::uint64_t taken_bytes_ = 0;  // of queued sound, since the open or the last reset
+  std::size_t last_pull_sound_ = 0;
+  device_clock::time_point last_pull_at_ = device_clock::now();
+  bool heard_over_period_ = false;
   std::size_t outstanding_ = 0;  // queued or played but not yet handed back
   bool paused_ = false;
   DWORD volume_ = 0xFFFFFFFFu;
@@ -265,7 +346,7 @@ MMRESULT waveOutOpen(LPHWAVEOUT device, UINT device_id, LPCWAVEFORMATEX format, 
                      ? platform_detail::open_recording_backend(*format, opened->puller())
                      : platform_detail::open_sdl_backend(*format, opened->puller());
   if (backend == nullptr) return MMSYSERR_NODRIVER;
-  opened->attach(std::move(backend));
+  opened->attach(std::move(backend), !platform_detail::recording_sink_on());
   opened->post(WOM_OPEN);
   *device = opened.release();
   std::lock_guard lock(devices_mutex);
@@ -316,6 +397,23 @@ MMRESULT waveOutRestart(HWAVEOUT device) {
   wave_device* d = device_of(device);
   if (d == nullptr) return MMSYSERR_INVALHANDLE;
   d->set_paused(false);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutGetPosition(HWAVEOUT device, LPMMTIME time, UINT size) {
+  wave_device* d = device_of(device);
+  if (d == nullptr) return MMSYSERR_INVALHANDLE;
+  if (time == nullptr || size < sizeof(MMTIME)) return MMSYSERR_INVALPARAM;
+  const std::uint64_t bytes = d->position();
+  const WAVEFORMATEX& f = d->format();
+  switch (time->wType) {
+    case TIME_SAMPLES: time->u.sample = DWORD(bytes / std::max<WORD>(f.nBlockAlign, 1)); break;
+    case TIME_MS: time->u.ms = DWORD(bytes * 1000 / std::max<DWORD>(f.nAvgBytesPerSec, 1)); break;
+    default:  // the other kinds are answered in bytes, as Windows does
+      time->wType = TIME_BYTES;
+      time->u.cb = DWORD(bytes);
+      break;
+  }
   return MMSYSERR_NOERROR;
 }
 

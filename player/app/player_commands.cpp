@@ -11,6 +11,7 @@
 #include "playback/engine_frame.h"
 #include "playback/engines.h"
 #include "playback/midi_length.h"
+#include "playback/pcm_queue.h"
 
 #include "platform/msgbox.h"
 
@@ -75,15 +76,21 @@ bool Cplayerdialog::playing() const { return g_play_running != 0; }
 // The list and the drive are the playing thread's to read until it has ended.
 bool Cplayerdialog::engine_busy() const { return g_play_running != 0 || engine_alive(); }
 
-void Cplayerdialog::join_engine() {
-  if (engine_thread_ == nullptr) return;
+bool Cplayerdialog::join_engine(DWORD timeout) {
+  if (engine_thread_ == nullptr) return true;
   joining_ = true;
+  const DWORD start = GetTickCount();
   // The thread sends to this window while it ends (status line, seek
   // slider, position): those are served meanwhile. A quit request met on
   // the way is posted again for the loop that waits for it.
   bool quit = false;
   WPARAM quit_code = 0;
   while (WaitForSingleObject(engine_thread_->m_hThread, 10) == WAIT_TIMEOUT) {
+    if (timeout != INFINITE && GetTickCount() - start >= timeout) {
+      joining_ = false;
+      if (quit) PostQuitMessage(int(quit_code));
+      return false;
+    }
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
@@ -99,6 +106,7 @@ void Cplayerdialog::join_engine() {
   engine_thread_ = nullptr;
   joining_ = false;
   if (quit) PostQuitMessage(int(quit_code));
+  return true;
 }
 
 void Cplayerdialog::start_engine(player_engine engine) {
@@ -269,12 +277,15 @@ void Cplayerdialog::on_pause() {
       midi_player->pause();
     }
   }
+  // The sound stops with the picture, not after what the queue still holds.
+  pcm_queue_pause(g_play_paused == 1);
 }
 
 void Cplayerdialog::on_stop() {
   g_play_running = 0;
   // A stop while paused also ends the pause, so that the next file starts playing.
   g_play_paused = 0;
+  pcm_queue_pause(false);
   if (midi_player != nullptr && midi_player->playing) {
     end_midi();
     g_play_running = 0;

@@ -11,6 +11,7 @@
 #include "app/player_state.h"
 #include "shared/resource.h"
 #include "shared/status_texts.h"
+#include "playback/pcm_queue.h"
 #include "video/video_output.h"
 #include "video/video_window.h"
 
@@ -18,6 +19,7 @@
 #include "platform/shellapi.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -51,6 +53,10 @@ const dialog_template_registration PLAYER_TEMPLATE{
         rc::control("刷新", IDC_PLAYER_REFRESH, "Button", BUTTON, 215, 58, 30, 15),
         rc::ltext("", IDC_PLAYER_BUTTON_BAR, 7, 8, 180, 25),
     }};
+
+// How long the exit waits for the playback thread, twice: before and after
+// the sound device is reset under it.
+constexpr DWORD EXIT_WAIT_MS = 5000;
 
 constexpr UINT HOT_KEYS[] = {IDH_PLAY, IDH_PAUSE, IDH_STOP, IDH_GRAB_BMP, IDH_GRAB_JPEG, IDH_GRAB_GIF, IDH_GRAB_PNG};
 
@@ -245,7 +251,18 @@ void Cplayerdialog::on_exit() {
   // The playback ends and its thread is waited for before anything it
   // uses goes.
   on_stop();
-  join_engine();
+  if (!join_engine(EXIT_WAIT_MS)) {
+    // A writer waiting on the device is let go: what was queued comes back.
+    pcm_queue_abort();
+    if (!join_engine(EXIT_WAIT_MS)) {
+      // A sound device that never answers must not keep the program: it
+      // ends without the thread, which may still use what exit would free.
+      std::fprintf(stderr, "zarvviewer: the playback thread did not end within %d s; exiting without it\n",
+                   int(2 * EXIT_WAIT_MS / 1000));
+      std::fflush(stderr);
+      std::_Exit(0);
+    }
+  }
   KillTimer(IDT_PLAYER_STATUS);
   end_midi();
   g_midi_data.clear();

@@ -73,7 +73,8 @@ public:
   // The playback thread that runs, or null. Waited for (with the messages
   // pumped) before another starts and before the window closes.
   CWinThread* engine_thread() const { return engine_thread_; }
-  void join_engine();
+  // False when `timeout` ms passed first (the thread then still runs).
+  bool join_engine(DWORD timeout = INFINITE);
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* msg) override;

@@ -12,6 +12,7 @@
 #include "engines.h"
 #include "mp3_playback.h"
 #include "pcm_queue.h"
+#include "picture_clock.h"
 #include "playback_state.h"
 
 #include "platform/kernel.h"
@@ -182,8 +183,37 @@ UINT avi_play_thread(LPVOID) {
   g_grab_kind = 4;
   int last_second = -1;
   std::size_t next_audio = 0, next_video = 0;
-  int frames = 0;
+  int frames = 0, shown = 0;  // video chunks read, and shown
   std::vector<unsigned char> chunk;
+  // Decodes and shows one video chunk in zarvm4v's window; the position,
+  // the time and the slider follow the picture shown.
+  const auto show_picture = [&](const std::vector<unsigned char>& data) {
+    if (!data.empty()) {
+      g_zarvm4v.rkdivx_play(data.data(), unsigned(data.size()), 1);
+      g_video_hwnd = g_zarvm4v.rkdivx_getwin();
+      unsigned char* grab = g_grab_buf.load();
+      if (g_grab_request.load() > 0 && grab != nullptr && g_zarvm4v.rkdivx_getpic(grab, g_grab_cap.load()) > 0)
+        g_grab_request = 0;
+    }
+    ++shown;
+    const int second = f.fps > 0 ? int(shown / f.fps) : 0;
+    if (second != last_second) {
+      last_second = second;
+      report_position(second);
+      player_status_format("播放文件%s  [%d/%d]秒", g_play_path, second, g_play_seconds.load());
+    }
+    g_play_pos = shown;
+    seek_slider_pos(shown);
+    return true;
+  };
+  // With sound, a picture is shown when the sound of its frame time has
+  // played; the sound starts with the file.
+  sound_clock clock;
+  timed_pictures pictures(clock, show_picture);
+  if (!f.audio.empty()) {
+    clock.sound_at(0);
+    pcm_queue_while_waiting([&pictures] { pictures.show_due(); });
+  }
   while (g_play_running == 1) {
     if (g_play_paused == 1) {
       pump_thread_messages();  // zarvm4v's window is this thread's
@@ -206,29 +236,21 @@ UINT avi_play_thread(LPVOID) {
       continue;
     }
     ++next_video;
-    if (read) {
-      g_zarvm4v.rkdivx_play(chunk.data(), unsigned(e.length), 1);
-      g_video_hwnd = g_zarvm4v.rkdivx_getwin();
-      unsigned char* grab = g_grab_buf.load();
-      if (g_grab_request.load() > 0 && grab != nullptr && g_zarvm4v.rkdivx_getpic(grab, g_grab_cap.load()) > 0)
-        g_grab_request = 0;
-    }
+    if (!read) chunk.clear();
+    if (f.audio.empty())
+      show_picture(chunk);
+    else
+      pictures.push(f.fps > 0 ? long(frames * 1000.0 / f.fps) : long(frames) * 40, chunk.data(), chunk.size());
     ++frames;
-    const int second = f.fps > 0 ? int(frames / f.fps) : 0;
-    if (second != last_second) {
-      last_second = second;
-      report_position(second);
-      player_status_format("播放文件%s  [%d/%d]秒", g_play_path, second, g_play_seconds.load());
-    }
-    g_play_pos = frames;
     // After the last picture the sound still to come plays on.
     if (frames >= frame_count && next_audio >= f.audio.size()) break;
     if (f.audio.empty()) {
       const DWORD spent = GetTickCount() - pass_start;
       if (long(spent) < g_chunk_ms) Sleep(DWORD(g_chunk_ms - long(spent)));
     }
-    seek_slider_pos(frames);
   }
+  pictures.drain();
+  pcm_queue_while_waiting(nullptr);
   g_zarvm4v.rkdivx_close();
   g_video_hwnd = nullptr;
   g_grab_kind = 0;

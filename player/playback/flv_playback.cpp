@@ -9,6 +9,8 @@
 #include "engine_frame.h"
 #include "engines.h"
 #include "flash_sound.h"
+#include "pcm_queue.h"
+#include "picture_clock.h"
 #include "playback_state.h"
 
 #include "bytes/byte_order.h"
@@ -203,6 +205,44 @@ UINT flv_play_thread(LPVOID) {
   const video_present_options present{true, CAPTION};
   long previous_timestamp = -1;
   std::vector<unsigned char> payload;
+  // Decodes and presents one video tag's data; false ends the playback.
+  const auto show_picture = [&](const std::vector<unsigned char>& data) {
+    bool picture = false;
+    if (codec == 2) {
+      const int r = sorenson_picture(data.data(), int(data.size()), frame, window_open);
+      if (r < 0) return false;
+      picture = r > 0;
+    } else {
+      if (!screen_known && screen_video_parse_header(data.data(), int(data.size()), screen.head)) {
+        const screen_video_header& s = screen.head;
+        if (video_window_open(0, 0, s.canvas_width, s.canvas_height, g_play_path) != 0) {
+          g_play_running = 0;
+          g_video_hwnd = nullptr;
+          return false;
+        }
+        window_open = true;
+        screen_known = true;
+        g_video_desc.width = s.canvas_width;
+        g_video_desc.height = s.canvas_height;
+        frame.assign(std::size_t(s.canvas_width) * s.canvas_height * 2, 0);
+        screen.canvas.assign(std::size_t(s.canvas_width) * s.canvas_height * 3, 0);
+        g_grab_kind = 3;
+      }
+      if (screen_known) {
+        screen_video_decode(screen.head, data.data(), int(data.size()), screen.canvas.data());
+        pvw_bgr_to_yuy2(screen.head.canvas_width, screen.head.canvas_height, screen.canvas.data(), frame.data(), 0);
+        picture = true;
+      }
+    }
+    if (picture && window_open) {
+      if (video_present_frame(frame.data(), &present) != 0) return false;
+      message_pump();
+    }
+    return true;
+  };
+  sound_clock clock;
+  timed_pictures pictures(clock, show_picture);
+  if (sound >= 0) pcm_queue_while_waiting([&pictures] { pictures.show_due(); });
   while (valid && g_play_running == 1) {
     if (g_play_paused == 1) {
       Sleep(10);
@@ -214,6 +254,8 @@ UINT flv_play_thread(LPVOID) {
       g_seek_request = 0;
       g_seek_dragging = 0;
       previous_timestamp = -1;
+      pictures.clear();
+      clock.reset();
     }
     if (std::fseek(f, at, SEEK_SET) != 0) break;
     const DWORD pass_start = GetTickCount();
@@ -229,38 +271,10 @@ UINT flv_play_thread(LPVOID) {
       payload.resize(std::size_t(size - 1));
       if (!read_exact(f, &first, 1) || (size > 1 && !read_exact(f, payload.data(), payload.size()))) break;
       if (type == 9) {
-        bool picture = false;
-        if (codec == 2) {
-          const int r = sorenson_picture(payload.data(), int(payload.size()), frame, window_open);
-          if (r < 0) break;
-          picture = r > 0;
-        } else {
-          if (!screen_known && screen_video_parse_header(payload.data(), int(payload.size()), screen.head)) {
-            const screen_video_header& s = screen.head;
-            if (video_window_open(0, 0, s.canvas_width, s.canvas_height, g_play_path) != 0) {
-              g_play_running = 0;
-              g_video_hwnd = nullptr;
-              break;
-            }
-            window_open = true;
-            screen_known = true;
-            g_video_desc.width = s.canvas_width;
-            g_video_desc.height = s.canvas_height;
-            frame.assign(std::size_t(s.canvas_width) * s.canvas_height * 2, 0);
-            screen.canvas.assign(std::size_t(s.canvas_width) * s.canvas_height * 3, 0);
-            g_grab_kind = 3;
-          }
-          if (screen_known) {
-            screen_video_decode(screen.head, payload.data(), int(payload.size()), screen.canvas.data());
-            pvw_bgr_to_yuy2(screen.head.canvas_width, screen.head.canvas_height, screen.canvas.data(), frame.data(), 0);
-            picture = true;
-          }
-        }
-        if (picture && window_open) {
-          if (video_present_frame(frame.data(), &present) != 0) break;
-          message_pump();
-        }
+        // With sound the picture waits for the sound of its time.
+        if (sound >= 0 ? !pictures.push(timestamp, payload.data(), payload.size()) : !show_picture(payload)) break;
       } else if (sound >= 0) {
+        clock.sound_at(timestamp);
         flash_sound_play(sound, payload.data(), int(payload.size()), rec.channels);
       }
     }
@@ -271,6 +285,9 @@ UINT flv_play_thread(LPVOID) {
     }
     previous_timestamp = timestamp;
   }
+  // The pictures of the last sound are shown at its pace.
+  if (valid) pictures.drain();
+  pcm_queue_while_waiting(nullptr);
   if (codec > 0) video_window_close();
   if (codec == 3) unbind_zirezo();
   g_grab_kind = 0;

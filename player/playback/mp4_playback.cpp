@@ -9,6 +9,7 @@
 #include "engine_frame.h"
 #include "engines.h"
 #include "pcm_queue.h"
+#include "picture_clock.h"
 #include "playback_state.h"
 
 #include "platform/kernel.h"
@@ -233,6 +234,11 @@ UINT mp4_play_thread(LPVOID) {
   int video_index = 0, sound_index = 0, last_second = -1;
   int last_video_ts = 0, last_sound_ts = -1;
   const bool sound_samples_left = sound && sound_samples > 0;
+  // With sound a picture is shown when the sound of its time has played.
+  const std::size_t frame_bytes = std::size_t(width) * std::size_t(height) * 2;
+  sound_clock clock;
+  timed_pictures pictures(clock, present_held_frame);
+  if (sound) pcm_queue_while_waiting([&pictures] { pictures.show_due(); });
   while (g_play_running == 1) {
     if (g_play_paused == 1) {
       Sleep(10);
@@ -246,6 +252,8 @@ UINT mp4_play_thread(LPVOID) {
       sound_index = int(at * sound_samples);
       g_seek_request = 0;
       g_seek_dragging = 0;
+      pictures.clear();
+      clock.reset();
     }
     const bool video_done = video_index >= video_samples;
     if (sound_samples_left && sound_index < sound_samples && (last_sound_ts < last_video_ts || video_done)) {
@@ -254,6 +262,7 @@ UINT mp4_play_thread(LPVOID) {
       ++sound_index;
       if (bytes > 0) {
         last_sound_ts = ts;
+        clock.sound_at(ts);
         const int pcm = sound_kind == SOUND_AAC ? g_zarvaac_decode.aacbuf_decode(sample.data(), bytes, length,
                                                                                  reinterpret_cast<short*>(g_pcm_buf))
                                                 : amr_decode_sample(sample.data(), bytes, g_pcm_buf, g_pcm_buf_size);
@@ -271,6 +280,10 @@ UINT mp4_play_thread(LPVOID) {
     if (bytes > 0 && video.decode(sample.data(), bytes, frame)) {
       report_play_second(ts / 1000, last_second);
       if (g_play_running == 0) break;
+      if (sound) {
+        if (!pictures.push(ts, frame.data(), std::min(frame_bytes, frame.size()))) break;
+        continue;
+      }
       if (video_present_frame(frame.data()) != 0) break;
       // Without sound (or once it has all played) each picture keeps its duration.
       if (!sound || sound_index >= sound_samples) {
@@ -280,6 +293,8 @@ UINT mp4_play_thread(LPVOID) {
       }
     }
   }
+  pictures.drain();
+  pcm_queue_while_waiting(nullptr);
   if (g_play_running == 1 && video.flush(frame)) video_present_frame(frame.data());
   video.close();
   if (sound_kind == SOUND_AMR_NB || sound_kind == SOUND_AMR_WB) g_zarvamr_decode.amrdecode_close();

@@ -10,6 +10,7 @@
 #include "engines.h"
 #include "mp3_playback.h"
 #include "pcm_queue.h"
+#include "picture_clock.h"
 #include "playback_state.h"
 
 #include "bytes/byte_order.h"
@@ -229,6 +230,12 @@ UINT mtv_amv_play_thread(LPVOID) {
     if (file.amv) ima_block_reset();
   }
   int last_second = -1;
+  // With sound a picture is shown when the sound of its time has played.
+  const std::size_t frame_bytes = std::size_t(file.width) * file.height * 2;
+  const double frame_ms = file.count > 0 ? file.duration * 1000.0 / file.count : 0;
+  sound_clock clock;
+  timed_pictures pictures(clock, present_held_frame);
+  if (sound) pcm_queue_while_waiting([&pictures] { pictures.show_due(); });
   for (int k = 0; g_play_running == 1;) {
     if (g_play_paused == 1) {
       Sleep(10);
@@ -240,6 +247,8 @@ UINT mtv_amv_play_thread(LPVOID) {
       k = int(double(request) / file.duration * file.count);
       g_seek_request = 0;
       g_seek_dragging = 0;
+      pictures.clear();
+      clock.reset();
     }
     if (k >= file.count) break;
     int picture_len = 0;
@@ -254,9 +263,12 @@ UINT mtv_amv_play_thread(LPVOID) {
         mtv_convert_picture(coded.data(), file.width, file.height, file.mode, picture.data());
       }
       pvw_bgr_to_yuy2(file.width, file.height, picture.data(), frame.data(), 0);
-      if (video_present_frame(frame.data()) != 0) break;
+      if (sound ? !pictures.push(long(k * frame_ms), frame.data(), frame_bytes)
+                : video_present_frame(frame.data()) != 0)
+        break;
     }
     if (sound && sound_bytes > 0) {
+      clock.sound_at(long(k * frame_ms));
       if (file.amv) {
         // Two samples a byte after the block's 8-byte header.
         if (pcm_buffer_reserve(4 * sound_bytes + 64)) {
@@ -279,6 +291,8 @@ UINT mtv_amv_play_thread(LPVOID) {
     }
     ++k;
   }
+  pictures.drain();
+  pcm_queue_while_waiting(nullptr);
   if (sound) {
     if (!file.amv) {
       mpa_kit_destroy(g_mpa_kit);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 
 namespace {
@@ -27,12 +28,19 @@ namespace {
 int g_block_size = 4096;
 int g_block_count = 16;
 
-HWAVEOUT g_device = nullptr;
+// Read by the main window's pause and channel commands on their thread.
+std::atomic<HWAVEOUT> g_device{nullptr};
 unsigned char* g_blocks = nullptr;  // headers, then the data blocks
 // Blocks not at the device. The callback raises it and the writer lowers
 // it inside the critical section; the waits read it without the lock.
 std::atomic<int> g_free_count{0};
 int g_current = 0;
+// Bytes handed to pcm_queue_write and bytes sent in blocks, since the open.
+std::int64_t g_written = 0;
+std::int64_t g_sent = 0;
+std::function<void()> g_while_waiting;
+std::atomic<bool> g_device_paused{false};
+int g_bytes_per_second = 0;
 CRITICAL_SECTION g_free_lock;
 bool g_fail_next_allocation = false;
 
@@ -65,6 +73,8 @@ bool allocate_blocks() {
   }
   g_free_count = g_block_count;
   g_current = 0;
+  g_written = 0;
+  g_sent = 0;
   InitializeCriticalSection(&g_free_lock);
   return true;
 }
@@ -85,11 +95,14 @@ int open_device(WAVEFORMATEX fmt) {
     release_blocks();
     return PCM_QUEUE_NO_DEVICE;
   }
+  g_device_paused = false;
+  g_bytes_per_second = int(fmt.nAvgBytesPerSec);
   g_device = device;
   return 0;
 }
 
 void lower_free_count() {
+  g_sent += header(g_current)->dwBufferLength;
   EnterCriticalSection(&g_free_lock);
   g_free_count.fetch_sub(1);
   LeaveCriticalSection(&g_free_lock);
@@ -149,6 +162,7 @@ int pcm_queue_open_file(const char* path, int mode) {
 
 void pcm_queue_write(const unsigned char* pcm, int len) {
   if (g_device == nullptr || pcm == nullptr) return;
+  if (len > 0) g_written += len;
   while (len > 0) {
     WAVEHDR* h = header(g_current);
     if (waveout_header_flags(h) & WHDR_PREPARED) waveOutUnprepareHeader(g_device, h, sizeof(WAVEHDR));
@@ -164,7 +178,10 @@ void pcm_queue_write(const unsigned char* pcm, int len) {
     waveOutPrepareHeader(g_device, h, sizeof(WAVEHDR));
     waveOutWrite(g_device, h, sizeof(WAVEHDR));
     lower_free_count();
-    while (g_free_count.load() == 0) Sleep(10);
+    while (g_free_count.load() == 0) {
+      if (g_while_waiting) g_while_waiting();
+      Sleep(g_while_waiting ? 2 : 10);
+    }
     g_current = (g_current + 1) % g_block_count;
     header(g_current)->dwUser = 0;
     pcm += room;
@@ -174,6 +191,7 @@ void pcm_queue_write(const unsigned char* pcm, int len) {
 
 int pcm_queue_close() {
   if (g_device == nullptr) return 0;
+  const bool paused_device = g_device_paused.exchange(false);
   // The last, partly filled block is played too: the end of a file is not
   // cut off by up to a block.
   if (WAVEHDR* h = header(g_current); h->dwUser > 0) {
@@ -184,6 +202,8 @@ int pcm_queue_close() {
     waveOutWrite(g_device, h, sizeof(WAVEHDR));
     lower_free_count();
   }
+  // A paused device plays nothing more: what was sent is handed back at once.
+  if (paused_device) waveOutReset(g_device);
   // Every block sent comes back once played. A device that stops handing
   // blocks back is reset rather than waited for without end.
   int last = g_free_count.load();
@@ -203,6 +223,7 @@ int pcm_queue_close() {
     if (waveout_header_flags(header(i)) & WHDR_PREPARED) waveOutUnprepareHeader(g_device, header(i), sizeof(WAVEHDR));
   waveOutClose(g_device);
   g_device = nullptr;
+  g_while_waiting = nullptr;
   release_blocks();
   return 0;
 }
@@ -215,6 +236,38 @@ void pcm_queue_set_volume() {
   g_volume_right = right;
   waveOutSetVolume(g_device, DWORD(left & 0xFFFF) | (DWORD(right & 0xFFFF) << 16));
 }
+
+void pcm_queue_pause(bool paused) {
+  const HWAVEOUT device = g_device.load();
+  if (device == nullptr || g_device_paused.exchange(paused) == paused) return;
+  if (paused)
+    waveOutPause(device);
+  else
+    waveOutRestart(device);
+}
+
+void pcm_queue_abort() {
+  if (const HWAVEOUT device = g_device.load(); device != nullptr) waveOutReset(device);
+}
+
+std::int64_t pcm_queue_written() { return g_written; }
+int pcm_queue_bytes_per_second() { return g_device != nullptr ? g_bytes_per_second : 0; }
+std::int64_t pcm_queue_sent() { return g_sent; }
+
+std::int64_t pcm_queue_heard() {
+  const HWAVEOUT device = g_device.load();
+  if (device == nullptr) return 0;
+  MMTIME t{};
+  t.wType = TIME_BYTES;
+  if (waveOutGetPosition(device, &t, sizeof t) != MMSYSERR_NOERROR) return 0;
+  // The device counts in 32 bits: the queue's own count gives the high part.
+  const std::int64_t wrap = std::int64_t(1) << 32;
+  std::int64_t heard = (g_sent & ~(wrap - 1)) | std::int64_t(t.u.cb);
+  if (heard > g_sent) heard -= wrap;
+  return std::max<std::int64_t>(heard, 0);
+}
+
+void pcm_queue_while_waiting(std::function<void()> work) { g_while_waiting = std::move(work); }
 
 bool pcm_queue_is_open() { return g_device != nullptr; }
 HWAVEOUT pcm_queue_device() { return g_device; }

@@ -5,6 +5,9 @@
 
 #include "platform/mmsystem.h"
 
+#include <cstdint>
+#include <functional>
+
 // Failures of the opens.
 constexpr int PCM_QUEUE_NO_DEVICE = -11;  // waveOutOpen refused the format
 constexpr int PCM_QUEUE_NO_MEMORY = -12;  // the blocks cannot be allocated
@@ -30,6 +33,22 @@ int pcm_queue_close();
 // Reads the volume sliders into g_volume_left / g_volume_right and sets the
 // device's volume from them (left in the low word). Nothing while closed.
 void pcm_queue_set_volume();
+// The main window's pause: the device stops sounding at once and goes on
+// where it stopped (blocks sent stay queued). Nothing while closed.
+void pcm_queue_pause(bool paused);
+// From another thread, when the engine must end: every block sent comes
+// back at once, so that a writer waiting for one goes on.
+void pcm_queue_abort();
+// The clock of the engines with sound, in bytes since the open: what was
+// handed to pcm_queue_write, what was sent to the device in full blocks,
+// and what the device has played of it.
+std::int64_t pcm_queue_written();
+std::int64_t pcm_queue_sent();
+std::int64_t pcm_queue_heard();
+int pcm_queue_bytes_per_second();  // of the open device's format, else 0
+// Work the writer does while it waits for a free block (showing the
+// pictures that have become due); cleared when the queue closes.
+void pcm_queue_while_waiting(std::function<void()> work);
 // Whether the queue's device is open (the main window's channel commands
 // act only then), and the device for them.
 bool pcm_queue_is_open();

@@ -10,6 +10,8 @@
 #include "engines.h"
 #include "flash_sound.h"
 #include "flv_playback.h"
+#include "pcm_queue.h"
+#include "picture_clock.h"
 #include "playback_state.h"
 
 #include "flash/swf_loader.h"
@@ -84,6 +86,11 @@ UINT swf_play_thread(LPVOID) {
   bool window_open = false;
   const DWORD frame_ms = DWORD(1000 / frame_rate);
   DWORD paced = GetTickCount();
+  // With sound a picture is shown when the sound of its frame has played.
+  int pictures_read = 0, blocks_read = 0;
+  sound_clock clock;
+  timed_pictures pictures(clock, present_held_frame);
+  if (sound >= 0) pcm_queue_while_waiting([&pictures] { pictures.show_due(); });
   for (int i = 0; g_play_running == 1;) {
     if (g_play_paused == 1) {
       Sleep(10);
@@ -94,6 +101,14 @@ UINT swf_play_thread(LPVOID) {
       i = int(double(request) / g_play_seconds * count);
       g_seek_request = 0;
       g_seek_dragging = 0;
+      pictures.clear();
+      clock.reset();
+      // The tags before the new one are counted for the times that follow.
+      pictures_read = blocks_read = 0;
+      for (int t = 0; t < i; ++t) {
+        pictures_read += g_swf_tag_index[t].code == SWFTAG_VIDEO_FRAME;
+        blocks_read += g_swf_tag_index[t].code == SWFTAG_SOUND_STREAM_BLOCK;
+      }
     }
     if (i >= count) break;
     report_play_second(int(double(i) / count * g_play_seconds), last_second);
@@ -104,7 +119,10 @@ UINT swf_play_thread(LPVOID) {
       const int r = sorenson_picture(b.data, b.length, frame, window_open);
       if (r < 0) break;
       const bool picture = r > 0;
-      if (picture && video_present_frame(frame.data()) != 0) break;
+      const long ms = long(pictures_read++ * 1000.0 / frame_rate);
+      if (picture && (sound >= 0 ? !pictures.push(ms, frame.data(), shown_frame_bytes(frame.size()))
+                                 : video_present_frame(frame.data()) != 0))
+        break;
       // Without sound the movie's frame rate paces the pictures.
       if (sound < 0) {
         const DWORD spent = GetTickCount() - paced;
@@ -114,10 +132,14 @@ UINT swf_play_thread(LPVOID) {
     } else if (tag.code == SWFTAG_SOUND_STREAM_BLOCK && sound >= 0) {
       const tag_body b = body_of(tag, sound == FLASH_SOUND_MP3 ? 4 : 0);
       if (b.data == nullptr) break;
+      clock.sound_at(long(blocks_read * 1000.0 / frame_rate));
+      ++blocks_read;
       flash_sound_play(sound, b.data, b.length, rec.channels);
     }
     ++i;
   }
+  pictures.drain();
+  pcm_queue_while_waiting(nullptr);
   video_window_close();
   if (sound >= 0) flash_sound_close(sound);
   g_sh263dec.sh263de_exit();

@@ -110,8 +110,15 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size);
 MMRESULT waveOutWrite(HWAVEOUT device, LPWAVEHDR header, UINT size);
 // Stops playing and hands every queued block back (WHDR_DONE, WOM_DONE).
 MMRESULT waveOutReset(HWAVEOUT device);
+// Stops the sound at once (within the backend's period, about 10 ms); the
+// queued blocks stay queued until waveOutRestart.
 MMRESULT waveOutPause(HWAVEOUT device);
 MMRESULT waveOutRestart(HWAVEOUT device);
+// What the device has played (heard, not taken from the queue) since the
+// open or the last waveOutReset; TIME_BYTES, TIME_SAMPLES or TIME_MS, any
+// other kind answered in bytes. MMTIME is declared below.
+struct MMTIME;
+MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME* time, UINT size);
 // Blocks still queued are handed back first, as by waveOutReset.
 MMRESULT waveOutClose(HWAVEOUT device);
 // Volume word: low 16 bits left, high 16 bits right, 0xFFFF full.

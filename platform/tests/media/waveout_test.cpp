@@ -201,6 +201,97 @@ TEST_F(RecordingSink, VolumeScalesEachChannel) {
   waveOutClose(device);
 }
 
+DWORD position_bytes(HWAVEOUT device) {
+  MMTIME t{};
+  t.wType = TIME_BYTES;
+  EXPECT_EQ(waveOutGetPosition(device, &t, sizeof t), MMSYSERR_NOERROR);
+  EXPECT_EQ(t.wType, UINT(TIME_BYTES));
+  return t.u.cb;
+}
+
+// The position is what the device has played, not what it was given; a
+// pause stops the playing at once (within the period being played) and
+// the position with it; a reset starts the position again.
+TEST_F(RecordingSink, PositionIsWhatWasPlayedAndPauseStopsAtOnce) {
+  waveout_test::use_recording_sink(true, 1.0);
+  const WAVEFORMATEX format = pcm_format(1, 8000);
+  blocks b(sine_bytes(8000 * 4, 1, 440.0, 8000.0), 1600);  // 4 s in blocks of 100 ms
+  HWAVEOUT device = open(format);
+  EXPECT_EQ(position_bytes(device), 0u);
+  queue_all(device, b);
+  const auto played_some = [] { return waveout_test::played().size() >= 1600; };
+  for (int i = 0; i < 5000 && !played_some(); ++i) Sleep(1);
+  ASSERT_TRUE(played_some());
+  EXPECT_EQ(waveOutPause(device), MMSYSERR_NOERROR);
+  const std::size_t at_pause = waveout_test::played().size();
+  Sleep(150);
+  const std::size_t after = waveout_test::played().size();
+  EXPECT_LE(after - at_pause, 160u) << "no more than the 10 ms period being played goes on after a pause";
+  EXPECT_EQ(position_bytes(device), after) << "the position is what was played, not the 4 s queued";
+  EXPECT_LT(after, b.data.size() / 2);
+  EXPECT_EQ(done_count(), after / 1600) << "a block is handed back when its last byte has played";
+  Sleep(100);
+  EXPECT_EQ(waveout_test::played().size(), after) << "paused, nothing plays";
+
+  MMTIME ms{};
+  ms.wType = TIME_MS;
+  ASSERT_EQ(waveOutGetPosition(device, &ms, sizeof ms), MMSYSERR_NOERROR);
+  EXPECT_EQ(ms.u.ms, after * 1000 / 16000);
+  MMTIME samples{};
+  samples.wType = TIME_SAMPLES;
+  ASSERT_EQ(waveOutGetPosition(device, &samples, sizeof samples), MMSYSERR_NOERROR);
+  EXPECT_EQ(samples.u.sample, after / 2);
+
+  EXPECT_EQ(waveOutRestart(device), MMSYSERR_NOERROR);
+  const auto moved_on = [&] { return waveout_test::played().size() >= after + 1600; };
+  for (int i = 0; i < 5000 && !moved_on(); ++i) Sleep(1);
+  EXPECT_TRUE(moved_on()) << "restart plays on from where the pause stopped";
+  EXPECT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
+  EXPECT_EQ(position_bytes(device), 0u);
+  EXPECT_EQ(waveout_test::played(), b.data.substr(0, waveout_test::played().size()));
+  EXPECT_EQ(waveOutGetPosition(device, nullptr, sizeof(MMTIME)), MMSYSERR_INVALPARAM);
+  EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+  MMTIME t{};
+  EXPECT_EQ(waveOutGetPosition(device, &t, sizeof t), MMSYSERR_INVALHANDLE);
+}
+
+// On the sound card the device takes a period at a time and plays it over
+// that period: neither the position nor the hand-back of a block may run
+// ahead of the clock (a slow machine only makes them later).
+TEST(WaveOutSdl, PositionAndDoneFollowTheClockNotTheTaking) {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver == nullptr || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL_AUDIODRIVER=dummy";
+  const WAVEFORMATEX format = pcm_format(2, 48000);
+  blocks b(sine_bytes(48000 / 2, 2, 1000.0, 48000.0), 9600);  // ten blocks of 50 ms
+  HWAVEOUT device = nullptr;
+  ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto& h : b.headers) {
+    waveOutPrepareHeader(device, &h, sizeof h);
+    waveOutWrite(device, &h, sizeof h);
+  }
+  const auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  std::size_t first_done = b.headers.size();
+  double first_done_at = 0;
+  while (since() < 10 && !(waveout_header_flags(&b.headers.back()) & WHDR_DONE)) {
+    const DWORD position = position_bytes(device);
+    // The device takes 512 frames (2048 bytes) at a time: a position that
+    // counted what was taken would run up to that far ahead. (The dummy
+    // driver waits whole milliseconds, 10 for 10.67: it runs 7 % fast.)
+    EXPECT_LE(position, since() * format.nAvgBytesPerSec * 1.07 + 512) << "the position runs ahead of the clock";
+    EXPECT_EQ(position % format.nBlockAlign, 0u) << "whole frames";
+    for (std::size_t i = 0; i < b.headers.size() && first_done == b.headers.size(); ++i)
+      if (waveout_header_flags(&b.headers[i]) & WHDR_DONE) first_done = i, first_done_at = since();
+    Sleep(1);
+  }
+  ASSERT_TRUE(waveout_header_flags(&b.headers.back()) & WHDR_DONE);
+  ASSERT_EQ(first_done, 0u);
+  EXPECT_GE(first_done_at, 0.046) << "the first 50 ms block is done only once it has played";
+  EXPECT_GE(since(), 0.46) << "500 ms of sound at the dummy driver's pace";
+  EXPECT_EQ(position_bytes(device), b.data.size());
+  EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+}
+
 // SDL's dummy driver (what CI has) consumes at real-time pace.
 TEST(WaveOutSdl, DummyDriverPlaysAtRealTimePace) {
   const char* driver = std::getenv("SDL_AUDIODRIVER");

@@ -41,6 +41,31 @@ TEST(PcmQueue, BlockGeometryFollowsChannelsTimesRate) {
   pcm_queue_close();
 }
 
+// The main window's pause stops the sound at once, not after the second
+// the queue holds; the clock (what was played) stops with it and goes on
+// after the pause. A close while paused does not wait for the device.
+TEST(PcmQueue, PauseStopsTheSoundAtOnceAndTheClockWithIt) {
+  engine_test::harness h(1.0);
+  ASSERT_EQ(pcm_queue_open(pcm(8000, 1)), 0);  // 10 blocks of 2048 bytes: 1.28 s
+  const engine_test::bytes sound(2048 * 10, 0x11);
+  pcm_queue_write(sound.data(), int(sound.size()) - 1);  // nine blocks sent, the tenth waits
+  EXPECT_EQ(pcm_queue_written(), std::int64_t(sound.size()) - 1);
+  EXPECT_EQ(pcm_queue_sent(), 2048 * 9);
+  ASSERT_TRUE(h.pump_until([&] { return h.played().size() >= 1600; }));
+  pcm_queue_pause(true);
+  const std::size_t at_pause = h.played().size();
+  h.pump_until([] { return false; }, 200);
+  const std::size_t paused = h.played().size();
+  EXPECT_LE(paused - at_pause, 160u) << "no more than the 10 ms being played";
+  EXPECT_EQ(pcm_queue_heard(), std::int64_t(paused)) << "the clock is what was played";
+  EXPECT_LT(paused, 2048u * 9);
+  pcm_queue_pause(false);
+  ASSERT_TRUE(h.pump_until([&] { return h.played().size() >= paused + 1600; }));
+  pcm_queue_pause(true);
+  pcm_queue_close();  // paused: what was sent comes back without playing
+  EXPECT_FALSE(pcm_queue_is_open());
+}
+
 TEST(PcmQueue, EveryByteWrittenIsPlayedOnce) {
   engine_test::harness h(20.0);
   ASSERT_EQ(pcm_queue_open(pcm(22050, 2)), 0);

@@ -1,0 +1,68 @@
+// Pictures in step with the sound: an engine that reads its file in order
+// meets a picture while the sound of the same moment is still ahead of the
+// device by the whole queue (up to a second). The picture's coded data is
+// held here with its time and shown (decoded and presented) once the
+// device has played the sound up to that time; the engine meanwhile goes
+// on reading, so the queue stays full.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+// The sound clock: which time (in the engine's unit, milliseconds) the
+// sound written at one point of the queue belongs to.
+struct sound_clock {
+  bool anchored = false;
+  std::int64_t anchor_bytes = 0;  // queue bytes written when...
+  long anchor_ms = 0;             // ...the sound of this time began
+  // The sound about to be written belongs to `ms`; the first call after
+  // start or `reset` fixes the clock.
+  void sound_at(long ms);
+  void reset() { anchored = false; }
+  // The time the device has played up to; before any sound, none.
+  bool heard_ms(long& ms) const;
+};
+
+class timed_pictures {
+public:
+  // `show` decodes and presents one picture's data; false ends playback.
+  using show_fn = std::function<bool(const std::vector<unsigned char>&)>;
+  timed_pictures(const sound_clock& clock, show_fn show) : clock_(clock), show_(std::move(show)) {}
+
+  // Holds a picture of time `ms`; returns false when a show failed.
+  bool push(long ms, const unsigned char* data, std::size_t bytes);
+  // Shows every picture whose time the device has reached, or all held
+  // ones when the device has played everything sent (the sound has ended or
+  // is late in the file). False after a failed show.
+  bool show_due();
+  // Shows the held pictures at their times until none is left, while the
+  // playback runs (after the sound's end, at the last ones' pace).
+  bool drain();
+  void clear() { held_.clear(); }
+  bool empty() const { return held_.empty(); }
+
+private:
+  struct held {
+    long ms;
+    std::vector<unsigned char> data;
+  };
+  bool show_front();
+  const sound_clock& clock_;
+  show_fn show_;
+  std::deque<held> held_;
+  std::size_t held_bytes_ = 0;
+  bool failed_ = false;
+};
+
+// For the engines that show packed 4:2:2 frames in the player's video
+// window: a held frame presented (false when the window cannot show it),
+// and the bytes of a frame of the window's picture size (at most `have`).
+bool present_held_frame(const std::vector<unsigned char>& frame);
+std::size_t shown_frame_bytes(std::size_t have);
+
+namespace picture_clock_test {
+// Called on the engine's thread after each held picture is shown, with its time.
+void on_shown(std::function<void(long ms)> observer);
+}  // namespace picture_clock_test

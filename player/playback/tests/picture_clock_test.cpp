@@ -1,0 +1,192 @@
+// Pictures in step with the sound the device plays: files ffmpeg makes with
+// a white flash and a 1 kHz beep together at 3, 6 and 9 s. Each picture of
+// a flash's time must be shown when the device has played the sound up to
+// its beep (within 60 ms), at the start of the file and later on.
+#include "engine_harness.h"
+
+#include "playback/engines.h"
+#include "playback/pcm_queue.h"
+#include "playback/picture_clock.h"
+#include "playback/playback_state.h"
+#include "zarvtest/tools.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using engine_test::bytes;
+using engine_test::harness;
+
+// Pictures at 25 per second, white at the whole seconds `flashes`
+// (3, 6 and 9 unless given); the beep sounds from each for 100 ms.
+std::string sync_sources(int rate, int channels, double seconds, const std::vector<int>& flashes = {3, 6, 9}) {
+  const std::string d = std::to_string(seconds);
+  std::string frames, times;
+  for (int t : flashes) {
+    frames += (frames.empty() ? "" : "+") + std::string("eq(n,") + std::to_string(t * 25) + ")";
+    times +=
+        (times.empty() ? "" : "+") + std::string("between(t,") + std::to_string(t) + "," + std::to_string(t) + ".1)";
+  }
+  return "-f lavfi -i color=c=black:s=176x144:r=25:d=" + d + " -f lavfi -i sine=f=1000:r=" + std::to_string(rate) +
+         ":d=" + d + " -filter_complex \"[0:v]drawbox=c=white:t=fill:enable='" + frames +
+         "'[v];"
+         "[1:a]volume=0:enable='not(" +
+         times + ")'," + (channels == 2 ? "aformat=channel_layouts=stereo" : "aformat=channel_layouts=mono") +
+         "[a]\" -map \"[v]\" -map \"[a]\" ";
+}
+
+// Where each beep starts in the played sound, in bytes.
+std::vector<std::size_t> beep_starts(const bytes& pcm, int channels) {
+  std::vector<std::size_t> starts;
+  const std::size_t frame = std::size_t(channels) * 2;
+  std::size_t quiet = 0;
+  for (std::size_t at = 0; at + frame <= pcm.size(); at += frame) {
+    const int s = std::int16_t(pcm[at] | pcm[at + 1] << 8);
+    if (std::abs(s) > 2000) {
+      if (quiet > 4000) starts.push_back(at - at % frame);
+      quiet = 0;
+    } else {
+      ++quiet;
+    }
+  }
+  return starts;
+}
+
+struct sync_case {
+  const char* name;
+  const char* extension;
+  const char* codecs;
+  int rate, channels;
+  engine_thread_proc engine;
+};
+
+class PictureClock : public ::testing::TestWithParam<sync_case> {
+protected:
+  void SetUp() override { ZARVTEST_REQUIRE_FFMPEG(); }
+  void TearDown() override { picture_clock_test::on_shown(nullptr); }
+};
+
+// The picture of each flash time in `flashes` against the beep with the
+// same index in the played sound.
+void expect_in_step(const std::vector<std::pair<long, std::int64_t>>& shown, const std::vector<std::size_t>& beeps,
+                    const std::vector<long>& flashes, int bytes_per_second) {
+  ASSERT_EQ(beeps.size(), flashes.size()) << "each beep reached the device";
+  for (std::size_t k = 0; k < flashes.size(); ++k) {
+    const auto it = std::find_if(shown.begin(), shown.end(), [&](const auto& p) { return p.first >= flashes[k] - 1; });
+    ASSERT_NE(it, shown.end()) << "the flash at " << flashes[k] << " ms was shown";
+    const double offset = double(it->second - std::int64_t(beeps[k])) / bytes_per_second;
+    EXPECT_LT(std::abs(offset), 0.060) << "flash at " << flashes[k] << " ms: shown " << offset * 1000
+                                       << " ms from its beep's played position";
+  }
+}
+
+// Paused between two flashes (the main window pauses the device too), and
+// resumed; or sought from the first flash to 5 s: the flashes after it
+// stay with their beeps.
+TEST(PictureClockAfter, APauseAndASeek) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string flv = engine_test::make_media(
+      "sync_seek.flv", sync_sources(44100, 2, 10) + "-c:v flv -g 25 -c:a libmp3lame -ar 44100 -f flv");
+  const std::string avi =
+      engine_test::make_media("sync_pause.avi", sync_sources(22050, 1, 10) + "-c:v mpeg4 -c:a pcm_s16le -ar 22050");
+  ASSERT_FALSE(flv.empty() || avi.empty());
+  struct run {
+    const std::string& path;
+    engine_thread_proc engine;
+    int rate, channels;
+    bool seek;
+  };
+  for (const run& r : {run{avi, avi_play_thread, 22050, 1, false}, run{flv, flv_play_thread, 44100, 2, true},
+                       run{flv, flv_play_thread, 44100, 2, false}}) {
+    SCOPED_TRACE(r.path + (r.seek ? " with a seek" : " with a pause"));
+    harness h(2.0);
+    h.select(r.path);
+    std::mutex mutex;
+    std::vector<std::pair<long, std::int64_t>> shown;
+    std::atomic<long> last_shown{-1};
+    picture_clock_test::on_shown([&](long ms) {
+      std::lock_guard lock(mutex);
+      shown.emplace_back(ms, pcm_queue_heard());
+      last_shown = ms;
+    });
+    h.start(r.engine);
+    ASSERT_TRUE(h.pump_until([&] { return last_shown.load() >= 4000; }));
+    g_play_paused = 1;
+    pcm_queue_pause(true);
+    h.pump_until([] { return false; }, 300);
+    if (r.seek) g_seek_request = 5;
+    pcm_queue_pause(false);
+    g_play_paused = 0;
+    ASSERT_TRUE(h.wait_end());
+    picture_clock_test::on_shown(nullptr);
+    EXPECT_EQ(g_seek_request.load(), 0u) << "the seek was served";
+    const bytes played = h.played();
+    const std::vector<std::size_t> beeps = beep_starts(played, r.channels);
+    std::lock_guard lock(mutex);
+    expect_in_step(shown, beeps, {3000, 6000, 9000}, r.rate * r.channels * 2);
+  }
+}
+
+// Half a minute on: the pictures have not drifted from the sound.
+TEST(PictureClockAfter, HalfAMinute) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string path = engine_test::make_media(
+      "sync_long.avi", sync_sources(44100, 2, 35, {3, 33}) + "-c:v mpeg4 -c:a libmp3lame -ar 44100");
+  ASSERT_FALSE(path.empty());
+  harness h(2.0);
+  h.select(path);
+  std::mutex mutex;
+  std::vector<std::pair<long, std::int64_t>> shown;
+  picture_clock_test::on_shown([&](long ms) {
+    std::lock_guard lock(mutex);
+    shown.emplace_back(ms, pcm_queue_heard());
+  });
+  const bytes played = h.play(avi_play_thread);
+  picture_clock_test::on_shown(nullptr);
+  std::lock_guard lock(mutex);
+  expect_in_step(shown, beep_starts(played, 2), {3000, 33000}, 44100 * 4);
+}
+
+TEST_P(PictureClock, EachFlashIsShownWithItsBeep) {
+  const sync_case& c = GetParam();
+  const std::string path = engine_test::make_media(std::string("sync_") + c.name + c.extension,
+                                                   sync_sources(c.rate, c.channels, 10) + c.codecs);
+  ASSERT_FALSE(path.empty());
+  // Twice real time: the clock is the device's whatever its pace, as long
+  // as the engine (decoding and showing under a sanitizer) keeps up.
+  harness h(2.0);
+  h.select(path);
+  std::mutex mutex;
+  std::vector<std::pair<long, std::int64_t>> shown;  // picture time, bytes heard then
+  picture_clock_test::on_shown([&](long ms) {
+    std::lock_guard lock(mutex);
+    shown.emplace_back(ms, pcm_queue_heard());
+  });
+  const bytes played = h.play(c.engine);
+  std::lock_guard lock(mutex);
+  expect_in_step(shown, beep_starts(played, c.channels), {3000, 6000, 9000}, c.rate * c.channels * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, PictureClock,
+    ::testing::Values(
+        sync_case{"flv_mp3", ".flv", "-c:v flv -c:a libmp3lame -ar 44100 -f flv", 44100, 2, flv_play_thread},
+        sync_case{"flv_adpcm", ".flv", "-c:v flv -c:a adpcm_swf -ar 22050 -f flv", 22050, 1, flv_play_thread},
+        sync_case{"avi_mp3", ".avi", "-c:v mpeg4 -c:a libmp3lame -ar 44100", 44100, 2, avi_play_thread},
+        sync_case{"avi_pcm", ".avi", "-c:v mpeg4 -c:a pcm_s16le -ar 22050", 22050, 1, avi_play_thread},
+        sync_case{"mp4_aac", ".mp4", "-c:v mpeg4 -c:a aac -ar 44100 -f mp4", 44100, 2, mp4_play_thread},
+        sync_case{"3gp_aac", ".3gp", "-c:v h263 -c:a aac -ar 22050 -f 3gp", 22050, 1, mp4_play_thread},
+        sync_case{"amv", ".amv",
+                  "-c:v amv -pix_fmt yuvj420p -c:a adpcm_ima_amv -ar 22050 -block_size 882 -strict -1 -f amv", 22050, 1,
+                  mtv_amv_play_thread},
+        sync_case{"swf_mp3", ".swf", "-c:v flv -c:a libmp3lame -ar 44100 -f swf", 44100, 2, swf_play_thread}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
