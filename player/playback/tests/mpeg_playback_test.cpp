@@ -8,6 +8,7 @@
 #include "playback/playback_state.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
+#include "zarvtest/ui_test.h"
 
 #include "platform/msgbox.h"
 
@@ -123,11 +124,14 @@ struct MpegEngine : ::testing::Test {
   std::string path;
 };
 
-TEST_F(MpegEngine, ThePausedWindowShowsTheFramePlayed) {
+// Half a second in, paused: the window shows the frame the library
+// reports as the last one shown. `sound_bytes` of PCM play per second.
+void paused_window_shows_the_frame_played(const std::string& path, std::size_t sound_bytes,
+                                          const std::string& shot_png) {
   harness h(1.0);
   ASSERT_EQ(h.select(path), 0);
   h.start(mpeg_play_thread);
-  ASSERT_TRUE(h.pump_until([&] { return h.played().size() > 48000 * 4 / 2; }));
+  ASSERT_TRUE(h.pump_until([&] { return h.played().size() > sound_bytes / 2; }));
   g_play_paused = 1;
   h.settle([] { return long(g_zarvpsvideo.mpeg_getpicnum()); });
   const HWND window = FindWindowA(path.c_str(), nullptr);
@@ -145,8 +149,21 @@ TEST_F(MpegEngine, ThePausedWindowShowsTheFramePlayed) {
   const engine_test::captured other =
       engine_test::ffmpeg_frame(path, frame > 25 ? frame - 26 : frame + 24, shot.width, shot.height);
   EXPECT_GT(here, engine_test::psnr(shot, other, 30, 4) + 3.0) << here;
+  ui_test::render_to_png(window, shot_png);
   g_play_paused = 0;
   EXPECT_TRUE(h.wait_end());
+}
+
+TEST_F(MpegEngine, ThePausedWindowShowsTheFramePlayed) {
+  paused_window_shows_the_frame_played(path, 48000 * 4, "mpeg_paused.png");
+}
+
+// One-channel MP2 at 384 kbit/s, ffmpeg's default: pictures and sound play.
+TEST_F(MpegEngine, ThePausedWindowShowsTheFramePlayedWithMonoSound) {
+  const std::string mono = engine_test::make_media(
+      "engine_mono.mpg", std::string(PICTURES) + SOUND + "-ac 1 -c:v mpeg2video -b:v 800k -g 12 -c:a mp2 -f vob");
+  ASSERT_FALSE(mono.empty());
+  paused_window_shows_the_frame_played(mono, 48000 * 2, "mpeg_paused_mono.png");
 }
 
 TEST_F(MpegEngine, ASeekRestartsOnATransportBoundaryAndStopEnds) {
