@@ -243,8 +243,9 @@ std::vector<int> scalefac_widths(const l3_frame& f, int gr, int ch) {
 }
 
 int stream_index(const l3_frame& f, const l3_granule& g, int line) {
-  if (!is_short(g) || (g.mixed && line < 36)) return line;
   const int* sb = mpa_detail::short_band_bounds(f.version, f.samplerate_index);
+  // A mixed block's long bands reach short band 3.
+  if (!is_short(g) || (g.mixed && line < 3 * sb[3])) return line;
   int sfb = 0;
   while (3 * sb[sfb + 1] <= line) ++sfb;
   const int rel = line - 3 * sb[sfb], width = sb[sfb + 1] - sb[sfb];

@@ -1,6 +1,7 @@
 // Layer I: no encoder at hand writes it, so the tests build frames bit by
 // bit (random allocations, scale factors and samples) and decode them with
-// libmpg123 and with our library. Same tolerance as the other layers.
+// libmpg123 and with our library: every sample within one step (our
+// truncation toward zero), at every joint stereo bound and sample rate.
 #include "layer3/mp3_exports.h"
 #include "mpa_frame_writer.h"
 #include "mpa_test_support.h"
@@ -15,17 +16,22 @@ using namespace mpa_test;
 namespace {
 
 struct layer1_frame_spec {
-  bool mpeg2;          // 22050 Hz at 256 kbit/s, else 44100 Hz at 384 kbit/s
+  bool mpeg2;          // 22050 Hz at 256 kbit/s, else 384 kbit/s
   int mode;            // 0 stereo, 1 joint, 2 dual, 3 single channel
   int mode_extension;  // joint stereo bound 4 (ext + 1)
   int alloc[2][32];    // 0: none, 1-14: alloc + 1 bits per sample, 15: not allowed
   bool crc = false;
   bool padding = false;
-  int loudest_scale = 10;  // smallest scale factor index (0 is full scale)
+  int loudest_scale = 10;    // smallest scale factor index (0 is full scale)
+  int samplerate_index = 0;  // of MPEG-1: 44100, 48000, 32000 Hz
 };
 
-// Frame sizes without padding: (12 x 384000 / 44100) x 4 and (12 x 256000 / 22050) x 4.
-int frame_bytes(const layer1_frame_spec& spec) { return (spec.mpeg2 ? 556 : 416) + (spec.padding ? 4 : 0); }
+// Frame sizes without padding: (12 x 384000 / R) x 4 (416, 384 and 576 bytes) and
+// (12 x 256000 / 22050) x 4.
+int frame_bytes(const layer1_frame_spec& spec) {
+  static const int MPEG1_BYTES[3] = {416, 384, 576};
+  return (spec.mpeg2 ? 556 : MPEG1_BYTES[spec.samplerate_index]) + (spec.padding ? 4 : 0);
+}
 
 int channels_of(const layer1_frame_spec& spec) { return spec.mode == 3 ? 1 : 2; }
 int bound_of(const layer1_frame_spec& spec) {
@@ -54,7 +60,7 @@ std::vector<unsigned char> build_frame(const layer1_frame_spec& spec, std::mt199
   w.put(spec.mpeg2 ? 0x7FFB : 0x7FFF, 15);  // sync, version, Layer I
   w.put(!spec.crc, 1);
   w.put(spec.mpeg2 ? 14 : 12, 4);  // bit rate
-  w.put(0, 2);                     // sample rate
+  w.put(uint32_t(spec.samplerate_index), 2);
   w.put(spec.padding, 1);
   w.put(0, 1);
   w.put(uint32_t(spec.mode << 6 | spec.mode_extension << 4), 8);
@@ -113,11 +119,13 @@ struct layer1_case {
   // Every allocation (up to 15-bit samples) and scale factor in subbands
   // 0-30, CRC, and the padding of every other frame that 44100 Hz needs.
   bool full_range = false;
+  int samplerate_index = 0;
 };
 
 layer1_frame_spec random_spec(const layer1_case& c, bool padding, std::mt19937& rng) {
   for (;;) {
     layer1_frame_spec s{c.mpeg2, c.mode, c.mode_extension, {}};
+    s.samplerate_index = c.samplerate_index;
     const int subbands = c.full_range ? 31 : 24;
     for (int ch = 0; ch < 2; ++ch)
       for (int sb = 0; sb < subbands; ++sb)
@@ -141,7 +149,7 @@ TEST_P(layer1_against_reference, matches_libmpg123) {
   int slots = 0;  // padding: 44100 Hz frames of 104.49 four-byte slots
   for (int i = 0; i < 24; ++i) {
     slots += 12 * 384000 % 44100;
-    const bool padding = c.full_range && slots >= 44100;
+    const bool padding = c.full_range && c.samplerate_index == 0 && slots >= 44100;
     if (padding) slots -= 44100;
     frames.push_back(build_frame(random_spec(c, padding, rng), rng));
     file.insert(file.end(), frames.back().begin(), frames.back().end());
@@ -154,7 +162,7 @@ TEST_P(layer1_against_reference, matches_libmpg123) {
   ASSERT_EQ(ours.samples.size(), size_t(24 * 384 * c.channels));
   EXPECT_EQ(ref.samples.size(), ours.samples.size());
   const difference d = compare(ours, ref);
-  EXPECT_LE(d.max_abs, 2.0) << "rms " << d.rms;
+  EXPECT_LE(d.max_abs, 1.0) << "rms " << d.rms;
   EXPECT_LE(d.rms, 0.75);
   // Truncation alone, on signals some 70 dB (full range: 88 dB) above it.
   EXPECT_GE(d.snr_db, c.full_range ? 80.0 : 65.0) << "max " << d.max_abs << " rms " << d.rms;
@@ -170,6 +178,12 @@ const layer1_case LAYER1_CASES[] = {
     {"mpeg2_single_channel", 3, 0, 1, true},
     {"stereo_crc_padded", 0, 0, 2, false, true},
     {"joint_crc_padded", 1, 1, 2, false, true},
+    {"joint_bound_16", 1, 3, 2, false, true},
+    {"joint_bound_4_full", 1, 0, 2, false, true},
+    {"joint_bound_12_full", 1, 2, 2, false, true},
+    {"joint_bound_8_48k", 1, 1, 2, false, true, 1},
+    {"joint_bound_16_32k", 1, 3, 2, false, true, 2},
+    {"joint_bound_4_32k", 1, 0, 2, false, false, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(frames, layer1_against_reference, testing::ValuesIn(LAYER1_CASES),
