@@ -10,6 +10,15 @@
 
 namespace {
 
+// The player compiles its own copy of these operations (MP3_PLAYER_COPY):
+// it takes frames of any size, and a frame it refuses fails the call.
+#ifdef MP3_PLAYER_COPY
+constexpr bool PLAYER_COPY = true;
+#else
+constexpr bool PLAYER_COPY = false;
+#endif
+constexpr int MIN_FRAME_BYTES = PLAYER_COPY ? 0 : MPA_MIN_FRAME_BYTES;
+
 struct instance_slot {
   unsigned char* pcm_buffer;  // twice the PCM of one frame
   mpa_decode_request request;
@@ -23,6 +32,7 @@ void release(int inst) {
   std::free(slots[inst].pcm_buffer);
   slots[inst] = instance_slot{};
   mpa_tables_init(inst);
+  mpa_set_min_frame_bytes(mpa_instance(inst), MIN_FRAME_BYTES);
 }
 
 int record_length(const mp3_frame_rec& rec) { return std::clamp<int>(rec.length, 0, int(sizeof rec.frame)); }
@@ -71,9 +81,10 @@ ZARV_EXPORT int mp3_play(int inst, const mp3_frame_rec* frames, int count, unsig
     const int length = record_length(rec);
     mpa_frame_facts facts;
     // A refused frame, or one that does not belong to the opened
-    // stream, is skipped and clears an earlier failure.
+    // stream, is skipped; the library clears an earlier failure with it,
+    // the player's copy stops copying and fails the call.
     if (!mpa_frame_info(dec, rec.frame, length, &facts, 1) || !mpa_frame_matches_stream(dec, facts)) {
-      failure = 0;
+      failure = PLAYER_COPY ? -1 : 0;
       continue;
     }
     slot.request = mpa_request_for_frame(facts, rec.frame, length, reinterpret_cast<int16_t*>(slot.pcm_buffer));

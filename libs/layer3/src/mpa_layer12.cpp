@@ -72,13 +72,16 @@ const alloc_table TABLE_LOW_RATE = {
 
 // MPEG-1 choice by sample rate, channel count and bit-rate index:
 // 'a'..'d' for the tables, 0 where the standard allows no such stream.
+// One channel at 224-384 kbit/s is not for encoders either, but such frames
+// are well formed (ffmpeg writes mono at 384 kbit/s by default): they take
+// the table of one channel at 192 kbit/s.
 const char MPEG1_CHOICE[3][2][16] = {
-    {{0, 0, 0, 0, 'c', 0, 'c', 'a', 'a', 'a', 'b', 'b', 'b', 'b', 'b', 0},   // 44100, two channels
-     {0, 'c', 'c', 'a', 'a', 'a', 'b', 'b', 'b', 'b', 'b', 0, 0, 0, 0, 0}},  // 44100, one channel
-    {{0, 0, 0, 0, 'c', 0, 'c', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 0},   // 48000
-     {0, 'c', 'c', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 0, 0, 0, 0, 0}},
+    {{0, 0, 0, 0, 'c', 0, 'c', 'a', 'a', 'a', 'b', 'b', 'b', 'b', 'b', 0},           // 44100, two channels
+     {0, 'c', 'c', 'a', 'a', 'a', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 0}},  // 44100, one channel
+    {{0, 0, 0, 0, 'c', 0, 'c', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 0},           // 48000
+     {0, 'c', 'c', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 0}},
     {{0, 0, 0, 0, 'd', 0, 'd', 'a', 'a', 'a', 'b', 'b', 'b', 'b', 'b', 0},  // 32000
-     {0, 'd', 'd', 'a', 'a', 'a', 'b', 'b', 'b', 'b', 'b', 0, 0, 0, 0, 0}}};
+     {0, 'd', 'd', 'a', 'a', 'a', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b', 0}}};
 
 const alloc_table* choose_table(const mpa_frame_facts& h) {
   if (h.version != 1) return &TABLE_LOW_RATE;

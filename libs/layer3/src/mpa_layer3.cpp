@@ -34,14 +34,10 @@ struct frame_context {
 bool is_short(const granule_channel_info& g) { return g.window_switching && g.block_type == 2; }
 bool is_pure_short(const granule_channel_info& g) { return is_short(g) && !g.mixed_block; }
 
-// The first short band of a short-block granule: 0, or for a mixed block
-// the first band above its two long subbands (36 lines).
-int first_short_band(const granule_channel_info& g, const int* sb) {
-  int first = 0;
-  if (g.mixed_block)
-    while (first < 13 && 3 * sb[first] < 36) ++first;
-  return first;
-}
+// The first short band of a short-block granule: 0, or 3 for a mixed
+// block, whose scale factors go on with short band 3 after the long ones
+// (36 lines; 72 at 8000 Hz, whose short bands are twice as wide).
+int first_short_band(const granule_channel_info& g, const int*) { return g.mixed_block ? 3 : 0; }
 
 // The lines coded in long bands: all of them but in short blocks, the two
 // lowest subbands (to a short band boundary) in mixed blocks.

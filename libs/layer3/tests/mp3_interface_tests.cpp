@@ -224,6 +224,17 @@ TEST_F(mp3_interface, frames_under_156_bytes) {
   const difference d = compare(ours, ref);
   EXPECT_GT(d.compared, 10000u);
   EXPECT_LE(d.max_abs, 2.0);
+
+  // MPEG-1 at 32 kbit/s (104-byte frames): not even opened.
+  const auto& low =
+      encoded("mpeg1_32k", "-r 44100 -c 2|synth 1 sine 300 gain -6", "lame --quiet -b 32 -m j --resample 44.1");
+  auto low_frames = split_frames(low);
+  ASSERT_GT(low_frames.size(), 10u);
+  ASSERT_LT(low_frames[2].size(), 156u);
+  ASSERT_TRUE(low_frames[2][1] & 0x08);  // MPEG-1
+  auto low_recs = records(low_frames);
+  EXPECT_EQ(mp3_open(0, &low_recs[2]), -1);
+  EXPECT_EQ(mp3_play(0, low_recs.data() + 2, 4, pcm.data(), int(pcm.size())), -1);
 }
 
 TEST_F(mp3_interface, frames_of_another_stream_are_skipped) {

@@ -117,6 +117,10 @@ const compare_case cases[] = {
     {"l2_22k_lsf", 22050, 2, 8000, "ffmpeg -v quiet -y -i {in} -c:a mp2 -b:a 96k -f mp2 {out}"},
     {"l2_44k_joint_crc", 44100, 2, 15000, "twolame --quiet -b 192 -m j -p {in} {out}"},
     {"l2_48k_dual", 48000, 2, 15000, "twolame --quiet -b 256 -m d {in} {out}"},
+    // One channel at the rates listed for two only: ffmpeg's default for mono
+    {"l2_48k_mono_default", 48000, 1, 15000, "ffmpeg -v quiet -y -i {in} -c:a mp2 -f mp2 {out}"},
+    {"l2_44k_mono_default", 44100, 1, 15000, "ffmpeg -v quiet -y -i {in} -c:a mp2 -f mp2 {out}"},
+    {"l2_32k_mono_224k", 32000, 1, 12000, "ffmpeg -v quiet -y -i {in} -c:a mp2 -b:a 224k -f mp2 {out}"},
     // Layer II whose bit rate (and so its allocation table) changes per frame
     {"l2_44k_vbr", 44100, 2, 15000, "twolame --quiet -V 5 {in} {out}"},
     // Full-scale square waves overshoot after decoding

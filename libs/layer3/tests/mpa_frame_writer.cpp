@@ -243,8 +243,9 @@ std::vector<int> scalefac_widths(const l3_frame& f, int gr, int ch) {
 }
 
 int stream_index(const l3_frame& f, const l3_granule& g, int line) {
-  if (!is_short(g) || (g.mixed && line < 36)) return line;
   const int* sb = mpa_detail::short_band_bounds(f.version, f.samplerate_index);
+  // A mixed block's long bands reach short band 3.
+  if (!is_short(g) || (g.mixed && line < 3 * sb[3])) return line;
   int sfb = 0;
   while (3 * sb[sfb + 1] <= line) ++sfb;
   const int rel = line - 3 * sb[sfb], width = sb[sfb + 1] - sb[sfb];
@@ -283,6 +284,81 @@ std::vector<unsigned char> write_l3_frame(const l3_frame& f, std::mt19937& rng) 
   }
   std::copy(main.data().begin(), main.data().begin() + (size - head - side), out.begin() + head + side);
   return out;
+}
+
+// Layer I frames.
+namespace {
+
+// Frame sizes without padding: (12 x 384000 / R) x 4 (416, 384 and 576 bytes) and
+// (12 x 256000 / 22050) x 4.
+int frame_bytes(const l1_frame& spec) {
+  static const int MPEG1_BYTES[3] = {416, 384, 576};
+  return (spec.mpeg2 ? 556 : MPEG1_BYTES[spec.samplerate_index]) + (spec.padding ? 4 : 0);
+}
+
+int channels_of(const l1_frame& spec) { return spec.mode == 3 ? 1 : 2; }
+int bound_of(const l1_frame& spec) {
+  return channels_of(spec) == 1 ? 32 : spec.mode == 1 ? 4 * (spec.mode_extension + 1) : 32;
+}
+int alloc_of(const l1_frame& spec, int ch, int sb) {
+  return sb < bound_of(spec) ? spec.alloc[ch][sb] : spec.alloc[0][sb];
+}
+bool allocated(int a) { return a != 0 && a != 15; }
+
+// The bits the frame's header, allocations, scale factors and samples take.
+int frame_bits(const l1_frame& spec) {
+  int bits = 32 + (spec.crc ? 16 : 0);
+  for (int sb = 0; sb < 32; ++sb)
+    for (int ch = 0; ch < channels_of(spec); ++ch) {
+      const int a = alloc_of(spec, ch, sb);
+      if (ch == 0 || sb < bound_of(spec)) bits += 4 + (allocated(a) ? 12 * (a + 1) : 0);
+      if (allocated(a)) bits += 6;
+    }
+  return bits;
+}
+
+}  // namespace
+
+bool l1_frame_fits(const l1_frame& spec) { return frame_bits(spec) <= 8 * frame_bytes(spec); }
+
+std::vector<unsigned char> write_l1_frame(const l1_frame& spec, std::mt19937& rng, int silent_from) {
+  bit_writer w(size_t(frame_bytes(spec)));
+  w.put(spec.mpeg2 ? 0x7FFB : 0x7FFF, 15);  // sync, version, Layer I
+  w.put(!spec.crc, 1);
+  w.put(spec.mpeg2 ? 14 : 12, 4);  // bit rate
+  w.put(uint32_t(spec.samplerate_index), 2);
+  w.put(spec.padding, 1);
+  w.put(0, 1);
+  w.put(uint32_t(spec.mode << 6 | spec.mode_extension << 4), 8);
+  if (spec.crc) w.put(0, 16);
+  const int channels = channels_of(spec);
+  const int bound = bound_of(spec);
+  for (int sb = 0; sb < 32; ++sb)
+    for (int ch = 0; ch < (sb < bound ? channels : 1); ++ch) w.put(uint32_t(spec.alloc[ch][sb]), 4);
+  // The check word covers the allocations.
+  const int alloc_bits = int(w.position()) - (spec.crc ? 48 : 32);
+  for (int sb = 0; sb < 32; ++sb)
+    for (int ch = 0; ch < channels; ++ch)
+      if (allocated(alloc_of(spec, ch, sb)))
+        w.put(uint32_t(spec.loudest_scale + rng() % uint32_t(63 - spec.loudest_scale)), 6);
+  for (int blk = 0; blk < 12; ++blk)
+    for (int sb = 0; sb < 32; ++sb)
+      for (int ch = 0; ch < (sb < bound ? channels : 1); ++ch) {
+        int a = alloc_of(spec, ch, sb);
+        if (!allocated(a)) continue;
+        const int bits = a + 1;
+        // All ones is not a valid code; the midpoint codes zero.
+        uint32_t code = uint32_t(rng() % ((1u << bits) - 1));
+        if (sb >= silent_from) code = (1u << (bits - 1)) - 1;
+        w.put(code, bits);
+      }
+  std::vector<unsigned char> frame = w.data();
+  if (spec.crc) {
+    const uint16_t crc = frame_crc(frame, alloc_bits);
+    frame[4] = uint8_t(crc >> 8);
+    frame[5] = uint8_t(crc);
+  }
+  return frame;
 }
 
 }  // namespace mpa_test

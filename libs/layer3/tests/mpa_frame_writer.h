@@ -2,7 +2,8 @@
 // (Layer III mixed blocks, every block-type sequence, intensity stereo of
 // MPEG-2, spectra that reach the top of the band; Layer I with CRC and
 // padding): a bit writer and a Layer III frame writer that Huffman-codes
-// given quantised spectra with tables and region splits chosen at random.
+// given quantised spectra with tables and region splits chosen at random,
+// and a Layer I frame writer.
 #pragma once
 #include <cstdint>
 #include <random>
@@ -72,5 +73,23 @@ std::vector<int> scalefac_widths(const l3_frame& frame, int gr, int ch);
 // Where a line of frequency order lies in stream order: short bands hold
 // their three windows one after the other.
 int stream_index(const l3_frame& frame, const l3_granule& g, int line);
+
+// One Layer I frame: the allocations as given, scale factors and samples
+// drawn at random.
+struct l1_frame {
+  bool mpeg2;          // 22050 Hz at 256 kbit/s, else 384 kbit/s
+  int mode;            // 0 stereo, 1 joint, 2 dual, 3 single channel
+  int mode_extension;  // joint stereo bound 4 (ext + 1)
+  int alloc[2][32];    // 0: none, 1-14: alloc + 1 bits per sample, 15: not allowed
+  bool crc = false;
+  bool padding = false;
+  int loudest_scale = 10;    // smallest scale factor index (0 is full scale)
+  int samplerate_index = 0;  // of MPEG-1: 44100, 48000, 32000 Hz
+};
+
+// Whether the allocations' samples fit into the frame.
+bool l1_frame_fits(const l1_frame& frame);
+// The frame bit by bit; subbands from `silent_from` on carry zero samples.
+std::vector<unsigned char> write_l1_frame(const l1_frame& frame, std::mt19937& rng, int silent_from = 32);
 
 }  // namespace mpa_test

@@ -1,10 +1,14 @@
 // Layer III streams built frame by frame (mpa_frame_writer): random
 // spectra, scale factors, tables and region splits in every block-type
 // sequence, mixed blocks, mid/side and intensity stereo of MPEG-1, MPEG-2
-// and MPEG-2.5, decoded by our library and by libmpg123 (by ffmpeg for the
-// few intensity stereo corners where libmpg123 departs from the standard).
-// MPEG-2 mixed blocks with intensity stereo are left out: the two
-// references decode them each its own way.
+// and MPEG-2.5, decoded by our library and by libmpg123 (by ffmpeg where
+// libmpg123 departs from the standard: the intensity stereo corners, mixed
+// blocks of MPEG-2.5, mixed blocks with intensity stereo). ffmpeg in turn
+// departs where pure short blocks follow a mixed one and in the intensity
+// stereo of 24000 Hz, which its rows therefore leave out (24000 Hz is
+// checked against libmpg123). The largest position of an MPEG-2 intensity
+// band, which by the standard marks the band as not intensity coded, is a
+// position to both references: no row sends it.
 //
 // The spectra stop below line 550 so that no reference decodes anything in
 // the highest subband (which our decoder leaves silent, and into which the
@@ -39,9 +43,11 @@ struct stream_case {
   bool switching = true;  // start, short and stop blocks between normal ones
   bool mixed = false;     // short blocks are mixed half of the time
   bool crc = false;
-  // Intensity stereo as libmpg123 does not decode it (checked against
-  // ffmpeg's decoder instead): second channels without any data, and
-  // short windows whose second channel has data in the last band.
+  // Checked against ffmpeg's decoder instead of libmpg123 (see above):
+  // intensity stereo with second channels without any data, short windows
+  // whose second channel has data in the last band and MPEG-2 position 7
+  // (which libmpg123 takes for the largest one); mixed blocks that no pure
+  // short block follows.
   bool is_corners = false;
   int first_line = 0;  // lines below it stay empty too
 };
@@ -61,11 +67,14 @@ public:
   std::vector<unsigned char> next() {
     for (double amplitude = 4.0;; amplitude *= 0.8) {
       const int saved[2] = {prev_type_[0], prev_type_[1]};
+      const bool saved_mixed[2] = {prev_mixed_[0], prev_mixed_[1]};
       l3_frame f = frame(amplitude);
       auto bytes = write_l3_frame(f, rng_);
       if (!bytes.empty()) return bytes;
       prev_type_[0] = saved[0];
       prev_type_[1] = saved[1];
+      prev_mixed_[0] = saved_mixed[0];
+      prev_mixed_[1] = saved_mixed[1];
     }
   }
 
@@ -101,8 +110,8 @@ private:
 
   // Scale factors below their widths. Intensity positions: MPEG-1 0-7;
   // MPEG-2 neither its largest value (not intensity coded by the standard,
-  // a position to libmpg123 and ffmpeg) nor 7 (the reverse for libmpg123),
-  // and below 16 for ffmpeg, which codes nothing above.
+  // a position to libmpg123 and ffmpeg) nor, against libmpg123, 7 (the
+  // reverse for it), and below 16 for ffmpeg, which codes nothing above.
   void fill_scale_factors(const l3_frame& f, int gr, int ch, l3_granule& g, bool positions) {
     const std::vector<int> widths = scalefac_widths(f, gr, ch);
     for (size_t i = 0; i < widths.size(); ++i) {
@@ -110,7 +119,7 @@ private:
       if (positions && c_.version == 1) v &= 7;
       if (positions && c_.version != 1) {
         v %= std::min((1 << widths[i]) - 1, c_.is_corners ? 16 : 32);
-        if (v == 7) v = 6;
+        if (v == 7 && !c_.is_corners) v = 6;
       }
       g.scalefac[i] = v;
     }
@@ -135,7 +144,9 @@ private:
     return s;
   }
 
-  bool is_short_line(const l3_granule& g, int line) const { return g.block_type == 2 && !(g.mixed && line < 36); }
+  bool is_short_line(const l3_granule& g, int line) const {
+    return g.block_type == 2 && !(g.mixed && line < 3 * sb_[3]);
+  }
 
   // Whether the second channel of an intensity stream holds this line.
   bool inside_split(const l3_granule& g, const intensity_split& s, int line) const {
@@ -181,7 +192,11 @@ private:
         const bool joint = c_.mode == 1;
         g.block_type = joint || ch == 0 ? joint_type : next_type(prev_type_[ch]);
         g.mixed = g.block_type == 2 && (joint ? joint_mixed : c_.mixed && pick(2));
+        // ffmpeg departs from the standard where pure short blocks follow
+        // a mixed one: its streams keep mixing until the stop block.
+        if (c_.is_corners && g.block_type == 2 && prev_mixed_[joint ? 0 : ch]) g.mixed = true;
         prev_type_[ch] = g.block_type;
+        prev_mixed_[ch] = g.mixed;
         g.global_gain = 146 + pick(9);
         g.scalefac_scale = pick(2);
         g.preflag = c_.version == 1 ? pick(2) : 0;
@@ -210,6 +225,7 @@ private:
   const int* lb_;
   const int* sb_;
   int prev_type_[2] = {0, 0};
+  bool prev_mixed_[2] = {false, false};
 };
 
 struct built_stream {
@@ -247,7 +263,7 @@ TEST_P(built_frames, match_the_reference_but_for_truncation) {
     d = compare(ours, ref);
   }
   // The floating-point reference is off by less than one step.
-  EXPECT_LE(d.max_abs, c.is_corners ? 1.5 : 2.0) << "rms " << d.rms << " snr " << d.snr_db;
+  EXPECT_LE(d.max_abs, c.is_corners ? 1.5 : 1.0) << "rms " << d.rms << " snr " << d.snr_db;
   EXPECT_LE(d.rms, 0.75) << "max " << d.max_abs << " snr " << d.snr_db;
   EXPECT_GE(d.snr_db, c.first_line ? 50.0 : 55.0) << "max " << d.max_abs << " rms " << d.rms;
 }
@@ -273,15 +289,30 @@ const stream_case STREAMS[] = {
     {"mpeg2_22k_intensity_mid_side", 2, 0, 1, 3},
     {"mpeg2_24k_mono_crc", 2, 1, 3, 0, true, true, true},
     {"mpeg2_16k_intensity_mid_side", 2, 2, 1, 3},
+    {"mpeg2_24k_intensity_mid_side", 2, 1, 1, 3},
+    {"mpeg2_24k_intensity_long", 2, 1, 1, 1, false},
     // Long band 21 (from 10 kHz at 22050 Hz) carries sound too.
     {"mpeg2_22k_top_band", 2, 0, 1, 2, true, true, false, false, 500},
     // MPEG-2.5
     {"mpeg25_11k_mono", 3, 0, 3, 0},
     {"mpeg25_12k_intensity", 3, 1, 1, 1},
     {"mpeg25_8k_stereo", 3, 2, 0, 0},
+    // Mixed blocks at every rate; those of MPEG-2.5 against ffmpeg, since
+    // libmpg123 departs from the other decoders there.
+    {"mpeg2_16k_stereo_mixed", 2, 2, 0, 0, true, true},
+    {"mpeg1_32k_mono_mixed", 1, 2, 3, 0, true, true},
+    {"mpeg25_11k_mono_mixed", 3, 0, 3, 0, true, true, false, true},
+    {"mpeg25_12k_mid_side_mixed", 3, 1, 1, 2, true, true, false, true},
+    // At 8000 Hz the long bands of a mixed block reach line 72.
+    {"mpeg25_8k_stereo_mixed", 3, 2, 0, 0, true, true, false, true},
     // Intensity corners, against ffmpeg
     {"mpeg1_44k_intensity_corners", 1, 0, 1, 1, true, false, false, true},
     {"mpeg2_22k_intensity_corners", 2, 0, 1, 3, true, false, false, true},
+    {"mpeg2_22k_intensity_corners_mixed", 2, 0, 1, 1, true, true, false, true},
+    {"mpeg2_22k_intensity_corners_mid_side_mixed", 2, 0, 1, 3, true, true, false, true},
+    {"mpeg2_16k_intensity_corners_mid_side_mixed", 2, 2, 1, 3, true, true, false, true},
+    {"mpeg2_16k_intensity_corners_long", 2, 2, 1, 1, false, false, false, true},
+    {"mpeg1_44k_intensity_corners_mid_side_mixed", 1, 0, 1, 3, true, true, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(streams, built_frames, testing::ValuesIn(STREAMS),

@@ -102,7 +102,7 @@ void pass_frame(const splitter_kind& k, psvideo_state_rec& s, bool first, const 
 
 int mpa_first_jump(psvideo_state_rec& s, const uint8_t* header) {
   const int estimate = mpa_header_frame_length(header);
-  if (estimate >= 11 && estimate <= 999) {
+  if (estimate >= 11 && estimate < MPA_SLOT_BYTES) {
     s.sync_state = estimate;
     return estimate - 4;
   }
@@ -111,7 +111,10 @@ int mpa_first_jump(psvideo_state_rec& s, const uint8_t* header) {
 
 int jump_after_boundary(const splitter_kind& k, const psvideo_state_rec& s) {
   const int len = s.sync_state;
-  if (k.mpeg_audio) return len >= 101 && len <= 999 ? len - 2 : 201;
+  // Every frame a slot holds is jumped over whole (one-channel Layer II at
+  // 384 kbit/s is 1152 bytes): a search inside it could take a sync word
+  // of its samples for the next header.
+  if (k.mpeg_audio) return len >= 101 && len < MPA_SLOT_BYTES ? len - 2 : 201;
   if (k.boundary_jump) return k.boundary_jump;
   return len != 1 ? len - 4 : 301;
 }
@@ -146,12 +149,21 @@ int straddling_boundary(const splitter_kind& k, psvideo_state_rec& s, const uint
   return 0;
 }
 
+// Where the next MPEG audio header can be, in data that goes on with the
+// frame carried from the previous call: the jump over the frame goes on in
+// this call, so that no sync word among its samples is taken for a header.
+int carried_frame_rest(const psvideo_state_rec& s) {
+  if (s.sync_state < 101 || s.sync_state >= MPA_SLOT_BYTES) return 0;
+  return std::max(0, s.sync_state - 2 - s.carry_len);
+}
+
 void split(const splitter_kind& k, const uint8_t* data, int len) {
   psvideo_state_rec& s = psv();
   int pos = 0;
   int frame_start = 0;
   if (s.sync_state != 0) {
     pos = straddling_boundary(k, s, data, len);
+    if (pos == 0 && k.mpeg_audio) pos = carried_frame_rest(s);
   } else {
     int i = 0;
     while (i <= len - k.search_tail - (k.mpeg_audio ? 1 : 0) && !is_sync(k, data + i)) ++i;

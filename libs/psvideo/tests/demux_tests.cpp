@@ -248,6 +248,8 @@ TEST_F(Splitters, ElementaryStreamsAreSplitIntoTheirFrames) {
       // MPEG-2 Layer III at 22.05 kHz: frame lengths from its own tables.
       {"l3_lsf.mp3", "-ar 22050 -ac 1 -c:a libmp3lame -b:a 32k -write_xing 0 -id3v2_version 0 -f mp3", PSVIDEO_MPA_ES,
        4096},
+      // One-channel Layer II at ffmpeg's default 384 kbit/s: 1152-byte frames.
+      {"l2_mono_384.mp2", "-ac 1 -c:a mp2 -f mp2", PSVIDEO_MPA_ES, 2000},
       {"ac3_448.ac3", "-c:a ac3 -b:a 448k -f ac3", PSVIDEO_AC3_ES, 3900},
   };
   for (const audio_case& c : cases) {
@@ -283,6 +285,34 @@ TEST_F(Splitters, ResetAudioResynchronisesInTheMiddleOfAFrame) {
   // What is passed on after the reset is a run of whole frames of the stream.
   const auto at = std::search(es.begin(), es.end(), g_frames.begin(), g_frames.end());
   EXPECT_NE(at, es.end());
+}
+
+}  // namespace
+
+namespace {
+
+// A program stream's one-channel 384 kbit/s MP2: every frame of the
+// stream reaches the slots whole, in order.
+TEST_F(Splitters, ProgramStreamFramesOfOneChannelAt384kbit) {
+  const std::string dir = fixture_dir();
+  ASSERT_TRUE(
+      ffmpeg("-f lavfi -i testsrc=size=352x288:rate=25:duration=1.6 -f lavfi -i "
+             "sine=frequency=300:sample_rate=48000:duration=1.6 -ac 1 -c:v mpeg2video -b:v 800k -c:a mp2 "
+             "-f vob mono.vob"));
+  ASSERT_TRUE(ffmpeg("-i " + dir + "/mono.vob -c:a copy -f mp2 mono_es.mp2"));
+  const bytes ps = read_file(dir + "/mono.vob");
+  const bytes es = read_file(dir + "/mono_es.mp2");
+  ASSERT_GT(es.size(), 50000u);
+  g_frames.clear();
+  g_lengths.clear();
+  audio_split_clear();
+  mpeg_setstreammode(PSVIDEO_PROGRAM);
+  ASSERT_EQ(feed(ps, 2048), 0);
+  ASSERT_FALSE(g_lengths.empty());
+  for (size_t i = 0, at = 0; i < g_lengths.size(); at += size_t(g_lengths[i++]))
+    ASSERT_EQ(g_lengths[i], 1152) << "frame " << i << " at " << at;
+  EXPECT_TRUE(std::equal(g_frames.begin(), g_frames.end(), es.begin()));
+  EXPECT_LE(es.size() - g_frames.size(), 1152u);
 }
 
 }  // namespace

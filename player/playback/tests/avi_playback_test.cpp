@@ -99,6 +99,19 @@ TEST_F(AviEngine, TheSoundAloneIsDecodedAsWithThePictures) {
   EXPECT_EQ(g_play_running.load(), 0);
 }
 
+// MP3 sound at 32 kbit/s: frames of 104 bytes, all of them played.
+TEST_F(AviEngine, LowRateMp3SoundAlonePlaysWhole) {
+  const std::string path = engine_test::make_media(
+      "sound_only_32k.avi", std::string(PICTURES) + SOUND + "-c:v mpeg4 -vtag XVID -c:a libmp3lame -b:a 32k -f avi");
+  ASSERT_FALSE(path.empty());
+  harness h(4.0);
+  ASSERT_EQ(h.select(path), 0);
+  const bytes played = h.play(avi_sound_thread);
+  const bytes reference = engine_test::ffmpeg_pcm(path);
+  EXPECT_NEAR(double(played.size()), double(reference.size()), 4608.0);
+  EXPECT_LE(engine_test::compare_pcm(played, reference).max_abs, 4.0);
+}
+
 TEST_F(AviEngine, PicturesWithoutSoundKeepTheFramePace) {
   const std::string path =
       engine_test::make_media("silent.avi", std::string(PICTURES) + "-c:v mpeg4 -vtag XVID -f avi");

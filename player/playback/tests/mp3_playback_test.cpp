@@ -11,6 +11,8 @@
 
 #include "platform/msgbox.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,6 +125,15 @@ INSTANTIATE_TEST_SUITE_P(Streams, Mp3Playback,
                                            mp3_case{"ffmpeg_info", 44100, 2,
                                                     "ffmpeg -nostdin -loglevel error -y -i %i -c:a libmp3lame -b:a "
                                                     "128k -id3v2_version 0 -f mp3 %o",
+                                                    0, 0},
+                                           // Frames under 156 bytes: 104 (MP3) and 144 (Layer II) bytes.
+                                           mp3_case{"ffmpeg_32k", 44100, 2,
+                                                    "ffmpeg -nostdin -loglevel error -y -i %i -c:a libmp3lame -b:a "
+                                                    "32k -id3v2_version 0 -f mp3 %o",
+                                                    0, 0},
+                                           mp3_case{"ffmpeg_layer2_48k", 48000, 1,
+                                                    "ffmpeg -nostdin -loglevel error -y -i %i -c:a mp2 -b:a 48k -f "
+                                                    "mp2 %o",
                                                     0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -179,6 +190,34 @@ TEST_F(Mp3Engine, StopEndsAtOnce) {
   g_play_running = 0;
   EXPECT_TRUE(h.wait_end(3000));
   EXPECT_FALSE(engine_thread_started());
+}
+
+// The player's copy of the decoder: a frame whose header it refuses fails
+// the call, and the frames after it are not copied.
+TEST_F(Mp3Engine, TheDecoderCopyFailsACallWithARefusedHeader) {
+  const bytes file = zarvtest::read_file(path);
+  std::vector<mp3_frame_rec> recs;
+  for (std::size_t at = 0; at + 4 <= file.size() && recs.size() < 5;) {
+    mpa_frame_facts h;
+    ASSERT_EQ(mpa_header_parse(file.data() + at, &h), 1) << at;
+    const std::size_t size = std::size_t(mpa_header_frame_bytes(h));
+    ASSERT_LE(at + size, file.size());
+    mp3_frame_rec& rec = recs.emplace_back();
+    std::copy(file.begin() + long(at), file.begin() + long(at + size), rec.frame);
+    rec.length = int32_t(size);
+    at += size;
+  }
+  ASSERT_EQ(recs.size(), 5u);
+  ASSERT_EQ(mp3_init(0), 0);
+  ASSERT_EQ(mp3_open(0, &recs[1]), 0);
+  bytes pcm(5 * 4608, 0xAB);
+  EXPECT_EQ(mp3_play(0, recs.data() + 1, 4, pcm.data(), int(pcm.size())), 4 * 4608);
+  recs[3].frame[2] |= 0xF0;  // bit-rate index 15
+  std::fill(pcm.begin(), pcm.end(), 0xAB);
+  EXPECT_EQ(mp3_play(0, recs.data() + 1, 4, pcm.data(), int(pcm.size())), -1);
+  EXPECT_NE(pcm[2 * 4608 - 1], 0xAB);
+  EXPECT_TRUE(std::all_of(pcm.begin() + 2 * 4608, pcm.end(), [](std::uint8_t b) { return b == 0xAB; }));
+  mp3_close(0);
 }
 
 TEST_F(Mp3Engine, DamagedAndTruncatedStreams) {

@@ -8,6 +8,7 @@
 #include "playback/playback_state.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
+#include "zarvtest/ui_test.h"
 
 #include "platform/msgbox.h"
 
@@ -29,6 +30,7 @@ struct mpeg_case {
   bool video;
   bool ac3 = false;
   long short_by = 6144;  // sound the library may keep back at the end
+  int channels = 2;      // of the sound played
 };
 
 const char* const PICTURES = "-f lavfi -i testsrc=size=352x288:rate=25:duration=1.6 ";
@@ -56,7 +58,8 @@ TEST_P(MpegPlayback, SoundAndPicturesReachTheDeviceAndTheWindow) {
   const mpeg_case& c = GetParam();
   const std::string path = engine_test::make_media(c.name, std::string(c.video ? PICTURES : "") + SOUND + c.output);
   ASSERT_FALSE(path.empty());
-  bytes reference = engine_test::ffmpeg_pcm(path, "-ac 2", "s16le", c.ac3 ? "-drc_scale 0" : "");
+  bytes reference =
+      engine_test::ffmpeg_pcm(path, "-ac " + std::to_string(c.channels), "s16le", c.ac3 ? "-drc_scale 0" : "");
   // zarva52 gives its sound at 32000 for full scale.
   if (c.ac3) reference = scaled(reference, 32000.0 / 32768.0);
   ASSERT_GT(reference.size(), 100000u);
@@ -65,7 +68,7 @@ TEST_P(MpegPlayback, SoundAndPicturesReachTheDeviceAndTheWindow) {
   EXPECT_EQ(g_file_table[0].type, c.type_code);
   EXPECT_STREQ(g_file_table[0].type_name, c.type_name);
   const bytes played = h.play(mpeg_play_thread);
-  const engine_test::alignment a = engine_test::align_pcm(played, reference, 2, 4608);
+  const engine_test::alignment a = engine_test::align_pcm(played, reference, c.channels, 4608);
   EXPECT_LE(a.difference.max_abs, c.tolerance) << "shift " << a.shift << " rms " << a.difference.rms;
   EXPECT_GT(a.difference.compared, reference.size() / 2 - 20000);
   // All of the sound plays: at most a frame more or less than ffmpeg gives.
@@ -80,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 PLAYER_TYPE_MPEG_PS, "MPEG1/2 PS", 4.0, true},
                       mpeg_case{"mpeg2_ps.mpg", "-c:v mpeg2video -b:v 800k -c:a mp2 -b:a 192k -f vob",
                                 PLAYER_TYPE_MPEG_PS, "MPEG1/2 PS", 4.0, true},
+                      // One-channel MP2 at ffmpeg's default rate for it, 384 kbit/s.
+                      mpeg_case{"mpeg2_ps_mono.mpg", "-ac 1 -c:v mpeg2video -b:v 800k -c:a mp2 -f vob",
+                                PLAYER_TYPE_MPEG_PS, "MPEG1/2 PS", 4.0, true, false, 6144, 1},
                       mpeg_case{"vob_ac3.vob", "-c:v mpeg2video -b:v 800k -c:a ac3 -b:a 192k -f vob",
                                 PLAYER_TYPE_MPEG_PS_AC3, "MPEG1/2 PS", 64.0, true, true, 12288},
                       mpeg_case{"ts_mp2.ts", "-c:v mpeg2video -b:v 800k -c:a mp2 -b:a 192k -f mpegts",
@@ -118,11 +124,14 @@ struct MpegEngine : ::testing::Test {
   std::string path;
 };
 
-TEST_F(MpegEngine, ThePausedWindowShowsTheFramePlayed) {
+// Half a second in, paused: the window shows the frame the library
+// reports as the last one shown. `sound_bytes` of PCM play per second.
+void paused_window_shows_the_frame_played(const std::string& path, std::size_t sound_bytes,
+                                          const std::string& shot_png) {
   harness h(1.0);
   ASSERT_EQ(h.select(path), 0);
   h.start(mpeg_play_thread);
-  ASSERT_TRUE(h.pump_until([&] { return h.played().size() > 48000 * 4 / 2; }));
+  ASSERT_TRUE(h.pump_until([&] { return h.played().size() > sound_bytes / 2; }));
   g_play_paused = 1;
   h.settle([] { return long(g_zarvpsvideo.mpeg_getpicnum()); });
   const HWND window = FindWindowA(path.c_str(), nullptr);
@@ -140,8 +149,21 @@ TEST_F(MpegEngine, ThePausedWindowShowsTheFramePlayed) {
   const engine_test::captured other =
       engine_test::ffmpeg_frame(path, frame > 25 ? frame - 26 : frame + 24, shot.width, shot.height);
   EXPECT_GT(here, engine_test::psnr(shot, other, 30, 4) + 3.0) << here;
+  ui_test::render_to_png(window, shot_png);
   g_play_paused = 0;
   EXPECT_TRUE(h.wait_end());
+}
+
+TEST_F(MpegEngine, ThePausedWindowShowsTheFramePlayed) {
+  paused_window_shows_the_frame_played(path, 48000 * 4, "mpeg_paused.png");
+}
+
+// One-channel MP2 at 384 kbit/s, ffmpeg's default: pictures and sound play.
+TEST_F(MpegEngine, ThePausedWindowShowsTheFramePlayedWithMonoSound) {
+  const std::string mono = engine_test::make_media(
+      "engine_mono.mpg", std::string(PICTURES) + SOUND + "-ac 1 -c:v mpeg2video -b:v 800k -g 12 -c:a mp2 -f vob");
+  ASSERT_FALSE(mono.empty());
+  paused_window_shows_the_frame_played(mono, 48000 * 2, "mpeg_paused_mono.png");
 }
 
 TEST_F(MpegEngine, ASeekRestartsOnATransportBoundaryAndStopEnds) {
