@@ -210,6 +210,15 @@ void h264_first_picture(std::vector<unsigned char> data, flv_scan& s) {
       zarvx264decode_binding.zarv264decode_getwh(&w, &h) >= 0) {
     s.width = w;
     s.height = h;
+    return;
+  }
+  // A stream with B-pictures gives its first picture only some pictures
+  // later: the parameter sets (the picture's own, else the configuration's)
+  // hold the size.
+  if (h264_stream_picture_size(data.data() + 4, static_cast<int>(data.size() - 4), w, h) ||
+      h264_stream_picture_size(s.avc_config.data(), static_cast<int>(s.avc_config.size()), w, h)) {
+    s.width = w;
+    s.height = h;
   }
 }
 

@@ -53,6 +53,13 @@ const ffmpeg_row FFMPEG_ROWS[] = {
     {"flv1_aac", "-c:v flv -c:a aac -ar 44100 -ac 2", 0, 4523, 44100, 2, nullptr},
     {"h264_aac", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ar 44100 -ac 2", 0, 5803, 44100, 2,
      nullptr},
+    // As encoders write H.264 by default: B-pictures, which the decoder
+    // gives only some pictures later.
+    {"h264_main_b2", "-c:v libx264 -profile:v main -bf 2 -pix_fmt yuv420p -c:a aac -ar 44100 -ac 2", 0, 5803, 44100, 2,
+     nullptr},
+    {"h264_high_b3", "-c:v libx264 -profile:v high -bf 3 -pix_fmt yuv420p -c:a aac -ar 44100 -ac 2", 0, 5803, 44100, 2,
+     nullptr},
+    {"h264_default", "-c:v libx264 -c:a aac -ar 44100 -ac 2", 0, 5803, 44100, 2, nullptr},
     {"flv1_only", "-c:v flv -an", 0, 4512, 0, 0, nullptr},
     {"flv1_pcm_le", "-c:v flv -c:a pcm_s16le -ar 11025", -3, 0, 11025, 2, "暂时不支持文件"},
     {"flv1_pcm_u8", "-c:v flv -c:a pcm_u8 -ar 11025", -3, 0, 11025, 2, "暂时不支持文件"},
@@ -418,6 +425,24 @@ TEST(FfmpegFlvLarge, PicturesAbove720x720) {
     EXPECT_EQ(p.result, 0) << codec;
     EXPECT_EQ(p.file.width, 1024) << codec;
     EXPECT_EQ(p.file.height, 576) << codec;
+  }
+}
+
+// The size of a picture that is not whole macroblocks comes from the
+// parameter sets' cropping window when the decoder has given no picture yet.
+TEST(FfmpegFlvLarge, CroppedSizeOfAStreamWithBPictures) {
+  REQUIRE_TOOL("ffmpeg");
+  for (const char* profile : {"baseline", "high"}) {
+    const std::string path = ffmpeg_make(
+        std::string("cropped_") + profile + ".flv",
+        std::string("-f lavfi -i testsrc=size=100x60:rate=25 -t 0.4 -c:v libx264 -pix_fmt yuv420p -profile:v ") +
+            profile + " -an -f flv");
+    ASSERT_FALSE(path.empty());
+    probed p;
+    probe(path, p);
+    EXPECT_EQ(p.result, 0) << profile;
+    EXPECT_EQ(p.file.width, 100) << profile;
+    EXPECT_EQ(p.file.height, 60) << profile;
   }
 }
 
