@@ -38,11 +38,16 @@ public:
   // Decodes one entry's data (H.264 data is rewritten in place and given
   // from byte 4 on). True when a picture came out: picture() then holds it.
   bool decode(std::uint8_t* data, int size);
+  // Decodes a key frame on its own and gives its own picture, also from an
+  // H.264 decoder that holds pictures back for reordering (it is drained;
+  // the next key frame starts afresh). True when picture() holds it.
+  bool decode_key(std::uint8_t* data, int size);
   const Crgbimage& picture() const { return *picture_; }
   bool has_picture() const { return picture_ != nullptr; }
   void close();
 
 private:
+  bool take_picture(int produced, int w, int h);
   int codec_ = -1;
   int width_ = 0, height_ = 0;
   std::vector<std::uint8_t> out_;  // the decoder's rows, 3 x width bytes each
