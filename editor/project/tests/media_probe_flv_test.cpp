@@ -420,15 +420,27 @@ TEST(HandBuiltFlv, CorruptFiles) {
 // default get a buffer of the size their headers announce.
 TEST(FfmpegFlvLarge, PicturesAbove720x720) {
   REQUIRE_TOOL("ffmpeg");
-  for (const char* codec : {"-c:v flv", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p"}) {
-    const std::string path = ffmpeg_make(
-        "large.flv", std::string("-f lavfi -i testsrc=size=1024x576:rate=25 -t 0.2 ") + codec + " -an -f flv");
+  const struct {
+    const char* size;
+    const char* codec;
+    int width, height;
+  } rows[] = {
+      {"1024x576", "-c:v flv", 1024, 576},
+      {"1024x576", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p", 1024, 576},
+      // Not whole macroblocks: the parameter sets' cropping window gives
+      // the size when the decoder (B-pictures) has given no picture yet.
+      {"100x60", "-c:v libx264 -pix_fmt yuv420p -profile:v baseline", 100, 60},
+      {"100x60", "-c:v libx264 -pix_fmt yuv420p -profile:v high", 100, 60},
+  };
+  for (const auto& row : rows) {
+    const std::string path = ffmpeg_make("large.flv", std::string("-f lavfi -i testsrc=size=") + row.size +
+                                                          ":rate=25 -t 0.4 " + row.codec + " -an -f flv");
     ASSERT_FALSE(path.empty());
     probed p;
     probe(path, p);
-    EXPECT_EQ(p.result, 0) << codec;
-    EXPECT_EQ(p.file.width, 1024) << codec;
-    EXPECT_EQ(p.file.height, 576) << codec;
+    EXPECT_EQ(p.result, 0) << row.codec;
+    EXPECT_EQ(p.file.width, row.width) << row.codec;
+    EXPECT_EQ(p.file.height, row.height) << row.codec;
   }
 }
 
@@ -461,24 +473,6 @@ TEST(FfmpegFlvRefused, LeavesNoIndexFiles) {
     EXPECT_TRUE(std::filesystem::is_empty(dat.path())) << row.name;
   }
   index_dat_folder_set(kept.c_str());
-}
-
-// The size of a picture that is not whole macroblocks comes from the
-// parameter sets' cropping window when the decoder has given no picture yet.
-TEST(FfmpegFlvLarge, CroppedSizeOfAStreamWithBPictures) {
-  REQUIRE_TOOL("ffmpeg");
-  for (const char* profile : {"baseline", "high"}) {
-    const std::string path = ffmpeg_make(
-        std::string("cropped_") + profile + ".flv",
-        std::string("-f lavfi -i testsrc=size=100x60:rate=25 -t 0.4 -c:v libx264 -pix_fmt yuv420p -profile:v ") +
-            profile + " -an -f flv");
-    ASSERT_FALSE(path.empty());
-    probed p;
-    probe(path, p);
-    EXPECT_EQ(p.result, 0) << profile;
-    EXPECT_EQ(p.file.width, 100) << profile;
-    EXPECT_EQ(p.file.height, 60) << profile;
-  }
 }
 
 TEST(MediaProbe, UnknownExtensionFillsOnlyPathAndSize) {

@@ -46,6 +46,13 @@ bytes build_mtv(int width, int height, int audio_value, int frames, int per_fram
   return f;
 }
 
+// Two seconds of 160 x 120 pictures at 10 a second, with mono sound.
+std::string make_amv(const std::string& name) {
+  return ffmpeg_make(name,
+                     "-f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i sine=frequency=440:sample_rate=22050 -t 2 "
+                     "-c:v amv -pix_fmt yuvj420p -c:a adpcm_ima_amv -ac 1 -block_size 2205 -strict -1 -f amv");
+}
+
 int probe(const std::string& path, infile_rec& file) {
   msgbox_record::clear();
   return media_analyse_file(path.c_str(), &file);
@@ -55,10 +62,7 @@ int probe(const std::string& path, infile_rec& file) {
 
 TEST(PmpProbe, AmvMadeByFfmpeg) {
   REQUIRE_TOOL("ffmpeg");
-  const std::string path =
-      ffmpeg_make("clip.amv",
-                  "-f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i sine=frequency=440:sample_rate=22050 -t 2 "
-                  "-c:v amv -pix_fmt yuvj420p -c:a adpcm_ima_amv -ac 1 -block_size 2205 -strict -1 -f amv");
+  const std::string path = make_amv("clip.amv");
   ASSERT_FALSE(path.empty());
   infile_rec f{};
   ASSERT_EQ(probe(path, f), 0);
@@ -85,10 +89,7 @@ TEST(PmpProbe, AmvMadeByFfmpeg) {
 // is refused as an analysis error, never taken into the record.
 TEST(PmpProbe, AmvWithImpossibleHeaderFigures) {
   REQUIRE_TOOL("ffmpeg");
-  const std::string path =
-      ffmpeg_make("figures.amv",
-                  "-f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i sine=frequency=440:sample_rate=22050 -t 2 "
-                  "-c:v amv -pix_fmt yuvj420p -c:a adpcm_ima_amv -ac 1 -block_size 2205 -strict -1 -f amv");
+  const std::string path = make_amv("figures.amv");
   ASSERT_FALSE(path.empty());
   const bytes clip = read_file(path);
   const auto find = [&](const char* id, std::size_t from = 0) {
