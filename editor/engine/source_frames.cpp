@@ -86,7 +86,7 @@ bool source_frame_decoder::decode(std::uint8_t* data, int size, int entry) {
 bool source_frame_decoder::drain() {
   if (codec_ != FLVCODEC_H264 || waiting_.empty()) return false;
   int w = 0, h = 0;
-  const int produced = zarvx264decode_binding.zarv264decode_decode(out_.data(), 0, out_.data());
+  const int produced = zarvx264decode_binding.zarv264decode_decode(nullptr, 0, out_.data());
   if (produced <= 0 || zarvx264decode_binding.zarv264decode_getwh(&w, &h) < 0 || !take_picture(produced, w, h)) {
     waiting_.clear();
     return false;
@@ -104,7 +104,7 @@ bool source_frame_decoder::decode_key(std::uint8_t* data, int size) {
   auto& d = zarvx264decode_binding;
   bool drained = false;
   int w = 0, h = 0;
-  while (d.zarv264decode_decode(data, 0, out_.data()) > 0) {
+  while (d.zarv264decode_decode(nullptr, 0, out_.data()) > 0) {
     if (!own && !drained && d.zarv264decode_getwh(&w, &h) >= 0) drained = take_picture(3 * w * h, w, h);
   }
   return own || drained;
