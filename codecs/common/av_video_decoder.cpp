@@ -36,10 +36,32 @@ bool av_video_decoder::open(AVCodecID id, const std::vector<std::uint8_t>& extra
   return true;
 }
 
-void av_video_decoder::close() { av_free_coder_objects(ctx_, frame_, packet_); }
+void av_video_decoder::close() {
+  av_free_coder_objects(ctx_, frame_, packet_);
+  draining_ = false;
+}
+
+const AVFrame* av_video_decoder::drain() {
+  if (!ctx_) return nullptr;
+  if (!draining_) {
+    if (avcodec_send_packet(ctx_, nullptr) < 0) return nullptr;
+    draining_ = true;
+  }
+  av_frame_unref(frame_);
+  if (avcodec_receive_frame(ctx_, frame_) < 0 || frame_->width <= 0 || frame_->height <= 0) {
+    avcodec_flush_buffers(ctx_);
+    draining_ = false;
+    return nullptr;
+  }
+  return frame_;
+}
 
 const AVFrame* av_video_decoder::decode(const std::uint8_t* data, int length) {
   if (!ctx_ || !data || length <= 0) return nullptr;
+  if (draining_) {  // what a drain left behind goes
+    avcodec_flush_buffers(ctx_);
+    draining_ = false;
+  }
   padded_.assign(static_cast<std::size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
   std::memcpy(padded_.data(), data, static_cast<std::size_t>(length));
   av_packet_unref(packet_);

@@ -27,12 +27,17 @@ public:
   // truncated input never reads past the caller's bytes). Returns the
   // picture that came out, or null when there is none (yet).
   const AVFrame* decode(const std::uint8_t* data, int length);
+  // The next picture the decoder still holds (a decoder that reorders
+  // pictures gives each some packets late), in presentation order; null
+  // when none is left, and the decoder then takes packets anew.
+  const AVFrame* drain();
 
 private:
   AVCodecContext* ctx_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
   std::vector<std::uint8_t> padded_;
+  bool draining_ = false;
 };
 
 }  // namespace codecs

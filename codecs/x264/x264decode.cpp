@@ -1,8 +1,10 @@
 // zarvx264decode: H.264 decoder over libavcodec for streams in start-code
 // form. decode writes 24-bit pictures, decodeyuv packed YUY2 for the
-// preview overlay. These calls have no capacity argument: the callers size
-// their buffers by the picture size the decoder reported, so once a size
-// has been reported a picture of another size is refused.
+// preview overlay; either without data (null, length 0) gives the next
+// picture the decoder holds back (a stream with B-pictures gives each some
+// frames late). These calls have no capacity argument: the
+// callers size their buffers by the picture size the decoder reported, so once a size has been reported a picture of
+// another size is refused.
 #include "av_video_decoder.h"
 #include "codecs/codec_api.h"
 #include "picture_convert.h"
@@ -22,7 +24,9 @@ decoder_state g_dec;
 
 int decode_into(const unsigned char* data, int length, unsigned char* out, codecs::picture_layout layout) {
   if (!g_dec.decoder.is_open() && !g_dec.decoder.open(AV_CODEC_ID_H264)) return -1;
-  const AVFrame* pic = g_dec.decoder.decode(data, length);
+  // No data at all (null, 0): the next picture the decoder holds back for
+  // reordering. An empty packet of a stream (a buffer, 0) gives nothing.
+  const AVFrame* pic = !data && length == 0 && out ? g_dec.decoder.drain() : g_dec.decoder.decode(data, length);
   if (!out) return 0;  // parameter sets only: nothing to show
   if (!pic) return -1;
   if (g_dec.width > 0 && (pic->width != g_dec.width || pic->height != g_dec.height)) return -1;

@@ -169,7 +169,7 @@ bool make_thumbnails(const analysis_job& job, vidx_file& video, const source_fil
     vidx_entry_rec& e = video.entries[std::size_t(i)];
     if (e.frame_type == 1 && e.thumb_len < 1 && e.thumb == nullptr) {
       if (!source.read(e.offset, e.length, data)) return false;
-      if (decoder.decode(data.data(), int(data.size()))) thumb_store(e, decoder.picture());
+      if (decoder.decode_key(data.data(), int(data.size()))) thumb_store(e, decoder.picture());
     }
     report.bars(i, int(std::int64_t(i) * 1000 / n));
     report.status(text_printf("开始分析并读取视频文件[%d/%d]", i, n));

@@ -716,11 +716,17 @@ void Cmaindialog::on_open() {
   close_unit_editors();
   if (project_read(path.c_str()) < 0) return;
   views_after_reset();
-  std::snprintf(g_project_path, sizeof g_project_path, "%s", path.c_str());
+  // A project that did not open whole lives on as a new, unnamed one: a
+  // save then asks for a name, and the file keeps what could not be opened.
+  const auto& not_opened = project_units_not_opened();
+  std::snprintf(g_project_path, sizeof g_project_path, "%s", not_opened.empty() ? path.c_str() : "");
   g_dirty = 0;
   set_title_for_path();
   refresh_unit_list(0);
   timeline_rebuild();
+  if (!not_opened.empty())
+    MessageBoxA(m_hWnd, project_not_opened_text(path.c_str(), not_opened).c_str(), "打开FLV编辑工程文件",
+                MB_OK | MB_ICONWARNING);
 }
 
 std::string Cmaindialog::ask_save_path(const char* default_name) {

@@ -70,6 +70,47 @@ bool source_frame_decoder::decode(std::uint8_t* data, int size) {
       }
       break;
   }
+  return take_picture(produced, w, h);
+}
+
+bool source_frame_decoder::decode(std::uint8_t* data, int size, int entry) {
+  // Only H.264 picture data (AVC packet type 1) waits for its picture.
+  const bool reorders = codec_ == FLVCODEC_H264;
+  if (reorders && data != nullptr && size > 4 && data[0] == 1) waiting_.push_back(entry);
+  if (!decode(data, size)) return false;
+  picture_entry_ = reorders && !waiting_.empty() ? waiting_.front() : entry;
+  if (reorders && !waiting_.empty()) waiting_.pop_front();
+  return true;
+}
+
+bool source_frame_decoder::drain() {
+  if (codec_ != FLVCODEC_H264 || waiting_.empty()) return false;
+  int w = 0, h = 0;
+  const int produced = zarvx264decode_binding.zarv264decode_decode(nullptr, 0, out_.data());
+  if (produced <= 0 || zarvx264decode_binding.zarv264decode_getwh(&w, &h) < 0 || !take_picture(produced, w, h)) {
+    waiting_.clear();
+    return false;
+  }
+  picture_entry_ = waiting_.front();
+  waiting_.pop_front();
+  return true;
+}
+
+bool source_frame_decoder::decode_key(std::uint8_t* data, int size) {
+  if (codec_ != FLVCODEC_H264) return decode(data, size);
+  const bool own = decode(data, size);
+  // A decoder that reorders holds the key frame back: it is the first
+  // picture drained. Draining to the end leaves nothing for the next one.
+  auto& d = zarvx264decode_binding;
+  bool drained = false;
+  int w = 0, h = 0;
+  while (d.zarv264decode_decode(nullptr, 0, out_.data()) > 0) {
+    if (!own && !drained && d.zarv264decode_getwh(&w, &h) >= 0) drained = take_picture(3 * w * h, w, h);
+  }
+  return own || drained;
+}
+
+bool source_frame_decoder::take_picture(int produced, int w, int h) {
   // Only pictures of the index's size fit the buffer and the picture.
   if (produced <= 0 || w != width_ || h != height_ || produced < 3 * w * h) return false;
   if (!picture_) picture_ = std::make_unique<Crgbimage>(w, h, 0xFFFFFF);
@@ -95,4 +136,5 @@ void source_frame_decoder::close() {
   codec_ = -1;
   out_.clear();
   picture_.reset();
+  waiting_.clear();
 }

@@ -10,6 +10,7 @@
 #include "picture/rgbimage.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -38,13 +39,29 @@ public:
   // Decodes one entry's data (H.264 data is rewritten in place and given
   // from byte 4 on). True when a picture came out: picture() then holds it.
   bool decode(std::uint8_t* data, int size);
+  // The same for entry `entry` of a run decoded in entry order. A decoder
+  // that reorders (H.264 B-pictures) gives pictures some entries late, in
+  // presentation order: each one is the picture of the earliest picture
+  // entry given that has none yet, which picture_entry() then names.
+  bool decode(std::uint8_t* data, int size, int entry);
+  // At the end of such a run: the next picture the decoder still holds,
+  // named by picture_entry(). False when none is left.
+  bool drain();
+  int picture_entry() const { return picture_entry_; }
+  // Decodes a key frame on its own and gives its own picture, also from an
+  // H.264 decoder that holds pictures back for reordering (it is drained;
+  // the next key frame starts afresh). True when picture() holds it.
+  bool decode_key(std::uint8_t* data, int size);
   const Crgbimage& picture() const { return *picture_; }
   bool has_picture() const { return picture_ != nullptr; }
   void close();
 
 private:
+  bool take_picture(int produced, int w, int h);
   int codec_ = -1;
   int width_ = 0, height_ = 0;
+  std::deque<int> waiting_;  // picture entries given whose pictures have not come
+  int picture_entry_ = -1;
   std::vector<std::uint8_t> out_;  // the decoder's rows, 3 x width bytes each
   std::unique_ptr<Crgbimage> picture_;
 };

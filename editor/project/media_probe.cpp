@@ -68,6 +68,22 @@ struct pmp_calls {
   const char* format_name;
 };
 
+// Figures that no file of a picture stream holds: a header saying so is
+// damaged, and its figures would size buffers and clocks.
+constexpr int MAX_PICTURE_SIDE = 4096;   // the largest picture the decoders are given room for
+constexpr double MAX_FRAME_RATE = 1000;  // stream clocks count milliseconds
+constexpr int MAX_SOUND_RATE = 192000;
+constexpr int MAX_SOUND_CHANNELS = 8;
+
+bool picture_size_possible(long long width, long long height) {
+  return width > 0 && height > 0 && width <= MAX_PICTURE_SIDE && height <= MAX_PICTURE_SIDE;
+}
+
+bool pmp_figures_possible(int width, int height, double fps, int rate, int channels) {
+  return picture_size_possible(width, height) && fps > 0 && fps <= MAX_FRAME_RATE && rate >= 0 &&
+         rate <= MAX_SOUND_RATE && channels >= 0 && channels <= MAX_SOUND_CHANNELS;
+}
+
 int probe_pmp(const char* path, infile_rec* file, const pmp_calls& calls) {
   if (codec_load_zarvpmp() < 0) return -1;  // the binding showed its message
   if (calls.init(path) < 0) {
@@ -80,7 +96,8 @@ int probe_pmp(const char* path, infile_rec* file, const pmp_calls& calls) {
   double fps = 0, duration = 0;
   const int frames = calls.getvideo(&width, &height, &fps, &video_rate, &duration);
   calls.getaudio(&rate, &channels, &audio_value);
-  if (static_cast<long long>(width) * height <= 10 || frames <= 1 || (calls.check_audio_value && audio_value <= 10)) {
+  if (static_cast<long long>(width) * height <= 10 || frames <= 1 || (calls.check_audio_value && audio_value <= 10) ||
+      !pmp_figures_possible(width, height, fps, rate, channels)) {
     probe_message("文件%s:分析错误", path, CAPTION_EDITOR);
     calls.close();
     codec_free_zarvpmp();
@@ -144,8 +161,14 @@ int probe_swf(const char* path, infile_rec* file) {
   swf.video_frames = 0;
   swf.sound_format = -1;
   swf_load_file(path);
+  // The stream header's frame count is the encoder's word; the frames the
+  // file holds are what can be shown.
+  std::int32_t frames_held = 0;
+  for (int i = 0; i < g_swf_tag_count; ++i) frames_held += g_swf_tag_index[i].code == SWFTAG_VIDEO_FRAME;
+  swf.video_frames = frames_held;
   int result = 0;
-  if (swf.video_codec == FLVCODEC_H263 && swf.video_frames > 0) {
+  if (swf.video_codec == FLVCODEC_H263 && swf.video_frames > 0 &&
+      picture_size_possible(swf.video_width, swf.video_height)) {
     file->media_kind = MEDIAKIND_SWF + swf.sound_format;
     std::snprintf(file->format_name, sizeof file->format_name, "SWF");
     file->width = swf.video_width;

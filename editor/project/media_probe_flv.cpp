@@ -210,6 +210,15 @@ void h264_first_picture(std::vector<unsigned char> data, flv_scan& s) {
       zarvx264decode_binding.zarv264decode_getwh(&w, &h) >= 0) {
     s.width = w;
     s.height = h;
+    return;
+  }
+  // A stream with B-pictures gives its first picture only some pictures
+  // later: the parameter sets (the picture's own, else the configuration's)
+  // hold the size.
+  if (h264_stream_picture_size(data.data() + 4, static_cast<int>(data.size() - 4), w, h) ||
+      h264_stream_picture_size(s.avc_config.data(), static_cast<int>(s.avc_config.size()), w, h)) {
+    s.width = w;
+    s.height = h;
   }
 }
 
@@ -351,26 +360,10 @@ void write_index_files(flv_scan& s, infile_rec* file) {
   std::snprintf(file->audio_index_path, sizeof file->audio_index_path, "%s", files.audio_path.c_str());
 }
 
-}  // namespace
-
-int probe_flv(const char* path, infile_rec* file) {
-  flv_scan s;
-  {
-    window_reader in(path);
-    if (in.is_open() && !scan_tags(in, s)) {
-      probe_message("文件%s:不是FLASH 的FLV编码文件", path, CAPTION_PLAYER);
-      return -3;
-    }
-  }
-  if (s.time_step > 0) file->frame_rate = 1000 / s.time_step;
-  file->width = s.width;
-  file->height = s.height;
-  file->sample_rate = s.sample_rate;
-  file->channels = s.channels;
-  file->audio_bits = s.audio_bits;
-  write_index_files(s, file);
-  file->listed = 0;
-
+// The probe's refusal of what it scanned (its message shown), or 0 when the
+// file is taken. Checked before the index files are written: a refused file
+// leaves none behind.
+int flv_refusal(const flv_scan& s, const char* path) {
   const bool has_audio = s.sound_format >= 0;
   if (s.video_codec != FLVCODEC_H263 && s.video_codec != FLVCODEC_VP6 && s.video_codec != FLVCODEC_H264) {
     probe_message("暂时不支持文件%s:的FLV视频编码", path, CAPTION_CONVERTER);
@@ -388,10 +381,35 @@ int probe_flv(const char* path, infile_rec* file) {
     probe_message("文件%s:没有发现音视频编码信息", path, CAPTION_CONVERTER);
     return -1;
   }
+  return 0;
+}
+
+}  // namespace
+
+int probe_flv(const char* path, infile_rec* file) {
+  flv_scan s;
+  {
+    window_reader in(path);
+    if (in.is_open() && !scan_tags(in, s)) {
+      probe_message("文件%s:不是FLASH 的FLV编码文件", path, CAPTION_PLAYER);
+      return -3;
+    }
+  }
+  if (s.time_step > 0) file->frame_rate = 1000 / s.time_step;
+  file->width = s.width;
+  file->height = s.height;
+  file->sample_rate = s.sample_rate;
+  file->channels = s.channels;
+  file->audio_bits = s.audio_bits;
+  file->listed = 0;
+  const int refused = flv_refusal(s, path);
+  if (refused < 0) return refused;
+  write_index_files(s, file);
   std::snprintf(file->format_name, sizeof file->format_name, "FLV");
   file->file_size = file_length(path);
   file->duration_s = static_cast<std::int32_t>(s.last_time / 1000);
   file->frame_count = static_cast<std::int32_t>(s.audio.size()) + 1;
+  const bool has_audio = s.sound_format >= 0;
   file->media_kind = MEDIAKIND_FLV + s.video_codec * 256 + (has_audio ? s.sound_format + 1 : 0);
   return 0;
 }

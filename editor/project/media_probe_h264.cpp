@@ -1,8 +1,10 @@
 // Reads the picture size an H.264 sequence parameter set announces, so that
 // the probe can size the picture buffer before it asks the decoder for the
-// first picture (the decoder writes a whole picture, without a capacity).
+// first picture (the decoder writes a whole picture, without a capacity),
+// and knows the size when a decoder that reorders pictures has given none.
 #include "project/media_probe_internal.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -72,17 +74,23 @@ void skip_scaling_list(rbsp_reader& r, int size) {
   }
 }
 
-// Bytes of a 24-bit picture of the SPS's coded size; -1 when it cannot be read.
-long long sps_picture_bytes(const std::uint8_t* nal, int len) {
+struct sps_size {
+  long long coded_width = 0, coded_height = 0;  // whole macroblocks
+  long long width = 0, height = 0;              // behind the cropping window
+};
+
+// The picture size an SPS announces; false when it cannot be read.
+bool read_sps_size(const std::uint8_t* nal, int len, sps_size& out) {
   rbsp_reader r(unescape(nal + 1, len - 1));  // behind the NAL header byte
   const std::uint32_t profile = r.bits(8);
   r.bits(16);  // constraint flags, level
   r.ue();      // seq_parameter_set_id
   static const std::uint32_t high_profiles[] = {100, 110, 122, 244, 44, 83, 86, 118, 128, 138, 139, 134, 135};
   bool high = false;
+  std::uint32_t chroma = 1;  // 4:2:0 unless a high profile says otherwise
   for (std::uint32_t p : high_profiles) high |= p == profile;
   if (high) {
-    const std::uint32_t chroma = r.ue();
+    chroma = r.ue();
     if (chroma == 3) r.bit();
     r.ue();
     r.ue();
@@ -101,7 +109,7 @@ long long sps_picture_bytes(const std::uint8_t* nal, int len) {
     r.se();
     r.se();
     const std::uint32_t cycle = r.ue();
-    if (cycle > 255) return -1;
+    if (cycle > 255) return false;
     for (std::uint32_t i = 0; i < cycle; ++i) r.se();
   }
   r.ue();   // max_num_ref_frames
@@ -110,17 +118,32 @@ long long sps_picture_bytes(const std::uint8_t* nal, int len) {
   const std::uint32_t map_rows = r.ue() + 1;
   const std::uint32_t frame_mbs_only = r.bit();
   // Sizes beyond 16-bit macroblock counts are no stream a decoder takes.
-  if (r.failed() || mb_cols > 0xFFFF || map_rows > 0xFFFF) return -1;
-  const long long width = 16LL * mb_cols;
-  const long long height = 16LL * map_rows * (2 - frame_mbs_only);
-  return width * height * 3;
+  if (r.failed() || mb_cols > 0xFFFF || map_rows > 0xFFFF || chroma > 3) return false;
+  out.coded_width = 16LL * mb_cols;
+  out.coded_height = 16LL * map_rows * (2 - frame_mbs_only);
+  if (!frame_mbs_only) r.bit();  // mb_adaptive_frame_field_flag
+  r.bit();                       // direct_8x8_inference_flag
+  long long crop_x = 0, crop_y = 0;
+  if (r.bit()) {
+    const long long unit_x = chroma == 1 || chroma == 2 ? 2 : 1;
+    const long long unit_y = (chroma == 1 ? 2 : 1) * (2 - frame_mbs_only);
+    crop_x = unit_x * (std::int64_t(r.ue()) + r.ue());
+    crop_y = unit_y * (std::int64_t(r.ue()) + r.ue());
+  }
+  out.width = out.coded_width - crop_x;
+  out.height = out.coded_height - crop_y;
+  // A cropping window that leaves nothing: the coded size is all there is.
+  if (r.failed() || out.width <= 0 || out.height <= 0) {
+    out.width = out.coded_width;
+    out.height = out.coded_height;
+  }
+  return true;
 }
 
-}  // namespace
-
-long long h264_stream_picture_bytes(const unsigned char* data, int length) {
-  long long largest = 0;
-  // NAL units begin behind each 00 00 01 start code.
+// Calls each(nal, length) for every SPS behind a 00 00 01 start code; stops
+// and returns false when each does.
+template <typename Each>
+bool for_each_sps(const unsigned char* data, int length, Each each) {
   for (int i = 0; i + 3 <= length; ++i) {
     if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
     const int start = i + 3;
@@ -128,12 +151,33 @@ long long h264_stream_picture_bytes(const unsigned char* data, int length) {
     while (end + 3 <= length && !(data[end] == 0 && data[end + 1] == 0 && (data[end + 2] == 1 || data[end + 2] == 0)))
       ++end;
     if (end + 3 > length) end = length;
-    if (start < end && (data[start] & 0x1F) == 7) {
-      const long long bytes = sps_picture_bytes(data + start, end - start);
-      if (bytes < 0) return -1;
-      if (bytes > largest) largest = bytes;
-    }
+    if (start < end && (data[start] & 0x1F) == 7 && !each(data + start, end - start)) return false;
     i = end - 1;
   }
-  return largest;
+  return true;
+}
+
+}  // namespace
+
+long long h264_stream_picture_bytes(const unsigned char* data, int length) {
+  long long largest = 0;
+  const bool read = for_each_sps(data, length, [&](const std::uint8_t* nal, int len) {
+    sps_size size;
+    if (!read_sps_size(nal, len, size)) return false;
+    largest = std::max(largest, size.coded_width * size.coded_height * 3);
+    return true;
+  });
+  return read ? largest : -1;
+}
+
+bool h264_stream_picture_size(const unsigned char* data, int length, int& width, int& height) {
+  bool found = false;
+  for_each_sps(data, length, [&](const std::uint8_t* nal, int len) {
+    sps_size size;
+    found = read_sps_size(nal, len, size);
+    width = static_cast<int>(size.width);
+    height = static_cast<int>(size.height);
+    return false;
+  });
+  return found;
 }

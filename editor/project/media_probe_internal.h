@@ -22,3 +22,6 @@ constexpr const char* CAPTION_CONVERTER = "Quvel多媒体FLV转换器";
 // start-code stream describes (0 when it holds none, -1 when an SPS cannot
 // be read).
 long long h264_stream_picture_bytes(const unsigned char* data, int length);
+// The picture size (behind its cropping window) of the first SPS in the
+// start-code stream; false when there is none or it cannot be read.
+bool h264_stream_picture_size(const unsigned char* data, int length, int& width, int& height);

@@ -9,6 +9,7 @@
 
 #include "layer3/mpa_tables.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -42,6 +43,56 @@ frame_figures read_frame_header(const unsigned char* h) {
   }
   f.channels = (h[3] >> 6) == 3 ? 1 : 2;
   return f;
+}
+
+// Bytes of a frame of kbps at the header's version, layer and rate (0 for
+// the reserved values); padding adds its slot.
+int frame_bytes(const unsigned char* h, int kbps, int padding) {
+  const int version = (h[1] >> 3) & 3;
+  const int layer = (h[1] >> 1) & 3;
+  const int rate = read_frame_header(h).sample_rate;
+  if (rate <= 0 || layer == 0 || kbps <= 0) return 0;
+  if (layer == 3) return (12 * kbps * 1000 / rate + padding) * 4;
+  return (layer == 1 && version != 3 ? 72 : 144) * kbps * 1000 / rate + padding;
+}
+
+// The length of the frame at h when it is one of the stream's (the version,
+// layer and sample rate of `like`), else 0.
+int stream_frame_bytes(const unsigned char* h, const unsigned char* like) {
+  if (h[0] != 0xFF || (h[1] & 0xFE) != (like[1] & 0xFE) || ((h[2] >> 2) & 3) != ((like[2] >> 2) & 3)) return 0;
+  const int version = (h[1] >> 3) & 3;
+  const int layer = (h[1] >> 1) & 3;
+  if (version == 1 || layer == 0) return 0;
+  return frame_bytes(h, mpa_tables::KBIT_RATES[version == 3 ? 0 : 1][3 - layer][h[2] >> 4], (h[2] >> 1) & 1);
+}
+
+// Whether a VBR header's count of frames fits the bytes from the first
+// frame on: no fewer bytes than as many frames at the lowest bit rate, no
+// more than at the highest, with room for the header's own frame and an
+// ID3v1 tag.
+bool frame_count_fits(std::uint32_t count, long long bytes, const unsigned char* header) {
+  const int version = (header[1] >> 3) & 3;
+  const int layer = (header[1] >> 1) & 3;
+  if (count == 0 || version == 1 || layer == 0) return false;
+  const int* kbps = mpa_tables::KBIT_RATES[version == 3 ? 0 : 1][3 - layer];
+  const long long least = frame_bytes(header, kbps[1], 0);
+  const long long most = frame_bytes(header, kbps[14], 1);
+  return least > 0 && count * least <= bytes && bytes <= count * most + 2 * most + 128;
+}
+
+// Counts the frames by walking their headers from the first one, until a
+// header that is not the stream's or the end of the file.
+int scan_frame_count(std::FILE* f, long first, long long file_len) {
+  unsigned char like[4], h[4];
+  if (std::fseek(f, first, SEEK_SET) != 0 || std::fread(like, 1, 4, f) != 4) return 0;
+  int count = 0;
+  for (long long at = first; at + 4 <= file_len && count < INT32_MAX; ++count) {
+    if (std::fseek(f, static_cast<long>(at), SEEK_SET) != 0 || std::fread(h, 1, 4, f) != 4) break;
+    const int len = stream_frame_bytes(h, like);
+    if (len <= 0) break;
+    at += len;
+  }
+  return count;
 }
 
 // Reads up to n bytes at offset; returns the bytes read.
@@ -89,16 +140,17 @@ int mp3_file_info(const char* path, int* bit_rate, int* frame_len, int* sample_r
     }
   }
   *vbr_kind = 0;
+  std::uint32_t vbr_count = 0;
   for (int p = base; p < base + 500 && p + 18 <= got; ++p) {
     const unsigned char* m = data.data() + p;
     if (std::memcmp(m, "VBRI", 4) == 0) {
       *vbr_kind = 1;
-      *vbr_frames = static_cast<int>(read_be32(m + 14));
+      vbr_count = read_be32(m + 14);
       break;
     }
     if (std::memcmp(m, "Xing", 4) == 0 || std::memcmp(m, "xing", 4) == 0) {
       *vbr_kind = 2;
-      *vbr_frames = static_cast<int>(read_be32(m + 8));
+      vbr_count = read_be32(m + 8);
       break;
     }
   }
@@ -115,8 +167,18 @@ int mp3_file_info(const char* path, int* bit_rate, int* frame_len, int* sample_r
       break;
     }
   }
+  if (second < 0) {
+    std::fclose(f);
+    return -3;
+  }
+  // The header's count is the encoder's word; what the file holds decides.
+  if (*vbr_kind) {
+    const long long bytes = *file_len - (first + shift);
+    *vbr_frames = frame_count_fits(vbr_count, bytes, data.data() + first)
+                      ? static_cast<int>(vbr_count)
+                      : scan_frame_count(f, static_cast<long>(first + shift), *file_len);
+  }
   std::fclose(f);
-  if (second < 0) return -3;
   const frame_figures fig = read_frame_header(data.data() + second);
   *bit_rate = fig.bit_rate;
   *sample_rate = fig.sample_rate;

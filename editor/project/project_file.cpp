@@ -1,11 +1,13 @@
 #include "project/project_file.h"
 
 #include "project/edit_slots.h"
+#include "project/media_probe.h"
 #include "project/record_layout.h"
 
 #include "platform/kernel.h"
 #include "platform/msgbox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +152,7 @@ struct staged_unit {
   unit_rec unit{};
   bool keep = false;
   int file_index = -1;
+  std::string lost_mp3;  // the MP3 sound that was not in the file list
   staged_unit() = default;
   staged_unit(const staged_unit&) = delete;
   staged_unit& operator=(const staged_unit&) = delete;
@@ -249,7 +252,10 @@ bool judge_unit(staged_unit& s) {
   const int i = infile_find(u.source_path);
   if (i < 0) return true;
   const infile_rec& file = g_infile_table[i];
-  if (u.sound_kind == AUDIOSRC_MP3 && infile_find(u.mp3_path) < 0) make_silent(u);
+  if (u.sound_kind == AUDIOSRC_MP3 && infile_find(u.mp3_path) < 0) {
+    s.lost_mp3 = u.mp3_path;
+    make_silent(u);
+  }
   if (!unit_index_file_check(file.video_index_path, file.audio_index_path, u.video_end, u.sound_kind, u.audio_end))
     return true;
   if (!effect_ranges_fit(u, index_head_count(file.video_index_path))) return false;
@@ -295,10 +301,23 @@ int parse_project(const mapped_file& file, std::vector<std::unique_ptr<staged_un
   return PROJECT_OK;
 }
 
-// Moves the kept units into the (reset) table, each into a slot of its own.
+std::vector<project_unit_not_opened> g_units_not_opened;
+
+void note_not_opened(int number, const staged_unit& s, bool left_out) {
+  g_units_not_opened.push_back({number, s.unit.source_path, left_out ? std::string() : s.lost_mp3});
+}
+
+// Moves the kept units into the (reset) table, each into a slot of its own;
+// notes those that do not open as saved.
 void commit_units(std::vector<std::unique_ptr<staged_unit>>& units) {
+  g_units_not_opened.clear();
+  int number = 0;
   for (auto& staged : units) {
-    if (!staged->keep || g_unit_count >= UNIT_CAPACITY - 1) continue;
+    ++number;
+    if (!staged->keep || g_unit_count >= UNIT_CAPACITY - 1) {
+      note_not_opened(number, *staged, true);
+      continue;
+    }
     // The record goes into the table first: the slot opener reads it there.
     unit_rec& unit = g_unit_table[g_unit_count];
     unit = staged->unit;
@@ -311,10 +330,12 @@ void commit_units(std::vector<std::unique_ptr<staged_unit>>& units) {
     const int slot = g_project_slot_opener(staged->file_index, unit);
     if (slot < 0) {  // no slot left: the unit is dropped
       unit_release_effects(unit);
+      note_not_opened(number, *staged, true);
       continue;
     }
     unit.slot = slot;
     ++g_unit_count;
+    if (!staged->lost_mp3.empty()) note_not_opened(number, *staged, false);
   }
 }
 
@@ -357,6 +378,29 @@ int project_read(const char* path) {
   commit_units(units);
   g_dirty = 0;
   return PROJECT_OK;
+}
+
+const std::vector<project_unit_not_opened>& project_units_not_opened() { return g_units_not_opened; }
+
+std::string project_not_opened_text(const char* project_path, const std::vector<project_unit_not_opened>& units) {
+  std::string text = std::string("工程文件") + project_path + "中有单元不能按原样打开：\n";
+  std::vector<std::string> gone;
+  const auto note_gone = [&](const std::string& path) {
+    if (!path.empty() && file_length(path.c_str()) == 0 && std::find(gone.begin(), gone.end(), path) == gone.end())
+      gone.push_back(path);
+  };
+  char line[1200];
+  for (const project_unit_not_opened& u : units) {
+    if (u.mp3_path.empty())
+      std::snprintf(line, sizeof line, "单元%d（%s）没有打开\n", u.number, u.source_path.c_str());
+    else
+      std::snprintf(line, sizeof line, "单元%d的MP3声音%s没有找到，改为静音\n", u.number, u.mp3_path.c_str());
+    text += line;
+    note_gone(u.mp3_path.empty() ? u.source_path : u.mp3_path);
+  }
+  for (const std::string& path : gone) text += "文件" + path + "不存在\n";
+  text += "工程作为新工程打开，原工程文件保持不变，保存时请另取文件名";
+  return text;
 }
 
 void project_reset() {

@@ -8,6 +8,9 @@
 
 #include "project/project_tables.h"
 
+#include <string>
+#include <vector>
+
 constexpr int PROJECT_VERSION = 1;
 
 enum PROJECT_RESULT : int {
@@ -28,6 +31,20 @@ int project_write(const char* path);
 // units beyond the free slots); g_dirty is cleared. Any failure but
 // PROJECT_CANNOT_OPEN shows its message; the current project is unchanged.
 int project_read(const char* path);
+
+// A unit of the project file last read that did not open as it was saved:
+// left out (its source not in the file list, its index files not fitting
+// it, or no slot free), or opened with silence for its MP3 sound.
+struct project_unit_not_opened {
+  int number = 0;  // in the file, from 1
+  std::string source_path;
+  std::string mp3_path;  // the MP3 sound that was not there; empty when the unit was left out
+};
+// Those of the last successful project_read; empty when every unit opened.
+const std::vector<project_unit_not_opened>& project_units_not_opened();
+// The text that tells the user about them: each unit with its file, and
+// each file that is gone from its folder.
+std::string project_not_opened_text(const char* project_path, const std::vector<project_unit_not_opened>& units);
 
 // Empties the project: stops a running job, frees every unit's effects,
 // frees the slots.

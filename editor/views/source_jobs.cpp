@@ -96,6 +96,23 @@ int video_analysis_run(const video_analysis_job& job, source_job_flags& flags, s
   bool made = false;
   int shown_second = -1;
   int last_thumb_ms = 0;
+  // The decoder holds frame k's picture: a thumbnail every 250 ms of the
+  // range for the frames that have none.
+  const auto take_picture = [&](int k) {
+    const vidx_entry_rec& e = job.frames[std::size_t(k)];
+    if (cached[std::size_t(k)]) {
+      last_thumb_ms = e.time_ms;
+      return;
+    }
+    if (k < start || e.time_ms <= last_thumb_ms + 250) return;
+    vidx_entry_rec made_entry{};
+    if (!thumb_store(made_entry, decoder.picture())) return;
+    report.cached_frame(k, std::vector<std::uint8_t>(made_entry.thumb, made_entry.thumb + made_entry.thumb_len));
+    thumb_clear(made_entry);
+    cached[std::size_t(k)] = 1;
+    last_thumb_ms = e.time_ms;
+    made = true;
+  };
   std::vector<std::uint8_t> data;
   for (int k = decode_start_frame(job.frames, start); k < end && keep_going(flags); ++k) {
     const vidx_entry_rec& e = job.frames[std::size_t(k)];
@@ -110,20 +127,10 @@ int video_analysis_run(const video_analysis_job& job, source_job_flags& flags, s
     }
     if (k >= start) report.position(k);
     if (!source.read(e.offset, e.length, data)) break;
-    if (!decoder.decode(data.data(), int(data.size()))) continue;
-    if (cached[std::size_t(k)]) {
-      last_thumb_ms = e.time_ms;
-      continue;
-    }
-    if (k < start || e.time_ms <= last_thumb_ms + 250) continue;
-    vidx_entry_rec made_entry{};
-    if (!thumb_store(made_entry, decoder.picture())) continue;
-    report.cached_frame(k, std::vector<std::uint8_t>(made_entry.thumb, made_entry.thumb + made_entry.thumb_len));
-    thumb_clear(made_entry);
-    cached[std::size_t(k)] = 1;
-    last_thumb_ms = e.time_ms;
-    made = true;
+    if (decoder.decode(data.data(), int(data.size()), k)) take_picture(decoder.picture_entry());
   }
+  // Pictures held back for reordering belong to the last frames given.
+  while (keep_going(flags) && decoder.drain()) take_picture(decoder.picture_entry());
   decoder.close();
   report.status("视频分析结束");
   report.position(0);

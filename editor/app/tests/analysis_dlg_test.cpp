@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,55 @@ void expect_level_near(int ours, int reference, const std::string& where) {
   EXPECT_LE(std::abs(ours - reference), 3 + reference / 30) << where << ": ours " << ours << ", ffmpeg " << reference;
 }
 
+// Every key frame of the file's index has a thumbnail like ffmpeg's picture
+// of it (pictures in presentation order: a key frame's is the one of its
+// place), no other frame has one. Gives the count of key frames.
+int expect_key_frame_thumbnails(const std::string& path, const infile_rec& f) {
+  vidx_file video;
+  EXPECT_EQ(vidx_read(f.video_index_path, false, video), INDEX_READ_OK);
+  const std::string raw = zarvtest::temp_path("analysis.bgr");
+  EXPECT_TRUE(zarvtest::run_ffmpeg("-i " + path + " -fps_mode passthrough -f rawvideo -pix_fmt bgr24 " + raw));
+  const zarvtest::bytes pictures = zarvtest::read_file(raw);
+  const zarvtest::bytes file = zarvtest::read_file(path);
+  const std::size_t size = std::size_t(CLIP_W) * CLIP_H * 3;
+  // H.264 entries of the configuration and the end of the sequence (AVC
+  // packet types 0 and 2) hold no picture.
+  const bool h264 = (f.media_kind - MEDIAKIND_FLV) / 256 == FLVCODEC_H264;
+  const auto picture_entry = [&](const vidx_entry_rec& e) {
+    return !h264 || (std::size_t(e.offset) < file.size() && file[std::size_t(e.offset)] == 1);
+  };
+  const auto shown = std::size_t(std::count_if(video.entries.begin(), video.entries.end(), picture_entry));
+  EXPECT_EQ(pictures.size(), shown * size);
+  if (pictures.size() != shown * size) return -1;
+  int keys = 0;
+  std::size_t k = 0;  // the entry's place among the pictures
+  for (std::size_t i = 0; i < video.entries.size(); ++i) {
+    const vidx_entry_rec& e = video.entries[i];
+    if (!picture_entry(e)) {
+      EXPECT_EQ(e.thumb_len, 0) << "entry " << i;
+      continue;
+    }
+    const std::size_t place = k++;
+    if (e.frame_type != 1) {
+      EXPECT_EQ(e.thumb_len, 0) << "frame " << place;
+      continue;
+    }
+    ++keys;
+    Crgbimage ours(THUMB_WIDTH, THUMB_HEIGHT);
+    EXPECT_TRUE(thumb_load(e, ours)) << "key frame " << place;
+    Crgbimage frame(CLIP_W, CLIP_H);
+    for (int y = 0; y < CLIP_H; ++y)
+      std::memcpy(frame.row(y), pictures.data() + place * size + std::size_t(y) * CLIP_W * 3, CLIP_W * 3);
+    vidx_entry_rec reference_entry{};
+    EXPECT_TRUE(thumb_store(reference_entry, frame));
+    Crgbimage reference(THUMB_WIDTH, THUMB_HEIGHT);
+    EXPECT_TRUE(thumb_load(reference_entry, reference));
+    thumb_clear(reference_entry);
+    EXPECT_GT(psnr(ours, reference), 30.0) << path << " key frame " << place;
+  }
+  return keys;
+}
+
 class Analysis : public main_window_test {
 protected:
   static void SetUpTestSuite() {
@@ -135,34 +185,7 @@ TEST_F(Analysis, AnFlvGetsThumbnailsOfEveryKeyFrameAndThePcmPlaceAndLevelsOfEver
     const infile_rec& f = g_infile_table[0];
 
     // Video: every key frame has a thumbnail like ffmpeg's picture of it, no other frame has one.
-    vidx_file video;
-    ASSERT_EQ(vidx_read(f.video_index_path, false, video), INDEX_READ_OK);
-    const std::string raw = zarvtest::temp_path("analysis.bgr");
-    ASSERT_TRUE(zarvtest::run_ffmpeg("-i " + clip_flv + " -fps_mode passthrough -f rawvideo -pix_fmt bgr24 " + raw));
-    const zarvtest::bytes pictures = zarvtest::read_file(raw);
-    const std::size_t size = std::size_t(CLIP_W) * CLIP_H * 3;
-    ASSERT_EQ(pictures.size(), video.entries.size() * size);
-    int keys = 0;
-    for (std::size_t k = 0; k < video.entries.size(); ++k) {
-      const vidx_entry_rec& e = video.entries[k];
-      if (e.frame_type != 1) {
-        EXPECT_EQ(e.thumb_len, 0) << "frame " << k;
-        continue;
-      }
-      ++keys;
-      Crgbimage ours(THUMB_WIDTH, THUMB_HEIGHT);
-      ASSERT_TRUE(thumb_load(e, ours)) << "key frame " << k;
-      Crgbimage frame(CLIP_W, CLIP_H);
-      for (int y = 0; y < CLIP_H; ++y)
-        std::memcpy(frame.row(y), pictures.data() + k * size + std::size_t(y) * CLIP_W * 3, CLIP_W * 3);
-      vidx_entry_rec reference_entry{};
-      ASSERT_TRUE(thumb_store(reference_entry, frame));
-      Crgbimage reference(THUMB_WIDTH, THUMB_HEIGHT);
-      ASSERT_TRUE(thumb_load(reference_entry, reference));
-      thumb_clear(reference_entry);
-      EXPECT_GT(psnr(ours, reference), 30.0) << "key frame " << k;
-    }
-    EXPECT_EQ(keys, 13);  // 150 frames, a key frame every 12
+    EXPECT_EQ(expect_key_frame_thumbnails(clip_flv, f), 13);  // 150 frames, a key frame every 12
 
     // Sound: one PCM range per packet, end to end, as long as ffmpeg's frame of that packet.
     aidx_file audio;
@@ -200,6 +223,35 @@ struct mp3_case {
   const char* bit_rate;
   int block;
 };
+
+// H.264 as encoders write it: with B-pictures the decoder gives each
+// picture some frames late; every key frame still gets its own picture.
+TEST_F(Analysis, AnH264FlvOfEveryProfileGetsThePictureOfEachKeyFrame) {
+  const struct {
+    const char* profile;
+    int b_frames;
+  } rows[] = {{"baseline", 0}, {"main", 0}, {"main", 2}, {"high", 0}, {"high", 2}, {"high", 3}};
+  for (const auto& row : rows) {
+    const std::string name = std::string("h264_") + row.profile + "_b" + std::to_string(row.b_frames) + ".flv";
+    const std::string path = zarvtest::ffmpeg_make(
+        name,
+        "-f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 -t 2 "
+        "-c:v libx264 -pix_fmt yuv420p -g 12 -profile:v " +
+            std::string(row.profile) + " -bf " + std::to_string(row.b_frames) +
+            " -c:a libmp3lame -ar 44100 -ac 2 -f flv");
+    ASSERT_FALSE(path.empty()) << name;
+    start_clean();
+    in_main_window([&](Cmaindialog& d) {
+      add_file(d, path);
+      ASSERT_TRUE(analysis_done());
+      ASSERT_EQ(g_infile_count, 1) << name;
+      EXPECT_TRUE(msgbox_record::shown().empty()) << name;
+      EXPECT_EQ(g_infile_table[0].width, CLIP_W) << name;
+      EXPECT_EQ(expect_key_frame_thumbnails(path, g_infile_table[0]), 5) << name;  // 50 frames, a key frame every 12
+    });
+    end_clean();
+  }
+}
 
 TEST_F(Analysis, AnMp3FileIsIndexedFrameByFrameWithItsPcmAndLevels) {
   const mp3_case cases[] = {{44100, 2, "128k", 768}, {22050, 1, "32k", 384}, {11025, 1, "16k", 176}};

@@ -13,6 +13,7 @@
 #include "engine/progress_dlg.h"
 #include "engine/render_session.h"
 #include "project/codec_binding.h"
+#include "project/file_list_file.h"
 #include "project/index_files.h"
 #include "project/project_file.h"
 #include "project/settings_file.h"
@@ -429,6 +430,103 @@ TEST_F(MainDialogProject, NewSaveSaveAsAndOpenThroughTheButtons) {
     g_dirty = 1;
     save_through_menu(h, 0);
     EXPECT_EQ(zarvtest::read_file(first), saved);
+    ui_test::click_control(h, IDC_MAIN_EXIT);
+  });
+}
+
+// Three units saved, one source moved away, the project opened: the user
+// is told which unit and which file, the project opens unnamed so that a
+// save asks for a name and the file keeps the unit; with the source back,
+// the file opens with all three units and their effects.
+TEST_F(MainDialogProject, AProjectWhoseSourceIsGoneOpensUnnamedAndLosesNothing) {
+  const std::string project = folder.file("三个单元.ZRJ"), elsewhere = folder.file("另存.ZRJ");
+  infile_rec other = clip;
+  std::snprintf(other.path, sizeof other.path, "%s", folder.file("另一段.flv").c_str());
+  std::snprintf(other.video_index_path, sizeof other.video_index_path, "%s", folder.file("v2.dat").c_str());
+  std::snprintf(other.audio_index_path, sizeof other.audio_index_path, "%s", folder.file("a2.dat").c_str());
+  zarvtest::write_file(other.video_index_path, zarvtest::read_file(clip.video_index_path));
+  zarvtest::write_file(other.audio_index_path, zarvtest::read_file(clip.audio_index_path));
+  for (const char* source : {clip.path, other.path}) zarvtest::write_file(source, bytes(4000, 0x47));
+  const std::string moved = std::string(other.path) + ".moved";
+  // The file table as the start-up builds it from the file list: the files
+  // whose source is still there.
+  const auto start_up_table = [&] {
+    g_infile_count = 0;
+    for (const infile_rec& f : {clip, other})
+      if (file_list_keeps(f)) ASSERT_GE(infile_table_add(f), 0);
+  };
+  bytes saved;
+  Cmaindialog dialog;
+  ui_test::run_modal(dialog, [&] {
+    HWND h = dialog.m_hWnd;
+    make_units();
+    ASSERT_GE(infile_table_add(other), 0);
+    unit_rec& third = g_unit_table[g_unit_count++];
+    third = g_unit_table[1];
+    third.veffects = nullptr;
+    third.aeffects = nullptr;
+    third.veffect_count = third.aeffect_count = 0;
+    std::snprintf(third.source_path, sizeof third.source_path, "%s", other.path);
+    third.slot = 2;
+    third.video_start = 50;
+    third.video_end = 90;
+    third.veffect_count = 1;
+    third.veffects = static_cast<veffect_rec*>(std::calloc(1, sizeof(veffect_rec)));
+    third.veffects[0].kind = VEFFECT_MOSAIC;
+    third.veffects[0].start_frame = 60;
+    third.veffects[0].end_frame = 80;
+    ui_test::queue_file_answer(project);
+    save_through_menu(h, 0);
+    saved = zarvtest::read_file(project);
+    ASSERT_FALSE(saved.empty());
+
+    ASSERT_EQ(std::rename(other.path, moved.c_str()), 0);
+    ui_test::click_control(h, IDC_MAIN_NEW);
+    ASSERT_EQ(g_unit_count, 0);
+    start_up_table();
+    ASSERT_EQ(g_infile_count, 1);
+    msgbox_record::clear();
+    ui_test::queue_file_answer(project);
+    ui_test::click_control(h, IDC_MAIN_OPEN);
+    EXPECT_EQ(g_unit_count, 2);
+    EXPECT_EQ(msgbox_record::shown().size(), 1u);
+    const std::string told = msgbox_record::shown().empty() ? "" : msgbox_record::shown()[0].text;
+    EXPECT_NE(told.find("单元3（" + std::string(other.path) + "）没有打开"), std::string::npos) << told;
+    EXPECT_NE(told.find("文件" + std::string(other.path) + "不存在"), std::string::npos) << told;
+    EXPECT_EQ(told.find("单元1"), std::string::npos) << told;
+    EXPECT_STREQ(g_project_path, "");
+    EXPECT_EQ(platform_window_text(h), MAIN_TITLE_EMPTY);
+    ui_test::render_to_png(h, "main_dialog_project_source_gone.png");
+
+    // Save asks for a name; the project file keeps its three units.
+    const std::size_t dialogs = ui_test::file_dialogs_shown().size();
+    ui_test::queue_file_answer(elsewhere);
+    save_through_menu(h, 0);
+    EXPECT_EQ(ui_test::file_dialogs_shown().size(), dialogs + 1);
+    EXPECT_EQ(zarvtest::read_file(project), saved);
+    EXPECT_STREQ(g_project_path, elsewhere.c_str());
+    if (ui_test::file_dialogs_shown().size() != dialogs + 1) {  // the answer would go to the next dialog
+      ui_test::click_control(h, IDC_MAIN_EXIT);
+      return;
+    }
+
+    // The source back in its place and in the file list: everything opens.
+    ASSERT_EQ(std::rename(moved.c_str(), other.path), 0);
+    start_up_table();
+    ASSERT_EQ(g_infile_count, 2);
+    msgbox_record::clear();
+    ui_test::queue_file_answer(project);
+    ui_test::click_control(h, IDC_MAIN_OPEN);
+    ASSERT_EQ(g_unit_count, 3);
+    EXPECT_TRUE(msgbox_record::shown().empty());
+    EXPECT_STREQ(g_project_path, project.c_str());
+    ASSERT_EQ(g_unit_table[0].veffect_count, 1);
+    ASSERT_EQ(g_unit_table[0].aeffect_count, 1);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(g_unit_table[0].aeffects[0].extra)[15], 0x5A);
+    EXPECT_STREQ(g_unit_table[2].source_path, other.path);
+    ASSERT_EQ(g_unit_table[2].veffect_count, 1);
+    EXPECT_EQ(g_unit_table[2].veffects[0].start_frame, 60);
+    EXPECT_EQ(g_unit_table[2].video_end, 90);
     ui_test::click_control(h, IDC_MAIN_EXIT);
   });
 }

@@ -53,6 +53,13 @@ const ffmpeg_row FFMPEG_ROWS[] = {
     {"flv1_aac", "-c:v flv -c:a aac -ar 44100 -ac 2", 0, 4523, 44100, 2, nullptr},
     {"h264_aac", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -ar 44100 -ac 2", 0, 5803, 44100, 2,
      nullptr},
+    // As encoders write H.264 by default: B-pictures, which the decoder
+    // gives only some pictures later.
+    {"h264_main_b2", "-c:v libx264 -profile:v main -bf 2 -pix_fmt yuv420p -c:a aac -ar 44100 -ac 2", 0, 5803, 44100, 2,
+     nullptr},
+    {"h264_high_b3", "-c:v libx264 -profile:v high -bf 3 -pix_fmt yuv420p -c:a aac -ar 44100 -ac 2", 0, 5803, 44100, 2,
+     nullptr},
+    {"h264_default", "-c:v libx264 -c:a aac -ar 44100 -ac 2", 0, 5803, 44100, 2, nullptr},
     {"flv1_only", "-c:v flv -an", 0, 4512, 0, 0, nullptr},
     {"flv1_pcm_le", "-c:v flv -c:a pcm_s16le -ar 11025", -3, 0, 11025, 2, "暂时不支持文件"},
     {"flv1_pcm_u8", "-c:v flv -c:a pcm_u8 -ar 11025", -3, 0, 11025, 2, "暂时不支持文件"},
@@ -288,7 +295,7 @@ TEST(HandBuiltFlv, EntriesBeyondTheCapacityAreNeitherIndexedNorCounted) {
   EXPECT_EQ(p.file.duration_s, (CAPACITY + 5) * 40 / 1000);  // the last tag read, indexed or not
 }
 
-TEST(HandBuiltFlv, EightBitSoundIsRefusedAfterTheIndexWasWritten) {
+TEST(HandBuiltFlv, EightBitSoundIsRefusedWithoutIndexFiles) {
   flv_builder f = vp6_stream({0, 40, 80});
   f.tag(8, {0x2C, 1, 2, 3}, 0);  // MP3, 44 kHz, 8-bit, mono
   msgbox_record::clear();
@@ -297,8 +304,8 @@ TEST(HandBuiltFlv, EightBitSoundIsRefusedAfterTheIndexWasWritten) {
   index_cleanup cleanup{file};
   expect_one_box("暂时不支持文件", "Quvel多媒体FLV转换器");
   EXPECT_NE(msgbox_record::shown()[0].text.find("是8位 的FLV音频编码"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(file.video_index_path));
-  EXPECT_TRUE(std::filesystem::exists(file.audio_index_path));
+  EXPECT_STREQ(file.video_index_path, "");
+  EXPECT_STREQ(file.audio_index_path, "");
 }
 
 TEST(HandBuiltFlv, TwoProbesOfOneSecondKeepTheirOwnIndexFiles) {
@@ -324,7 +331,7 @@ TEST(HandBuiltFlv, CorruptFiles) {
     const char* what;
     bytes data;
     int result;
-    int video_entries;  // -1: no index expected
+    int video_entries;  // of an accepted file; -1: no index expected
   };
   std::vector<row> rows;
   rows.push_back({"empty file", {}, -3, -1});
@@ -394,7 +401,11 @@ TEST(HandBuiltFlv, CorruptFiles) {
     probe(write_temp_file("corrupt.flv", r.data), p);
     EXPECT_EQ(p.result, r.result) << r.what;
     EXPECT_EQ(msgbox_record::shown().size(), r.result < 0 ? 1u : 0u) << r.what;
-    if (r.video_entries >= 0) {
+    // A refused file keeps no index files.
+    if (r.result < 0) {
+      EXPECT_EQ(p.file.video_index_path[0], 0) << r.what;
+      EXPECT_EQ(p.file.audio_index_path[0], 0) << r.what;
+    } else if (r.video_entries >= 0) {
       EXPECT_NE(p.file.video_index_path[0], 0) << r.what;
       EXPECT_EQ(int(p.video.entries.size()), r.video_entries) << r.what;
     }
@@ -409,16 +420,59 @@ TEST(HandBuiltFlv, CorruptFiles) {
 // default get a buffer of the size their headers announce.
 TEST(FfmpegFlvLarge, PicturesAbove720x720) {
   REQUIRE_TOOL("ffmpeg");
-  for (const char* codec : {"-c:v flv", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p"}) {
-    const std::string path = ffmpeg_make(
-        "large.flv", std::string("-f lavfi -i testsrc=size=1024x576:rate=25 -t 0.2 ") + codec + " -an -f flv");
+  const struct {
+    const char* size;
+    const char* codec;
+    int width, height;
+  } rows[] = {
+      {"1024x576", "-c:v flv", 1024, 576},
+      {"1024x576", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p", 1024, 576},
+      // Not whole macroblocks: the parameter sets' cropping window gives
+      // the size when the decoder (B-pictures) has given no picture yet.
+      {"100x60", "-c:v libx264 -pix_fmt yuv420p -profile:v baseline", 100, 60},
+      {"100x60", "-c:v libx264 -pix_fmt yuv420p -profile:v high", 100, 60},
+  };
+  for (const auto& row : rows) {
+    const std::string path = ffmpeg_make("large.flv", std::string("-f lavfi -i testsrc=size=") + row.size +
+                                                          ":rate=25 -t 0.4 " + row.codec + " -an -f flv");
     ASSERT_FALSE(path.empty());
     probed p;
     probe(path, p);
-    EXPECT_EQ(p.result, 0) << codec;
-    EXPECT_EQ(p.file.width, 1024) << codec;
-    EXPECT_EQ(p.file.height, 576) << codec;
+    EXPECT_EQ(p.result, 0) << row.codec;
+    EXPECT_EQ(p.file.width, row.width) << row.codec;
+    EXPECT_EQ(p.file.height, row.height) << row.codec;
   }
+}
+
+// A refused file leaves no index files in the dat folder and names none.
+TEST(FfmpegFlvRefused, LeavesNoIndexFiles) {
+  REQUIRE_TOOL("ffmpeg");
+  const struct {
+    const char* name;
+    const char* sound;
+  } rows[] = {
+      {"nellymoser", "-c:a nellymoser -ar 22050 -ac 1"},
+      {"pcm_le", "-c:a pcm_s16le -ar 11025"},
+      {"pcm_u8", "-c:a pcm_u8 -ar 11025"},
+  };
+  temp_dir dat;
+  ASSERT_FALSE(dat.path().empty());
+  const std::string kept = index_dat_folder();
+  index_dat_folder_set(dat.path().c_str());
+  for (const auto& row : rows) {
+    const std::string path = ffmpeg_make(std::string("refused_") + row.name + ".flv",
+                                         std::string("-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i "
+                                                     "sine=sample_rate=22050 -t 0.5 -c:v flv ") +
+                                             row.sound + " -f flv");
+    ASSERT_FALSE(path.empty()) << row.name;
+    probed p;
+    probe(path, p);
+    EXPECT_EQ(p.result, -3) << row.name;
+    EXPECT_STREQ(p.file.video_index_path, "") << row.name;
+    EXPECT_STREQ(p.file.audio_index_path, "") << row.name;
+    EXPECT_TRUE(std::filesystem::is_empty(dat.path())) << row.name;
+  }
+  index_dat_folder_set(kept.c_str());
 }
 
 TEST(MediaProbe, UnknownExtensionFillsOnlyPathAndSize) {

@@ -83,6 +83,25 @@ TEST(Mp3Probe, LameVbrWithId3v2AndXing) {
   EXPECT_EQ(f.frame_count, int(packets.size()));
   EXPECT_EQ(f.duration_s, 1152 * int(packets.size()) / 44100);
   EXPECT_EQ(f.video_index_path[0], 0);
+  // A count the encoder got wrong: the frames from the first one taken on
+  // are counted (the Xing frame, no packet to ffprobe, among them when the
+  // first one taken is not behind it).
+  const std::size_t count_at =
+      std::search(raw.begin(), raw.end(), std::begin("Xing"), std::end("Xing") - 1) - raw.begin() + 8;
+  ASSERT_LT(count_at + 4, raw.size());
+  const int xing_frame = int(count_at) - 8 - 36;
+  const int frames_held =
+      int(std::count_if(packets.begin(), packets.end(), [&](const packet& k) { return k.pos >= f.data_offset; })) +
+      (f.data_offset <= xing_frame ? 1 : 0);
+  EXPECT_GT(frames_held, 100);
+  for (std::uint32_t wrong : {0u, 1u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    bytes patched = raw;
+    for (int i = 0; i < 4; ++i) patched[count_at + i] = std::uint8_t(wrong >> (24 - 8 * i));
+    const probed_mp3 q = probe_mp3_file(write_temp_file("vbr_wrong_count.mp3", patched));
+    ASSERT_EQ(q.result, 0) << wrong;
+    EXPECT_EQ(q.file.frame_count, frames_held) << wrong;
+    EXPECT_EQ(q.file.duration_s, 1152 * frames_held / 44100) << wrong;
+  }
   const std::string audio_index = f.audio_index_path;
   EXPECT_NE(audio_index.find("/dat/fau"), std::string::npos);
   EXPECT_EQ(audio_index.substr(audio_index.size() - 4), ".dat");
@@ -119,15 +138,33 @@ TEST(Mp3Probe, FrameSequencesAndTags) {
     int duration_s;
     int vbr;
   };
-  bytes xing = cbr_frames(20000, 417);
-  std::memcpy(&xing[36], "Xing\0\0\0\x0f\0\0\x03\xe8", 12);  // 1000 frames
-  bytes vbri = cbr_frames(20000, 417);
-  std::memcpy(&vbri[36], "VBRI", 4);
-  vbri[50] = 0, vbri[51] = 0, vbri[52] = 0x01, vbri[53] = 0xF4;  // 500 frames
+  // 48 frames (the last one cut) with a VBR header whose count is given:
+  // taken when that many frames fit in the bytes, else the frames counted.
+  const auto xing = [](std::uint32_t count) {
+    bytes b = cbr_frames(20000, 417);
+    std::memcpy(&b[36], "Xing\0\0\0\x0f", 8);
+    for (int i = 0; i < 4; ++i) b[44 + i] = std::uint8_t(count >> (24 - 8 * i));
+    return b;
+  };
+  const auto vbri = [](std::uint32_t count) {
+    bytes b = cbr_frames(20000, 417);
+    std::memcpy(&b[36], "VBRI", 4);
+    for (int i = 0; i < 4; ++i) b[50 + i] = std::uint8_t(count >> (24 - 8 * i));
+    return b;
+  };
   const row rows[] = {
       {"1,000,000 bytes of 417-byte frames at 128 kbit/s", cbr_frames(1000000, 417), 0, 2398, 62, 0},
-      {"Xing header", xing, 0, 1000, 26, 2},
-      {"VBRI header", vbri, 0, 500, 13, 1},
+      {"Xing header of 40 frames", xing(40), 0, 40, 1, 2},
+      {"VBRI header of 45 frames", vbri(45), 0, 45, 1, 1},
+      {"Xing count 0", xing(0), 0, 48, 1, 2},
+      {"Xing count 1", xing(1), 0, 48, 1, 2},
+      {"Xing count 0x7FFFFFFF", xing(0x7FFFFFFF), 0, 48, 1, 2},
+      {"Xing count 0xFFFFFFFF", xing(0xFFFFFFFF), 0, 48, 1, 2},
+      {"Xing count of more frames than fit", xing(1000), 0, 48, 1, 2},
+      {"VBRI count 0", vbri(0), 0, 48, 1, 1},
+      {"VBRI count 1", vbri(1), 0, 48, 1, 1},
+      {"VBRI count 0x7FFFFFFF", vbri(0x7FFFFFFF), 0, 48, 1, 1},
+      {"VBRI count 0xFFFFFFFF", vbri(0xFFFFFFFF), 0, 48, 1, 1},
       {"short ID3v2 tag", id3_tag(300) + cbr_frames(20000, 417), 310, (310 + 20000) / 417, (310 + 20000) * 8 / 128000,
        0},
       {"ID3v2 tag longer than the first read", id3_tag(20000) + cbr_frames(20000, 417), 20010, 40010 / 417,

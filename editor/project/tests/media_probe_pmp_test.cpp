@@ -2,6 +2,7 @@
 // by name: an AMV file made by ffmpeg, MTV files laid out block by block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "media_probe_support.h"
@@ -45,6 +46,13 @@ bytes build_mtv(int width, int height, int audio_value, int frames, int per_fram
   return f;
 }
 
+// Two seconds of 160 x 120 pictures at 10 a second, with mono sound.
+std::string make_amv(const std::string& name) {
+  return ffmpeg_make(name,
+                     "-f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i sine=frequency=440:sample_rate=22050 -t 2 "
+                     "-c:v amv -pix_fmt yuvj420p -c:a adpcm_ima_amv -ac 1 -block_size 2205 -strict -1 -f amv");
+}
+
 int probe(const std::string& path, infile_rec& file) {
   msgbox_record::clear();
   return media_analyse_file(path.c_str(), &file);
@@ -54,10 +62,7 @@ int probe(const std::string& path, infile_rec& file) {
 
 TEST(PmpProbe, AmvMadeByFfmpeg) {
   REQUIRE_TOOL("ffmpeg");
-  const std::string path =
-      ffmpeg_make("clip.amv",
-                  "-f lavfi -i testsrc=size=160x120:rate=10 -f lavfi -i sine=frequency=440:sample_rate=22050 -t 2 "
-                  "-c:v amv -pix_fmt yuvj420p -c:a adpcm_ima_amv -ac 1 -block_size 2205 -strict -1 -f amv");
+  const std::string path = make_amv("clip.amv");
   ASSERT_FALSE(path.empty());
   infile_rec f{};
   ASSERT_EQ(probe(path, f), 0);
@@ -78,6 +83,44 @@ TEST(PmpProbe, AmvMadeByFfmpeg) {
   EXPECT_EQ(probe(write_temp_file("broken.amv", bytes(600, 'x')), g), -1);
   expect_one_box("文件", "QuvelFLV编辑器");
   EXPECT_NE(msgbox_record::shown()[0].text.find("没有发现音视频编码信息"), std::string::npos);
+}
+
+// ffmpeg's AMV with one header figure replaced by one no file holds: each
+// is refused as an analysis error, never taken into the record.
+TEST(PmpProbe, AmvWithImpossibleHeaderFigures) {
+  REQUIRE_TOOL("ffmpeg");
+  const std::string path = make_amv("figures.amv");
+  ASSERT_FALSE(path.empty());
+  const bytes clip = read_file(path);
+  const auto find = [&](const char* id, std::size_t from = 0) {
+    return std::size_t(std::search(clip.begin() + long(from), clip.end(), id, id + 4) - clip.begin());
+  };
+  const std::size_t amvh = find("amvh") + 8;
+  // The sound's format chunk is the one whose first bytes are not zero.
+  std::size_t strf = find("strf") + 8;
+  while (strf < clip.size() && clip[strf] == 0 && clip[strf + 1] == 0) strf = find("strf", strf) + 8;
+  ASSERT_LT(strf + 8, clip.size());
+  const struct {
+    const char* what;
+    std::size_t at;
+    std::uint32_t value;
+  } rows[] = {
+      {"width 2147483647", amvh + 32, 2147483647u},
+      {"height 2147483647", amvh + 36, 2147483647u},
+      {"width 0", amvh + 32, 0},
+      {"frame rate 4294967295", amvh + 40, 4294967295u},
+      {"sound rate 0xFFFFFFFF", strf + 4, 0xFFFFFFFFu},
+      {"sound rate 0x7FFFFFFF", strf + 4, 0x7FFFFFFFu},
+  };
+  for (const auto& r : rows) {
+    bytes b = clip;
+    for (int i = 0; i < 4; ++i) b[r.at + std::size_t(i)] = std::uint8_t(r.value >> (8 * i));
+    infile_rec f{};
+    EXPECT_LT(probe(write_temp_file("figures_bad.amv", b), f), 0) << r.what;
+    ASSERT_EQ(msgbox_record::shown().size(), 1u) << r.what;
+    EXPECT_EQ(msgbox_record::shown()[0].caption, "QuvelFLV编辑器") << r.what;
+    EXPECT_EQ(f.media_kind, 0) << r.what;
+  }
 }
 
 TEST(PmpProbe, MtvFilesAndTheirRefusals) {

@@ -2,6 +2,7 @@
 // compressed through zirezo, and broken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "flash/swf_reader.h"
@@ -15,6 +16,20 @@ using namespace swf_test;
 using namespace zarvtest;
 
 // ---- the probe's SWF branch ---------------------------------------------------------
+
+namespace {
+
+// A video stream header announcing `announced` frames, followed by `held`
+// VideoFrame tags of the stream.
+swf_builder video_movie(int announced, int held, int w = 176, int h = 144, int codec = 2,
+                        swf_builder movie = swf_builder()) {
+  movie.video_stream(announced, w, h, codec);
+  for (int k = 0; k < held; ++k)
+    movie.tag(SWFTAG_VIDEO_FRAME, {1, 0, std::uint8_t(k), std::uint8_t(k >> 8), 0, 0, 0x84});
+  return movie;
+}
+
+}  // namespace
 
 class SwfProbe : public ::testing::Test {
 protected:
@@ -96,16 +111,51 @@ TEST_F(SwfProbe, MovieMadeByFfmpeg) {
   g_swf_file = nullptr;
 }
 
+// ffmpeg's movie with its stream header's figures replaced: a frame count
+// the file does not hold gives way to the frames it holds; a picture size
+// no decoder takes is refused.
+TEST_F(SwfProbe, FfmpegMovieWithImpossibleStreamHeader) {
+  REQUIRE_TOOL("ffmpeg");
+  const std::string path = ffmpeg_swf();
+  ASSERT_FALSE(path.empty());
+  const bytes movie = read_file(path);
+  const bytes stream_tag{0x0A, 0x0F};  // DefineVideoStream, 10 bytes
+  const auto at = std::search(movie.begin(), movie.end(), stream_tag.begin(), stream_tag.end()) - movie.begin() + 2;
+  ASSERT_LT(std::size_t(at) + 10, movie.size());
+  const auto patched = [&](int field, std::uint16_t a, std::uint16_t b) {
+    bytes m = movie;
+    m[std::size_t(at + field)] = std::uint8_t(a), m[std::size_t(at + field + 1)] = std::uint8_t(a >> 8);
+    m[std::size_t(at + field + 2)] = std::uint8_t(b), m[std::size_t(at + field + 3)] = std::uint8_t(b >> 8);
+    return m;
+  };
+  infile_rec f{};
+  ASSERT_EQ(probe(patched(2, 65535, 64), f), 0);  // 65535 frames announced in a 2-second movie
+  EXPECT_EQ(f.frame_count, 20);
+  EXPECT_EQ(f.duration_s, 2);
+  for (std::uint16_t side : {0, 65535}) {
+    EXPECT_EQ(probe(patched(4, side, side), f), -1) << side;
+    expect_one_box("不支持该文件", "Quvel多媒体播放器");
+  }
+}
+
 TEST_F(SwfProbe, HandBuiltMoviesAndRefusals) {
   infile_rec f{};
-  ASSERT_EQ(probe(swf_builder().video_stream(30, 176, 144, 2).end().b, f), 0);
+  ASSERT_EQ(probe(video_movie(30, 30).end().b, f), 0);
   EXPECT_EQ(f.media_kind, 3994);  // no sound stream head
   EXPECT_EQ(f.audio_format, -1);
+  EXPECT_EQ(f.frame_count, 30);
   EXPECT_EQ(f.duration_s, 2);  // 30 frames at 12 per second
 
-  swf_builder zero_rate(rect(0, 6400, 0, 4800), 0, 0);
-  ASSERT_EQ(probe(zero_rate.video_stream(30, 176, 144, 2).end().b, f), 0);
+  ASSERT_EQ(probe(video_movie(30, 30, 176, 144, 2, swf_builder(rect(0, 6400, 0, 4800), 0, 0)).end().b, f), 0);
   EXPECT_EQ(f.duration_s, 0);
+
+  // The stream header's count against the frames the file holds: 36 frames
+  // at 12 a second are 3 seconds, whatever the header says.
+  for (int announced : {65535, 1, 0}) {
+    ASSERT_EQ(probe(video_movie(announced, 36).end().b, f), 0) << announced;
+    EXPECT_EQ(f.frame_count, 36) << announced;
+    EXPECT_EQ(f.duration_s, 3) << announced;
+  }
 
   // A body that inflates to more than three times the file's length.
   swf_builder big;
@@ -117,7 +167,11 @@ TEST_F(SwfProbe, HandBuiltMoviesAndRefusals) {
     bytes data;
     const char* text;
   } rows[] = {
-      {"VP6 video", swf_builder().video_stream(30, 176, 144, 4).end().b, "不支持该文件"},
+      {"VP6 video", video_movie(30, 30, 176, 144, 4).end().b, "不支持该文件"},
+      {"picture of 65535 x 65535", video_movie(30, 30, 65535, 65535).end().b, "不支持该文件"},
+      {"picture of 0 x 0", video_movie(30, 30, 0, 0).end().b, "不支持该文件"},
+      {"picture of 176 x 0", video_movie(30, 30, 176, 0).end().b, "不支持该文件"},
+      {"stream header without its frames", video_movie(65535, 0).end().b, "文件"},
       {"no video stream", swf_builder().tag(19, {1, 2}).end().b, "文件"},
       {"body inflating beyond three times the file", squeezed, "文件"},
       {"compressed body that is no zlib stream", bytes{'C', 'W', 'S', 6, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7}, "文件"},
@@ -135,6 +189,9 @@ TEST_F(SwfProbe, HandBuiltMoviesAndRefusals) {
     infile_rec g{};
     EXPECT_EQ(probe(r.data, g), -1) << r.what;
     expect_one_box(r.text, "Quvel多媒体播放器");
+    if (std::strstr(r.what, "without its frames")) {
+      EXPECT_NE(msgbox_record::shown()[0].text.find("没有发现视频编码信息"), std::string::npos);
+    }
     EXPECT_EQ(g_swf_file, nullptr) << r.what;
   }
 }

@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -185,6 +186,81 @@ TEST_F(SourceJobs, TheAnalysisThumbnailsTheRangeAsFfmpegDecodesIt) {
     EXPECT_EQ(back.entries[std::size_t(k)].thumb_len > 0, made) << "frame " << k;
   }
   EXPECT_EQ(back.header.width, 160);
+}
+
+// H.264 as encoders write it, with B-pictures that the decoder gives some
+// frames late: each thumbnail is still ffmpeg's picture of its own frame,
+// up to the last frames of the range.
+TEST(SourceJobsH264, TheAnalysisThumbnailsEachFrameInItsPlace) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  ASSERT_GE(codec_load_zirezo(), 0);
+  ASSERT_EQ(codec_load_zarvx264decode(), 0);  // bound for the whole run, as the editor binds it
+  const struct {
+    const char* profile;
+    int b_frames;
+  } rows[] = {{"baseline", 0}, {"main", 0}, {"main", 2}, {"high", 0}, {"high", 2}, {"high", 3}};
+  for (const auto& row : rows) {
+    const std::string what = std::string(row.profile) + " with " + std::to_string(row.b_frames) + " B-pictures";
+    const std::string path = zarvtest::ffmpeg_make(
+        "jobs_h264.flv",
+        "-f lavfi -i testsrc=size=160x120:rate=25 -t 2 -c:v libx264 -pix_fmt yuv420p -g 10 -profile:v " +
+            std::string(row.profile) + " -bf " + std::to_string(row.b_frames) + " -an -f flv");
+    ASSERT_FALSE(path.empty()) << what;
+    infile_rec file{};
+    ASSERT_EQ(media_analyse_file(path.c_str(), &file), 0) << what;
+    vidx_file v;
+    ASSERT_EQ(vidx_read(file.video_index_path, true, v), INDEX_READ_OK);
+    const zarvtest::bytes bytes = zarvtest::read_file(path);
+    recording_report report;
+    video_analysis_job job;
+    job.source_path = path;
+    job.index_path = file.video_index_path;
+    job.codec = mediakind_flv_video_codec(file.media_kind);
+    job.header = {file.width, file.height, file.frame_rate, 0};
+    job.avc_config = v.avc_config;
+    // The place of each entry among the pictures (-1: the configuration or
+    // the end of the sequence).
+    std::vector<int> place;
+    int pictures = 0;
+    for (vidx_entry_rec& e : v.entries) {
+      report.data.video.push_back(e);
+      report.data.video.back().thumb = nullptr;
+      report.data.video.back().thumb_len = 0;
+      place.push_back(bytes[std::size_t(e.offset)] == 1 ? pictures++ : -1);
+    }
+    ASSERT_EQ(pictures, 50) << what;
+    job.frames = report.data.video;
+    job.start = 0;
+    job.end = int(job.frames.size());
+    source_job_flags flags;
+    g_playing = 1;
+    EXPECT_EQ(video_analysis_run(job, flags, report), SOURCE_JOB_DONE) << what;
+    g_playing = 0;
+    // Every 250 ms of 2 s, the last ones among them.
+    EXPECT_GE(report.frames_made.size(), 7u) << what;
+    EXPECT_TRUE(std::any_of(report.frames_made.begin(), report.frames_made.end(), [&](int k) {
+      return place[std::size_t(k)] >= 43;
+    })) << what;
+    const std::string raw = zarvtest::temp_path("jobs_h264.bgr");
+    ASSERT_TRUE(zarvtest::run_ffmpeg("-i " + path + " -fps_mode passthrough -f rawvideo -pix_fmt bgr24 " + raw));
+    const zarvtest::bytes reference = zarvtest::read_file(raw);
+    const std::size_t frame_size = 160 * 120 * 3;
+    ASSERT_EQ(reference.size(), 50 * frame_size) << what;
+    for (int k : report.frames_made) {
+      ASSERT_GE(place[std::size_t(k)], 0) << what << " entry " << k;
+      Crgbimage theirs(160, 120);
+      for (int y = 0; y < 120; ++y)
+        std::memcpy(theirs.row(y),
+                    reference.data() + std::size_t(place[std::size_t(k)]) * frame_size + std::size_t(y) * 480, 480);
+      img_resize(theirs, THUMB_WIDTH, THUMB_HEIGHT);
+      Crgbimage ours(THUMB_WIDTH, THUMB_HEIGHT, 0xFFFFFF);
+      ASSERT_TRUE(thumb_load(report.data.video[std::size_t(k)], ours));
+      EXPECT_GT(psnr(ours, theirs), 35.0) << what << " frame " << place[std::size_t(k)];
+    }
+    index_file_remove(file.video_index_path);
+    index_file_remove(file.audio_index_path);
+  }
+  codec_free_zirezo();
 }
 
 TEST_F(SourceJobs, ACachedRangeIsNotAnalysedAgain) {
