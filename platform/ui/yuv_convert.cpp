@@ -40,13 +40,18 @@ std::uint32_t yuv_to_rgb(int y, int u, int v) {
   return (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
 }
 
+std::vector<int> stretch_map(int first, int span, int n) {
+  std::vector<int> map(n);
+  for (int i = 0; i < n; ++i) map[i] = first + static_cast<int>(static_cast<long>(i) * span / n);
+  return map;
+}
+
 std::vector<std::uint32_t> yuv_stretch_to_rgb(const yuv_picture& p, const RECT& src, int dst_w, int dst_h) {
   std::vector<std::uint32_t> out(static_cast<std::size_t>(dst_w) * dst_h);
   const int src_w = src.right - src.left, src_h = src.bottom - src.top;
-  std::vector<int> columns(dst_w);
-  for (int x = 0; x < dst_w; ++x) columns[x] = src.left + static_cast<int>(static_cast<long>(x) * src_w / dst_w);
+  const std::vector<int> columns = stretch_map(src.left, src_w, dst_w), rows = stretch_map(src.top, src_h, dst_h);
   for (int y = 0; y < dst_h; ++y) {
-    const int sy = src.top + static_cast<int>(static_cast<long>(y) * src_h / dst_h);
+    const int sy = rows[y];
     std::uint32_t* row = out.data() + static_cast<std::size_t>(y) * dst_w;
     for (int x = 0; x < dst_w; ++x) {
       const yuv s = sample(p, columns[x], sy);

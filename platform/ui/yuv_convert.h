@@ -11,6 +11,10 @@ namespace platform_detail {
 
 std::uint32_t yuv_to_rgb(int y, int u, int v);
 
+// The nearest-pixel stretch of `span` source places from `first` over n
+// destination places: the source place of each.
+std::vector<int> stretch_map(int first, int span, int n);
+
 // One surface's memory as the overlay converter reads it.
 struct yuv_picture {
   DWORD fourcc;  // "YUY2", "UYVY" or "YV12"

@@ -248,3 +248,78 @@ TEST_F(Overlay, RgbSurfaceBlitsStretchedOntoTheWindow) {
   EXPECT_EQ(ui_test::pixel_at(hwnd, WIN_W - 1, WIN_H - 1), RGB(255, 0, 0));
   s->Release();
 }
+
+// Blits of RGB surfaces onto the window: every pixel is the one the nearest
+// pixel rule x * source width / destination width picks, read at the
+// surface's depth, wherever the destination lies (in, astride or off the
+// window's edges), for 1:1 copies, stretches and shrinks of odd sizes.
+TEST_F(Overlay, RgbBlitsShowTheNearestSourcePixelAtEveryDepthAndPlace) {
+  constexpr int SRC_W = 37, SRC_H = 23;
+  // 0x00RRGGBB of the surface's pixel (x, y) as the blit reads it.
+  auto read = [](const std::uint8_t* p, int bits) -> COLORREF {
+    if (bits == 16) {
+      const int v = p[0] | p[1] << 8, r = v >> 11 & 31, g = v >> 5 & 63, b = v & 31;
+      return RGB(r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2);
+    }
+    return RGB(p[2], p[1], p[0]);
+  };
+  const struct {
+    RECT src;
+    RECT dst;  // in client coordinates
+  } cases[] = {
+      {{0, 0, SRC_W, SRC_H}, {0, 0, SRC_W, SRC_H}},              // 1:1
+      {{0, 0, SRC_W, SRC_H}, {40, 20, 40 + SRC_W, 20 + SRC_H}},  // 1:1 astride the right and bottom edges
+      {{3, 2, 30, 21}, {-5, -4, 22, 15}},                        // a part, astride the left and top edges
+      {{0, 0, SRC_W, SRC_H}, {0, 0, WIN_W, WIN_H}},              // stretched
+      {{1, 1, SRC_W, SRC_H}, {2, 3, 21, 14}},                    // shrunk
+      {{0, 0, SRC_W, SRC_H}, {5, 5, 5 + 2 * SRC_W + 1, 5 + SRC_H / 2}},
+  };
+  for (int bits : {16, 24, 32}) {
+    DDSURFACEDESC2 d;
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.dwWidth = SRC_W;
+    d.dwHeight = SRC_H;
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    d.ddpfPixelFormat.dwFlags = DDPF_RGB;
+    d.ddpfPixelFormat.dwRGBBitCount = static_cast<DWORD>(bits);
+    IDirectDrawSurface7* s = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
+    ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    auto* memory = static_cast<std::uint8_t*>(d.lpSurface);
+    const long pitch = d.lPitch;
+    unsigned seed = 12345u + static_cast<unsigned>(bits);
+    for (long i = 0; i < pitch * SRC_H; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      memory[i] = static_cast<std::uint8_t>(seed >> 16);  // the fourth byte of 32-bit pixels too
+    }
+    ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+    for (const auto& c : cases) {
+      HDC dc = GetDC(hwnd);
+      HBRUSH brush = CreateSolidBrush(BACKGROUND);
+      RECT whole{0, 0, WIN_W, WIN_H};
+      FillRect(dc, &whole, brush);
+      DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+      ReleaseDC(hwnd, dc);
+      POINT at{c.dst.left, c.dst.top};
+      ClientToScreen(hwnd, &at);
+      RECT dst{at.x, at.y, at.x + c.dst.right - c.dst.left, at.y + c.dst.bottom - c.dst.top};
+      RECT src = c.src;
+      ASSERT_EQ(primary->Blt(&dst, s, &src, DDBLT_WAIT, nullptr), DD_OK);
+      const ui_test::picture shot = ui_test::capture(hwnd);
+      ASSERT_EQ(shot.width, WIN_W);
+      const long sw = src.right - src.left, sh = src.bottom - src.top;
+      const long dw = c.dst.right - c.dst.left, dh = c.dst.bottom - c.dst.top;
+      for (int y = 0; y < WIN_H; ++y)
+        for (int x = 0; x < WIN_W; ++x) {
+          COLORREF want = BACKGROUND;
+          if (x >= c.dst.left && x < c.dst.right && y >= c.dst.top && y < c.dst.bottom) {
+            const long sx = src.left + (x - c.dst.left) * sw / dw, sy = src.top + (y - c.dst.top) * sh / dh;
+            want = read(memory + sy * pitch + sx * (bits / 8), bits);
+          }
+          ASSERT_EQ(shot.at(x, y), want) << bits << " bits, destination from " << c.dst.left << "," << c.dst.top
+                                         << ", pixel " << x << "," << y;
+        }
+    }
+    s->Release();
+  }
+}
