@@ -317,6 +317,48 @@ TEST(Gdi, RotatedFontsDrawAlongTheirEscapement) {
   DeleteObject(reinterpret_cast<HGDIOBJ>(font));
 }
 
+// Text in an exclusive-or mode changes every pixel the same text drawn
+// plainly inks (bold italic, turned, centred, astride the edges), with the
+// text colour itself, and nothing else; drawn twice it is gone.
+TEST(Gdi, ExclusiveOrTextCoversAllItsInk) {
+  const COLORREF ink = RGB(255, 255, 0);
+  const struct {
+    int escapement, x, y;
+    UINT align;
+  } cases[] = {
+      {0, 2, 2, TA_TOP | TA_LEFT},     {0, 100, 40, TA_TOP | TA_LEFT},         {0, -8, -6, TA_TOP | TA_LEFT},
+      {900, 30, 58, TA_TOP | TA_LEFT}, {450, 20, 50, TA_BASELINE | TA_CENTER}, {2700, 40, 59, TA_BOTTOM | TA_RIGHT}};
+  for (const auto& k : cases) {
+    HFONT font = CreateFontA(20, 10, k.escapement, 10, 900, 1, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "SimHei");
+    auto write = [&](canvas& c, int rop) {
+      SelectObject(c.dc, reinterpret_cast<HGDIOBJ>(font));
+      SetBkMode(c.dc, TRANSPARENT);
+      SetTextColor(c.dc, ink);
+      SetTextAlign(c.dc, k.align);
+      SetROP2(c.dc, rop);
+      TextOutA(c.dc, k.x, k.y, "00:12:34 WMfj", 13);
+    };
+    canvas plain(120, 60, RGB(0, 0, 0)), exclusive(120, 60, RGB(0, 0, 0));
+    write(plain, R2_COPYPEN);
+    write(exclusive, R2_XORPEN);
+    const auto inked = plain.pixels(), changed = exclusive.pixels();
+    int inked_count = 0;
+    for (std::size_t i = 0; i < inked.size(); ++i) {
+      ASSERT_TRUE(changed[i] == 0 || changed[i] == ink) << "escapement " << k.escapement << ", pixel " << i;
+      if (inked[i] != 0) {
+        ++inked_count;
+        ASSERT_EQ(changed[i], ink) << "escapement " << k.escapement << ", x " << i % 120 << ", y " << i / 120;
+      }
+    }
+    EXPECT_GT(inked_count, 20) << "escapement " << k.escapement;
+    write(exclusive, R2_XORPEN);
+    EXPECT_EQ(exclusive.count(RGB(0, 0, 0)), 120 * 60);
+    SelectObject(plain.dc, GetStockObject(SYSTEM_FONT));
+    SelectObject(exclusive.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(reinterpret_cast<HGDIOBJ>(font));
+  }
+}
+
 namespace {
 LRESULT CALLBACK painted_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_PAINT) {
