@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -319,6 +320,58 @@ TEST_F(Overlay, RgbBlitsShowTheNearestSourcePixelAtEveryDepthAndPlace) {
           ASSERT_EQ(shot.at(x, y), want) << bits << " bits, destination from " << c.dst.left << "," << c.dst.top
                                          << ", pixel " << x << "," << y;
         }
+    }
+    s->Release();
+  }
+}
+
+// Overlays of every format, 1:1 and stretched: each pixel of the window is
+// the integer BT.601 conversion of the Y, U and V the nearest source pixel
+// has (random samples, so that clamping at both ends is met).
+TEST_F(Overlay, OverlayPixelsAreTheIntegerConversionOfTheNearestSample) {
+  auto clamp8 = [](int v) { return std::min(255, std::max(0, v)); };
+  auto convert = [&](int y, int u, int v) {
+    const int c = 298 * (y - 16) + 128, d = u - 128, e = v - 128;
+    return RGB(clamp8((c + 409 * e) >> 8), clamp8((c - 100 * d - 208 * e) >> 8), clamp8((c + 516 * d) >> 8));
+  };
+  for (DWORD fourcc :
+       {MAKEFOURCC('Y', 'U', 'Y', '2'), MAKEFOURCC('U', 'Y', 'V', 'Y'), MAKEFOURCC('Y', 'V', '1', '2')}) {
+    IDirectDrawSurface7* s = overlay(fourcc);
+    ASSERT_NE(s, nullptr);
+    DDSURFACEDESC2 d;
+    ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    auto* bits = static_cast<std::uint8_t*>(d.lpSurface);
+    const long pitch = d.lPitch;
+    const long bytes = fourcc == MAKEFOURCC('Y', 'V', '1', '2') ? pitch * PIC_H * 3 / 2 : pitch * PIC_H;
+    unsigned seed = fourcc;
+    for (long i = 0; i < bytes; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      bits[i] = static_cast<std::uint8_t>(seed >> 16);
+    }
+    ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+    auto sample = [&](int x, int y) {
+      const std::uint8_t* row = bits + y * pitch;
+      if (fourcc == MAKEFOURCC('Y', 'V', '1', '2')) {
+        const std::uint8_t* v_plane = bits + pitch * PIC_H;
+        const std::uint8_t* u_plane = v_plane + (pitch / 2) * (PIC_H / 2);
+        const long at = (y / 2) * (pitch / 2) + x / 2;
+        return convert(row[x], u_plane[at], v_plane[at]);
+      }
+      const std::uint8_t* p = row + (x & ~1) * 2;
+      if (fourcc == MAKEFOURCC('U', 'Y', 'V', 'Y')) return convert(p[1 + (x & 1) * 2], p[0], p[2]);
+      return convert(p[(x & 1) * 2], p[1], p[3]);
+    };
+    for (const SIZE size : {SIZE{PIC_W, PIC_H}, SIZE{WIN_W, WIN_H}, SIZE{WIN_W - 7, WIN_H - 5}}) {
+      POINT at{0, 0};
+      ClientToScreen(hwnd, &at);
+      RECT src{0, 0, PIC_W, PIC_H}, dst{at.x, at.y, at.x + size.cx, at.y + size.cy};
+      ASSERT_EQ(s->UpdateOverlay(&src, primary, &dst, DDOVER_SHOW, nullptr), DD_OK);
+      const ui_test::picture shot = ui_test::capture(hwnd);
+      for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+          ASSERT_EQ(shot.at(x, y), sample(x * PIC_W / size.cx, y * PIC_H / size.cy))
+              << "format " << std::hex << fourcc << std::dec << ", " << size.cx << "x" << size.cy << ", pixel " << x
+              << "," << y;
     }
     s->Release();
   }
