@@ -347,9 +347,9 @@ private:
   void with_rows(const RECT& s, int w, int h, const std::function<void(const picture_rows&)>& use) {
     std::lock_guard lock(mutex_);
     if (format_.dwFlags & DDPF_FOURCC) {
-      const std::vector<std::uint32_t> pixels = platform_detail::yuv_stretch_to_rgb(
-          yuv_picture{format_.dwFourCC, memory_.data(), pitch_, width_, height_}, s, w, h);
-      use([&](int y) { return pixels.data() + static_cast<std::size_t>(y) * w; });
+      platform_detail::yuv_stretch_to_rgb(yuv_picture{format_.dwFourCC, memory_.data(), pitch_, width_, height_}, s, w,
+                                          h, converted_);
+      use([&](int y) { return converted_.data() + static_cast<std::size_t>(y) * w; });
       return;
     }
     const std::vector<int> columns = platform_detail::stretch_map(s.left, s.right - s.left, w);
@@ -485,7 +485,8 @@ private:
   bool keyed_ = false;
   DWORD key_ = 0;
   dd_surface* primary_ = nullptr;
-  keyed_trace trace_;  // touched by present() only, on the presenting thread
+  keyed_trace trace_;                     // touched by present() only, on the presenting thread
+  std::vector<std::uint32_t> converted_;  // an overlay's picture in 32-bit pixels, under mutex_
   // GetDC of an RGB surface: a memory DC holding a copy until ReleaseDC.
   HDC dc_ = nullptr;
   HBITMAP dc_bitmap_ = nullptr;

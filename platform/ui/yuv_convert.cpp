@@ -85,8 +85,8 @@ std::vector<int> stretch_map(int first, int span, int n) {
   return map;
 }
 
-std::vector<std::uint32_t> yuv_stretch_to_rgb(const yuv_picture& p, const RECT& src, int dst_w, int dst_h) {
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(dst_w) * dst_h);
+void yuv_stretch_to_rgb(const yuv_picture& p, const RECT& src, int dst_w, int dst_h, std::vector<std::uint32_t>& out) {
+  out.resize(static_cast<std::size_t>(dst_w) * dst_h);
   const int src_w = src.right - src.left, src_h = src.bottom - src.top;
   const std::vector<int> columns = stretch_map(src.left, src_w, dst_w), rows = stretch_map(src.top, src_h, dst_h);
   std::vector<std::int16_t> samples(3 * static_cast<std::size_t>(dst_w) + 24);
@@ -103,7 +103,6 @@ std::vector<std::uint32_t> yuv_stretch_to_rgb(const yuv_picture& p, const RECT& 
     for (; x + 8 <= dst_w; x += 8) eight_to_rgb(ys + x, us + x, vs + x, row + x);
     for (; x < dst_w; ++x) row[x] = yuv_to_rgb(ys[x], us[x], vs[x]);
   }
-  return out;
 }
 
 }  // namespace platform_detail

@@ -24,7 +24,9 @@ struct yuv_picture {
 };
 
 // The source rectangle of the picture, converted and stretched (nearest
-// pixel) to dst_w x dst_h pixels, rows top-down.
-std::vector<std::uint32_t> yuv_stretch_to_rgb(const yuv_picture& picture, const RECT& src, int dst_w, int dst_h);
+// pixel) to dst_w x dst_h pixels, rows top-down, into `out` (whose memory
+// is used again from one picture to the next).
+void yuv_stretch_to_rgb(const yuv_picture& picture, const RECT& src, int dst_w, int dst_h,
+                        std::vector<std::uint32_t>& out);
 
 }  // namespace platform_detail
