@@ -15,17 +15,18 @@ void filter_segment(std::uint8_t* s, std::ptrdiff_t step, bool dc_mode, int qp) 
   auto at = [&](int n) -> int { return s[(n - 1) * step]; };  // at(1) is s1
   if (dc_mode) {
     if (std::abs(at(1) - at(8)) >= 2 * qp) return;
-    int p[10];
-    for (int n = 0; n < 10; ++n) p[n] = at(n);
-    const int left = std::abs(p[0] - p[1]) < qp ? p[0] : p[1];
-    const int right = std::abs(p[8] - p[9]) < qp ? p[9] : p[8];
-    static constexpr int weight[9] = {1, 1, 2, 2, 4, 2, 2, 1, 1};
+    // s1..s8 padded with the edge values four places on each side:
+    // q[m + 3] stands for place m of -3..12.
+    const int s0 = at(0), s9 = at(9);
+    int q[16];
+    for (int n = 1; n <= 8; ++n) q[n + 3] = at(n);
+    const int left = std::abs(s0 - q[4]) < qp ? s0 : q[4];
+    const int right = std::abs(q[11] - s9) < qp ? s9 : q[11];
+    for (int m = 0; m < 4; ++m) q[m] = left, q[12 + m] = right;
+    // Weights 1 1 2 2 4 2 2 1 1 over places n - 4 .. n + 4.
     for (int n = 1; n <= 8; ++n) {
-      int sum = 0;
-      for (int k = -4; k <= 4; ++k) {
-        const int m = n + k;
-        sum += weight[k + 4] * (m < 1 ? left : m > 8 ? right : p[m]);
-      }
+      const int* c = q + n + 3;
+      const int sum = c[-4] + c[-3] + 2 * (c[-2] + c[-1]) + 4 * c[0] + 2 * (c[1] + c[2]) + c[3] + c[4];
       s[(n - 1) * step] = static_cast<std::uint8_t>((sum + 8) >> 4);
     }
     return;

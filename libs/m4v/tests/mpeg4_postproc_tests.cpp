@@ -1,6 +1,8 @@
 // The deblocking filters against their formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -32,6 +34,39 @@ TEST(deblocking, dc_offset_mode_smooths_a_flat_segment) {
   // |s1 - s8| of 2 x QP or more: nothing.
   const auto steep = filtered({50, 50, 50, 50, 50, 70, 70, 70, 70, 70}, true, 10);
   EXPECT_EQ(steep[4], 50);
+}
+
+// The DC-offset filter as first written: each tap's place looked up, the
+// outer values standing in past s1 and s8.
+std::vector<std::uint8_t> dc_offset_reference(std::vector<std::uint8_t> s, int qp) {
+  if (std::abs(s[1] - s[8]) >= 2 * qp) return s;
+  int p[10];
+  for (int n = 0; n < 10; ++n) p[n] = s[n];
+  const int left = std::abs(p[0] - p[1]) < qp ? p[0] : p[1];
+  const int right = std::abs(p[8] - p[9]) < qp ? p[9] : p[8];
+  static constexpr int weight[9] = {1, 1, 2, 2, 4, 2, 2, 1, 1};
+  for (int n = 1; n <= 8; ++n) {
+    int sum = 0;
+    for (int k = -4; k <= 4; ++k) {
+      const int m = n + k;
+      sum += weight[k + 4] * (m < 1 ? left : m > 8 ? right : p[m]);
+    }
+    s[n] = static_cast<std::uint8_t>((sum + 8) >> 4);
+  }
+  return s;
+}
+
+TEST(deblocking, dc_offset_mode_matches_the_tap_by_tap_sums_on_random_segments) {
+  unsigned seed = 2024;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, static_cast<int>(seed >> 16); };
+  for (int i = 0; i < 200000; ++i) {
+    // Near-flat segments (the mode's own), with outer values near or far.
+    const int base = next() % 256, spread = 1 + next() % 40, qp = 1 + next() % 31;
+    std::vector<std::uint8_t> seg(10);
+    for (auto& v : seg) v = static_cast<std::uint8_t>(std::clamp(base + next() % spread - spread / 2, 0, 255));
+    const std::vector<std::uint8_t> want = dc_offset_reference(seg, qp);
+    ASSERT_EQ(filtered(seg, true, qp), want) << "segment " << i << ", qp " << qp;
+  }
 }
 
 TEST(deblocking, filter_sets_by_level) {
