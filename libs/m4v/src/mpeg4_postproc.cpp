@@ -3,6 +3,8 @@
 // flat areas take.
 #include "mpeg4_postproc.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -55,17 +57,42 @@ void filter_segment(std::uint8_t* s, std::ptrdiff_t step, bool dc_mode, int qp) 
 
 namespace {
 
-int flat_pairs(const std::uint8_t* s, std::ptrdiff_t step) {
-  int count = 0;
-  for (int n = 0; n < 7; ++n) count += std::abs(s[n * step] - s[(n + 1) * step]) <= 1;
-  return count;
+__m128i eight_bytes(const std::uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+
+// 0xFF in the byte lanes where |a - b| <= 1.
+__m128i near_lanes(__m128i a, __m128i b) {
+  const __m128i diff = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+  return _mm_cmpeq_epi8(_mm_subs_epu8(diff, _mm_set1_epi8(1)), _mm_setzero_si128());
+}
+
+// The sum of the byte lanes' counts.
+int lane_total(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+}
+
+// The flat pairs (neighbours differing by at most 1) of s1..s8 in each of
+// four rows, s1 at `s` (s9 is read and left out).
+int flat_pairs_across(const std::uint8_t* s, int pitch) {
+  const __m128i seven = _mm_set_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1);
+  __m128i counts = _mm_setzero_si128();
+  for (int r = 0; r < 4; ++r, s += pitch)
+    counts = _mm_sub_epi8(counts, _mm_and_si128(near_lanes(eight_bytes(s), eight_bytes(s + 1)), seven));
+  return lane_total(counts);
+}
+
+// The flat pairs down each of eight columns of eight rows from `s`.
+int flat_pairs_down(const std::uint8_t* s, int pitch) {
+  __m128i counts = _mm_setzero_si128();
+  for (int n = 0; n < 7; ++n, s += pitch)
+    counts = _mm_sub_epi8(counts, near_lanes(eight_bytes(s), eight_bytes(s + pitch)));
+  return lane_total(_mm_unpacklo_epi64(counts, _mm_setzero_si128()));
 }
 
 // The vertical block edges of a strip of 4 rows starting at `row`.
 void filter_vertical_edges(std::uint8_t* plane, int pitch, int w, int row, int mb_shift, const decoder_state& st) {
   for (int x = 8; x + 4 < w; x += 8) {  // s0 and s9 must lie inside the plane
-    int flat = 0;
-    for (int r = 0; r < 4; ++r) flat += flat_pairs(plane + (row + r) * pitch + x - 4, 1);
+    const int flat = flat_pairs_across(plane + row * pitch + x - 4, pitch);
     const int qp = st.qscale[(row >> mb_shift) * MAX_MB_COLS + (x >> mb_shift)];
     for (int r = 0; r < 4; ++r) filter_segment(plane + (row + r) * pitch + x - 4, 1, flat >= 16, qp);
   }
@@ -75,8 +102,7 @@ void filter_vertical_edges(std::uint8_t* plane, int pitch, int w, int row, int m
 void filter_horizontal_edge(std::uint8_t* plane, int pitch, int w, int edge, int strip_row, int mb_shift,
                             const decoder_state& st) {
   for (int x = 0; x + 8 <= w; x += 8) {
-    int flat = 0;
-    for (int c = 0; c < 8; ++c) flat += flat_pairs(plane + (edge - 4) * pitch + x + c, pitch);
+    const int flat = flat_pairs_down(plane + (edge - 4) * pitch + x, pitch);
     const int qp = st.qscale[(strip_row >> mb_shift) * MAX_MB_COLS + (x >> mb_shift)];
     for (int c = 0; c < 8; ++c) filter_segment(plane + (edge - 4) * pitch + x + c, pitch, flat >= 33, qp);
   }
