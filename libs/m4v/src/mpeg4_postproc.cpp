@@ -99,12 +99,46 @@ void filter_vertical_edges(std::uint8_t* plane, int pitch, int w, int row, int m
 }
 
 // The horizontal edge at `edge` (rows edge - 4 .. edge + 3 exist).
+// filter_segment's DC-offset mode down eight columns at once, s1 of the
+// first at `s`: the same sums in 16-bit lanes, each column kept where its
+// s1 and s8 differ by 2 x qp or more.
+void dc_offset_columns(std::uint8_t* s, int pitch, int qp) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i p[10];  // places s0..s9
+  for (int n = 0; n < 10; ++n) p[n] = _mm_unpacklo_epi8(eight_bytes(s + (n - 1) * pitch), zero);
+  auto distance = [](__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu16(a, b), _mm_subs_epu16(b, a)); };
+  auto pick = [](__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+  };
+  const __m128i one_qp = _mm_set1_epi16(static_cast<short>(qp)), two_qp = _mm_set1_epi16(static_cast<short>(2 * qp));
+  const __m128i apply = _mm_cmplt_epi16(distance(p[1], p[8]), two_qp);
+  const __m128i left = pick(_mm_cmplt_epi16(distance(p[0], p[1]), one_qp), p[0], p[1]);
+  const __m128i right = pick(_mm_cmplt_epi16(distance(p[8], p[9]), one_qp), p[9], p[8]);
+  __m128i q[16];  // as in filter_segment: q[m + 3] stands for place m
+  for (int m = 0; m < 4; ++m) q[m] = left, q[12 + m] = right;
+  for (int n = 1; n <= 8; ++n) q[n + 3] = p[n];
+  for (int n = 1; n <= 8; ++n) {
+    const __m128i* c = q + n + 3;
+    const __m128i twice = _mm_add_epi16(_mm_add_epi16(c[-2], c[-1]), _mm_add_epi16(c[1], c[2]));
+    __m128i sum = _mm_add_epi16(_mm_add_epi16(c[-4], c[-3]), _mm_add_epi16(c[3], c[4]));
+    sum = _mm_add_epi16(sum, _mm_add_epi16(_mm_slli_epi16(twice, 1), _mm_slli_epi16(c[0], 2)));
+    sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(8)), 4);
+    const __m128i out = _mm_packus_epi16(pick(apply, sum, p[n]), zero);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(s + (n - 1) * pitch), out);
+  }
+}
+
 void filter_horizontal_edge(std::uint8_t* plane, int pitch, int w, int edge, int strip_row, int mb_shift,
                             const decoder_state& st) {
   for (int x = 0; x + 8 <= w; x += 8) {
-    const int flat = flat_pairs_down(plane + (edge - 4) * pitch + x, pitch);
+    std::uint8_t* s = plane + (edge - 4) * pitch + x;
+    const int flat = flat_pairs_down(s, pitch);
     const int qp = st.qscale[(strip_row >> mb_shift) * MAX_MB_COLS + (x >> mb_shift)];
-    for (int c = 0; c < 8; ++c) filter_segment(plane + (edge - 4) * pitch + x + c, pitch, flat >= 33, qp);
+    if (flat >= 33) {
+      dc_offset_columns(s, pitch, qp);
+      continue;
+    }
+    for (int c = 0; c < 8; ++c) filter_segment(s + c, pitch, false, qp);
   }
 }
 
