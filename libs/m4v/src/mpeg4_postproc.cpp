@@ -89,23 +89,10 @@ int flat_pairs_down(const std::uint8_t* s, int pitch) {
   return lane_total(_mm_unpacklo_epi64(counts, _mm_setzero_si128()));
 }
 
-// The vertical block edges of a strip of 4 rows starting at `row`.
-void filter_vertical_edges(std::uint8_t* plane, int pitch, int w, int row, int mb_shift, const decoder_state& st) {
-  for (int x = 8; x + 4 < w; x += 8) {  // s0 and s9 must lie inside the plane
-    const int flat = flat_pairs_across(plane + row * pitch + x - 4, pitch);
-    const int qp = st.qscale[(row >> mb_shift) * MAX_MB_COLS + (x >> mb_shift)];
-    for (int r = 0; r < 4; ++r) filter_segment(plane + (row + r) * pitch + x - 4, 1, flat >= 16, qp);
-  }
-}
-
-// The horizontal edge at `edge` (rows edge - 4 .. edge + 3 exist).
-// filter_segment's DC-offset mode down eight columns at once, s1 of the
-// first at `s`: the same sums in 16-bit lanes, each column kept where its
-// s1 and s8 differ by 2 x qp or more.
-void dc_offset_columns(std::uint8_t* s, int pitch, int qp) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i p[10];  // places s0..s9
-  for (int n = 0; n < 10; ++n) p[n] = _mm_unpacklo_epi8(eight_bytes(s + (n - 1) * pitch), zero);
+// filter_segment's DC-offset mode over up to eight segments in 16-bit
+// lanes: p holds places s0..s9, out gets s1..s8, each lane kept as it was
+// where its s1 and s8 differ by 2 x qp or more.
+void dc_offset_lanes(const __m128i p[10], int qp, __m128i out[8]) {
   auto distance = [](__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu16(a, b), _mm_subs_epu16(b, a)); };
   auto pick = [](__m128i mask, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
@@ -123,11 +110,31 @@ void dc_offset_columns(std::uint8_t* s, int pitch, int qp) {
     __m128i sum = _mm_add_epi16(_mm_add_epi16(c[-4], c[-3]), _mm_add_epi16(c[3], c[4]));
     sum = _mm_add_epi16(sum, _mm_add_epi16(_mm_slli_epi16(twice, 1), _mm_slli_epi16(c[0], 2)));
     sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(8)), 4);
-    const __m128i out = _mm_packus_epi16(pick(apply, sum, p[n]), zero);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(s + (n - 1) * pitch), out);
+    out[n - 1] = pick(apply, sum, p[n]);
   }
 }
 
+// The DC-offset mode down eight columns, s1 of the first at `s`.
+void dc_offset_columns(std::uint8_t* s, int pitch, int qp) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i p[10], out[8];
+  for (int n = 0; n < 10; ++n) p[n] = _mm_unpacklo_epi8(eight_bytes(s + (n - 1) * pitch), zero);
+  dc_offset_lanes(p, qp, out);
+  for (int n = 1; n <= 8; ++n)
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(s + (n - 1) * pitch), _mm_packus_epi16(out[n - 1], zero));
+}
+
+// The vertical block edges of a strip of 4 rows starting at `row`.
+void filter_vertical_edges(std::uint8_t* plane, int pitch, int w, int row, int mb_shift, const decoder_state& st) {
+  for (int x = 8; x + 4 < w; x += 8) {  // s0 and s9 must lie inside the plane
+    std::uint8_t* s = plane + row * pitch + x - 4;
+    const int flat = flat_pairs_across(s, pitch);
+    const int qp = st.qscale[(row >> mb_shift) * MAX_MB_COLS + (x >> mb_shift)];
+    for (int r = 0; r < 4; ++r) filter_segment(s + r * pitch, 1, flat >= 16, qp);
+  }
+}
+
+// The horizontal edge at `edge` (rows edge - 4 .. edge + 3 exist).
 void filter_horizontal_edge(std::uint8_t* plane, int pitch, int w, int edge, int strip_row, int mb_shift,
                             const decoder_state& st) {
   for (int x = 0; x + 8 <= w; x += 8) {
