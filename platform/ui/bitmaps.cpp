@@ -1,7 +1,9 @@
 // Bitmaps, DIB sections, DIB conversion and the block transfers.
 #include "gdi.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace ui_detail;
 
@@ -361,17 +363,22 @@ int SetStretchBltMode(HDC hdc, int mode) {
 
 namespace {
 
-QRgb raster(QRgb d, QRgb s, DWORD rop) {
+// One row of a raster operation: n destination pixels combined with n
+// source pixels (zeros for a blit without a source), results opaque.
+void raster_row(QRgb* d, const QRgb* s, int n, DWORD rop) {
+  constexpr QRgb OPAQUE_BLACK = 0xFF000000u, RGB_BITS = 0xFFFFFFu;
+  auto each = [&](auto combine) {
+    for (int i = 0; i < n; ++i) d[i] = OPAQUE_BLACK | (combine(d[i], s[i]) & RGB_BITS);
+  };
   switch (rop) {
-    case SRCCOPY: return s;
-    case SRCAND: return d & s;
-    case SRCPAINT: return d | s;
-    case SRCINVERT: return d ^ s;
-    case NOTSRCCOPY: return ~s;
-    case DSTINVERT: return ~d;
-    case BLACKNESS: return 0;
-    case WHITENESS: return 0xFFFFFF;
-    default: return s;
+    case SRCAND: each([](QRgb a, QRgb b) { return a & b; }); break;
+    case SRCPAINT: each([](QRgb a, QRgb b) { return a | b; }); break;
+    case SRCINVERT: each([](QRgb a, QRgb b) { return a ^ b; }); break;
+    case NOTSRCCOPY: each([](QRgb, QRgb b) { return ~b; }); break;
+    case DSTINVERT: each([](QRgb a, QRgb) { return ~a; }); break;
+    case BLACKNESS: std::fill(d, d + n, OPAQUE_BLACK); break;
+    case WHITENESS: std::fill(d, d + n, OPAQUE_BLACK | RGB_BITS); break;
+    default: each([](QRgb, QRgb b) { return b; }); break;  // SRCCOPY and the operations not drawn otherwise
   }
 }
 
@@ -387,13 +394,16 @@ BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, 
     QPoint o = s.device_origin();
     // Mirroring by negative extents, as StretchBlt allows.
     QRect r = QRect(sx + o.x(), sy + o.y(), std::abs(scx), std::abs(scy));
-    source = s.image()->copy(r).mirrored(scx < 0, scy < 0);
+    source = s.image()->copy(r);
+    if (scx < 0 || scy < 0) source = source.mirrored(scx < 0, scy < 0);
   }
   if (cx == 0 || cy == 0) return TRUE;
   if (!source.isNull() && (std::abs(cx) != source.width() || std::abs(cy) != source.height()))
     // COLORONCOLOR and the other modes all drop or repeat whole pixels here.
     source = source.scaled(std::abs(cx), std::abs(cy), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  if (!source.isNull()) source = source.mirrored(cx < 0, cy < 0).convertToFormat(QImage::Format_RGB32);
+  if (!source.isNull() && (cx < 0 || cy < 0)) source = source.mirrored(cx < 0, cy < 0);
+  if (!source.isNull() && source.format() != QImage::Format_RGB32)
+    source = source.convertToFormat(QImage::Format_RGB32);
   int left = cx < 0 ? x + cx : x, top = cy < 0 ? y + cy : y;
   auto ddc = find_dc(dst);
   if (ddc == nullptr) return FALSE;
@@ -403,15 +413,14 @@ BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, 
   QRegion clip = d.clip();
   QPoint o = d.device_origin();
   QRect area = QRect(left + o.x(), top + o.y(), std::abs(cx), std::abs(cy)) & image.rect();
+  std::vector<QRgb> no_source(source.isNull() ? std::size_t(area.width()) : 0, 0);
   for (const QRect& part : clip& QRegion(area)) {
     for (int py = part.top(); py <= part.bottom(); ++py) {
-      auto* dp = reinterpret_cast<QRgb*>(image.scanLine(py));
-      const QRgb* sp =
-          source.isNull() ? nullptr : reinterpret_cast<const QRgb*>(source.constScanLine(py - (top + o.y())));
-      for (int px = part.left(); px <= part.right(); ++px) {
-        QRgb s = sp != nullptr ? sp[px - (left + o.x())] : 0;
-        dp[px] = 0xFF000000u | (raster(dp[px], s, rop) & 0xFFFFFF);
-      }
+      auto* dp = reinterpret_cast<QRgb*>(image.scanLine(py)) + part.left();
+      const QRgb* sp = source.isNull() ? no_source.data()
+                                       : reinterpret_cast<const QRgb*>(source.constScanLine(py - (top + o.y()))) +
+                                             (part.left() - (left + o.x()));
+      raster_row(dp, sp, part.width(), rop);
     }
   }
   return TRUE;

@@ -129,7 +129,7 @@ void combine_pixel(QRgb& d, QRgb s, int rop) {
 
 }  // namespace
 
-bool draw_on(HDC hdc, const std::function<void(QPainter&)>& draw) {
+bool draw_on(HDC hdc, const std::function<void(QPainter&)>& draw, const QRect* bounds) {
   auto dc = find_dc(hdc);
   if (dc == nullptr) return false;
   surface_access s(*dc);
@@ -143,18 +143,24 @@ bool draw_on(HDC hdc, const std::function<void(QPainter&)>& draw) {
     draw(p);
     return true;
   }
-  QImage mask(image.size(), QImage::Format_ARGB32);
+  // The shape goes into a mask over the part it can reach, then is combined.
+  const QRegion clip = s.clip();
+  QRect area = image.rect() & clip.boundingRect();
+  if (bounds != nullptr) area &= bounds->translated(s.device_origin());
+  if (area.isEmpty()) return true;
+  QImage mask(area.size(), QImage::Format_ARGB32);
   mask.fill(Qt::transparent);
   {
     QPainter p(&mask);
-    p.setClipRegion(s.clip());
-    p.translate(s.device_origin());
+    p.setClipRegion(clip.translated(-area.topLeft()));
+    p.translate(s.device_origin() - area.topLeft());
     draw(p);
   }
-  for (int y = 0; y < image.height(); ++y) {
-    auto* d = reinterpret_cast<QRgb*>(image.scanLine(y));
+  const int width = area.width();
+  for (int y = 0; y < area.height(); ++y) {
+    auto* d = reinterpret_cast<QRgb*>(image.scanLine(area.top() + y)) + area.left();
     auto* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x)
+    for (int x = 0; x < width; ++x)
       if (qAlpha(m[x]) != 0) combine_pixel(d[x], m[x], rop);
   }
   return true;

@@ -4,11 +4,13 @@
 // 32-bit pixels and drawn into that window through its DC.
 #include "platform/ddraw.h"
 
+#include "gdi.h"
 #include "yuv_convert.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -55,38 +57,71 @@ struct keyed_trace {
   std::vector<std::uint32_t> drawn;
 };
 
-// Draws 0x00RRGGBB pixels into the window at client (x, y). With a key, only
-// where the window shows the key colour now (or still what the overlay drew).
-void draw_into_window(HWND hwnd, int x, int y, int w, int h, std::vector<std::uint32_t>& pixels, bool keyed, DWORD key,
+// A picture of w x h pixels handed over row by row: row(y) gives w pixels
+// 0x??RRGGBB (the top byte is not looked at), valid until the next call.
+using picture_rows = std::function<const std::uint32_t*(int y)>;
+
+// What the window shows at image point p, as the pixel value a copy of it
+// reads: black outside the window's picture.
+std::uint32_t shown_at(const QImage& image, int px, int py) {
+  if (px < 0 || py < 0 || px >= image.width() || py >= image.height()) return 0;
+  const QRgb v = reinterpret_cast<const QRgb*>(image.constScanLine(py))[px];
+  return (image.format() == QImage::Format_RGB32 ? v : qUnpremultiply(v)) & 0xFFFFFF;
+}
+
+// The pixels drawn where the window shows the key colour now (or still
+// what the overlay drew there); elsewhere the window keeps its own.
+void draw_keyed(ui_detail::surface_access& s, int x, int y, int w, int h, const picture_rows& rows, DWORD key,
+                keyed_trace* trace) {
+  QImage& image = *s.image();
+  const QPoint o = s.device_origin();
+  const QRegion visible = s.clip() & QRegion(QRect(x + o.x(), y + o.y(), w, h));
+  const std::size_t count = static_cast<std::size_t>(w) * h;
+  const RECT here{x, y, x + w, y + h};
+  const bool same_place =
+      trace != nullptr && trace->drawn.size() == count && std::memcmp(&trace->rect, &here, sizeof here) == 0;
+  if (trace != nullptr && !same_place) trace->drawn.assign(count, NOT_DRAWN);
+  for (int row = 0; row < h; ++row) {
+    const std::uint32_t* picture = rows(row);
+    const int py = y + o.y() + row;
+    for (int col = 0; col < w; ++col) {
+      const int px = x + o.x() + col;
+      const std::size_t i = static_cast<std::size_t>(row) * w + col;
+      const std::uint32_t now = shown_at(image, px, py);
+      const bool keyed_here = now == (key & 0xFFFFFF) || (same_place && trace->drawn[i] == now);
+      const std::uint32_t value = keyed_here ? picture[col] & 0xFFFFFF : now;
+      if (trace != nullptr) trace->drawn[i] = keyed_here ? value : NOT_DRAWN;
+      if (visible.contains(QPoint(px, py))) reinterpret_cast<QRgb*>(image.scanLine(py))[px] = 0xFF000000u | value;
+    }
+  }
+  if (trace != nullptr) trace->rect = here;
+}
+
+// The pixels drawn over what falls inside the window's client area, one
+// pass over each row.
+void draw_plain(ui_detail::surface_access& s, int x, int y, int w, int h, const picture_rows& rows) {
+  QImage& image = *s.image();
+  const QPoint o = s.device_origin();
+  const QRect area = QRect(x + o.x(), y + o.y(), w, h) & image.rect();
+  for (const QRect& part : s.clip() & QRegion(area))
+    for (int py = part.top(); py <= part.bottom(); ++py) {
+      const std::uint32_t* picture = rows(py - (y + o.y())) + (part.left() - (x + o.x()));
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(py)) + part.left();
+      for (int i = 0, n = part.width(); i < n; ++i) line[i] = 0xFF000000u | picture[i];
+    }
+}
+
+// Draws the picture into the window at client (x, y); keyed, as above.
+void draw_into_window(HWND hwnd, int x, int y, int w, int h, const picture_rows& rows, bool keyed, DWORD key,
                       keyed_trace* trace) {
   if (hwnd == nullptr || w <= 0 || h <= 0) return;
   HDC dc = GetDC(hwnd);
   if (dc == nullptr) return;
-  BITMAPINFO bi = top_down_32(w, h);
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP picture = CreateCompatibleBitmap(dc, w, h);
-  HGDIOBJ old = SelectObject(mem, reinterpret_cast<HGDIOBJ>(picture));
-  if (keyed) {
-    BitBlt(mem, 0, 0, w, h, dc, x, y, SRCCOPY);  // what the window shows there now
-    std::vector<std::uint32_t> shown(pixels.size());
-    GetDIBits(mem, picture, 0, static_cast<UINT>(h), shown.data(), &bi, DIB_RGB_COLORS);
-    const RECT here{x, y, x + w, y + h};
-    const bool same_place =
-        trace != nullptr && trace->drawn.size() == pixels.size() && std::memcmp(&trace->rect, &here, sizeof here) == 0;
-    if (trace != nullptr && !same_place) trace->drawn.assign(pixels.size(), NOT_DRAWN);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-      const std::uint32_t now = shown[i] & 0xFFFFFF;
-      const bool keyed_here = now == (key & 0xFFFFFF) || (same_place && trace->drawn[i] == now);
-      if (!keyed_here) pixels[i] = shown[i];
-      if (trace != nullptr) trace->drawn[i] = keyed_here ? (pixels[i] & 0xFFFFFF) : NOT_DRAWN;
-    }
-    if (trace != nullptr) trace->rect = here;
+  if (auto object = ui_detail::find_dc(dc)) {
+    ui_detail::surface_access s(*object);
+    if (s.valid() && keyed) draw_keyed(s, x, y, w, h, rows, key, trace);
+    if (s.valid() && !keyed) draw_plain(s, x, y, w, h, rows);
   }
-  SetDIBits(mem, picture, 0, static_cast<UINT>(h), pixels.data(), &bi, DIB_RGB_COLORS);
-  BitBlt(dc, x, y, w, h, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  DeleteObject(reinterpret_cast<HGDIOBJ>(picture));
   ReleaseDC(hwnd, dc);
 }
 
@@ -245,13 +280,13 @@ public:
       return DDERR_INVALIDRECT;
     const RECT d = dst != nullptr ? *dst : whole;
     if (d.left >= d.right || d.top >= d.bottom) return DDERR_INVALIDRECT;
-    std::vector<std::uint32_t> pixels = from->to_rgb32(s, d.right - d.left, d.bottom - d.top);
     if (kind_ == surface_kind::primary) {
-      draw_on_screen(d, pixels, false, 0);
+      from->with_rows(s, d.right - d.left, d.bottom - d.top,
+                      [&](const picture_rows& rows) { draw_on_screen(d, rows, false, 0); });
       return DD_OK;
     }
     if (d.left < 0 || d.top < 0 || d.right > width_ || d.bottom > height_) return DDERR_INVALIDRECT;
-    store_rgb32(d, pixels);
+    store_rgb32(d, from->to_rgb32(s, d.right - d.left, d.bottom - d.top));
     return DD_OK;
   }
 
@@ -307,34 +342,65 @@ private:
     d.dwBackBufferCount = back_ != nullptr ? 1 : 0;
   }
 
+  // The part `s` of this surface stretched to w x h (nearest pixel), handed
+  // to `use` row by row under the surface's lock.
+  void with_rows(const RECT& s, int w, int h, const std::function<void(const picture_rows&)>& use) {
+    std::lock_guard lock(mutex_);
+    if (format_.dwFlags & DDPF_FOURCC) {
+      platform_detail::yuv_stretch_to_rgb(yuv_picture{format_.dwFourCC, memory_.data(), pitch_, width_, height_}, s, w,
+                                          h, converted_);
+      use([&](int y) { return converted_.data() + static_cast<std::size_t>(y) * w; });
+      return;
+    }
+    const std::vector<int> columns = platform_detail::stretch_map(s.left, s.right - s.left, w);
+    const std::vector<int> lines = platform_detail::stretch_map(s.top, s.bottom - s.top, h);
+    const bool whole_rows = s.right - s.left == w;
+    std::vector<std::uint32_t> line(w);
+    use([&](int y) {
+      const std::uint8_t* from = memory_.data() + static_cast<std::size_t>(lines[y]) * pitch_;
+      if (format_.dwRGBBitCount == 32 && whole_rows)
+        std::memcpy(line.data(), from + static_cast<std::size_t>(s.left) * 4, line.size() * 4);
+      else
+        read_row(from, columns, line.data());
+      return line.data();
+    });
+  }
+
   // The part `s` of this surface as 0x00RRGGBB pixels stretched to w x h.
   std::vector<std::uint32_t> to_rgb32(const RECT& s, int w, int h) {
-    std::lock_guard lock(mutex_);
-    if (format_.dwFlags & DDPF_FOURCC)
-      return platform_detail::yuv_stretch_to_rgb(yuv_picture{format_.dwFourCC, memory_.data(), pitch_, width_, height_},
-                                                 s, w, h);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-      const int sy = s.top + static_cast<int>(static_cast<long>(y) * (s.bottom - s.top) / h);
-      for (int x = 0; x < w; ++x) {
-        const int sx = s.left + static_cast<int>(static_cast<long>(x) * (s.right - s.left) / w);
-        out[static_cast<std::size_t>(y) * w + x] = read_rgb(sx, sy);
-      }
-    }
+    with_rows(s, w, h, [&](const picture_rows& rows) {
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out[static_cast<std::size_t>(y) * w + x] = rows(y)[x] & 0xFFFFFF;
+    });
     return out;
   }
 
-  std::uint32_t read_rgb(int x, int y) const {
-    const std::uint8_t* p = memory_.data() + static_cast<std::size_t>(y) * pitch_ + x * bytes_per_pixel();
+  // One row's pixels at the given columns, as 0x00RRGGBB.
+  void read_row(const std::uint8_t* row, const std::vector<int>& columns, std::uint32_t* out) const {
+    const std::size_t n = columns.size();
     switch (format_.dwRGBBitCount) {
-      case 16: {
-        const int v = p[0] | (p[1] << 8);
-        const int r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-        return (std::uint32_t((r << 3) | (r >> 2)) << 16) | (std::uint32_t((g << 2) | (g >> 4)) << 8) |
-               std::uint32_t((b << 3) | (b >> 2));
-      }
-      case 24: return (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
-      default: return (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+      case 16:
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::uint8_t* p = row + static_cast<std::size_t>(columns[i]) * 2;
+          const int v = p[0] | (p[1] << 8);
+          const int r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+          out[i] = (std::uint32_t((r << 3) | (r >> 2)) << 16) | (std::uint32_t((g << 2) | (g >> 4)) << 8) |
+                   std::uint32_t((b << 3) | (b >> 2));
+        }
+        break;
+      case 24:
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::uint8_t* p = row + static_cast<std::size_t>(columns[i]) * 3;
+          out[i] = (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+        }
+        break;
+      default:
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::uint8_t* p = row + static_cast<std::size_t>(columns[i]) * 4;
+          out[i] = (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+        }
+        break;
     }
   }
 
@@ -363,8 +429,9 @@ private:
 
   HRESULT fill(const RECT& d, DWORD colour) {
     if (kind_ == surface_kind::primary) {
-      std::vector<std::uint32_t> pixels(static_cast<std::size_t>(d.right - d.left) * (d.bottom - d.top), colour);
-      draw_on_screen(d, pixels, false, 0);
+      const std::vector<std::uint32_t> line(static_cast<std::size_t>(std::max<LONG>(0, d.right - d.left)), colour);
+      draw_on_screen(
+          d, [&](int) { return line.data(); }, false, 0);
       return DD_OK;
     }
     if (d.left < 0 || d.top < 0 || d.right > width_ || d.bottom > height_ || d.left >= d.right || d.top >= d.bottom)
@@ -380,13 +447,12 @@ private:
   }
 
   // `d` is in screen coordinates: what falls in the clipper's window is drawn.
-  void draw_on_screen(const RECT& d, std::vector<std::uint32_t>& pixels, bool keyed, DWORD key,
-                      keyed_trace* trace = nullptr) {
+  void draw_on_screen(const RECT& d, const picture_rows& rows, bool keyed, DWORD key, keyed_trace* trace = nullptr) {
     const HWND hwnd = window();
     if (hwnd == nullptr) return;
     POINT at{d.left, d.top};
     ScreenToClient(hwnd, &at);
-    draw_into_window(hwnd, at.x, at.y, d.right - d.left, d.bottom - d.top, pixels, keyed, key, trace);
+    draw_into_window(hwnd, at.x, at.y, d.right - d.left, d.bottom - d.top, rows, keyed, key, trace);
   }
 
   void present() {
@@ -399,8 +465,8 @@ private:
       if (!shown_) return;
       s = src_, d = dst_, keyed = keyed_, key = key_, primary = primary_;
     }
-    std::vector<std::uint32_t> pixels = to_rgb32(s, d.right - d.left, d.bottom - d.top);
-    primary->draw_on_screen(d, pixels, keyed, key, &trace_);
+    with_rows(s, d.right - d.left, d.bottom - d.top,
+              [&](const picture_rows& rows) { primary->draw_on_screen(d, rows, keyed, key, &trace_); });
   }
 
   const surface_kind kind_;
@@ -419,7 +485,8 @@ private:
   bool keyed_ = false;
   DWORD key_ = 0;
   dd_surface* primary_ = nullptr;
-  keyed_trace trace_;  // touched by present() only, on the presenting thread
+  keyed_trace trace_;                     // touched by present() only, on the presenting thread
+  std::vector<std::uint32_t> converted_;  // an overlay's picture in 32-bit pixels, under mutex_
   // GetDC of an RGB surface: a memory DC holding a copy until ReleaseDC.
   HDC dc_ = nullptr;
   HBITMAP dc_bitmap_ = nullptr;

@@ -153,8 +153,10 @@ private:
 };
 
 // Draws through `draw` with the DC's clip and raster operation; `colour` is
-// the pen or brush colour the raster operation combines with.
-bool draw_on(HDC dc, const std::function<void(QPainter&)>& draw);
+// the pen or brush colour the raster operation combines with. `bounds`, in
+// logical coordinates, holds all that `draw` paints, where the caller knows
+// it: a raster operation then works over that rectangle only.
+bool draw_on(HDC dc, const std::function<void(QPainter&)>& draw, const QRect* bounds = nullptr);
 QPen pen_of(const dc_state& s);
 QBrush brush_of(const dc_state& s);
 // Makes sure the window's surface has the window's size.

@@ -137,17 +137,24 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int bytes) {
   int dx = (align & TA_CENTER) == TA_CENTER ? -width / 2 : ((align & TA_RIGHT) != 0 ? -width : 0);
   int baseline = (align & TA_BASELINE) == TA_BASELINE ? 0 : ((align & TA_BOTTOM) != 0 ? -m.descent() : m.ascent());
   dc_state st = dc->state;
-  return draw_on(hdc,
-                 [&](QPainter& p) {
-                   p.translate(x, y);
-                   // Escapement turns the text counter-clockwise about its reference point.
-                   if (angle != 0) p.rotate(-angle);
-                   p.setFont(font);
-                   if (st.bk_mode == OPAQUE)
-                     p.fillRect(QRect(dx, baseline - m.ascent(), width, m.height()), to_qcolor(st.bk_colour));
-                   p.setPen(to_qcolor(st.text_colour));
-                   p.drawText(QPoint(dx, baseline), s);
-                 })
+  QTransform place;
+  place.translate(x, y);
+  // Escapement turns the text counter-clockwise about its reference point.
+  if (angle != 0) place.rotate(-angle);
+  // The text's cell with a margin of a line's height for overhangs and
+  // smoothing: all that the text paints.
+  const QRect cell(dx, baseline - m.ascent(), width, m.height());
+  const QRect bounds = place.mapRect(cell.adjusted(-m.height(), -m.height(), m.height(), m.height()));
+  return draw_on(
+             hdc,
+             [&](QPainter& p) {
+               p.setTransform(place, true);
+               p.setFont(font);
+               if (st.bk_mode == OPAQUE) p.fillRect(cell, to_qcolor(st.bk_colour));
+               p.setPen(to_qcolor(st.text_colour));
+               p.drawText(QPoint(dx, baseline), s);
+             },
+             &bounds)
              ? TRUE
              : FALSE;
 }

@@ -1,6 +1,11 @@
 // The deblocking filters against their formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -32,6 +37,117 @@ TEST(deblocking, dc_offset_mode_smooths_a_flat_segment) {
   // |s1 - s8| of 2 x QP or more: nothing.
   const auto steep = filtered({50, 50, 50, 50, 50, 70, 70, 70, 70, 70}, true, 10);
   EXPECT_EQ(steep[4], 50);
+}
+
+// The DC-offset filter as first written: each tap's place looked up, the
+// outer values standing in past s1 and s8.
+std::vector<std::uint8_t> dc_offset_reference(std::vector<std::uint8_t> s, int qp) {
+  if (std::abs(s[1] - s[8]) >= 2 * qp) return s;
+  int p[10];
+  for (int n = 0; n < 10; ++n) p[n] = s[n];
+  const int left = std::abs(p[0] - p[1]) < qp ? p[0] : p[1];
+  const int right = std::abs(p[8] - p[9]) < qp ? p[9] : p[8];
+  static constexpr int weight[9] = {1, 1, 2, 2, 4, 2, 2, 1, 1};
+  for (int n = 1; n <= 8; ++n) {
+    int sum = 0;
+    for (int k = -4; k <= 4; ++k) {
+      const int m = n + k;
+      sum += weight[k + 4] * (m < 1 ? left : m > 8 ? right : p[m]);
+    }
+    s[n] = static_cast<std::uint8_t>((sum + 8) >> 4);
+  }
+  return s;
+}
+
+TEST(deblocking, dc_offset_mode_matches_the_tap_by_tap_sums_on_random_segments) {
+  unsigned seed = 2024;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, static_cast<int>(seed >> 16); };
+  for (int i = 0; i < 200000; ++i) {
+    // Near-flat segments (the mode's own), with outer values near or far.
+    const int base = next() % 256, spread = 1 + next() % 40, qp = 1 + next() % 31;
+    std::vector<std::uint8_t> seg(10);
+    for (auto& v : seg) v = static_cast<std::uint8_t>(std::clamp(base + next() % spread - spread / 2, 0, 255));
+    const std::vector<std::uint8_t> want = dc_offset_reference(seg, qp);
+    ASSERT_EQ(filtered(seg, true, qp), want) << "segment " << i << ", qp " << qp;
+  }
+}
+
+// The deblocking of a plane as first written, scalar, with the segment
+// filter above for the DC-offset mode.
+namespace first_written {
+
+void segment(std::uint8_t* s, std::ptrdiff_t step, bool dc_mode, int qp) {
+  auto at = [&](int n) -> int { return s[(n - 1) * step]; };
+  if (dc_mode) {
+    std::vector<std::uint8_t> seg(10);
+    for (int n = 0; n < 10; ++n) seg[n] = static_cast<std::uint8_t>(at(n));
+    seg = dc_offset_reference(seg, qp);
+    for (int n = 1; n <= 8; ++n) s[(n - 1) * step] = seg[n];
+    return;
+  }
+  filter_segment(s, step, false, qp);  // the default mode is unchanged
+}
+
+int flat_pairs(const std::uint8_t* s, std::ptrdiff_t step) {
+  int count = 0;
+  for (int n = 0; n < 7; ++n) count += std::abs(s[n * step] - s[(n + 1) * step]) <= 1;
+  return count;
+}
+
+void plane(const std::uint8_t* src, int src_pitch, std::uint8_t* dst, int w, int h, bool vertical, bool horizontal,
+           int mb_shift, const decoder_state& st) {
+  for (int row = 0; row < h; row += 4) {
+    const int rows = std::min(4, h - row);
+    for (int r = 0; r < rows; ++r)
+      std::memcpy(dst + (row + r) * w, src + (row + r) * src_pitch, static_cast<std::size_t>(w));
+    if (rows < 4) break;
+    if (vertical && w > 8)
+      for (int x = 8; x + 4 < w; x += 8) {
+        int flat = 0;
+        for (int r = 0; r < 4; ++r) flat += flat_pairs(dst + (row + r) * w + x - 4, 1);
+        const int qp = st.qscale[(row >> mb_shift) * MAX_MB_COLS + (x >> mb_shift)];
+        for (int r = 0; r < 4; ++r) segment(dst + (row + r) * w + x - 4, 1, flat >= 16, qp);
+      }
+    if (horizontal && row % 8 == 4 && row > 9) {
+      const int edge = row - 4;
+      for (int x = 0; x + 8 <= w; x += 8) {
+        int flat = 0;
+        for (int c = 0; c < 8; ++c) flat += flat_pairs(dst + (edge - 4) * w + x + c, w);
+        const int qp = st.qscale[(row >> mb_shift) * MAX_MB_COLS + (x >> mb_shift)];
+        for (int c = 0; c < 8; ++c) segment(dst + (edge - 4) * w + x + c, w, flat >= 33, qp);
+      }
+    }
+  }
+}
+
+}  // namespace first_written
+
+TEST(deblocking, planes_are_filtered_as_first_written) {
+  auto st = std::make_unique<decoder_state>();
+  unsigned seed = 77;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, static_cast<int>(seed >> 16); };
+  for (auto& q : st->qscale) q = static_cast<std::remove_reference_t<decltype(q)>>(1 + next() % 31);
+  for (const auto [w, h] : {std::pair{72, 56}, std::pair{44, 30}, std::pair{8, 8}, std::pair{176, 144}})
+    for (int trial = 0; trial < 20; ++trial) {
+      // Blocks of a flat base with a little noise, some with sharp detail.
+      const int pitch = w + 5;
+      std::vector<std::uint8_t> src(static_cast<std::size_t>(pitch) * h);
+      std::vector<int> base((w / 8 + 1) * (h / 8 + 1));
+      for (auto& b : base) b = next() % 256;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const int b = base[(y / 8) * (w / 8 + 1) + x / 8];
+          const int noise = b % 5 == 0 ? next() % 120 : next() % 3;
+          src[y * pitch + x] = static_cast<std::uint8_t>(std::clamp(b + noise - 1, 0, 255));
+        }
+      for (int flags = 1; flags < 4; ++flags)
+        for (int mb_shift : {3, 4}) {
+          std::vector<std::uint8_t> got(static_cast<std::size_t>(w) * h), want(got.size());
+          deblock_plane(src.data(), pitch, got.data(), w, h, flags & 1, flags & 2, mb_shift, *st);
+          first_written::plane(src.data(), pitch, want.data(), w, h, flags & 1, flags & 2, mb_shift, *st);
+          ASSERT_EQ(got, want) << w << "x" << h << ", trial " << trial << ", flags " << flags << ", shift " << mb_shift;
+        }
+    }
 }
 
 TEST(deblocking, filter_sets_by_level) {

@@ -1,5 +1,7 @@
 #include "yuv2rgb.h"
 
+#include <emmintrin.h>
+
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +30,10 @@ uint8_t byte_store[BLUE_HIGH - BLUE_LOW + 1];  // 24 bits: one table for all thr
 const uint32_t *red_by_v[256], *green_by_u[256], *blue_by_u[256];
 const uint8_t *red_by_v8[256], *green_by_u8[256], *blue_by_u8[256];
 int green_by_v[256];
+
+// The same chroma offsets as 16-bit numbers, less the luma's 16, for the
+// 32-bit converter, which computes the luma scale instead of looking it up.
+int16_t red_offset[256], green_u_offset[256], green_v_offset[256], blue_offset[256];
 
 using row_converter = void (*)(uint8_t* dst0, uint8_t* dst1, const uint8_t* y0, const uint8_t* y1, const uint8_t* u,
                                const uint8_t* v, int width);
@@ -64,6 +70,57 @@ void rows_packed(uint8_t* dst0, uint8_t* dst1, const uint8_t* y0, const uint8_t*
       d0[x] = static_cast<Pixel>(r[y0[x]] + g[y0[x]] + b[y0[x]]);
       d1[x] = static_cast<Pixel>(r[y1[x]] + g[y1[x]] + b[y1[x]]);
     }
+  }
+}
+
+// luma_table[t + 16] for eight indices in 16-bit lanes: (LUMA * t + 32768)
+// >> 16 clamped to 0..255, with LUMA = 65536 + 10773, so that the product
+// fits the 16-bit multiply-add.
+inline __m128i scaled_luma(__m128i t) {
+  const __m128i k = _mm_set1_epi32((16384 << 16) | (LUMA - 65536));
+  const __m128i two = _mm_set1_epi16(2);
+  const __m128i low = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(t, two), k), 16);
+  const __m128i high = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(t, two), k), 16);
+  const __m128i v = _mm_add_epi16(_mm_packs_epi32(low, high), t);
+  return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+
+// Eight pixels of one row: luma y (bytes) plus the chroma offsets of their
+// four chroma samples, each widened to its two pixels.
+template <bool RgbOrder>
+inline void store_32(uint8_t* dst, const uint8_t* y, __m128i red, __m128i green, __m128i blue) {
+  const __m128i luma = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y)), _mm_setzero_si128());
+  const __m128i r = scaled_luma(_mm_add_epi16(luma, red));
+  const __m128i g = scaled_luma(_mm_add_epi16(luma, green));
+  const __m128i b = scaled_luma(_mm_add_epi16(luma, blue));
+  const __m128i low = _mm_or_si128(RgbOrder ? b : r, _mm_slli_epi16(g, 8));  // bits 0-15 of each pixel
+  const __m128i high = RgbOrder ? r : b;                                     // bits 16-23
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi16(low, high));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), _mm_unpackhi_epi16(low, high));
+}
+
+// The 32-bit layouts, eight pixels of both rows at a time: the same values
+// as the tables give (luma_table[y + offset] per channel).
+template <bool RgbOrder>
+void rows_32(uint8_t* dst0, uint8_t* dst1, const uint8_t* y0, const uint8_t* y1, const uint8_t* u, const uint8_t* v,
+             int width) {
+  const int pairs = width / 8 * 4;
+  for (int i = 0; i < pairs; i += 4) {
+    // The four samples' offsets side by side in registers, each then twice.
+    uint64_t red = 0, green = 0, blue = 0;
+    for (int k = 0; k < 4; ++k) {
+      red |= static_cast<uint64_t>(static_cast<uint16_t>(red_offset[v[i + k]])) << (16 * k);
+      green |= static_cast<uint64_t>(static_cast<uint16_t>(green_u_offset[u[i + k]] + green_v_offset[v[i + k]]))
+               << (16 * k);
+      blue |= static_cast<uint64_t>(static_cast<uint16_t>(blue_offset[u[i + k]])) << (16 * k);
+    }
+    auto twice = [](uint64_t x) {
+      const __m128i four = _mm_cvtsi64_si128(static_cast<long long>(x));
+      return _mm_unpacklo_epi16(four, four);
+    };
+    const __m128i r = twice(red), g = twice(green), b = twice(blue);
+    store_32<RgbOrder>(dst0 + 8 * i, y0 + 2 * i, r, g, b);
+    store_32<RgbOrder>(dst1 + 8 * i, y1 + 2 * i, r, g, b);
   }
 }
 
@@ -138,9 +195,13 @@ row_converter build_tables(int order, int bits) {
     green_by_u8[c] = byte_store - BLUE_LOW + green_u;
     blue_by_u8[c] = byte_store - BLUE_LOW + blue;
     green_by_v[c] = green_v;
+    red_offset[c] = static_cast<int16_t>(red - 16);
+    green_u_offset[c] = static_cast<int16_t>(green_u - 16);
+    green_v_offset[c] = static_cast<int16_t>(green_v);
+    blue_offset[c] = static_cast<int16_t>(blue - 16);
   }
   switch (bits) {
-    case 32: return rows_packed<uint32_t>;
+    case 32: return rgb ? rows_32<true> : rows_32<false>;
     case 24: return rgb ? rows_24<true> : rows_24<false>;
     default: return rows_packed<uint16_t>;
   }

@@ -99,6 +99,55 @@ TEST(Yuv2Rgb, BlackWhiteAndFieldLayoutAreExact) {
   for (int line = 0; line < 32; ++line) EXPECT_EQ(field[line * 64], line % 2 ? 0 : 0x55) << "line " << line;
 }
 
+// Converts a w x h picture (w a multiple of 16) with the converter for
+// (order, bits), slice by slice.
+std::vector<uint8_t> convert_picture(int order, int bits, int w, int h, const std::vector<uint8_t>& y,
+                                     const std::vector<uint8_t>& u, const std::vector<uint8_t>& v) {
+  convert_desc desc;
+  convert_setup_fn setup = yuv2rgb_select(order, bits);
+  setup(w, h, 0, nullptr, &desc);
+  std::vector<uint8_t> state(desc.id_size);
+  desc.id = state.data();
+  setup(w, h, 0, nullptr, &desc);
+  std::vector<uint8_t> out(desc.buf_size[0], 0xAA);
+  uint8_t* planes[3] = {out.data(), nullptr, nullptr};
+  desc.start(desc.id, planes, PICTURE_FRAME);
+  for (int row = 0; row < h; row += 16) {
+    uint8_t* src[3] = {const_cast<uint8_t*>(y.data()) + static_cast<size_t>(row) * w,
+                       const_cast<uint8_t*>(u.data()) + static_cast<size_t>(row / 2) * (w / 2),
+                       const_cast<uint8_t*>(v.data()) + static_cast<size_t>(row / 2) * (w / 2)};
+    desc.copy(desc.id, src, static_cast<unsigned>(row));
+  }
+  return out;
+}
+
+TEST(Yuv2Rgb, ThirtyTwoBitsGiveTheTablesValuesForEveryYuv) {
+  // 512 x 512: chroma sample (col, row) is U = col, V = row; the 64 pictures
+  // give each chroma pair every luma value once. The 24-bit layout, still
+  // converted through the tables, is the reference.
+  const int w = 512, h = 512;
+  std::vector<uint8_t> y(w * h), u(w / 2 * h / 2), v(w / 2 * h / 2);
+  for (int row = 0; row < h / 2; ++row)
+    for (int col = 0; col < w / 2; ++col) {
+      u[row * (w / 2) + col] = static_cast<uint8_t>(col);
+      v[row * (w / 2) + col] = static_cast<uint8_t>(row);
+    }
+  for (int order : {RGB_ORDER_RGB, RGB_ORDER_BGR})
+    for (int pass = 0; pass < 64; ++pass) {
+      for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) y[row * w + col] = static_cast<uint8_t>(pass * 4 + (row % 2) * 2 + col % 2);
+      const auto want = convert_picture(order, 24, w, h, y, u, v);
+      const auto got = convert_picture(order, 32, w, h, y, u, v);
+      for (int p = 0; p < w * h; ++p) {
+        const uint8_t* g = &got[4 * p];
+        const uint8_t* t = &want[3 * p];
+        // 24 bits keep memory order (R, G, B for RGB); 32 bits are 0x00RRGGBB words.
+        ASSERT_TRUE(g[2] == t[0] && g[1] == t[1] && g[0] == t[2] && g[3] == 0)
+            << "order " << order << ", pixel " << p << ", Y " << int(y[p]);
+      }
+    }
+}
+
 TEST(Yuv2Rgb, OtherDepthsHaveNoConverter) {
   EXPECT_EQ(yuv2rgb_select(RGB_ORDER_RGB, 8), nullptr);
   EXPECT_EQ(yuv2rgb_select(RGB_ORDER_BGR, 12), nullptr);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -247,4 +248,131 @@ TEST_F(Overlay, RgbSurfaceBlitsStretchedOntoTheWindow) {
   ASSERT_EQ(primary->Blt(&dst, s, nullptr, DDBLT_WAIT, nullptr), DD_OK);
   EXPECT_EQ(ui_test::pixel_at(hwnd, WIN_W - 1, WIN_H - 1), RGB(255, 0, 0));
   s->Release();
+}
+
+// Blits of RGB surfaces onto the window: every pixel is the one the nearest
+// pixel rule x * source width / destination width picks, read at the
+// surface's depth, wherever the destination lies (in, astride or off the
+// window's edges), for 1:1 copies, stretches and shrinks of odd sizes.
+TEST_F(Overlay, RgbBlitsShowTheNearestSourcePixelAtEveryDepthAndPlace) {
+  constexpr int SRC_W = 37, SRC_H = 23;
+  // 0x00RRGGBB of the surface's pixel (x, y) as the blit reads it.
+  auto read = [](const std::uint8_t* p, int bits) -> COLORREF {
+    if (bits == 16) {
+      const int v = p[0] | p[1] << 8, r = v >> 11 & 31, g = v >> 5 & 63, b = v & 31;
+      return RGB(r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2);
+    }
+    return RGB(p[2], p[1], p[0]);
+  };
+  const struct {
+    RECT src;
+    RECT dst;  // in client coordinates
+  } cases[] = {
+      {{0, 0, SRC_W, SRC_H}, {0, 0, SRC_W, SRC_H}},              // 1:1
+      {{0, 0, SRC_W, SRC_H}, {40, 20, 40 + SRC_W, 20 + SRC_H}},  // 1:1 astride the right and bottom edges
+      {{3, 2, 30, 21}, {-5, -4, 22, 15}},                        // a part, astride the left and top edges
+      {{0, 0, SRC_W, SRC_H}, {0, 0, WIN_W, WIN_H}},              // stretched
+      {{1, 1, SRC_W, SRC_H}, {2, 3, 21, 14}},                    // shrunk
+      {{0, 0, SRC_W, SRC_H}, {5, 5, 5 + 2 * SRC_W + 1, 5 + SRC_H / 2}},
+  };
+  for (int bits : {16, 24, 32}) {
+    DDSURFACEDESC2 d;
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.dwWidth = SRC_W;
+    d.dwHeight = SRC_H;
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    d.ddpfPixelFormat.dwFlags = DDPF_RGB;
+    d.ddpfPixelFormat.dwRGBBitCount = static_cast<DWORD>(bits);
+    IDirectDrawSurface7* s = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
+    ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    auto* memory = static_cast<std::uint8_t*>(d.lpSurface);
+    const long pitch = d.lPitch;
+    unsigned seed = 12345u + static_cast<unsigned>(bits);
+    for (long i = 0; i < pitch * SRC_H; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      memory[i] = static_cast<std::uint8_t>(seed >> 16);  // the fourth byte of 32-bit pixels too
+    }
+    ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+    for (const auto& c : cases) {
+      HDC dc = GetDC(hwnd);
+      HBRUSH brush = CreateSolidBrush(BACKGROUND);
+      RECT whole{0, 0, WIN_W, WIN_H};
+      FillRect(dc, &whole, brush);
+      DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+      ReleaseDC(hwnd, dc);
+      POINT at{c.dst.left, c.dst.top};
+      ClientToScreen(hwnd, &at);
+      RECT dst{at.x, at.y, at.x + c.dst.right - c.dst.left, at.y + c.dst.bottom - c.dst.top};
+      RECT src = c.src;
+      ASSERT_EQ(primary->Blt(&dst, s, &src, DDBLT_WAIT, nullptr), DD_OK);
+      const ui_test::picture shot = ui_test::capture(hwnd);
+      ASSERT_EQ(shot.width, WIN_W);
+      const long sw = src.right - src.left, sh = src.bottom - src.top;
+      const long dw = c.dst.right - c.dst.left, dh = c.dst.bottom - c.dst.top;
+      for (int y = 0; y < WIN_H; ++y)
+        for (int x = 0; x < WIN_W; ++x) {
+          COLORREF want = BACKGROUND;
+          if (x >= c.dst.left && x < c.dst.right && y >= c.dst.top && y < c.dst.bottom) {
+            const long sx = src.left + (x - c.dst.left) * sw / dw, sy = src.top + (y - c.dst.top) * sh / dh;
+            want = read(memory + sy * pitch + sx * (bits / 8), bits);
+          }
+          ASSERT_EQ(shot.at(x, y), want) << bits << " bits, destination from " << c.dst.left << "," << c.dst.top
+                                         << ", pixel " << x << "," << y;
+        }
+    }
+    s->Release();
+  }
+}
+
+// Overlays of every format, 1:1 and stretched: each pixel of the window is
+// the integer BT.601 conversion of the Y, U and V the nearest source pixel
+// has (random samples, so that clamping at both ends is met).
+TEST_F(Overlay, OverlayPixelsAreTheIntegerConversionOfTheNearestSample) {
+  auto clamp8 = [](int v) { return std::min(255, std::max(0, v)); };
+  auto convert = [&](int y, int u, int v) {
+    const int c = 298 * (y - 16) + 128, d = u - 128, e = v - 128;
+    return RGB(clamp8((c + 409 * e) >> 8), clamp8((c - 100 * d - 208 * e) >> 8), clamp8((c + 516 * d) >> 8));
+  };
+  for (DWORD fourcc :
+       {MAKEFOURCC('Y', 'U', 'Y', '2'), MAKEFOURCC('U', 'Y', 'V', 'Y'), MAKEFOURCC('Y', 'V', '1', '2')}) {
+    IDirectDrawSurface7* s = overlay(fourcc);
+    ASSERT_NE(s, nullptr);
+    DDSURFACEDESC2 d;
+    ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    auto* bits = static_cast<std::uint8_t*>(d.lpSurface);
+    const long pitch = d.lPitch;
+    const long bytes = fourcc == MAKEFOURCC('Y', 'V', '1', '2') ? pitch * PIC_H * 3 / 2 : pitch * PIC_H;
+    unsigned seed = fourcc;
+    for (long i = 0; i < bytes; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      bits[i] = static_cast<std::uint8_t>(seed >> 16);
+    }
+    ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+    auto sample = [&](int x, int y) {
+      const std::uint8_t* row = bits + y * pitch;
+      if (fourcc == MAKEFOURCC('Y', 'V', '1', '2')) {
+        const std::uint8_t* v_plane = bits + pitch * PIC_H;
+        const std::uint8_t* u_plane = v_plane + (pitch / 2) * (PIC_H / 2);
+        const long at = (y / 2) * (pitch / 2) + x / 2;
+        return convert(row[x], u_plane[at], v_plane[at]);
+      }
+      const std::uint8_t* p = row + (x & ~1) * 2;
+      if (fourcc == MAKEFOURCC('U', 'Y', 'V', 'Y')) return convert(p[1 + (x & 1) * 2], p[0], p[2]);
+      return convert(p[(x & 1) * 2], p[1], p[3]);
+    };
+    for (const SIZE size : {SIZE{PIC_W, PIC_H}, SIZE{WIN_W, WIN_H}, SIZE{WIN_W - 7, WIN_H - 5}}) {
+      POINT at{0, 0};
+      ClientToScreen(hwnd, &at);
+      RECT src{0, 0, PIC_W, PIC_H}, dst{at.x, at.y, at.x + size.cx, at.y + size.cy};
+      ASSERT_EQ(s->UpdateOverlay(&src, primary, &dst, DDOVER_SHOW, nullptr), DD_OK);
+      const ui_test::picture shot = ui_test::capture(hwnd);
+      for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+          ASSERT_EQ(shot.at(x, y), sample(x * PIC_W / size.cx, y * PIC_H / size.cy))
+              << "format " << std::hex << fourcc << std::dec << ", " << size.cx << "x" << size.cy << ", pixel " << x
+              << "," << y;
+    }
+    s->Release();
+  }
 }

@@ -177,6 +177,75 @@ TEST(Gdi, BlitRasterOperationsAndStretching) {
   }
 }
 
+// Every raster operation, over odd sizes, 1:1, mirrored by either extent,
+// doubled and astride the destination's edges: each pixel is the operation
+// of the destination's pixel and the source pixel the geometry picks.
+TEST(Gdi, BlitsCombineEachPixelWithTheSourcePixelTheirGeometryPicks) {
+  constexpr int SW = 13, SH = 7, DW = 31, DH = 17;
+  auto noise = [](canvas& c, unsigned seed) {
+    for (int y = 0; y < c.cy; ++y)
+      for (int x = 0; x < c.cx; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        SetPixel(c.dc, x, y, (seed >> 8) & 0xFFFFFF);
+      }
+  };
+  auto combine = [](DWORD rop, COLORREF d, COLORREF s) -> COLORREF {
+    switch (rop) {
+      case SRCAND: return d & s;
+      case SRCPAINT: return d | s;
+      case SRCINVERT: return d ^ s;
+      case NOTSRCCOPY: return ~s & 0xFFFFFF;
+      case DSTINVERT: return ~d & 0xFFFFFF;
+      case BLACKNESS: return 0;
+      case WHITENESS: return 0xFFFFFF;
+      default: return s;  // an operation not drawn otherwise (0x00C000CA, MERGECOPY) copies
+    }
+  };
+  const struct {
+    int x, y, cx, cy, sx, sy, scx, scy;
+  } shapes[] = {
+      {3, 2, SW, SH, 0, 0, SW, SH},                    // 1:1
+      {-4, -3, SW - 2, SH - 1, 2, 1, SW - 2, SH - 1},  // a part, astride the left and top
+      {25, 12, SW, SH, 0, 0, SW, SH},                  // astride the right and bottom
+      {2, 1, SW, SH, 0, 0, -SW, SH},                   // mirrored left to right by the source
+      {2, SH + 2, SW, -SH, 0, 0, SW, SH},              // upside down by the destination, drawn upwards from y
+      {SW + 2, SH + 2, -SW, -SH, 0, 0, SW, -SH},       // both ways by it, upside down again by the source
+      {1, 1, 2 * SW, 2 * SH, 0, 0, SW, SH},            // doubled
+  };
+  for (DWORD rop : std::initializer_list<DWORD>{SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, NOTSRCCOPY, DSTINVERT, BLACKNESS,
+                                                WHITENESS, DWORD{0x00C000CA}})
+    for (const auto& g : shapes) {
+      canvas src(SW, SH, 0), dst(DW, DH, 0);
+      noise(src, 7);
+      noise(dst, 99);
+      const auto before = dst.pixels(), from = src.pixels();
+      StretchBlt(dst.dc, g.x, g.y, g.cx, g.cy, src.dc, g.sx, g.sy, g.scx, g.scy, rop);
+      const auto after = dst.pixels();
+      const int left = g.cx < 0 ? g.x + g.cx : g.x, top = g.cy < 0 ? g.y + g.cy : g.y;
+      const int w = std::abs(g.cx), h = std::abs(g.cy);
+      for (int y = 0; y < DH; ++y)
+        for (int x = 0; x < DW; ++x) {
+          const std::size_t at = static_cast<std::size_t>(y) * DW + x;
+          COLORREF want = before[at];
+          if (x >= left && x < left + w && y >= top && y < top + h) {
+            // Place in the source picture: the destination's mirroring, the
+            // stretch, then the source's mirroring (its rectangle starts at
+            // (sx, sy) whatever the extents' signs).
+            int u = x - left, v = y - top;
+            if (g.cx < 0) u = w - 1 - u;
+            if (g.cy < 0) v = h - 1 - v;
+            u = u * std::abs(g.scx) / w;
+            v = v * std::abs(g.scy) / h;
+            const int px = g.scx < 0 ? g.sx + std::abs(g.scx) - 1 - u : g.sx + u;
+            const int py = g.scy < 0 ? g.sy + std::abs(g.scy) - 1 - v : g.sy + v;
+            want = combine(rop, before[at], from[static_cast<std::size_t>(py) * SW + px]);
+          }
+          ASSERT_EQ(after[at], want) << "rop " << std::hex << rop << std::dec << ", blit at " << g.x << "," << g.y
+                                     << " extent " << g.cx << "x" << g.cy << ", pixel " << x << "," << y;
+        }
+    }
+}
+
 TEST(Gdi, DibRoundTripsAtEveryDepthWithBottomUpRows) {
   // A 5 x 3 picture: each pixel a distinct colour of a 4-entry palette.
   const COLORREF colours[4] = {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
@@ -315,6 +384,48 @@ TEST(Gdi, RotatedFontsDrawAlongTheirEscapement) {
   EXPECT_LT(right - left, 20);
   EXPECT_LT(top, 30);
   DeleteObject(reinterpret_cast<HGDIOBJ>(font));
+}
+
+// Text in an exclusive-or mode changes every pixel the same text drawn
+// plainly inks (bold italic, turned, centred, astride the edges), with the
+// text colour itself, and nothing else; drawn twice it is gone.
+TEST(Gdi, ExclusiveOrTextCoversAllItsInk) {
+  const COLORREF ink = RGB(255, 255, 0);
+  const struct {
+    int escapement, x, y;
+    UINT align;
+  } cases[] = {
+      {0, 2, 2, TA_TOP | TA_LEFT},     {0, 100, 40, TA_TOP | TA_LEFT},         {0, -8, -6, TA_TOP | TA_LEFT},
+      {900, 30, 58, TA_TOP | TA_LEFT}, {450, 20, 50, TA_BASELINE | TA_CENTER}, {2700, 40, 59, TA_BOTTOM | TA_RIGHT}};
+  for (const auto& k : cases) {
+    HFONT font = CreateFontA(20, 10, k.escapement, 10, 900, 1, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "SimHei");
+    auto write = [&](canvas& c, int rop) {
+      SelectObject(c.dc, reinterpret_cast<HGDIOBJ>(font));
+      SetBkMode(c.dc, TRANSPARENT);
+      SetTextColor(c.dc, ink);
+      SetTextAlign(c.dc, k.align);
+      SetROP2(c.dc, rop);
+      TextOutA(c.dc, k.x, k.y, "00:12:34 WMfj", 13);
+    };
+    canvas plain(120, 60, RGB(0, 0, 0)), exclusive(120, 60, RGB(0, 0, 0));
+    write(plain, R2_COPYPEN);
+    write(exclusive, R2_XORPEN);
+    const auto inked = plain.pixels(), changed = exclusive.pixels();
+    int inked_count = 0;
+    for (std::size_t i = 0; i < inked.size(); ++i) {
+      ASSERT_TRUE(changed[i] == 0 || changed[i] == ink) << "escapement " << k.escapement << ", pixel " << i;
+      if (inked[i] != 0) {
+        ++inked_count;
+        ASSERT_EQ(changed[i], ink) << "escapement " << k.escapement << ", x " << i % 120 << ", y " << i / 120;
+      }
+    }
+    EXPECT_GT(inked_count, 20) << "escapement " << k.escapement;
+    write(exclusive, R2_XORPEN);
+    EXPECT_EQ(exclusive.count(RGB(0, 0, 0)), 120 * 60);
+    SelectObject(plain.dc, GetStockObject(SYSTEM_FONT));
+    SelectObject(exclusive.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(reinterpret_cast<HGDIOBJ>(font));
+  }
 }
 
 namespace {

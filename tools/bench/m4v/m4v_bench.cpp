@@ -1,6 +1,8 @@
 // Decodes one 720x576 MPEG-4 Simple Profile stream (made by ffmpeg, 4MV and
 // AC prediction on) with our decoder, libavcodec's mpeg4 decoder on one
-// thread and xvidcore, each into planar 4:2:0. The three take turns within
+// thread and xvidcore, each into planar 4:2:0; then ours into 24-bit
+// pictures with deblocking (the editor's and the player's path) against
+// libavcodec with libswscale's conversion to bgr24. The three take turns within
 // every round (the order rotates from round to round) so that the load of a
 // shared machine falls on all of them alike. Times are the thread's CPU
 // time; the report gives the median frames per second of each, the ratios
@@ -8,7 +10,8 @@
 //
 //   m4v_bench [rounds]          all three decoders
 //   m4v_bench NAME [rounds]     one of them alone (for a profiler): zarvm4v,
-//                               libavcodec or xvidcore
+//                               libavcodec, xvidcore, zarvm4v-bgr24 or
+//                               libav-bgr24
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
 }
 
 #include "m4v/mpeg4dec.h"
@@ -31,6 +35,7 @@ extern "C" {
 namespace {
 
 constexpr int WIDTH = 720, HEIGHT = 576, FRAME_TOTAL = 250, DEFAULT_ROUNDS = 11;
+constexpr int POSTPROC_LEVEL = 50;  // every deblocking filter
 
 using frames_t = std::vector<std::vector<std::uint8_t>>;
 
@@ -71,10 +76,12 @@ public:
 
 class ours final : public contestant {
 public:
-  explicit ours(std::uint8_t* picture) : picture_(picture) {}
-  const char* name() const override { return "zarvm4v"; }
+  // Planar, or 24-bit top-down rows deblocked at the given level.
+  explicit ours(std::uint8_t* picture, bool bgr24 = false, int postproc = 0)
+      : picture_(picture), bgr24_(bgr24), postproc_(postproc) {}
+  const char* name() const override { return bgr24_ ? "zarvm4v-bgr24" : "zarvm4v"; }
   void start() override {
-    mpeg4dec_param p{WIDTH, HEIGHT, MPEG4DEC_FORMAT_PLANAR, 15, {}};
+    mpeg4dec_param p{WIDTH, HEIGHT, bgr24_ ? MPEG4DEC_FORMAT_RGB24_TOPDOWN : MPEG4DEC_FORMAT_PLANAR, 15, {}};
     mpeg4dec_memory_needs needs{};
     mpeg4dec_entry(1, MPEG4DEC_OP_MEMORY_NEEDS, &p, &needs);
     blocks_.clear();
@@ -83,26 +90,33 @@ public:
       p.blocks[i] = blocks_.back().data();
     }
     mpeg4dec_entry(1, MPEG4DEC_OP_INIT, &p, nullptr);
+    mpeg4dec_postproc pp{postproc_};
+    mpeg4dec_entry(1, MPEG4DEC_OP_SET_POSTPROC, &pp, nullptr);
   }
   void decode(const std::vector<std::uint8_t>& f) override {
-    mpeg4dec_frame fr{picture_, f.data(), static_cast<std::int32_t>(f.size()), 1, WIDTH};
+    mpeg4dec_frame fr{picture_, f.data(), static_cast<std::int32_t>(f.size()), 1, bgr24_ ? WIDTH * 3 : WIDTH};
     mpeg4dec_entry(1, MPEG4DEC_OP_DECODE, &fr, nullptr);
   }
 
 private:
   std::uint8_t* picture_;
+  bool bgr24_;
+  int postproc_;
   std::vector<std::vector<std::uint8_t>> blocks_;
 };
 
 class libavcodec final : public contestant {
 public:
-  libavcodec() : pkt_(av_packet_alloc()), frame_(av_frame_alloc()) {}
+  // Planar, or each picture converted to bgr24 into `picture`.
+  explicit libavcodec(std::uint8_t* picture = nullptr)
+      : picture_(picture), pkt_(av_packet_alloc()), frame_(av_frame_alloc()) {}
   ~libavcodec() override {
+    sws_freeContext(sws_);
     avcodec_free_context(&ctx_);
     av_frame_free(&frame_);
     av_packet_free(&pkt_);
   }
-  const char* name() const override { return "libavcodec"; }
+  const char* name() const override { return picture_ ? "libav-bgr24" : "libavcodec"; }
   void start() override {
     avcodec_free_context(&ctx_);
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
@@ -115,10 +129,19 @@ public:
     std::memcpy(pkt_->data, f.data(), f.size());
     avcodec_send_packet(ctx_, pkt_);
     av_packet_unref(pkt_);
-    while (avcodec_receive_frame(ctx_, frame_) == 0) {}
+    while (avcodec_receive_frame(ctx_, frame_) == 0) {
+      if (!picture_) continue;
+      sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
+                                  WIDTH, HEIGHT, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+      std::uint8_t* planes[1] = {picture_};
+      const int strides[1] = {WIDTH * 3};
+      sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
+    }
   }
 
 private:
+  std::uint8_t* picture_;
+  SwsContext* sws_ = nullptr;
   AVCodecContext* ctx_ = nullptr;
   AVPacket* pkt_;
   AVFrame* frame_;
@@ -201,11 +224,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ffmpeg could not make the stream\n");
     return 1;
   }
-  std::vector<std::uint8_t> picture(WIDTH * HEIGHT * 3 / 2);
+  std::vector<std::uint8_t> picture(WIDTH * HEIGHT * 3 / 2), rgb(WIDTH * HEIGHT * 3);
   std::vector<std::unique_ptr<contestant>> field;
   field.push_back(std::make_unique<ours>(picture.data()));
   field.push_back(std::make_unique<libavcodec>());
   field.push_back(std::make_unique<xvidcore>(picture.data()));
+  field.push_back(std::make_unique<ours>(rgb.data(), true, POSTPROC_LEVEL));
+  field.push_back(std::make_unique<libavcodec>(rgb.data()));
   if (alone) {
     std::erase_if(field, [&](const auto& c) { return std::strcmp(c->name(), alone) != 0; });
     if (field.empty()) {
@@ -223,15 +248,25 @@ int main(int argc, char** argv) {
     }
 
   std::printf("720x576, %zu frames, median of %d rounds, decoders taking turns\n", frames.size(), rounds);
-  const double ours_fps = median(fps[0]);
-  std::printf("%-11s %8.1f frames/s\n", field[0]->name(), ours_fps);
-  for (std::size_t i = 1; i < field.size(); ++i) {
+  // Each peer against ours into the same kind of picture (planar, bgr24).
+  auto index_of = [&](const char* name) {
+    for (std::size_t i = 0; i < field.size(); ++i)
+      if (std::strcmp(field[i]->name(), name) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const char* mine = std::strstr(field[i]->name(), "bgr24") ? "zarvm4v-bgr24" : "zarvm4v";
+    const int o = index_of(mine);
+    const double f = median(fps[i]);
+    if (o < 0 || o == static_cast<int>(i)) {
+      std::printf("%-14s %8.1f frames/s\n", field[i]->name(), f);
+      continue;
+    }
     // Per-round ratios as well: within one round the load was the same.
     std::vector<double> ratios;
-    for (int r = 0; r < rounds; ++r) ratios.push_back(fps[i][r] / fps[0][r]);
-    const double peer = median(fps[i]);
-    std::printf("%-11s %8.1f frames/s  ours takes %.2fx its time (median of round ratios %.2fx)\n", field[i]->name(),
-                peer, peer / ours_fps, median(ratios));
+    for (int r = 0; r < rounds; ++r) ratios.push_back(fps[i][r] / fps[o][r]);
+    std::printf("%-14s %8.1f frames/s  %s takes %.2fx its time (median of round ratios %.2fx)\n", field[i]->name(), f,
+                mine, f / median(fps[o]), median(ratios));
   }
   return 0;
 }

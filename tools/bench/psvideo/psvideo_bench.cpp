@@ -5,7 +5,11 @@
 //     audio decoding into the capture buffer;
 //   - the same with the sound left out of the measure (video only: play
 //     mode 0 on the video elementary stream, mode 2);
-//   - libmpeg2 alone decoding the elementary stream ffmpeg extracts.
+//   - libmpeg2 alone decoding the elementary stream ffmpeg extracts;
+//   - the display path: the elementary stream decoded, converted to 32-bit
+//     pixels and shown at full size in the library's own window ("dxrgb",
+//     with its overlay text), against libmpeg2 with its own RGB converter;
+//     turns alternate, best of three each.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +20,11 @@
 
 extern "C" {
 #include <mpeg2dec/mpeg2.h>
+#include <mpeg2dec/mpeg2convert.h>
 }
 
 #include "display_driver.h"
+#include "platform/winuser.h"
 #include "psvideo_state.h"
 #include "zarvpsvideo.h"
 
@@ -54,7 +60,33 @@ double run_library(const std::vector<uint8_t>& stream, int mode) {
   return t;
 }
 
-double run_libmpeg2(std::vector<uint8_t> es, int* pictures) {
+// The decode loop into the library's own window at the picture's size.
+double run_window(const std::vector<uint8_t>& es, const std::string& size) {
+  const int w = std::atoi(size.c_str()), h = std::atoi(size.c_str() + size.find('x') + 1);
+  display_driver_choose("dxrgb");
+  if (mpeg_init(0, 1) != 0) {
+    std::fprintf(stderr, "mpeg_init failed\n");
+    std::exit(1);
+  }
+  mpeg_setdisp(0, 0, w, h);
+  mpeg_setdispmode(0);
+  mpeg_setdispstr("00:00:00");
+  mpeg_setdispstr_time(0);
+  mpeg_setstreammode(PSVIDEO_VIDEO_ES);
+  const auto t0 = clock_type::now();
+  for (size_t at = 0; at < es.size(); at += 4096)
+    mpeg_readdata(es.data() + at, static_cast<int>(std::min<size_t>(4096, es.size() - at)));
+  const double t = seconds_since(t0);
+  RECT client{};
+  GetClientRect(psv().driver->get_window(), &client);
+  if (client.right != w || client.bottom != h)
+    std::fprintf(stderr, "the window's client area is %ldx%ld\n", static_cast<long>(client.right),
+                 static_cast<long>(client.bottom));
+  mpeg_close();
+  return t;
+}
+
+double run_libmpeg2(std::vector<uint8_t> es, int* pictures, bool rgb = false) {
   const auto t0 = clock_type::now();
   mpeg2dec_t* dec = mpeg2_init();
   const mpeg2_info_t* info = mpeg2_info(dec);
@@ -62,8 +94,10 @@ double run_libmpeg2(std::vector<uint8_t> es, int* pictures) {
   for (size_t at = 0; at < es.size(); at += 4096) {
     const size_t n = std::min<size_t>(4096, es.size() - at);
     mpeg2_buffer(dec, es.data() + at, es.data() + at + n);
-    for (mpeg2_state_t s; (s = mpeg2_parse(dec)) != STATE_BUFFER;)
+    for (mpeg2_state_t s; (s = mpeg2_parse(dec)) != STATE_BUFFER;) {
+      if (s == STATE_SEQUENCE && rgb) mpeg2_convert(dec, mpeg2convert_rgb32, nullptr);
       if ((s == STATE_SLICE || s == STATE_END) && info->display_fbuf) ++*pictures;
+    }
   }
   mpeg2_close(dec);
   return seconds_since(t0);
@@ -92,9 +126,17 @@ int main(int argc, char** argv) {
   const double peer = run_libmpeg2(video, &pictures);
   const double full = run_library(stream, PSVIDEO_PROGRAM);
   const double video_only = run_library(video, PSVIDEO_VIDEO_ES);
+  platform_ui_start(argc, argv);
+  double shown = 1e9, peer_rgb = 1e9;
+  for (int turn = 0; turn < 3; ++turn) {
+    peer_rgb = std::min(peer_rgb, run_libmpeg2(video, &pictures, true));
+    shown = std::min(shown, run_window(video, size));
+  }
   std::printf("stream: %d s of %s, %zu bytes, %d pictures\n", seconds, size.c_str(), stream.size(), pictures);
   std::printf("libmpeg2 alone (elementary stream):        %.2f s\n", peer);
   std::printf("zarvpsvideo, elementary stream (mode 2):   %.2f s  (%.2fx)\n", video_only, video_only / peer);
   std::printf("zarvpsvideo, program stream with sound:    %.2f s  (%.2fx)\n", full, full / peer);
+  std::printf("libmpeg2 with its RGB converter (32-bit):  %.2f s\n", peer_rgb);
+  std::printf("zarvpsvideo into its window, full size:    %.2f s  (%.2fx)\n", shown, shown / peer_rgb);
   return 0;
 }

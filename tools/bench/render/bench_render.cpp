@@ -1,8 +1,10 @@
 // The project render of a 10-minute project (640 x 360, 25 fps, MP3 sound,
 // the colours inverted over its first half) to FLV with metadata, against
 // ffmpeg doing the same cut and transcode with the same filter in one
-// encoder thread, in the same run; then one minute of the project rendered
-// to each output type.
+// encoder thread, at our encoder's quantiser (4) and key picture spacing
+// (25), in the same run; each file's size and its pictures' luma PSNR
+// against the source with the same filter; then one minute of the project
+// rendered to each output type.
 //
 // Usage: bench_render [seconds] (default 600). Set QT_QPA_PLATFORM=offscreen
 // and SDL_AUDIODRIVER=dummy to run without a display or sound card.
@@ -100,6 +102,20 @@ double render_once(const output_case& c, const std::string& folder, int frames, 
   return result == 0 ? s : -1;
 }
 
+// The luma PSNR of a file's pictures against the source's, with the source
+// inverted over its first `half` seconds as the project does, picture by
+// picture in order.
+double luma_psnr(const std::string& file, const std::string& source, double half) {
+  char command[1200];
+  std::snprintf(command, sizeof command,
+                "ffmpeg -hide_banner -nostdin -i '%s' -i '%s' -lavfi \"[0:v]setpts=N/(25*TB)[ours];"
+                "[1:v]setpts=N/(25*TB),negate=enable='lt(t,%.3f)'[ref];[ours][ref]psnr=shortest=1\" -f null - 2>&1",
+                file.c_str(), source.c_str(), half);
+  const std::string out = zarvtest::capture(command);
+  const std::size_t at = out.rfind("PSNR y:");
+  return at == std::string::npos ? 0.0 : std::atof(out.c_str() + at + 7);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,15 +144,22 @@ int main(int argc, char** argv) {
   // it writes itself.
   const double half = seconds / 2.0;
   char args[600];
-  std::snprintf(args, sizeof args,
-                "-threads 1 -i '%s' -frames:v %d -vf \"negate=enable='lt(t,%.3f)'\" -c:v flv -c:a libmp3lame -b:a 128k "
-                "-threads 1 -f flv '%s/peer.flv'",
-                src.path.c_str(), frames - 1, half, dir.path().c_str());
+  std::snprintf(
+      args, sizeof args,
+      "-threads 1 -i '%s' -frames:v %d -vf \"negate=enable='lt(t,%.3f)'\" -c:v flv -q:v 4 -g 25 -c:a libmp3lame "
+      "-b:a 128k "
+      "-threads 1 -f flv '%s/peer.flv'",
+      src.path.c_str(), frames - 1, half, dir.path().c_str());
   const auto start = clock_type::now();
   const bool peer_ok = zarvtest::run_ffmpeg(args);
   const double peer = seconds_since(start);
   std::printf("render %d s project to FLV with metadata: ours %.2f s, ffmpeg %.2f s%s, ours / ffmpeg %.2f\n", seconds,
               ours, peer, peer_ok ? "" : " (failed)", peer > 0 ? ours / peer : 0.0);
+  const std::string our_file = dir.path() + "/bench_flv.flv", peer_file = dir.path() + "/peer.flv";
+  std::error_code size_error;
+  std::printf("  ours %.2f MB, luma PSNR %.1f dB; ffmpeg %.2f MB, luma PSNR %.1f dB (same quantiser)\n",
+              std::filesystem::file_size(our_file, size_error) / 1e6, luma_psnr(our_file, src.path, half),
+              std::filesystem::file_size(peer_file, size_error) / 1e6, luma_psnr(peer_file, src.path, half));
 
   // One minute of the project to each output type.
   const int minute = std::min(frames, 25 * 60);
