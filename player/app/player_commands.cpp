@@ -79,33 +79,13 @@ bool Cplayerdialog::engine_busy() const { return g_play_running != 0 || engine_a
 bool Cplayerdialog::join_engine(DWORD timeout) {
   if (engine_thread_ == nullptr) return true;
   joining_ = true;
-  const DWORD start = GetTickCount();
   // The thread sends to this window while it ends (status line, seek
-  // slider, position): those are served meanwhile. A quit request met on
-  // the way is posted again for the loop that waits for it.
-  bool quit = false;
-  WPARAM quit_code = 0;
-  while (WaitForSingleObject(engine_thread_->m_hThread, 10) == WAIT_TIMEOUT) {
-    if (timeout != INFINITE && GetTickCount() - start >= timeout) {
-      joining_ = false;
-      if (quit) PostQuitMessage(int(quit_code));
-      return false;
-    }
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        quit = true;
-        quit_code = msg.wParam;
-        continue;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
+  // slider, position): those are served meanwhile.
+  const bool ended = platform_wait_pumping(engine_thread_->m_hThread, timeout) == WAIT_OBJECT_0;
+  joining_ = false;
+  if (!ended) return false;
   delete engine_thread_;
   engine_thread_ = nullptr;
-  joining_ = false;
-  if (quit) PostQuitMessage(int(quit_code));
   return true;
 }
 

@@ -38,30 +38,10 @@ int engine_thread_start(engine_thread_proc proc, LPVOID owner, engine_priority) 
 
 bool engine_thread_join(DWORD timeout) {
   if (g_engine_thread == nullptr) return true;
-  const DWORD start = GetTickCount();
-  // The engine sends to the caller's windows while it ends: serve them. A
-  // quit request met meanwhile is posted again for the caller's loop.
-  bool quit = false;
-  WPARAM quit_code = 0;
-  while (WaitForSingleObject(g_engine_thread, 1) == WAIT_TIMEOUT) {
-    if (timeout != INFINITE && GetTickCount() - start >= timeout) {
-      if (quit) PostQuitMessage(static_cast<int>(quit_code));
-      return false;
-    }
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        quit = true;
-        quit_code = msg.wParam;
-        continue;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
+  // The engine sends to the caller's windows while it ends: serve them.
+  if (platform_wait_pumping(g_engine_thread, timeout) != WAIT_OBJECT_0) return false;
   CloseHandle(g_engine_thread);
   g_engine_thread = nullptr;
-  if (quit) PostQuitMessage(static_cast<int>(quit_code));
   return true;
 }
 
