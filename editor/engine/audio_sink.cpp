@@ -4,6 +4,7 @@
 #include "engine/output_globals.h"
 #include "engine/output_types.h"
 #include "engine/wave_out.h"
+#include "mpeg_audio_frame.h"
 #include "project/codec_binding.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
@@ -58,12 +59,16 @@ void write_stream(std::FILE* stream, const void* data, std::size_t n) {
   if (!stream || std::fwrite(data, 1, n, stream) != n) g_output_write_error = 1;
 }
 
-void write_flv_audio_tag(std::FILE* stream, const unsigned char* data, int n) {
+// One tag of one MP3 frame, stamped by the sound's own clock: the PCM bytes
+// of the frames written before it. The encoder gives two or more frames
+// from one call now and then (its delay, its flush); a tag of two frames
+// stamped once would make the next tag's time fall inside it.
+void write_flv_audio_frame(std::FILE* stream, const unsigned char* data, int n, int frame_pcm_bytes) {
   std::vector<unsigned char> tag(16 + static_cast<std::size_t>(n));
   const double pcm_per_second = static_cast<double>(g_out_rate) * g_out_channels * 2;
   const auto ts = static_cast<std::uint32_t>(
       g_audio_ts_base + static_cast<long long>(pcm_per_second > 0 ? g_audio_ts_bytes / pcm_per_second * 1000 : 0));
-  g_audio_ts_bytes += g_enc_block_bytes;
+  g_audio_ts_bytes += frame_pcm_bytes;
   const int rate_code = g_out_rate == 44100 ? 3 : g_out_rate == 22050 ? 2 : g_out_rate == 11025 ? 1 : 0;
   put_be(tag.data(), static_cast<std::uint32_t>(g_flv_prev_tag_size), 4);
   tag[4] = 8;
@@ -74,6 +79,18 @@ void write_flv_audio_tag(std::FILE* stream, const unsigned char* data, int n) {
   std::memcpy(tag.data() + 16, data, n);
   write_stream(stream, tag.data(), tag.size());
   g_flv_prev_tag_size = n + 12;
+}
+
+void write_flv_audio_tag(std::FILE* stream, const unsigned char* data, int n) {
+  // MPEG-1 frames hold 1152 samples, MPEG-2 and 2.5 frames (below 32 kHz) 576.
+  const int frame_pcm_bytes = ((data[1] & 0x08) ? 1152 : 576) * std::max(g_out_channels, 1) * 2;
+  for (int at = 0; at < n;) {
+    int len = codecs::mpeg_audio_frame_length(data + at, static_cast<std::size_t>(n - at));
+    // What does not parse as whole frames goes as it is, in one tag.
+    if (len <= 0 || len > n - at) len = n - at;
+    write_flv_audio_frame(stream, data + at, len, frame_pcm_bytes);
+    at += len;
+  }
 }
 
 void queue_swf_block(const unsigned char* data, int n, int block_bytes) {

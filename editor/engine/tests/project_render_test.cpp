@@ -3,6 +3,7 @@
 // output type and read back by ffprobe and ffmpeg; the failures that must
 // leave no output pretending to be complete; the stop; the player offer.
 #include "playback_fixture.h"
+#include "flv_reading.h"
 #include "probe_helpers.h"
 #include "zarvtest/output_harness.h"
 
@@ -56,9 +57,7 @@ TEST(EndCard, CaptionsSitCentredOnTheirLinesAndThoseThatDoNotFitAreLeftOut) {
   EXPECT_EQ(out.pixel(12, 9)[0], 0);
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 20; ++x) {
-      if (y < 8 || y > 9) {
-        ASSERT_EQ(out.pixel(x, y)[1], 0) << x << "," << y;
-      }
+      if (y < 8 || y > 9) { ASSERT_EQ(out.pixel(x, y)[1], 0) << x << "," << y; }
     }
   }
 }
@@ -226,6 +225,50 @@ double frames_of(const std::string& path) {
   return n;
 }
 
+// What ffmpeg says while it decodes the whole file: nothing, for a sound file.
+std::string ffmpeg_errors(const std::string& path) {
+  return zarvtest::capture("ffmpeg -nostdin -v error -i '" + path + "' -f null - 2>&1");
+}
+
+// The length of the Layer III frame at p (MPEG-1 or MPEG-2), -1 for no frame header.
+int codecs_frame_length(const unsigned char* p, std::size_t available) {
+  static constexpr int KBPS[2][16] = {{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
+                                      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}};
+  static constexpr int RATES[2][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}};
+  if (available < 4 || p[0] != 0xFF || (p[1] & 0xF6) != 0xF2 || (p[2] >> 2 & 3) == 3) return -1;
+  const int mpeg2 = (p[1] & 0x08) ? 0 : 1;
+  const int kbps = KBPS[mpeg2][p[2] >> 4], rate = RATES[mpeg2][p[2] >> 2 & 3];
+  return (mpeg2 ? 72 : 144) * kbps * 1000 / rate + (p[2] >> 1 & 1);
+}
+
+// The tags of an FLV render: each stream's times strictly increasing, each
+// sound tag one whole MP3 frame, and the sound as long as the pictures.
+void expect_flv_clock(const std::string& path, double fps) {
+  const flvtest::flv_file f = flvtest::read_flv(zarvtest::read_file(path));
+  std::int32_t last[2] = {-1, -1};
+  std::int32_t sound_end = 0, pictures_end = 0;
+  int sound_tags = 0;
+  for (const flvtest::tag& t : f.tags) {
+    if (t.type != 8 && t.type != 9) continue;
+    std::int32_t& before = last[t.type - 8];
+    EXPECT_GT(t.ms, before) << (t.type == 8 ? "sound" : "picture") << " tag at " << t.pos;
+    before = t.ms;
+    if (t.type == 9) {
+      pictures_end = t.ms + static_cast<std::int32_t>(1000 / fps);
+      continue;
+    }
+    ++sound_tags;
+    const std::vector<unsigned char> bytes = zarvtest::read_file(path);
+    const unsigned char* frame = bytes.data() + t.data_pos() + 1;
+    const int length = codecs_frame_length(frame, t.data_size - 1);
+    EXPECT_EQ(length, static_cast<int>(t.data_size) - 1) << "one MP3 frame in the sound tag at " << t.pos;
+    const int samples = (frame[1] & 0x08) ? 1152 : 576;
+    sound_end = t.ms + samples * 1000 / 44100;
+  }
+  EXPECT_GT(sound_tags, 100);
+  EXPECT_NEAR(sound_end, pictures_end, 100) << "the sound ends with the pictures";
+}
+
 class RenderEveryType : public ProjectRender, public testing::WithParamInterface<render_case> {};
 
 }  // namespace
@@ -282,6 +325,8 @@ TEST_P(RenderEveryType, TheUnitsAndTheEndCardReadBackWhole) {
     const double seconds = pcm.size() / static_cast<double>(s.sample_rate);
     EXPECT_NEAR(seconds, 5.0, 0.25) << "3 x 1 s of the units and the 2 s end card";
   }
+  EXPECT_EQ(ffmpeg_errors(final_path), "") << c.name;
+  if (c.mode == OUTMODE_FLV) expect_flv_clock(final_path, 25.0);
   const std::string text = platform_window_text(status.hwnd());
   EXPECT_NE(text.find("文件保存在"), std::string::npos) << text;
 }
