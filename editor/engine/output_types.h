@@ -68,6 +68,7 @@ struct output_type {
   std::FILE* Coutputwriter::*sound_file;  // where the sound sink writes; none: the container takes it itself
   int (Coutputwriter::*finish)(const std::string& final_name);
   const mpeg_profile* mpeg;  // MPEG types only
+  const char* name;          // the type as the messages name it ("FLV", "MP4", ...)
 };
 
 // The row of an OUTMODE value; none for a value that is no output type.

@@ -159,7 +159,7 @@ TEST_F(OutputJourney, TheBarsRenderButtonWritesTheProjectAsAnFlvWithMetadata) {
     if (zarvtest::have_tool("flvmeta")) { EXPECT_TRUE(zarvtest::run_quiet("flvmeta --check '" + flv + "'")); }
     // The offer names the file.
     ASSERT_FALSE(msgbox_record::shown().empty());
-    EXPECT_EQ(msgbox_record::shown().back().text.rfind("MP4转换完成,输出文件保存在" + flv, 0), 0u);
+    EXPECT_EQ(msgbox_record::shown().back().text.rfind("FLV转换完成,输出文件保存在" + flv, 0), 0u);
     EXPECT_EQ(d.output.out_file, nullptr);
     EXPECT_EQ(g_playing, 0);
     EXPECT_EQ(d.busy, 0);

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -329,6 +330,12 @@ TEST_P(RenderEveryType, TheUnitsAndTheEndCardReadBackWhole) {
   if (c.mode == OUTMODE_FLV) expect_flv_clock(final_path, 25.0);
   const std::string text = platform_window_text(status.hwnd());
   EXPECT_NE(text.find("文件保存在"), std::string::npos) << text;
+  // The notice names the type written: ".swf" gives "SWF转换完成".
+  std::string type = c.mode >= OUTMODE_VCD ? "编辑" : std::string(c.extension + 1) + "转换";
+  std::transform(type.begin(), type.end(), type.begin(), [](unsigned char ch) { return std::toupper(ch); });
+  ASSERT_FALSE(msgbox_record::shown().empty());
+  EXPECT_EQ(msgbox_record::shown().back().text.rfind(type + "完成,输出文件保存在" + final_path, 0), 0u)
+      << msgbox_record::shown().back().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, RenderEveryType, testing::ValuesIn(CASES),
@@ -471,7 +478,7 @@ TEST_F(ProjectRender, ThePlayerIsOfferedAndStartedWithTheFileAsItsOneArgument) {
   ASSERT_EQ(run(), 0);
   const auto boxes = msgbox_record::shown();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "MP4转换完成,输出文件保存在" + final_path + " 是否检查播放编辑效果(Y/N)");
+  EXPECT_EQ(boxes[0].text, "FLV转换完成,输出文件保存在" + final_path + " 是否检查播放编辑效果(Y/N)");
   EXPECT_EQ(boxes[0].caption, "QuvelFLV编辑器");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline) Sleep(10);
@@ -485,7 +492,7 @@ TEST_F(ProjectRender, ThePlayerIsOfferedAndStartedWithTheFileAsItsOneArgument) {
   msgbox_record::clear();
   ASSERT_EQ(run(), 0);
   ASSERT_EQ(msgbox_record::shown().size(), 1u);
-  EXPECT_EQ(msgbox_record::shown()[0].text, "MP4转换完成,输出文件保存在" + final_path);
+  EXPECT_EQ(msgbox_record::shown()[0].text, "FLV转换完成,输出文件保存在" + final_path);
 }
 
 // ---- the conversion -------------------------------------------------------------------------------
