@@ -51,7 +51,8 @@ std::string output_choose_size() {
   if (mode == OUTMODE_SVCD) return sized(480, 576, "宽480 高576");
   if (mode == OUTMODE_DVD) return sized(720, 576, "宽720 高576");
   if (mode == OUTMODE_MPEG1 || mode == OUTMODE_MPEG2) {
-    if (g_mpeg_custom_size == 0) return sized(0, 0, "原始尺寸大小");
+    // The MPEG-1 and MPEG-2 pictures are always written at the MPEG page's
+    // size, whatever its size mode: the text shows that size.
     const int blocks = g_mpeg_width / 16;
     const int height = g_mpeg_aspect == 0 ? blocks * 16 : (g_mpeg_aspect == 1 ? blocks * 12 : blocks * 9);
     return custom_size(blocks * 16, height);

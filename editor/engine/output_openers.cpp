@@ -59,8 +59,13 @@ bool Coutputwriter::source_size(int source, int& width, int& height) const {
   return true;
 }
 
-void Coutputwriter::output_size(int source) {
-  if (g_out_width == 0 && g_out_height == 0) source_size(source, g_out_width, g_out_height);
+// The size chosen in the settings, or for 0 x 0 ("原始尺寸大小") the source's
+// own. The setting is left as chosen: the next job sizes itself from its
+// own source.
+void Coutputwriter::output_size(int source, int& width, int& height) const {
+  width = g_out_width;
+  height = g_out_height;
+  if (width == 0 && height == 0) source_size(source, width, height);
 }
 
 void Coutputwriter::block_sizes() {
@@ -80,7 +85,7 @@ bool Coutputwriter::open_work_file(const char* path, int source, const char* fai
   }
   work_name = path;
   frames_out = 0;
-  output_size(source);
+  output_size(source, enc_width, enc_height);
   return true;
 }
 
@@ -88,10 +93,8 @@ int Coutputwriter::open_flv_output(const char* path, int source) {
   choose_output_type();
   if (codec_load_sh263en() < 0) return -2;
   if (!open_work_file(path, source, "打开生成FLASH视频文件出错")) return -1;
-  g_out_width = round8(g_out_width);
-  g_out_height = round8(g_out_height);
-  enc_width = g_out_width;
-  enc_height = g_out_height;
+  enc_width = round8(enc_width);
+  enc_height = round8(enc_height);
   block_sizes();
   const unsigned char header[9] = {'F', 'L', 'V', 1, static_cast<unsigned char>(output_has_sound() ? 5 : 1),
                                    0,   0,   0,   9};
@@ -110,8 +113,8 @@ int Coutputwriter::open_swf_output(const char* path, int source) {
   choose_output_type();
   if (codec_load_sh263en() < 0) return -2;
   if (!open_work_file(path, source, "打开生成FLASH SWF视频文件出错")) return -1;
-  enc_width = g_out_width = round8(g_out_width);
-  enc_height = g_out_height = round8(g_out_height);
+  enc_width = round8(enc_width);
+  enc_height = round8(enc_height);
   block_sizes();
   const unsigned char signature[8] = {'F', 'W', 'S', static_cast<unsigned char>(g_swf_mode == 1 ? 3 : 8), 0, 0, 0, 0};
   put(signature, sizeof signature);
@@ -133,8 +136,6 @@ int Coutputwriter::open_swf_output(const char* path, int source) {
 int Coutputwriter::open_gif_output(const char* path, int source) {
   choose_output_type();
   if (!open_work_file(path, source, "打开生成GIF视频文件出错")) return -1;
-  enc_width = g_out_width;
-  enc_height = g_out_height;
   block_sizes();
   if (enc_width > 0 && enc_height > 0) gif_open(enc_width, enc_height);
   gif_write_header(out_file);
@@ -169,12 +170,10 @@ int Coutputwriter::open_avi_output(const char* path, int source) {
   const double rate =
       source >= 0 && source < INFILE_CAPACITY ? g_infile_table[source].frame_rate : g_unit_table[0].frame_rate;
   out_frame_rate = rate > 0.0 ? rate : 15.0;
-  output_size(source);
+  output_size(source, enc_width, enc_height);
   frames_out = 0;
   h264_sps_done = h264_pps_done = 0;
   h264_sps_len = h264_pps_len = 0;
-  enc_width = g_out_width;
-  enc_height = g_out_height;
   if (g_video_codec == VCODEC_H263) {
     yuv_int_tables_init();
     yuv_frame.assign(static_cast<std::size_t>(enc_width) * enc_height * 3 / 2, 0);
@@ -236,9 +235,7 @@ int Coutputwriter::open_mp4_output(const char* path, int source) {
   if (codec_load_zarvmp4encode() < 0) return -1;
   if (const int r = load_video_encoder_libraries(); r < 0) return r;
   if (!start_mp4_file(path, 1, "创建MP4文件错误")) return -1;
-  output_size(source);
-  enc_width = g_out_width;
-  enc_height = g_out_height;
+  output_size(source, enc_width, enc_height);
   if (g_video_codec == VCODEC_H263) {
     yuv_int_tables_init();
     yuv_frame.assign(static_cast<std::size_t>(enc_width) * enc_height * 3 / 2, 0);
@@ -278,10 +275,6 @@ int Coutputwriter::open_3gp_output(const char* path) {
 // The encoder size and rates of the job's MPEG type: fixed for VCD, SVCD
 // and DVD, from the MPEG settings for MPEG-1 and MPEG-2.
 void Coutputwriter::setup_mpeg_params() {
-  if (g_out_width == 0 && g_out_height == 0) {
-    g_out_width = g_unit_table[0].width;
-    g_out_height = g_unit_table[0].height;
-  }
   const mpeg_profile* profile = type_ ? type_->mpeg : nullptr;
   if (!profile) return;
   if (profile->width > 0) {
@@ -298,8 +291,6 @@ void Coutputwriter::setup_mpeg_params() {
     mpeg_aspect_code = g_mpeg_aspect;
   }
   mpeg_pframes = g_mpeg_pframes;
-  g_out_width = enc_width;
-  g_out_height = enc_height;
 }
 
 // The 312-byte parameter block of the MPEG encoder.

@@ -103,7 +103,7 @@ private:
   int load_video_encoder_libraries();
   void free_video_encoder_libraries();
   bool start_mp4_file(const char* path, int kind, const char* failure_text);
-  void output_size(int source);
+  void output_size(int source, int& width, int& height) const;
   void block_sizes();
   bool key_picture() const;
   int start_xvid();

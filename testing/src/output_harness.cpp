@@ -50,8 +50,11 @@ void apply_settings(const harness_job& job) {
   g_mpeg_vbv = 112;
   g_mpeg_pframes = 3;
   g_mpeg_mux_method = 2;
-  g_unit_table[0].width = job.width;
-  g_unit_table[0].height = job.height;
+  // A job at the source size (0 x 0) takes the first unit's own.
+  if (job.width > 0 || job.height > 0) {
+    g_unit_table[0].width = job.width;
+    g_unit_table[0].height = job.height;
+  }
   g_unit_table[0].frame_rate = job.fps;
 }
 

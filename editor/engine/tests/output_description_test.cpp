@@ -55,10 +55,16 @@ TEST_F(OutputDescription, SizesFollowTheTypeTheCodecAndTheChoice) {
   EXPECT_EQ(g_out_width, 77);
   // MPEG-1 at a width of its own: blocks of 16, the height by the aspect.
   g_output_mode = OUTMODE_MPEG1;
-  g_mpeg_custom_size = 1;
   g_mpeg_width = 500;
   g_mpeg_aspect = 1;
-  EXPECT_EQ(output_choose_size(), "指定大小 496 372");
+  // The pictures are written at that size in either size mode, and the
+  // text says so.
+  for (int mode : {1, 0}) {
+    g_mpeg_custom_size = mode;
+    EXPECT_EQ(output_choose_size(), "指定大小 496 372") << mode;
+    EXPECT_EQ(g_out_width, 496);
+    EXPECT_EQ(g_out_height, 372);
+  }
 }
 
 TEST_F(OutputDescription, SoundAndTheWholeLine) {

@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 using namespace playback_test;
 
@@ -379,6 +380,26 @@ TEST_F(ProjectRender, AnFlvCarriesItsMetadataAndThePicturesInOrderWithTheEffect)
   loudest = 0;
   for (short v : heard) loudest = std::max(loudest, std::abs(int(v)));
   EXPECT_GT(loudest, 2000);
+}
+
+TEST_F(ProjectRender, AtTheSourceSizeEachRenderTakesItsOwnFirstUnitsSize) {
+  // "原始尺寸大小" (0 x 0): a project of 176 x 144 pictures, then one of 160 x 120.
+  render_case c = CASES[0];
+  c.width = c.height = 0;
+  for (const auto& [src, width, height] : {std::tuple{&a, 176, 144}, std::tuple{&b, 160, 120}}) {
+    unit(*src, 0, 10);
+    ASSERT_TRUE(open(c, "size" + std::to_string(width)));
+    EXPECT_EQ(output.enc_width, width);
+    EXPECT_EQ(output.enc_height, height);
+    ASSERT_EQ(run(), 0);
+    const probe_stream v = probe(final_path, "v");
+    EXPECT_EQ(v.width, width);
+    EXPECT_EQ(v.height, height);
+    EXPECT_EQ(g_out_width, 0) << "the setting stays the source size";
+    EXPECT_EQ(g_out_height, 0);
+    for (int u = 0; u < g_unit_count; ++u) unit_release_effects(g_unit_table[u]);
+    g_unit_count = 0;
+  }
 }
 
 TEST_F(ProjectRender, AMissingSourceFailsLeavingNoOutputAndTheNextRenderWorks) {
