@@ -127,16 +127,42 @@ void deliver_swf_queue(std::FILE*, const unsigned char* data, int n, int counted
 
 void deliver_stream(std::FILE* stream, const unsigned char* data, int n, int) { write_stream(stream, data, n); }
 
+// The MPEG audio block coder the MP3 paths run: MP3, or Layer II for the
+// disc types. Both take one block and give whole frames.
+struct mpa_coder {
+  int (*code)(const short* pcm, int samples, unsigned char* out);
+  int (*end)(unsigned char* out);
+  void (*release)();
+};
+mpa_coder g_mpa = {};
+
+// Through the bindings as they stand at each call.
+int mp3_code(const short* pcm, int samples, unsigned char* out) {
+  const auto f = wave_enmp3_binding.wave_enmp3code;
+  return f ? f(pcm, samples, out) : -1;
+}
+int mp3_end(unsigned char* out) {
+  const auto f = wave_enmp3_binding.wave_enmp3end;
+  return f ? f(out) : -1;
+}
+int mp2_code(const short* pcm, int samples, unsigned char* out) {
+  const auto f = wave_enmp2_binding.wave_enmp2code;
+  return f ? f(pcm, samples, out) : -1;
+}
+int mp2_end(unsigned char* out) {
+  const auto f = wave_enmp2_binding.wave_enmp2end;
+  return f ? f(out) : -1;
+}
+
 void mp3_path(std::FILE* stream, const unsigned char* chunk, int len) {
-  if (!wave_enmp3_binding.wave_enmp3code || !g_enc_carry) return;
+  if (!g_mpa.code || !g_enc_carry) return;
   std::vector<unsigned char> joined(static_cast<std::size_t>(g_enc_carry_len) + len);
   std::memcpy(joined.data(), g_enc_carry, g_enc_carry_len);
   std::memcpy(joined.data() + g_enc_carry_len, chunk, len);
   std::size_t at = 0;
   for (; joined.size() - at >= static_cast<std::size_t>(g_enc_block_bytes); at += g_enc_block_bytes) {
     std::memcpy(g_enc_carry, joined.data() + at, g_enc_block_bytes);
-    const int n =
-        wave_enmp3_binding.wave_enmp3code(reinterpret_cast<const short*>(g_enc_carry), g_enc_samples, g_enc_out);
+    const int n = g_mpa.code(reinterpret_cast<const short*>(g_enc_carry), g_enc_samples, g_enc_out);
     deliver_mp3(stream, g_enc_out, n, g_enc_block_bytes);
   }
   g_enc_carry_len = static_cast<int>(joined.size() - at);
@@ -242,6 +268,23 @@ int open_mp3() {
     r = e.wave_enmp3init_abr(&samples, &capacity, g_out_rate, g_mp3_cbr_rate, g_out_channels, 0, g_mp3_abr_rate);
   if (r < 0 || samples <= 0 || capacity <= 0) return -1;
   alloc_staging(samples, capacity);
+  g_mpa = {mp3_code, mp3_end, codec_free_wave_enmp3};
+  return 0;
+}
+
+// Layer II at the disc type's own rate and bit rate (its row's profile).
+int open_mp2() {
+  const output_type* type = output_type_of(g_output_mode);
+  if (!type || !type->mpeg || type->mpeg->sound_kbps <= 0 || codec_load_wave_enmp2() < 0) return -1;
+  int samples = 0, capacity = 0;
+  auto& e = wave_enmp2_binding;
+  if (e.wave_enmp2init(&samples, &capacity, g_out_rate, type->mpeg->sound_kbps, g_out_channels) < 0 || samples <= 0 ||
+      capacity <= 0) {
+    codec_free_wave_enmp2();
+    return -1;
+  }
+  alloc_staging(samples, capacity);
+  g_mpa = {mp2_code, mp2_end, codec_free_wave_enmp2};
   return 0;
 }
 
@@ -372,16 +415,17 @@ void close_aac(std::FILE*) {
 }
 
 void close_mp3(std::FILE* stream) {
-  if (!g_enc_carry || !wave_enmp3_binding.wave_enmp3code) return;
+  if (!g_enc_carry || !g_mpa.code) return;
   // The encoder takes a short last block as it is; then its delayed frames.
   if (g_enc_carry_len >= 2) {
     const int samples = g_enc_carry_len / 2;
-    const int n = wave_enmp3_binding.wave_enmp3code(reinterpret_cast<const short*>(g_enc_carry), samples, g_enc_out);
+    const int n = g_mpa.code(reinterpret_cast<const short*>(g_enc_carry), samples, g_enc_out);
     deliver_mp3(stream, g_enc_out, n, samples * 2);
   }
-  const int n = wave_enmp3_binding.wave_enmp3end(g_enc_out);
+  const int n = g_mpa.end(g_enc_out);
   deliver_mp3(stream, g_enc_out, n, 0);
-  codec_free_wave_enmp3();
+  g_mpa.release();
+  g_mpa = {};
 }
 
 }  // namespace
@@ -398,6 +442,7 @@ void audio_encoder_close(std::FILE* stream) {
 
 void audio_encoder_release() {
   free_staging();
+  g_mpa = {};
   g_sound = &SOUND_NONE;
 }
 
@@ -414,5 +459,6 @@ const sound_path SOUND_MP3_FLV_TAGS = {open_mp3, mp3_path, close_mp3, deliver_fl
 const sound_path SOUND_MP3_AVI_CHUNKS = {open_mp3, mp3_path, close_mp3, deliver_avi_chunk};
 const sound_path SOUND_MP3_SWF_QUEUE = {open_mp3_swf_queue, mp3_path, close_mp3, deliver_swf_queue};
 const sound_path SOUND_MP3_STREAM = {open_mp3, mp3_path, close_mp3, deliver_stream};
+const sound_path SOUND_MP2_STREAM = {open_mp2, mp3_path, close_mp3, deliver_stream};
 const sound_path SOUND_AAC_SAMPLES = {open_aac, aac_path, close_aac, nullptr};
 const sound_path SOUND_AMR_SAMPLES = {open_amr, amr_path, close_amr, nullptr};

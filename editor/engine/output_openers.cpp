@@ -18,6 +18,7 @@
 #include <xvid.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -291,6 +292,11 @@ void Coutputwriter::setup_mpeg_params() {
     mpeg_aspect_code = g_mpeg_aspect;
   }
   mpeg_pframes = g_mpeg_pframes;
+  // A disc's sound is its own: stereo Layer II at the disc's rate.
+  if (profile->sound_kbps > 0 && output_has_sound()) {
+    g_out_rate = profile->sound_rate;
+    g_out_channels = 2;
+  }
 }
 
 // The 312-byte parameter block of the MPEG encoder.
@@ -316,15 +322,18 @@ int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate,
   return mpeg12_encode_binding.mpeg_eninit(params) < 0 ? -1 : 0;
 }
 
-int Coutputwriter::open_mpeg_output(const char*, int) {
+int Coutputwriter::open_mpeg_output(const char*, int source) {
   choose_output_type();
   if (codec_load_mpeg12_encode() < 0) return -2;
   setup_mpeg_params();
   // A size the encoder cannot work from is refused rather than started.
   if (enc_width <= 0 || enc_height <= 0) return -2;
   // VCD, SVCD and DVD pictures of 288 and 576 lines are PAL: 25 a second
-  // (a player refuses them at another rate); other sizes run at 23.976.
-  const bool pal = enc_height == 288 || enc_height == 576;
+  // (a player refuses them at another rate); other sizes run at 23.976,
+  // unless the source runs at 25 (at 23.976 one picture in 25 would go).
+  const double source_rate =
+      source >= 0 && source < INFILE_CAPACITY ? g_infile_table[source].frame_rate : g_unit_table[0].frame_rate;
+  const bool pal = enc_height == 288 || enc_height == 576 || std::abs(source_rate - 25.0) < 0.01;
   out_frame_rate = pal ? 25.0 : 23.98;
   const bool mpeg1 = type_ && type_->mpeg && type_->mpeg->mpeg1;
   if (mpeg_encoder_start(enc_width, enc_height, mpeg_pframes, mpeg_vbv, mpeg_bitrate, mpeg1 ? 1 : 0, mpeg_aspect_code,

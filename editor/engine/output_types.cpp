@@ -8,11 +8,14 @@ namespace {
 
 using W = Coutputwriter;
 
-constexpr mpeg_profile VCD_PROFILE = {352, 288, 26, 1120000, 1, true, true};
-constexpr mpeg_profile SVCD_PROFILE = {480, 576, 36, 3125000, 0, false, false};
-constexpr mpeg_profile DVD_PROFILE = {720, 576, 56, 3760000, 1, false, false};
-constexpr mpeg_profile MPEG1_PROFILE = {0, 0, 0, 0, 0, true, false};
-constexpr mpeg_profile MPEG2_PROFILE = {0, 0, 0, 0, 0, false, false};
+// The discs' own figures: VCD video 1,150,000 bit/s constant with the
+// 40 KB VBV buffer, its sound 44.1 kHz Layer II at 224 kbit/s; SVCD sound
+// the same; DVD sound 48 kHz Layer II.
+constexpr mpeg_profile VCD_PROFILE = {352, 288, 20, 1150000, 1, true, true, 44100, 224};
+constexpr mpeg_profile SVCD_PROFILE = {480, 576, 36, 3125000, 0, false, false, 44100, 224};
+constexpr mpeg_profile DVD_PROFILE = {720, 576, 56, 3760000, 1, false, false, 48000, 224};
+constexpr mpeg_profile MPEG1_PROFILE = {0, 0, 0, 0, 0, true, false, 0, 0};
+constexpr mpeg_profile MPEG2_PROFILE = {0, 0, 0, 0, 0, false, false, 0, 0};
 
 }  // namespace
 
@@ -25,7 +28,7 @@ const output_type* output_type_of(int mode) {
                        &W::open_mpeg_output,
                        PICTURES_ONE,
                        {MPEG_PICTURES, NO_PICTURES, NO_PICTURES},
-                       &SOUND_MP3_STREAM,
+                       profile->sound_kbps > 0 ? &SOUND_MP2_STREAM : &SOUND_MP3_STREAM,
                        &W::tmp_audio_file,
                        &W::finish_mpeg_output,
                        profile,

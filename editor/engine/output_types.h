@@ -57,6 +57,9 @@ struct mpeg_profile {
   int vbv, bitrate, aspect;
   bool mpeg1;       // MPEG-1 video
   bool vcd_delays;  // the multiplexer's fixed VCD delays
+  // The disc's sound: Layer II stereo at this rate (Hz) and bit rate
+  // (kbit/s); 0: the MP3 settings' Layer III.
+  int sound_rate, sound_kbps;
 };
 
 struct output_type {

@@ -32,8 +32,8 @@ TEST(KeptResults, WritersGiveTheFirstImplementationsFiles) {
       {"mp4_263", OUTMODE_MP4, 0, 0, 176, 144, 30, 0x963332fe274365dcu},
       {"swf", OUTMODE_SWF, 0, 0, 320, 240, 30, 0xfc3d4f3dda3f422bu},
       {"swf_jpeg", OUTMODE_SWF, 0, 1, 320, 240, 30, 0xa5e4e2adfddcaeefu},
-      {"mpeg1", OUTMODE_MPEG1, 0, 0, 330, 240, 30, 0x846235631ac1aadcu},
-      {"mpeg2", OUTMODE_MPEG2, 0, 0, 640, 360, 30, 0x9e3fa21a86d7319au},
+      {"mpeg1", OUTMODE_MPEG1, 0, 0, 330, 240, 30, 0xcd1df93e1cf6f4efu},
+      {"mpeg2", OUTMODE_MPEG2, 0, 0, 640, 360, 30, 0xebf0eecb67ed9e8eu},
       {"gif", OUTMODE_GIF, 0, 0, 320, 240, 60, 0xda271a5c08dd5196u},
       {"gif_odd", OUTMODE_GIF, 0, 0, 201, 151, 60, 0x38a30fb9975f487eu},
   };

@@ -88,6 +88,7 @@ struct render_case {
   const char* video_codec;  // ffprobe's name
   const char* audio_codec;  // none: ""
   int width, height;
+  const char* target = "";  // the disc types: ffmpeg's -target whose streams they match
 };
 
 const render_case CASES[] = {
@@ -103,9 +104,9 @@ const render_case CASES[] = {
     {"3GP", OUTMODE_3GP, VCODEC_H263, 0, ".3gp", "h263", "amr_nb", 176, 144},
     {"MPEG1", OUTMODE_MPEG1, 0, 0, ".mpg", "mpeg1video", "mp3", 352, 288},
     {"MPEG2", OUTMODE_MPEG2, 0, 0, ".mpg", "mpeg2video", "mp3", 352, 288},
-    {"VCD", OUTMODE_VCD, 0, 0, ".mpg", "mpeg1video", "mp3", 352, 288},
-    {"SVCD", OUTMODE_SVCD, 0, 0, ".mpg", "mpeg2video", "mp3", 480, 576},
-    {"DVD", OUTMODE_DVD, 0, 0, ".mpg", "mpeg2video", "mp3", 720, 576},
+    {"VCD", OUTMODE_VCD, 0, 0, ".mpg", "mpeg1video", "mp2", 352, 288, "pal-vcd"},
+    {"SVCD", OUTMODE_SVCD, 0, 0, ".mpg", "mpeg2video", "mp2", 480, 576, "pal-svcd"},
+    {"DVD", OUTMODE_DVD, 0, 0, ".mpg", "mpeg2video", "mp2", 720, 576, "pal-dvd -c:a mp2 -b:a 224k"},
 };
 
 // The slots' windows of the units, as the source clip windows give them
@@ -271,6 +272,34 @@ void expect_flv_clock(const std::string& path, double fps) {
   EXPECT_NEAR(sound_end, pictures_end, 100) << "the sound ends with the pictures";
 }
 
+// The streams of a program stream as ffprobe gives them: codec, size,
+// picture rate, sound rate, channels and the video's stated bit rate (the
+// sound's stated rate too); the DVD's navigation stream is left out.
+std::string disc_streams(const std::string& path) {
+  const std::string all = zarvtest::capture(
+      "ffprobe -v error -show_entries format=format_name:stream=codec_type,codec_name,width,height,r_frame_rate,"
+      "sample_rate,channels,bit_rate -of compact '" +
+      path + "' 2>/dev/null");
+  std::string kept;
+  for (std::size_t at = 0; at < all.size();) {
+    const std::size_t end = std::min(all.find('\n', at), all.size());
+    const std::string line = all.substr(at, end - at);
+    if (line.find("dvd_nav") == std::string::npos && line.find("codec_type=data") == std::string::npos)
+      kept += line + "\n";
+    at = end + 1;
+  }
+  return kept;
+}
+
+// The same streams from ffmpeg's own render of a tone and a test picture
+// for the disc type.
+std::string reference_disc_streams(const std::string& folder, const char* target) {
+  const std::string path = folder + "/reference.mpg";
+  zarvtest::run_quiet(std::string("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi ") +
+                      "-i sine=f=440:r=44100 -t 2 -ac 2 -target " + target + " '" + path + "'");
+  return disc_streams(path);
+}
+
 class RenderEveryType : public ProjectRender, public testing::WithParamInterface<render_case> {};
 
 }  // namespace
@@ -328,6 +357,11 @@ TEST_P(RenderEveryType, TheUnitsAndTheEndCardReadBackWhole) {
     EXPECT_NEAR(seconds, 5.0, 0.25) << "3 x 1 s of the units and the 2 s end card";
   }
   EXPECT_EQ(ffmpeg_errors(final_path), "") << c.name;
+  if (c.target[0]) {
+    // A disc player takes what ffmpeg writes for the disc: the same codecs,
+    // sizes, rates and stated bit rates.
+    EXPECT_EQ(disc_streams(final_path), reference_disc_streams(dir.path(), c.target)) << c.name;
+  }
   if (c.mode == OUTMODE_FLV) expect_flv_clock(final_path, 25.0);
   const std::string text = platform_window_text(status.hwnd());
   EXPECT_NE(text.find("文件保存在"), std::string::npos) << text;
