@@ -208,7 +208,9 @@ void expect_same(const amf_value& got, const amf_value& want, const std::string&
         expect_same(got.elements[i], want.elements[i], where + "[" + std::to_string(i) + "]");
       break;
     default:
-      if (want.type == amf_value::kind::ecma_array) { EXPECT_EQ(got.declared_count, got.members.size()) << where; }
+      if (want.type == amf_value::kind::ecma_array) {
+        EXPECT_EQ(got.declared_count, got.members.size()) << where;
+      }
       ASSERT_EQ(got.members.size(), want.members.size()) << where;
       for (std::size_t i = 0; i < want.members.size(); ++i) {
         EXPECT_EQ(got.members[i].first, want.members[i].first) << where << " entry " << i;
