@@ -18,6 +18,7 @@
 #include <xvid.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -25,7 +26,11 @@ namespace {
 
 constexpr const char* LIBRARY_FAILED = "装载解码动态库失败";
 
-void error_box(const char* text) { MessageBoxA(nullptr, text, EDITOR_CAPTION, MB_OK); }
+// The opener's text, then the file and why it could not be made.
+void open_failure_box(const char* text, const char* path) {
+  const std::string message = std::string(text) + " " + (path ? path : "") + ": " + std::strerror(errno);
+  MessageBoxA(nullptr, message.c_str(), EDITOR_CAPTION, MB_OK);
+}
 
 int round8(int v) { return (v + 7) / 8 * 8; }
 
@@ -81,7 +86,7 @@ void Coutputwriter::block_sizes() {
 bool Coutputwriter::open_work_file(const char* path, int source, const char* failure_text) {
   out_file = std::fopen(path, "w+b");
   if (!out_file) {
-    error_box(failure_text);
+    open_failure_box(failure_text, path);
     return false;
   }
   work_name = path;
@@ -164,7 +169,7 @@ int Coutputwriter::open_avi_output(const char* path, int source) {
   if (const int r = load_video_encoder_libraries(); r < 0) return r;
   g_avi_out = AVI_create_output(path);
   if (!g_avi_out) {
-    error_box("打开生成AVI视频文件出错");
+    open_failure_box("打开生成AVI视频文件出错", path);
     return -1;
   }
   work_name = path;
@@ -221,7 +226,7 @@ int Coutputwriter::start_xvid() {
 // no H.264 parameter sets written yet; false after telling the user.
 bool Coutputwriter::start_mp4_file(const char* path, int kind, const char* failure_text) {
   if (zarvmp4encode_binding.mp4en_init(path, kind) < 0) {
-    error_box(failure_text);
+    open_failure_box(failure_text, path);
     return false;
   }
   work_name = path;
