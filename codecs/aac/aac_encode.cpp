@@ -1,4 +1,4 @@
-// zarvaac_encode: AAC-LC encoder over libavcodec's own AAC encoder. One
+// zarvaac_encode: AAC-LC and AAC Main encoder over libavcodec's own AAC encoder. One
 // block of 1024 samples a channel in, at most one raw AAC frame out; the
 // AudioSpecificConfig for the MP4 track comes from init.
 #include "codecs/codec_api.h"
@@ -36,8 +36,8 @@ void close_encoder() {
 
 }  // namespace
 
-// bit_rate in bit/s, or kbit/s when below 1000. The quality and type
-// arguments are the callers' fixed choices; the encoder makes AAC-LC.
+// bit_rate in bit/s, or kbit/s when below 1000. The quality argument is
+// the callers' fixed choice; aac_type 1 gives AAC Main, any other AAC-LC.
 ZARV_EXPORT int aacbuf_init(int sample_rate, int channels, int bit_rate, int quality, int aac_type, const char* name,
                             unsigned char* config, int* config_length) {
   close_encoder();
@@ -59,6 +59,9 @@ ZARV_EXPORT int aacbuf_init(int sample_rate, int channels, int bit_rate, int qua
   c->bit_rate = bit_rate > 0 ? (bit_rate < 1000 ? bit_rate * 1000 : bit_rate) : 64000 * channels;
   c->time_base = AVRational{1, sample_rate};
   c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // the config goes to the track, not into each frame
+  // Type 1 is AAC Main (with prediction); every other type is written as
+  // Low Complexity, the only other profile the encoder makes.
+  c->profile = aac_type == 1 ? FF_PROFILE_AAC_MAIN : FF_PROFILE_AAC_LOW;
   if (avcodec_open2(c, codec, nullptr) < 0 || c->frame_size != FRAME_SAMPLES) {
     close_encoder();
     return -1;

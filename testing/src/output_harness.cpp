@@ -42,7 +42,7 @@ void apply_settings(const harness_job& job) {
   g_audio_sample_rate = job.out_rate;
   g_audio_channels = job.out_channels;
   g_aac_rate = 96000;
-  g_aac_type = 0;
+  g_aac_type = job.aac_type;
   g_amr_mode = 7;
   g_mpeg_width = job.width;
   g_mpeg_aspect = job.mpeg_aspect;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -66,6 +67,25 @@ TEST_F(OutputLayout, GenericMpegKeepsATwentyFiveFpsSourceAtItsRate) {
         zarvtest::capture("ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 '" +
                           r.path + "' 2>/dev/null");
     EXPECT_EQ(rate.substr(0, rate.find_first_of(",\n")), c.rate) << c.mode << " at " << c.fps;
+  }
+}
+
+// The AAC type chosen is the profile written: ffprobe reads it back, and
+// ffmpeg decodes it without a word.
+TEST_F(OutputLayout, Mp4SoundCarriesTheAacProfileChosen) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  for (const auto& [type, profile] : {std::pair{0, "LC"}, std::pair{1, "Main"}}) {
+    harness_job job;
+    job.mode = OUTMODE_MP4;
+    job.video_codec = VCODEC_MPEG4;
+    job.aac_type = type;
+    job.frames = 25;
+    const harness_result r = harness_render(job, folder, "aac" + std::to_string(type));
+    ASSERT_EQ(r.finish_result, 0);
+    const std::string got = zarvtest::capture(
+        "ffprobe -v error -select_streams a:0 -show_entries stream=profile -of csv=p=0 '" + r.path + "' 2>/dev/null");
+    EXPECT_EQ(got.substr(0, got.find_first_of(",\n")), profile) << type;
+    EXPECT_EQ(zarvtest::capture("ffmpeg -nostdin -v error -i '" + r.path + "' -f null - 2>&1"), "") << type;
   }
 }
 
