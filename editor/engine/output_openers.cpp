@@ -146,6 +146,8 @@ int Coutputwriter::open_gif_output(const char* path, int source) {
   if (enc_width > 0 && enc_height > 0) gif_open(enc_width, enc_height);
   gif_write_header(out_file);
   g_gif_last_ms = 0;
+  gif_pending = false;
+  gif_last_delay = 0;
   swf_length = 0;
   return 0;
 }

@@ -324,14 +324,19 @@ TEST_P(RenderEveryType, TheUnitsAndTheEndCardReadBackWhole) {
   if (c.mode == OUTMODE_GIF) {
     // A GIF keeps one picture in g_keyframe_rate, shown for as long as the ones it stands for.
     EXPECT_NEAR(pictures, 125.0 / g_keyframe_rate, 1);
-    // Each delay is the time since the picture before, so the last
-    // picture's own second is not counted.
-    EXPECT_NEAR(probe(final_path, "v").duration, 4.0, 0.3);
+    // Each picture shows for its own time, the first and the last too: the
+    // whole five seconds.
+    EXPECT_NEAR(probe(final_path, "v").duration, 5.0, 0.3);
     if (zarvtest::have_tool("gifsicle")) {
       int code = -1;
       const std::string info = zarvtest::capture("gifsicle --info '" + final_path + "' 2>&1", code);
       EXPECT_EQ(code, 0) << info;
       EXPECT_NE(info.find("5 images"), std::string::npos) << info;
+      // gifsicle names no delay for a picture that has none.
+      std::size_t delays = 0;
+      for (std::size_t at = info.find("delay "); at != std::string::npos; at = info.find("delay ", at + 1)) ++delays;
+      EXPECT_EQ(delays, 5u) << info;
+      EXPECT_EQ(info.find("delay 0s"), std::string::npos) << info;
     }
   } else if (c.mode >= OUTMODE_VCD) {
     // The MPEG streams lose the encoder's last few pictures in the
