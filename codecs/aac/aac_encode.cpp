@@ -1,6 +1,7 @@
 // zarvaac_encode: AAC-LC and AAC Main encoder over libavcodec's own AAC encoder. One
 // block of 1024 samples a channel in, at most one raw AAC frame out; the
 // AudioSpecificConfig for the MP4 track comes from init.
+#include "av_coder_objects.h"
 #include "codecs/codec_api.h"
 #include "platform/wintypes.h"
 
@@ -66,11 +67,7 @@ ZARV_EXPORT int aacbuf_init(int sample_rate, int channels, int bit_rate, int qua
     close_encoder();
     return -1;
   }
-  g_enc.frame->format = AV_SAMPLE_FMT_FLTP;
-  g_enc.frame->nb_samples = FRAME_SAMPLES;
-  g_enc.frame->sample_rate = sample_rate;
-  av_channel_layout_copy(&g_enc.frame->ch_layout, &c->ch_layout);
-  if (av_frame_get_buffer(g_enc.frame, 0) < 0) {
+  if (!codecs::av_audio_frame_buffers(g_enc.frame, c)) {
     close_encoder();
     return -1;
   }

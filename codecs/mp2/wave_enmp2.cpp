@@ -2,12 +2,9 @@
 // bit rate: the sound that VCD, SVCD and DVD players take. One block of
 // 1152 samples a channel in, one whole Layer II frame out (the encoder has
 // no delay: each block gives its own frame).
+#include "av_coder_objects.h"
 #include "codecs/codec_api.h"
 #include "platform/wintypes.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 #include <cstring>
 #include <type_traits>
@@ -21,9 +18,7 @@ struct encoder_state {
   std::int64_t next_pts = 0;
   int capacity = 0;
   ~encoder_state() {  // a library unloaded before its close call leaves nothing behind
-    avcodec_free_context(&ctx);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
+    codecs::av_free_coder_objects(ctx, frame, packet);
   }
 };
 encoder_state g_enc;
@@ -32,11 +27,7 @@ constexpr int FRAME_SAMPLES = 1152;
 // Largest Layer II frame: 384 kbit/s at 32 kHz with padding.
 constexpr int MAX_FRAME_BYTES = 144 * 384000 / 32000 + 1;
 
-void close_encoder() {
-  avcodec_free_context(&g_enc.ctx);
-  av_frame_free(&g_enc.frame);
-  av_packet_free(&g_enc.packet);
-}
+void close_encoder() { codecs::av_free_coder_objects(g_enc.ctx, g_enc.frame, g_enc.packet); }
 
 // The frame the encoder has for the block it was given: its bytes, 0 for
 // none, -1 on failure.
@@ -58,11 +49,7 @@ ZARV_EXPORT int wave_enmp2init(int* samples, int* capacity, int sample_rate, int
   if (!samples || !capacity || sample_rate <= 0 || channels < 1 || channels > 2 || kbps <= 0) return -1;
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MP2);
   if (!codec) return -1;
-  av_log_set_level(AV_LOG_FATAL);  // the programs see failures as results, not as log lines
-  g_enc.ctx = avcodec_alloc_context3(codec);
-  g_enc.frame = av_frame_alloc();
-  g_enc.packet = av_packet_alloc();
-  if (!g_enc.ctx || !g_enc.frame || !g_enc.packet) {
+  if (!codecs::av_alloc_coder_objects(codec, g_enc.ctx, g_enc.frame, g_enc.packet)) {
     close_encoder();
     return -1;
   }
@@ -76,11 +63,7 @@ ZARV_EXPORT int wave_enmp2init(int* samples, int* capacity, int sample_rate, int
     close_encoder();
     return -1;
   }
-  g_enc.frame->format = AV_SAMPLE_FMT_S16;
-  g_enc.frame->nb_samples = FRAME_SAMPLES;
-  g_enc.frame->sample_rate = sample_rate;
-  av_channel_layout_copy(&g_enc.frame->ch_layout, &c->ch_layout);
-  if (av_frame_get_buffer(g_enc.frame, 0) < 0) {
+  if (!codecs::av_audio_frame_buffers(g_enc.frame, c)) {
     close_encoder();
     return -1;
   }
