@@ -300,6 +300,35 @@ std::string reference_disc_streams(const std::string& folder, const char* target
   return disc_streams(path);
 }
 
+// An uncompressed SWF's header frame count against its ShowFrame tags, and
+// its video stream's frame count against its VideoFrame tags.
+void expect_swf_counts(const std::string& path) {
+  const std::vector<unsigned char> d = zarvtest::read_file(path);
+  ASSERT_GT(d.size(), 30u);
+  ASSERT_EQ(d[0], 'F') << "uncompressed";
+  const std::size_t rect = (5 + 4 * (d[8] >> 3) + 7) / 8;
+  std::size_t p = 8 + rect;
+  const int header_frames = d[p + 2] | d[p + 3] << 8;
+  p += 4;
+  int shows = 0, video_frames = 0, declared_video = -1;
+  while (p + 2 <= d.size()) {
+    const int head = d[p] | d[p + 1] << 8, code = head >> 6;
+    std::size_t length = head & 63;
+    p += 2;
+    if (length == 63 && p + 4 <= d.size()) {
+      length = d[p] | d[p + 1] << 8 | d[p + 2] << 16 | static_cast<std::size_t>(d[p + 3]) << 24;
+      p += 4;
+    }
+    if (code == 1) ++shows;
+    if (code == 61) ++video_frames;
+    if (code == 60 && p + 4 <= d.size()) declared_video = d[p + 2] | d[p + 3] << 8;  // DefineVideoStream
+    if (code == 0 || p + length > d.size()) break;
+    p += length;
+  }
+  EXPECT_EQ(header_frames, shows) << "the header counts the frames in the file";
+  EXPECT_EQ(declared_video, video_frames) << "the video stream counts its pictures";
+}
+
 class RenderEveryType : public ProjectRender, public testing::WithParamInterface<render_case> {};
 
 }  // namespace
@@ -368,6 +397,7 @@ TEST_P(RenderEveryType, TheUnitsAndTheEndCardReadBackWhole) {
     EXPECT_EQ(disc_streams(final_path), reference_disc_streams(dir.path(), c.target)) << c.name;
   }
   if (c.mode == OUTMODE_FLV) expect_flv_clock(final_path, 25.0);
+  if (c.mode == OUTMODE_SWF) expect_swf_counts(final_path);
   const std::string text = platform_window_text(status.hwnd());
   EXPECT_NE(text.find("文件保存在"), std::string::npos) << text;
   // The notice names the type written: ".swf" gives "SWF转换完成".
