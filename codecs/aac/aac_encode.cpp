@@ -1,6 +1,7 @@
-// zarvaac_encode: AAC-LC encoder over libavcodec's own AAC encoder. One
+// zarvaac_encode: AAC-LC and AAC Main encoder over libavcodec's own AAC encoder. One
 // block of 1024 samples a channel in, at most one raw AAC frame out; the
 // AudioSpecificConfig for the MP4 track comes from init.
+#include "av_coder_objects.h"
 #include "codecs/codec_api.h"
 #include "platform/wintypes.h"
 
@@ -36,8 +37,8 @@ void close_encoder() {
 
 }  // namespace
 
-// bit_rate in bit/s, or kbit/s when below 1000. The quality and type
-// arguments are the callers' fixed choices; the encoder makes AAC-LC.
+// bit_rate in bit/s, or kbit/s when below 1000. The quality argument is
+// the callers' fixed choice; aac_type 1 gives AAC Main, any other AAC-LC.
 ZARV_EXPORT int aacbuf_init(int sample_rate, int channels, int bit_rate, int quality, int aac_type, const char* name,
                             unsigned char* config, int* config_length) {
   close_encoder();
@@ -59,15 +60,14 @@ ZARV_EXPORT int aacbuf_init(int sample_rate, int channels, int bit_rate, int qua
   c->bit_rate = bit_rate > 0 ? (bit_rate < 1000 ? bit_rate * 1000 : bit_rate) : 64000 * channels;
   c->time_base = AVRational{1, sample_rate};
   c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // the config goes to the track, not into each frame
+  // Type 1 is AAC Main (with prediction); every other type is written as
+  // Low Complexity, the only other profile the encoder makes.
+  c->profile = aac_type == 1 ? FF_PROFILE_AAC_MAIN : FF_PROFILE_AAC_LOW;
   if (avcodec_open2(c, codec, nullptr) < 0 || c->frame_size != FRAME_SAMPLES) {
     close_encoder();
     return -1;
   }
-  g_enc.frame->format = AV_SAMPLE_FMT_FLTP;
-  g_enc.frame->nb_samples = FRAME_SAMPLES;
-  g_enc.frame->sample_rate = sample_rate;
-  av_channel_layout_copy(&g_enc.frame->ch_layout, &c->ch_layout);
-  if (av_frame_get_buffer(g_enc.frame, 0) < 0) {
+  if (!codecs::av_audio_frame_buffers(g_enc.frame, c)) {
     close_encoder();
     return -1;
   }

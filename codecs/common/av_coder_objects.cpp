@@ -10,6 +10,13 @@ bool av_alloc_coder_objects(const AVCodec* codec, AVCodecContext*& ctx, AVFrame*
   return ctx && frame && packet;
 }
 
+bool av_audio_frame_buffers(AVFrame* frame, const AVCodecContext* ctx) {
+  frame->format = ctx->sample_fmt;
+  frame->nb_samples = ctx->frame_size;
+  frame->sample_rate = ctx->sample_rate;
+  return av_channel_layout_copy(&frame->ch_layout, &ctx->ch_layout) >= 0 && av_frame_get_buffer(frame, 0) >= 0;
+}
+
 void av_free_coder_objects(AVCodecContext*& ctx, AVFrame*& frame, AVPacket*& packet) {
   avcodec_free_context(&ctx);
   av_frame_free(&frame);

@@ -54,7 +54,11 @@ ZARV_EXPORT int mpeg_eninit(const unsigned char* params) {
                                        // A group of pictures spans the P pictures asked for, three pictures apart.
                                        c->gop_size = p_pictures > 0 && p_pictures < 100 ? 3 * (p_pictures + 1) : 12;
                                        c->bit_rate = bit_rate > 0 ? bit_rate : 1150000;
-                                       c->rc_max_rate = 2 * c->bit_rate;
+                                       // MPEG-1 runs at its constant rate, the one its
+                                       // sequence header states (a VCD's 1,150,000 bit/s);
+                                       // MPEG-2 may rise to twice its mean.
+                                       c->rc_max_rate = mpeg1 ? c->bit_rate : 2 * c->bit_rate;
+                                       if (mpeg1) c->rc_min_rate = c->bit_rate;
                                        c->rc_buffer_size = (vbv > 0 && vbv <= 2000 ? vbv : 20) * 16384;
                                        c->sample_aspect_ratio = pixel_aspect(aspect, width, height);
                                      });

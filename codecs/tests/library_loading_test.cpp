@@ -22,7 +22,8 @@ TEST(StandIns, LoadByTheirWindowsNamesFromAnyCurrentDirectory) {
   const char* names[] = {"zirezo.dll",         "sh263en.dll",        "sh263dec.dll",       "h263decode.dll",
                          "zarvvpdecode.dll",   "zarvx264encode.dll", "zarvx264decode.dll", "zarvaac_encode.dll",
                          "zarvaac_decode.dll", "zarvamr_encode.dll", "zarvamr_decode.dll", "wave_enmp3.dll",
-                         "mpeg12_encode.dll",  "zarvdvdplex.dll",    "zarvmp4encode.dll",  "zarvmp4decode.dll"};
+                         "mpeg12_encode.dll",  "zarvdvdplex.dll",    "zarvmp4encode.dll",  "zarvmp4decode.dll",
+                         "wave_enmp2.dll"};
   for (const char* name : names) {
     HMODULE module = LoadLibraryA(name);
     EXPECT_NE(module, nullptr) << name;
@@ -82,6 +83,7 @@ TEST(StandIns, ExportExactlyTheirEntryPoints) {
       {"wave_enmp3",
        {"wave_enmp3init_new", "wave_enmp3init_abr", "wave_enmp3init_vbr", "wave_enmp3code", "wave_enmp3end",
         "wave_enmp3_vbrheader"}},
+      {"wave_enmp2", {"wave_enmp2init", "wave_enmp2code", "wave_enmp2end"}},
       {"mpeg12_encode",
        {"mpeg_eninit", "mpeg_encode", "mpeg_encode_screen", "mpeg_encode_mpeg", "mpeg_encode1", "mpeg_encode2",
         "mpeg_enclose"}},

@@ -20,8 +20,10 @@
 #include "project/window_globals.h"
 
 #include "platform/kernel.h"
+#include "platform/msgbox.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -64,6 +66,17 @@ bool open_mpeg_streams(Coutputwriter& output) {
   for (const std::string* name : {&output.tmp_video_name, &output.tmp_audio_name})
     if (!name->empty()) DeleteFileA(name->c_str());
   return false;
+}
+
+// Whether the final file of an MPEG job can be made, asked before the
+// encoding rather than at the multiplex after it; the file is not left.
+// Empty when it can, else why not.
+std::string mpeg_output_refusal(const char* path) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (f == nullptr) return std::strerror(errno);
+  std::fclose(f);
+  std::remove(path);
+  return "";
 }
 
 }  // namespace
@@ -121,10 +134,18 @@ bool Cmaindialog::open_output_and_start(int source, LPTHREAD_START_ROUTINE threa
   if (!names) return false;
   std::snprintf(out_name, sizeof out_name, "%s", names->out_name.c_str());
   output.work_name = names->work_name;
-  if (mpeg_mode(mode) && !open_mpeg_streams(output)) return false;
+  char text[900];
+  std::snprintf(text, sizeof text, "创建文件%s失败", out_name);
+  if (mpeg_mode(mode)) {
+    if (const std::string reason = mpeg_output_refusal(out_name); !reason.empty()) {
+      const std::string message = std::string(text) + ": " + reason;
+      status_label.set_text(message.c_str());
+      MessageBoxA(nullptr, message.c_str(), EDITOR_CAPTION, MB_OK);
+      return false;
+    }
+    if (!open_mpeg_streams(output)) return false;
+  }
   if (output.open_output(output.work_name.c_str(), source) < 0) {
-    char text[700];
-    std::snprintf(text, sizeof text, "创建文件%s失败", out_name);
     status_label.set_text(text);
     return false;
   }

@@ -322,13 +322,16 @@ bool Cgifreader::decode_image(gif_frame_rec& f) {
     } else {
       return false;  // a code beyond the next free one
     }
-    if (next >= LZW_TABLE) return false;
-    prefix[next] = static_cast<std::int16_t>(prev);
-    suffix[next] = static_cast<std::uint8_t>(k);
-    first[next] = first[prev];
-    length[next] = static_cast<std::uint16_t>(length[prev] + 1);
-    ++next;
-    if (next == (1 << width) && width < 12) ++width;
+    // A full table stays as it is until the encoder sends a clear code,
+    // which it need not do: decoding goes on at 12 bits.
+    if (next < LZW_TABLE) {
+      prefix[next] = static_cast<std::int16_t>(prev);
+      suffix[next] = static_cast<std::uint8_t>(k);
+      first[next] = first[prev];
+      length[next] = static_cast<std::uint16_t>(length[prev] + 1);
+      ++next;
+      if (next == (1 << width) && width < 12) ++width;
+    }
     prev = code;
   }
   return bits.finish();

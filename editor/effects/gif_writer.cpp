@@ -207,6 +207,10 @@ void gif_write_header(FILE* f) {
   }
 }
 
+void gif_set_delay(int slot, int delay_ms) {
+  if (g_gif && slot == 0) g_gif->slot.delay = delay_ms / 10;
+}
+
 int gif_set_frame(int slot, int width, int height, int delay_ms, const unsigned char* pixels,
                   const unsigned char* palette) {
   if (!g_gif || !pixels || !palette || slot != 0 || width < 0 || height < 0) return -1;

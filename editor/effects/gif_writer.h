@@ -17,6 +17,8 @@ void gif_write_header(FILE* file);
 // 0, or -1 without an open GIF or memory.
 int gif_set_frame(int slot, int width, int height, int delay_ms, const unsigned char* pixels,
                   const unsigned char* palette);
+// The delay of the frame in the slot, once the time to the next is known.
+void gif_set_delay(int slot, int delay_ms);
 void gif_write_frame(FILE* file, int slot);
 void gif_close();
 

@@ -65,8 +65,8 @@ END_MESSAGE_MAP()
 Caacparampage::Caacparampage(output_params& params) : Cparampage(IDD_AAC_PARAM_PAGE, params) {}
 
 void Caacparampage::refresh() {
-  fill_list(IDC_AAC_PAGE_TYPE, std::vector<const char*>{"Low Complexity", "AAC Main", "AAC SSR", "AAC LTP"},
-            p.aac_type >= 0 && p.aac_type < 4 ? p.aac_type : -1);
+  fill_list(IDC_AAC_PAGE_TYPE, std::vector<const char*>{"Low Complexity", "AAC Main"},
+            p.aac_type >= 0 && p.aac_type < 2 ? p.aac_type : -1);
   fill_list(IDC_AAC_PAGE_QUALITY, texts(QUALITIES, ""), index_of(QUALITIES, p.aac_quality));
   fill_list(IDC_AAC_PAGE_RATE, texts(RATES, " bps"), index_of(RATES, p.aac_rate));
   fill_list(IDC_AAC_PAGE_SAMPLE_RATE, texts(SAMPLE_RATES, " Hz"), index_of(SAMPLE_RATES, p.aac_sample_rate));

@@ -4,6 +4,7 @@
 #include "engine/output_globals.h"
 #include "engine/output_types.h"
 #include "engine/wave_out.h"
+#include "mpeg_audio_frame.h"
 #include "project/codec_binding.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
@@ -58,12 +59,16 @@ void write_stream(std::FILE* stream, const void* data, std::size_t n) {
   if (!stream || std::fwrite(data, 1, n, stream) != n) g_output_write_error = 1;
 }
 
-void write_flv_audio_tag(std::FILE* stream, const unsigned char* data, int n) {
+// One tag of one MP3 frame, stamped by the sound's own clock: the PCM bytes
+// of the frames written before it. The encoder gives two or more frames
+// from one call now and then (its delay, its flush); a tag of two frames
+// stamped once would make the next tag's time fall inside it.
+void write_flv_audio_frame(std::FILE* stream, const unsigned char* data, int n, int frame_pcm_bytes) {
   std::vector<unsigned char> tag(16 + static_cast<std::size_t>(n));
   const double pcm_per_second = static_cast<double>(g_out_rate) * g_out_channels * 2;
   const auto ts = static_cast<std::uint32_t>(
       g_audio_ts_base + static_cast<long long>(pcm_per_second > 0 ? g_audio_ts_bytes / pcm_per_second * 1000 : 0));
-  g_audio_ts_bytes += g_enc_block_bytes;
+  g_audio_ts_bytes += frame_pcm_bytes;
   const int rate_code = g_out_rate == 44100 ? 3 : g_out_rate == 22050 ? 2 : g_out_rate == 11025 ? 1 : 0;
   put_be(tag.data(), static_cast<std::uint32_t>(g_flv_prev_tag_size), 4);
   tag[4] = 8;
@@ -74,6 +79,18 @@ void write_flv_audio_tag(std::FILE* stream, const unsigned char* data, int n) {
   std::memcpy(tag.data() + 16, data, n);
   write_stream(stream, tag.data(), tag.size());
   g_flv_prev_tag_size = n + 12;
+}
+
+void write_flv_audio_tag(std::FILE* stream, const unsigned char* data, int n) {
+  // MPEG-1 frames hold 1152 samples, MPEG-2 and 2.5 frames (below 32 kHz) 576.
+  const int frame_pcm_bytes = ((data[1] & 0x08) ? 1152 : 576) * std::max(g_out_channels, 1) * 2;
+  for (int at = 0; at < n;) {
+    int len = codecs::mpeg_audio_frame_length(data + at, static_cast<std::size_t>(n - at));
+    // What does not parse as whole frames goes as it is, in one tag.
+    if (len <= 0 || len > n - at) len = n - at;
+    write_flv_audio_frame(stream, data + at, len, frame_pcm_bytes);
+    at += len;
+  }
 }
 
 void queue_swf_block(const unsigned char* data, int n, int block_bytes) {
@@ -110,16 +127,42 @@ void deliver_swf_queue(std::FILE*, const unsigned char* data, int n, int counted
 
 void deliver_stream(std::FILE* stream, const unsigned char* data, int n, int) { write_stream(stream, data, n); }
 
+// The MPEG audio block coder the MP3 paths run: MP3, or Layer II for the
+// disc types. Both take one block and give whole frames.
+struct mpa_coder {
+  int (*code)(const short* pcm, int samples, unsigned char* out);
+  int (*end)(unsigned char* out);
+  void (*release)();
+};
+mpa_coder g_mpa = {};
+
+// Through the bindings as they stand at each call.
+int mp3_code(const short* pcm, int samples, unsigned char* out) {
+  const auto f = wave_enmp3_binding.wave_enmp3code;
+  return f ? f(pcm, samples, out) : -1;
+}
+int mp3_end(unsigned char* out) {
+  const auto f = wave_enmp3_binding.wave_enmp3end;
+  return f ? f(out) : -1;
+}
+int mp2_code(const short* pcm, int samples, unsigned char* out) {
+  const auto f = wave_enmp2_binding.wave_enmp2code;
+  return f ? f(pcm, samples, out) : -1;
+}
+int mp2_end(unsigned char* out) {
+  const auto f = wave_enmp2_binding.wave_enmp2end;
+  return f ? f(out) : -1;
+}
+
 void mp3_path(std::FILE* stream, const unsigned char* chunk, int len) {
-  if (!wave_enmp3_binding.wave_enmp3code || !g_enc_carry) return;
+  if (!g_mpa.code || !g_enc_carry) return;
   std::vector<unsigned char> joined(static_cast<std::size_t>(g_enc_carry_len) + len);
   std::memcpy(joined.data(), g_enc_carry, g_enc_carry_len);
   std::memcpy(joined.data() + g_enc_carry_len, chunk, len);
   std::size_t at = 0;
   for (; joined.size() - at >= static_cast<std::size_t>(g_enc_block_bytes); at += g_enc_block_bytes) {
     std::memcpy(g_enc_carry, joined.data() + at, g_enc_block_bytes);
-    const int n =
-        wave_enmp3_binding.wave_enmp3code(reinterpret_cast<const short*>(g_enc_carry), g_enc_samples, g_enc_out);
+    const int n = g_mpa.code(reinterpret_cast<const short*>(g_enc_carry), g_enc_samples, g_enc_out);
     deliver_mp3(stream, g_enc_out, n, g_enc_block_bytes);
   }
   g_enc_carry_len = static_cast<int>(joined.size() - at);
@@ -225,6 +268,23 @@ int open_mp3() {
     r = e.wave_enmp3init_abr(&samples, &capacity, g_out_rate, g_mp3_cbr_rate, g_out_channels, 0, g_mp3_abr_rate);
   if (r < 0 || samples <= 0 || capacity <= 0) return -1;
   alloc_staging(samples, capacity);
+  g_mpa = {mp3_code, mp3_end, codec_free_wave_enmp3};
+  return 0;
+}
+
+// Layer II at the disc type's own rate and bit rate (its row's profile).
+int open_mp2() {
+  const output_type* type = output_type_of(g_output_mode);
+  if (!type || !type->mpeg || type->mpeg->sound_kbps <= 0 || codec_load_wave_enmp2() < 0) return -1;
+  int samples = 0, capacity = 0;
+  auto& e = wave_enmp2_binding;
+  if (e.wave_enmp2init(&samples, &capacity, g_out_rate, type->mpeg->sound_kbps, g_out_channels) < 0 || samples <= 0 ||
+      capacity <= 0) {
+    codec_free_wave_enmp2();
+    return -1;
+  }
+  alloc_staging(samples, capacity);
+  g_mpa = {mp2_code, mp2_end, codec_free_wave_enmp2};
   return 0;
 }
 
@@ -355,16 +415,17 @@ void close_aac(std::FILE*) {
 }
 
 void close_mp3(std::FILE* stream) {
-  if (!g_enc_carry || !wave_enmp3_binding.wave_enmp3code) return;
+  if (!g_enc_carry || !g_mpa.code) return;
   // The encoder takes a short last block as it is; then its delayed frames.
   if (g_enc_carry_len >= 2) {
     const int samples = g_enc_carry_len / 2;
-    const int n = wave_enmp3_binding.wave_enmp3code(reinterpret_cast<const short*>(g_enc_carry), samples, g_enc_out);
+    const int n = g_mpa.code(reinterpret_cast<const short*>(g_enc_carry), samples, g_enc_out);
     deliver_mp3(stream, g_enc_out, n, samples * 2);
   }
-  const int n = wave_enmp3_binding.wave_enmp3end(g_enc_out);
+  const int n = g_mpa.end(g_enc_out);
   deliver_mp3(stream, g_enc_out, n, 0);
-  codec_free_wave_enmp3();
+  g_mpa.release();
+  g_mpa = {};
 }
 
 }  // namespace
@@ -381,6 +442,7 @@ void audio_encoder_close(std::FILE* stream) {
 
 void audio_encoder_release() {
   free_staging();
+  g_mpa = {};
   g_sound = &SOUND_NONE;
 }
 
@@ -397,5 +459,6 @@ const sound_path SOUND_MP3_FLV_TAGS = {open_mp3, mp3_path, close_mp3, deliver_fl
 const sound_path SOUND_MP3_AVI_CHUNKS = {open_mp3, mp3_path, close_mp3, deliver_avi_chunk};
 const sound_path SOUND_MP3_SWF_QUEUE = {open_mp3_swf_queue, mp3_path, close_mp3, deliver_swf_queue};
 const sound_path SOUND_MP3_STREAM = {open_mp3, mp3_path, close_mp3, deliver_stream};
+const sound_path SOUND_MP2_STREAM = {open_mp2, mp3_path, close_mp3, deliver_stream};
 const sound_path SOUND_AAC_SAMPLES = {open_aac, aac_path, close_aac, nullptr};
 const sound_path SOUND_AMR_SAMPLES = {open_amr, amr_path, close_amr, nullptr};

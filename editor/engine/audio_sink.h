@@ -74,6 +74,7 @@ extern const sound_path SOUND_MP3_FLV_TAGS;    // FLV audio tags into the FLV fi
 extern const sound_path SOUND_MP3_AVI_CHUNKS;  // AVI audio chunks through g_avi_out
 extern const sound_path SOUND_MP3_SWF_QUEUE;   // the SWF sound queue
 extern const sound_path SOUND_MP3_STREAM;      // the MPEG audio stream, as it comes
+extern const sound_path SOUND_MP2_STREAM;      // the same in Layer II (VCD, SVCD, DVD)
 extern const sound_path SOUND_AAC_SAMPLES;     // MP4 audio samples
 extern const sound_path SOUND_AMR_SAMPLES;     // 3GP audio samples
 

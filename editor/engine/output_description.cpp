@@ -1,6 +1,7 @@
 #include "engine/output_description.h"
 
 #include "engine/output_globals.h"
+#include "engine/output_types.h"
 #include "project/settings_file.h"
 
 #include <algorithm>
@@ -51,7 +52,8 @@ std::string output_choose_size() {
   if (mode == OUTMODE_SVCD) return sized(480, 576, "宽480 高576");
   if (mode == OUTMODE_DVD) return sized(720, 576, "宽720 高576");
   if (mode == OUTMODE_MPEG1 || mode == OUTMODE_MPEG2) {
-    if (g_mpeg_custom_size == 0) return sized(0, 0, "原始尺寸大小");
+    // The MPEG-1 and MPEG-2 pictures are always written at the MPEG page's
+    // size, whatever its size mode: the text shows that size.
     const int blocks = g_mpeg_width / 16;
     const int height = g_mpeg_aspect == 0 ? blocks * 16 : (g_mpeg_aspect == 1 ? blocks * 12 : blocks * 9);
     return custom_size(blocks * 16, height);
@@ -92,6 +94,12 @@ std::string output_choose_sound() {
       g_mp3_cbr_rate = 128;
     g_out_rate = g_audio_sample_rate;
     g_out_channels = 2;
+    // The disc types write their own Layer II sound, whatever the MP3 settings.
+    const output_type* type = output_type_of(mode);
+    if (type && type->mpeg && type->mpeg->sound_kbps > 0) {
+      g_out_rate = type->mpeg->sound_rate;
+      return format("MP2 CBR 速率%dK 采样%dHz %s", type->mpeg->sound_kbps, g_out_rate, "立体声");
+    }
     return format("MP3 CBR 速率%dK 采样%dHz %s", g_mp3_cbr_rate, g_audio_sample_rate, "立体声");
   }
   if (mode == OUTMODE_FLV || mode == OUTMODE_SWF || mode == OUTMODE_AVI) {

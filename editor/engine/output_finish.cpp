@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <xvid.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -119,6 +120,14 @@ int Coutputwriter::finish_swf_output(const std::string&) {
 }
 
 int Coutputwriter::finish_gif_output(const std::string&) {
+  // The last frame shows as long as the one before it (one key picture
+  // spacing); a lone frame for that spacing at the output rate.
+  if (gif_pending && out_file) {
+    const double fps = out_frame_rate > 0 ? out_frame_rate : 15.0;
+    write_gif_pending(gif_last_delay > 0 ? gif_last_delay
+                                         : static_cast<int>(1000.0 * std::max(g_keyframe_rate, 1) / fps));
+  }
+  gif_pending = false;
   if (out_file && std::fputc(0x3B, out_file) == EOF) g_output_write_error = 1;
   gif_close();
   if (!close_stream(out_file)) g_output_write_error = 1;

@@ -23,10 +23,11 @@ extern int g_fit_mode;          // how a picture fits the output size: 0 stretch
 
 // FLV: the size of the tag written last (audio or video), 0 after the header.
 extern int g_flv_prev_tag_size;
-// FLV audio tag times: the base (ms) that the render sets at each picture
-// and the PCM bytes encoded since that base.
+// FLV audio tag times: a base (ms) and the PCM bytes of the MP3 frames
+// written since it. A render sets both to 0 at its start, so the sound runs
+// on its own clock from unit to unit.
 extern int g_audio_ts_base;
-extern int g_audio_ts_bytes;
+extern long long g_audio_ts_bytes;
 
 extern avi_writer_rec* g_avi_out;  // the open AVI writer, or none
 extern int g_gif_last_ms;          // time of the last GIF frame written

@@ -18,13 +18,19 @@
 #include <xvid.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace {
 
 constexpr const char* LIBRARY_FAILED = "装载解码动态库失败";
 
-void error_box(const char* text) { MessageBoxA(nullptr, text, EDITOR_CAPTION, MB_OK); }
+// The opener's text, then the file and why it could not be made.
+void open_failure_box(const char* text, const char* path) {
+  const std::string message = std::string(text) + " " + (path ? path : "") + ": " + std::strerror(errno);
+  MessageBoxA(nullptr, message.c_str(), EDITOR_CAPTION, MB_OK);
+}
 
 int round8(int v) { return (v + 7) / 8 * 8; }
 
@@ -59,8 +65,13 @@ bool Coutputwriter::source_size(int source, int& width, int& height) const {
   return true;
 }
 
-void Coutputwriter::output_size(int source) {
-  if (g_out_width == 0 && g_out_height == 0) source_size(source, g_out_width, g_out_height);
+// The size chosen in the settings, or for 0 x 0 ("原始尺寸大小") the source's
+// own. The setting is left as chosen: the next job sizes itself from its
+// own source.
+void Coutputwriter::output_size(int source, int& width, int& height) const {
+  width = g_out_width;
+  height = g_out_height;
+  if (width == 0 && height == 0) source_size(source, width, height);
 }
 
 void Coutputwriter::block_sizes() {
@@ -75,12 +86,12 @@ void Coutputwriter::block_sizes() {
 bool Coutputwriter::open_work_file(const char* path, int source, const char* failure_text) {
   out_file = std::fopen(path, "w+b");
   if (!out_file) {
-    error_box(failure_text);
+    open_failure_box(failure_text, path);
     return false;
   }
   work_name = path;
   frames_out = 0;
-  output_size(source);
+  output_size(source, enc_width, enc_height);
   return true;
 }
 
@@ -88,10 +99,8 @@ int Coutputwriter::open_flv_output(const char* path, int source) {
   choose_output_type();
   if (codec_load_sh263en() < 0) return -2;
   if (!open_work_file(path, source, "打开生成FLASH视频文件出错")) return -1;
-  g_out_width = round8(g_out_width);
-  g_out_height = round8(g_out_height);
-  enc_width = g_out_width;
-  enc_height = g_out_height;
+  enc_width = round8(enc_width);
+  enc_height = round8(enc_height);
   block_sizes();
   const unsigned char header[9] = {'F', 'L', 'V', 1, static_cast<unsigned char>(output_has_sound() ? 5 : 1),
                                    0,   0,   0,   9};
@@ -110,8 +119,8 @@ int Coutputwriter::open_swf_output(const char* path, int source) {
   choose_output_type();
   if (codec_load_sh263en() < 0) return -2;
   if (!open_work_file(path, source, "打开生成FLASH SWF视频文件出错")) return -1;
-  enc_width = g_out_width = round8(g_out_width);
-  enc_height = g_out_height = round8(g_out_height);
+  enc_width = round8(enc_width);
+  enc_height = round8(enc_height);
   block_sizes();
   const unsigned char signature[8] = {'F', 'W', 'S', static_cast<unsigned char>(g_swf_mode == 1 ? 3 : 8), 0, 0, 0, 0};
   put(signature, sizeof signature);
@@ -133,12 +142,12 @@ int Coutputwriter::open_swf_output(const char* path, int source) {
 int Coutputwriter::open_gif_output(const char* path, int source) {
   choose_output_type();
   if (!open_work_file(path, source, "打开生成GIF视频文件出错")) return -1;
-  enc_width = g_out_width;
-  enc_height = g_out_height;
   block_sizes();
   if (enc_width > 0 && enc_height > 0) gif_open(enc_width, enc_height);
   gif_write_header(out_file);
   g_gif_last_ms = 0;
+  gif_pending = false;
+  gif_last_delay = 0;
   swf_length = 0;
   return 0;
 }
@@ -162,19 +171,17 @@ int Coutputwriter::open_avi_output(const char* path, int source) {
   if (const int r = load_video_encoder_libraries(); r < 0) return r;
   g_avi_out = AVI_create_output(path);
   if (!g_avi_out) {
-    error_box("打开生成AVI视频文件出错");
+    open_failure_box("打开生成AVI视频文件出错", path);
     return -1;
   }
   work_name = path;
   const double rate =
       source >= 0 && source < INFILE_CAPACITY ? g_infile_table[source].frame_rate : g_unit_table[0].frame_rate;
   out_frame_rate = rate > 0.0 ? rate : 15.0;
-  output_size(source);
+  output_size(source, enc_width, enc_height);
   frames_out = 0;
   h264_sps_done = h264_pps_done = 0;
   h264_sps_len = h264_pps_len = 0;
-  enc_width = g_out_width;
-  enc_height = g_out_height;
   if (g_video_codec == VCODEC_H263) {
     yuv_int_tables_init();
     yuv_frame.assign(static_cast<std::size_t>(enc_width) * enc_height * 3 / 2, 0);
@@ -221,7 +228,7 @@ int Coutputwriter::start_xvid() {
 // no H.264 parameter sets written yet; false after telling the user.
 bool Coutputwriter::start_mp4_file(const char* path, int kind, const char* failure_text) {
   if (zarvmp4encode_binding.mp4en_init(path, kind) < 0) {
-    error_box(failure_text);
+    open_failure_box(failure_text, path);
     return false;
   }
   work_name = path;
@@ -236,9 +243,7 @@ int Coutputwriter::open_mp4_output(const char* path, int source) {
   if (codec_load_zarvmp4encode() < 0) return -1;
   if (const int r = load_video_encoder_libraries(); r < 0) return r;
   if (!start_mp4_file(path, 1, "创建MP4文件错误")) return -1;
-  output_size(source);
-  enc_width = g_out_width;
-  enc_height = g_out_height;
+  output_size(source, enc_width, enc_height);
   if (g_video_codec == VCODEC_H263) {
     yuv_int_tables_init();
     yuv_frame.assign(static_cast<std::size_t>(enc_width) * enc_height * 3 / 2, 0);
@@ -278,10 +283,6 @@ int Coutputwriter::open_3gp_output(const char* path) {
 // The encoder size and rates of the job's MPEG type: fixed for VCD, SVCD
 // and DVD, from the MPEG settings for MPEG-1 and MPEG-2.
 void Coutputwriter::setup_mpeg_params() {
-  if (g_out_width == 0 && g_out_height == 0) {
-    g_out_width = g_unit_table[0].width;
-    g_out_height = g_unit_table[0].height;
-  }
   const mpeg_profile* profile = type_ ? type_->mpeg : nullptr;
   if (!profile) return;
   if (profile->width > 0) {
@@ -298,8 +299,11 @@ void Coutputwriter::setup_mpeg_params() {
     mpeg_aspect_code = g_mpeg_aspect;
   }
   mpeg_pframes = g_mpeg_pframes;
-  g_out_width = enc_width;
-  g_out_height = enc_height;
+  // A disc's sound is its own: stereo Layer II at the disc's rate.
+  if (profile->sound_kbps > 0 && output_has_sound()) {
+    g_out_rate = profile->sound_rate;
+    g_out_channels = 2;
+  }
 }
 
 // The 312-byte parameter block of the MPEG encoder.
@@ -325,15 +329,18 @@ int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate,
   return mpeg12_encode_binding.mpeg_eninit(params) < 0 ? -1 : 0;
 }
 
-int Coutputwriter::open_mpeg_output(const char*, int) {
+int Coutputwriter::open_mpeg_output(const char*, int source) {
   choose_output_type();
   if (codec_load_mpeg12_encode() < 0) return -2;
   setup_mpeg_params();
   // A size the encoder cannot work from is refused rather than started.
   if (enc_width <= 0 || enc_height <= 0) return -2;
   // VCD, SVCD and DVD pictures of 288 and 576 lines are PAL: 25 a second
-  // (a player refuses them at another rate); other sizes run at 23.976.
-  const bool pal = enc_height == 288 || enc_height == 576;
+  // (a player refuses them at another rate); other sizes run at 23.976,
+  // unless the source runs at 25 (at 23.976 one picture in 25 would go).
+  const double source_rate =
+      source >= 0 && source < INFILE_CAPACITY ? g_infile_table[source].frame_rate : g_unit_table[0].frame_rate;
+  const bool pal = enc_height == 288 || enc_height == 576 || std::abs(source_rate - 25.0) < 0.01;
   out_frame_rate = pal ? 25.0 : 23.98;
   const bool mpeg1 = type_ && type_->mpeg && type_->mpeg->mpeg1;
   if (mpeg_encoder_start(enc_width, enc_height, mpeg_pframes, mpeg_vbv, mpeg_bitrate, mpeg1 ? 1 : 0, mpeg_aspect_code,

@@ -8,11 +8,14 @@ namespace {
 
 using W = Coutputwriter;
 
-constexpr mpeg_profile VCD_PROFILE = {352, 288, 26, 1120000, 1, true, true};
-constexpr mpeg_profile SVCD_PROFILE = {480, 576, 36, 3125000, 0, false, false};
-constexpr mpeg_profile DVD_PROFILE = {720, 576, 56, 3760000, 1, false, false};
-constexpr mpeg_profile MPEG1_PROFILE = {0, 0, 0, 0, 0, true, false};
-constexpr mpeg_profile MPEG2_PROFILE = {0, 0, 0, 0, 0, false, false};
+// The discs' own figures: VCD video 1,150,000 bit/s constant with the
+// 40 KB VBV buffer, its sound 44.1 kHz Layer II at 224 kbit/s; SVCD sound
+// the same; DVD sound 48 kHz Layer II.
+constexpr mpeg_profile VCD_PROFILE = {352, 288, 20, 1150000, 1, true, true, 44100, 224};
+constexpr mpeg_profile SVCD_PROFILE = {480, 576, 36, 3125000, 0, false, false, 44100, 224};
+constexpr mpeg_profile DVD_PROFILE = {720, 576, 56, 3760000, 1, false, false, 48000, 224};
+constexpr mpeg_profile MPEG1_PROFILE = {0, 0, 0, 0, 0, true, false, 0, 0};
+constexpr mpeg_profile MPEG2_PROFILE = {0, 0, 0, 0, 0, false, false, 0, 0};
 
 }  // namespace
 
@@ -20,15 +23,16 @@ const output_type* output_type_of(int mode) {
   // The picture paths that several types share.
   static constexpr picture_path MPEG_PICTURES = {PREP_MPEG_I420, &W::write_mpeg_picture, nullptr};
   static constexpr picture_path NO_PICTURES = {PREP_COPY, nullptr, nullptr};
-  auto mpeg_type = [](OUTMODE m, const mpeg_profile* profile) {
+  auto mpeg_type = [](OUTMODE m, const mpeg_profile* profile, const char* name) {
     return output_type{m,
                        &W::open_mpeg_output,
                        PICTURES_ONE,
                        {MPEG_PICTURES, NO_PICTURES, NO_PICTURES},
-                       &SOUND_MP3_STREAM,
+                       profile->sound_kbps > 0 ? &SOUND_MP2_STREAM : &SOUND_MP3_STREAM,
                        &W::tmp_audio_file,
                        &W::finish_mpeg_output,
-                       profile};
+                       profile,
+                       name};
   };
   static const output_type TYPES[] = {
       {OUTMODE_FLV,
@@ -40,7 +44,8 @@ const output_type* output_type_of(int mode) {
        &SOUND_MP3_FLV_TAGS,
        &W::out_file,
        &W::finish_flv_output,
-       nullptr},
+       nullptr,
+       "FLV"},
       {OUTMODE_AVI,
        &W::open_avi_output,
        PICTURES_BY_VIDEO_CODEC,
@@ -50,7 +55,8 @@ const output_type* output_type_of(int mode) {
        &SOUND_MP3_AVI_CHUNKS,
        nullptr,
        &W::finish_avi_output,
-       nullptr},
+       nullptr,
+       "AVI"},
       {OUTMODE_MP4,
        &W::open_mp4_output,
        PICTURES_BY_VIDEO_CODEC,
@@ -60,7 +66,8 @@ const output_type* output_type_of(int mode) {
        &SOUND_AAC_SAMPLES,
        nullptr,
        &W::finish_mp4_output,
-       nullptr},
+       nullptr,
+       "MP4"},
       {OUTMODE_GIF,
        &W::open_gif_output,
        PICTURES_ONE,
@@ -68,7 +75,8 @@ const output_type* output_type_of(int mode) {
        &SOUND_NONE,
        nullptr,
        &W::finish_gif_output,
-       nullptr},
+       nullptr,
+       "GIF"},
       {OUTMODE_SWF,
        &W::open_swf_output,
        PICTURES_BY_SWF_MODE,
@@ -78,7 +86,8 @@ const output_type* output_type_of(int mode) {
        &SOUND_MP3_SWF_QUEUE,
        nullptr,
        &W::finish_swf_output,
-       nullptr},
+       nullptr,
+       "SWF"},
       // 3GP is always H.263, whatever the video codec setting.
       {OUTMODE_3GP,
        &W::open_3gp_job,
@@ -87,12 +96,13 @@ const output_type* output_type_of(int mode) {
        &SOUND_AMR_SAMPLES,
        nullptr,
        &W::finish_3gp_output,
-       nullptr},
-      mpeg_type(OUTMODE_VCD, &VCD_PROFILE),
-      mpeg_type(OUTMODE_SVCD, &SVCD_PROFILE),
-      mpeg_type(OUTMODE_DVD, &DVD_PROFILE),
-      mpeg_type(OUTMODE_MPEG1, &MPEG1_PROFILE),
-      mpeg_type(OUTMODE_MPEG2, &MPEG2_PROFILE),
+       nullptr,
+       "3GP"},
+      mpeg_type(OUTMODE_VCD, &VCD_PROFILE, "VCD"),
+      mpeg_type(OUTMODE_SVCD, &SVCD_PROFILE, "SVCD"),
+      mpeg_type(OUTMODE_DVD, &DVD_PROFILE, "DVD"),
+      mpeg_type(OUTMODE_MPEG1, &MPEG1_PROFILE, "MPEG-1"),
+      mpeg_type(OUTMODE_MPEG2, &MPEG2_PROFILE, "MPEG-2"),
   };
   for (const output_type& type : TYPES)
     if (type.mode == mode) return &type;

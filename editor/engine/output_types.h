@@ -57,6 +57,9 @@ struct mpeg_profile {
   int vbv, bitrate, aspect;
   bool mpeg1;       // MPEG-1 video
   bool vcd_delays;  // the multiplexer's fixed VCD delays
+  // The disc's sound: Layer II stereo at this rate (Hz) and bit rate
+  // (kbit/s); 0: the MP3 settings' Layer III.
+  int sound_rate, sound_kbps;
 };
 
 struct output_type {
@@ -68,6 +71,7 @@ struct output_type {
   std::FILE* Coutputwriter::*sound_file;  // where the sound sink writes; none: the container takes it itself
   int (Coutputwriter::*finish)(const std::string& final_name);
   const mpeg_profile* mpeg;  // MPEG types only
+  const char* name;          // the type as the messages name it ("FLV", "MP4", ...)
 };
 
 // The row of an OUTMODE value; none for a value that is no output type.

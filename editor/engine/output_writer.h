@@ -92,6 +92,9 @@ public:
   double out_frame_rate = 15.0;
   int mpeg_vbv = 0, mpeg_pframes = 0, mpeg_bitrate = 0, mpeg_aspect_code = 0;
   void* xvid_handle = nullptr;
+  // GIF: a frame waits in the writer until the next one gives its delay.
+  bool gif_pending = false;
+  int gif_last_delay = 0;
 
 private:
   friend const output_type* output_type_of(int mode);
@@ -103,7 +106,7 @@ private:
   int load_video_encoder_libraries();
   void free_video_encoder_libraries();
   bool start_mp4_file(const char* path, int kind, const char* failure_text);
-  void output_size(int source);
+  void output_size(int source, int& width, int& height) const;
   void block_sizes();
   bool key_picture() const;
   int start_xvid();
@@ -117,6 +120,7 @@ private:
   void write_swf_jpeg(const picture_job& job);
   void write_swf_sound_block();
   void write_gif_frame(const picture_job& job);
+  void write_gif_pending(int delay_ms);
   void write_avi_h263(const picture_job& job);
   void write_mp4_h263(const picture_job& job);
   void write_avi_xvid(const picture_job& job);

@@ -4,6 +4,7 @@
 #include "engine/audio_sink.h"
 #include "engine/frame_fit.h"
 #include "engine/output_globals.h"
+#include "engine/output_types.h"
 #include "engine/playback_source.h"
 #include "project/codec_binding.h"
 #include "project/media_probe_internal.h"
@@ -28,6 +29,14 @@ namespace {
 std::string unit_text(const char* pattern, int u, const char* path = "") {
   char text[900];
   std::snprintf(text, sizeof text, pattern, u + 1, path);
+  return text;
+}
+
+// A text whose first %s names the type written; the second stays for the file.
+std::string type_text(const char* pattern, const render_job& job) {
+  const output_type* type = job.output->type();
+  char text[300];
+  std::snprintf(text, sizeof text, pattern, type ? type->name : "", "%s");
   return text;
 }
 
@@ -88,7 +97,8 @@ int project_render::run() {
   if (!started && !s_.failed()) return -1;
   for (int u = 0; started && u < g_unit_count && !s_.failed(); ++u)
     if (!render_unit(u)) break;
-  const render_end end = s_.finish(time_base_, TEXT_RENDER_DONE_QUESTION, TEXT_RENDER_DONE, TEXT_RENDER_MPEG_QUESTION,
+  const std::string question = type_text(TEXT_RENDER_DONE_QUESTION, job), plain = type_text(TEXT_RENDER_DONE, job);
+  const render_end end = s_.finish(time_base_, question.c_str(), plain.c_str(), TEXT_RENDER_MPEG_QUESTION,
                                    TEXT_RENDER_MPEG_DONE, TEXT_RENDER_MPEG_DONE);
   return end == render_end::complete ? 0 : end == render_end::stopped ? 1 : -1;
 }

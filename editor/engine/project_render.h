@@ -16,7 +16,8 @@
 // 0 complete, 1 stopped by the user, -1 failed.
 int render_project_run(render_job& job);
 
-constexpr const char* TEXT_RENDER_DONE_QUESTION = "MP4转换完成,输出文件保存在%s 是否检查播放编辑效果(Y/N)";
-constexpr const char* TEXT_RENDER_DONE = "MP4转换完成,输出文件保存在%s";
+// The first %s: the type written (the output type's name), the second the file.
+constexpr const char* TEXT_RENDER_DONE_QUESTION = "%s转换完成,输出文件保存在%s 是否检查播放编辑效果(Y/N)";
+constexpr const char* TEXT_RENDER_DONE = "%s转换完成,输出文件保存在%s";
 constexpr const char* TEXT_RENDER_MPEG_QUESTION = "编辑完成,输出MPG文件保存在%s 是否检查播放转换效果(Y/N)";
 constexpr const char* TEXT_RENDER_MPEG_DONE = "编辑完成,输出文件保存在%s";

@@ -42,6 +42,8 @@ std::string format_text(const char* pattern, ...) {
 const char* audio_text(int mode) {
   if (mode == OUTMODE_3GP) return "音频AMR编码";
   if (mode == OUTMODE_MP4) return "音频AAC编码";
+  const output_type* type = output_type_of(mode);
+  if (type && type->sound == &SOUND_MP2_STREAM) return "音频mp2编码";
   return "音频mp3编码";
 }
 

@@ -275,6 +275,15 @@ void Coutputwriter::write_mpeg_picture(const picture_job& job) {
   }
 }
 
+void Coutputwriter::write_gif_pending(int delay_ms) {
+  gif_set_delay(0, delay_ms);
+  gif_write_frame(out_file, 0);
+  if (std::ferror(out_file)) g_output_write_error = 1;
+  g_gif_last_ms += delay_ms;
+  gif_last_delay = delay_ms;
+  gif_pending = false;
+}
+
 void Coutputwriter::write_gif_frame(const picture_job& job) {
   if (key_picture()) {
     Cpalettebitmap bitmap;
@@ -294,10 +303,11 @@ void Coutputwriter::write_gif_frame(const picture_job& job) {
         for (int y = 0; y < enc_height; ++y)
           std::memcpy(indexes.data() + static_cast<std::size_t>(y) * enc_width,
                       bitmap.bits() + static_cast<std::size_t>(y) * bitmap.info.stride, enc_width);
-        gif_set_frame(0, enc_width, enc_height, job.time, indexes.data(), triples);
-        gif_write_frame(out_file, 0);
-        if (std::ferror(out_file)) g_output_write_error = 1;
-        g_gif_last_ms += job.time;
+        // A GIF delay is how long its own frame shows: the frame waiting
+        // is written now that the time to this one is known.
+        if (gif_pending) write_gif_pending(job.time);
+        gif_set_frame(0, enc_width, enc_height, 0, indexes.data(), triples);
+        gif_pending = true;
       }
     }
   }

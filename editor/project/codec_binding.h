@@ -83,6 +83,13 @@ struct wave_enmp3_binding_rec {
   wave_enmp3_vbrheader_fn wave_enmp3_vbrheader = nullptr;
 };
 
+struct wave_enmp2_binding_rec {
+  HMODULE module = nullptr;
+  wave_enmp2init_fn wave_enmp2init = nullptr;
+  wave_enmp2code_fn wave_enmp2code = nullptr;
+  wave_enmp2end_fn wave_enmp2end = nullptr;
+};
+
 struct zarvdvdplex_binding_rec {
   HMODULE module = nullptr;
   zarvmplex_begin_fn zarvmplex_begin = nullptr;
@@ -200,6 +207,7 @@ struct sh263en_binding_rec {
 };
 
 extern wave_enmp3_binding_rec wave_enmp3_binding;
+extern wave_enmp2_binding_rec wave_enmp2_binding;
 extern zarvaudiofx_binding_rec zarvaudiofx_binding;
 extern zarvnibble_binding_rec zarvnibble_binding;
 extern zarvdvdplex_binding_rec zarvdvdplex_binding;
@@ -219,6 +227,8 @@ extern xvidcore_binding_rec xvidcore_binding;
 
 int codec_load_wave_enmp3();
 void codec_free_wave_enmp3();
+int codec_load_wave_enmp2();
+void codec_free_wave_enmp2();
 int codec_load_zarvaudiofx();
 void codec_free_zarvaudiofx();
 int codec_load_zarvnibble();

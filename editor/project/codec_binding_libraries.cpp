@@ -6,6 +6,7 @@
 using namespace codec_binding_detail;
 
 wave_enmp3_binding_rec wave_enmp3_binding;
+wave_enmp2_binding_rec wave_enmp2_binding;
 zarvaudiofx_binding_rec zarvaudiofx_binding;
 zarvnibble_binding_rec zarvnibble_binding;
 zarvdvdplex_binding_rec zarvdvdplex_binding;
@@ -25,9 +26,10 @@ xvidcore_binding_rec xvidcore_binding;
 
 namespace {
 
-binding_count wave_enmp3_count, zarvaudiofx_count, zarvnibble_count, zarvdvdplex_count, mpeg12_encode_count,
-    zirezo_count, sh263dec_count, zarvvpdecode_count, zarvx264decode_count, zarvaac_encode_count, zarvmp4encode_count,
-    zarvamr_encode_count, zarvpmp_count, zarvaac_decode_count, zarvx264encode_count, sh263en_count, xvidcore_count;
+binding_count wave_enmp3_count, wave_enmp2_count, zarvaudiofx_count, zarvnibble_count, zarvdvdplex_count,
+    mpeg12_encode_count, zirezo_count, sh263dec_count, zarvvpdecode_count, zarvx264decode_count, zarvaac_encode_count,
+    zarvmp4encode_count, zarvamr_encode_count, zarvpmp_count, zarvaac_decode_count, zarvx264encode_count, sh263en_count,
+    xvidcore_count;
 
 library_rules standard_rules(const char* file_name) {
   return {file_name, load_text(file_name), -1, box_kind::application};
@@ -49,6 +51,16 @@ int codec_load_wave_enmp3() {
                slot(g, &G::wave_enmp3_vbrheader, "wave_enmp3_vbrheader", numbered_text("4"), -2)});
 }
 void codec_free_wave_enmp3() { release(wave_enmp3_binding, wave_enmp3_count); }
+
+int codec_load_wave_enmp2() {
+  auto& g = wave_enmp2_binding;
+  using G = wave_enmp2_binding_rec;
+  return bind(g, wave_enmp2_count, standard_rules("wave_enmp2.dll"),
+              {slot(g, &G::wave_enmp2init, "wave_enmp2init", numbered_text("1"), -2),
+               slot(g, &G::wave_enmp2code, "wave_enmp2code", numbered_text("2"), -2),
+               slot(g, &G::wave_enmp2end, "wave_enmp2end", numbered_text("4"), -2)});
+}
+void codec_free_wave_enmp2() { release(wave_enmp2_binding, wave_enmp2_count); }
 
 int codec_load_zarvaudiofx() {
   auto& g = zarvaudiofx_binding;

@@ -169,7 +169,8 @@ int probe_swf(const char* path, infile_rec* file) {
   int result = 0;
   if (swf.video_codec == FLVCODEC_H263 && swf.video_frames > 0 &&
       picture_size_possible(swf.video_width, swf.video_height)) {
-    file->media_kind = MEDIAKIND_SWF + swf.sound_format;
+    // 3995 + the sound format; a movie without sound (-1) is 3995 too, not the MTV kind below it.
+    file->media_kind = MEDIAKIND_SWF + std::max(swf.sound_format, 0);
     std::snprintf(file->format_name, sizeof file->format_name, "SWF");
     file->width = swf.video_width;
     file->height = swf.video_height;

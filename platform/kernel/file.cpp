@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -225,3 +226,5 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer) {
   if (buffer == nullptr || size <= dir.size()) return static_cast<DWORD>(dir.size() + 1);
   return platform_detail::copy_to_buffer(dir, buffer, size);
 }
+
+void platform_keep_running_past_file_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -297,3 +301,30 @@ TEST(DriveType, OfThisMachine) {
   EXPECT_EQ(GetDriveTypeA("d:\\"), DRIVE_NO_ROOT_DIR);
   cdrom_test::use_real_drive();
 }
+
+namespace {
+
+// A child past a 4 KiB file-size limit: its write fails with EFBIG and it
+// goes on to report it, rather than being ended by SIGXFSZ.
+TEST(FileSizeLimit, AWritePastTheLimitFailsAndTheProgramGoesOn) {
+  const zarvtest::temp_dir dir;
+  const std::string path = dir.file("big.bin");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    platform_keep_running_past_file_size_limit();
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const std::vector<char> block(65536, 'x');
+    const bool written = f && std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0;
+    const int error = errno;
+    if (f) std::fclose(f);
+    ::_exit(written ? 1 : error == EFBIG ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write failed with EFBIG";
+}
+
+}  // namespace

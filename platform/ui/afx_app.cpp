@@ -55,6 +55,7 @@ HINSTANCE AfxGetInstanceHandle() { return nullptr; }
 HINSTANCE AfxGetResourceHandle() { return nullptr; }
 
 int platform_run_app(int argc, char** argv) {
+  platform_keep_running_past_file_size_limit();
   platform_ui_start(argc, argv);
   CWinApp* app = the_app;
   if (app == nullptr) return 1;

@@ -42,7 +42,7 @@ void apply_settings(const harness_job& job) {
   g_audio_sample_rate = job.out_rate;
   g_audio_channels = job.out_channels;
   g_aac_rate = 96000;
-  g_aac_type = 0;
+  g_aac_type = job.aac_type;
   g_amr_mode = 7;
   g_mpeg_width = job.width;
   g_mpeg_aspect = job.mpeg_aspect;
@@ -50,8 +50,11 @@ void apply_settings(const harness_job& job) {
   g_mpeg_vbv = 112;
   g_mpeg_pframes = 3;
   g_mpeg_mux_method = 2;
-  g_unit_table[0].width = job.width;
-  g_unit_table[0].height = job.height;
+  // A job at the source size (0 x 0) takes the first unit's own.
+  if (job.width > 0 || job.height > 0) {
+    g_unit_table[0].width = job.width;
+    g_unit_table[0].height = job.height;
+  }
   g_unit_table[0].frame_rate = job.fps;
 }
 
@@ -154,10 +157,11 @@ harness_result harness_render_to(const harness_job& job, const std::string& work
   std::FILE* sound_stream = job.through_table         ? out.sound_stream()
                             : job.mode == OUTMODE_FLV ? out.out_file
                                                       : out.tmp_audio_file;
+  // The sound's tags run on the sound's own clock, as in a render.
+  g_audio_ts_base = 0;
+  g_audio_ts_bytes = 0;
   for (int k = 0; k < job.frames; ++k) {
     const int ts = static_cast<int>(k * frame_ms);
-    g_audio_ts_base = ts;
-    g_audio_ts_bytes = 0;
     int time = ts;  // FLV: the timestamp
     if (job.mode == OUTMODE_MP4 || job.mode == OUTMODE_3GP) time = static_cast<int>((k + 1) * frame_ms) - ts;
     if (job.mode == OUTMODE_GIF) time = static_cast<int>(frame_ms * job.keyframe_rate);

@@ -135,6 +135,14 @@ using wave_enmp3code_fn = int (*)(const short* pcm, int samples, unsigned char* 
 using wave_enmp3end_fn = int (*)(unsigned char* out);
 using wave_enmp3_vbrheader_fn = int (*)(unsigned char* out);
 
+// ---- wave_enmp2: MPEG-1 Layer II encoder (the disc types' sound) -------------------------------
+// *samples: 16-bit samples (all channels) per block; *capacity: the output
+// buffer the caller provides; constant kbps.
+using wave_enmp2init_fn = int (*)(int* samples, int* capacity, int sample_rate, int kbps, int channels);
+// One whole Layer II frame per block (at most the capacity of init).
+using wave_enmp2code_fn = int (*)(const short* pcm, int samples, unsigned char* out);
+using wave_enmp2end_fn = int (*)(unsigned char* out);
+
 // ---- mpeg12_encode: MPEG-1/2 video encoder ---------------------------------------------------------
 // params: the 312-byte parameter block (little-endian int32 fields: 4 P
 // pictures, 8 MPEG-1 flag, 12 width, 16 height, 20 aspect code + 1, 28 bit

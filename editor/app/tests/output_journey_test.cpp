@@ -159,10 +159,29 @@ TEST_F(OutputJourney, TheBarsRenderButtonWritesTheProjectAsAnFlvWithMetadata) {
     if (zarvtest::have_tool("flvmeta")) { EXPECT_TRUE(zarvtest::run_quiet("flvmeta --check '" + flv + "'")); }
     // The offer names the file.
     ASSERT_FALSE(msgbox_record::shown().empty());
-    EXPECT_EQ(msgbox_record::shown().back().text.rfind("MP4转换完成,输出文件保存在" + flv, 0), 0u);
+    EXPECT_EQ(msgbox_record::shown().back().text.rfind("FLV转换完成,输出文件保存在" + flv, 0), 0u);
     EXPECT_EQ(d.output.out_file, nullptr);
     EXPECT_EQ(g_playing, 0);
     EXPECT_EQ(d.busy, 0);
+
+    // An MPEG output into a folder that cannot be written (a file stands
+    // where the folder should be) is refused at once, before any encoding,
+    // naming the file and why.
+    const std::string blocked = out.file("not_a_folder");
+    zarvtest::write_file(blocked, {1});
+    std::snprintf(g_output_folder, sizeof g_output_folder, "%s/", blocked.c_str());
+    g_output_mode = OUTMODE_MPEG1;
+    msgbox_record::clear();
+    ui_test::click_control(d.output_bar->m_hWnd, IDC_OUTPUT_BAR_RENDER);
+    EXPECT_FALSE(d.job.running()) << "no render started";
+    ASSERT_EQ(msgbox_record::shown().size(), 1u);
+    const std::string refusal = msgbox_record::shown()[0].text;
+    EXPECT_EQ(refusal.rfind("创建文件" + blocked + "/", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find("失败: Not a directory"), std::string::npos) << refusal;
+    EXPECT_EQ(platform_window_text(d.status_label.m_hWnd), refusal);
+    EXPECT_EQ(d.output.out_file, nullptr);
+    EXPECT_EQ(d.output.tmp_audio_file, nullptr);
+    use_test_output_folder();
   });
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -60,8 +62,14 @@ bytes hand_gif(int sw, int sh, int left, int top, int w, int h, const bytes& dat
   put16(g, h);
   g.push_back(0);
   g.push_back(2);
-  g.push_back(static_cast<std::uint8_t>(data.size()));
-  g.insert(g.end(), data.begin(), data.end());
+  // Sub-blocks of at most 255 bytes (one for the short hand-made codes).
+  for (std::size_t at = 0; at < data.size() || (at == 0 && data.empty()); at += 255) {
+    const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+    g.push_back(static_cast<std::uint8_t>(n));
+    g.insert(g.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+             data.begin() + static_cast<std::ptrdiff_t>(at + n));
+    if (data.empty()) break;
+  }
   if (terminate_data) g.push_back(0);
   g.push_back(0x3B);
   return g;
@@ -355,6 +363,30 @@ TEST(GifReader, BadCodesAndOverlongDataFailTheFrame) {
   ASSERT_NE(part, nullptr);
   EXPECT_EQ(part->pixels, (std::vector<std::uint8_t>{1, 0, 0, 0}));
   frame_of(bytes{}, 1);  // releases the last reader
+}
+
+// An encoder may fill the code table and go on without a clear code (the
+// "deferred clear" the standard allows): the decoder keeps the full table
+// and reads on at 12 bits.
+TEST(GifReader, AFullCodeTableWithoutAClearCodeKeepsDecoding) {
+  temp_dir dir;
+  const int w = 100, h = 50;  // 5000 single-pixel codes: the table fills after 4090
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7 / 3) % 2);
+  std::vector<std::pair<int, int>> codes{{4, 3}, {pixels[0], 3}};
+  int width = 3, next = 6;
+  for (std::size_t i = 1; i < pixels.size(); ++i) {
+    codes.emplace_back(pixels[i], width);
+    if (next < 4096 && ++next == (1 << width) && width < 12) ++width;
+  }
+  ASSERT_EQ(next, 4096) << "the table is full";
+  codes.emplace_back(5, width);
+  write_file(dir.file("full.gif"), hand_gif(w, h, 0, 0, w, h, pack_codes(codes)));
+  Cgifreader r(dir.file("full.gif").c_str(), false);
+  ASSERT_TRUE(r.is_ready());
+  const gif_frame_rec* f = r.next_frame();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->pixels, pixels);
 }
 
 TEST(GifReader, TruncatedFilesKeepOnlyCompleteFrames) {

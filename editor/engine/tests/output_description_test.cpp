@@ -55,10 +55,16 @@ TEST_F(OutputDescription, SizesFollowTheTypeTheCodecAndTheChoice) {
   EXPECT_EQ(g_out_width, 77);
   // MPEG-1 at a width of its own: blocks of 16, the height by the aspect.
   g_output_mode = OUTMODE_MPEG1;
-  g_mpeg_custom_size = 1;
   g_mpeg_width = 500;
   g_mpeg_aspect = 1;
-  EXPECT_EQ(output_choose_size(), "指定大小 496 372");
+  // The pictures are written at that size in either size mode, and the
+  // text says so.
+  for (int mode : {1, 0}) {
+    g_mpeg_custom_size = mode;
+    EXPECT_EQ(output_choose_size(), "指定大小 496 372") << mode;
+    EXPECT_EQ(g_out_width, 496);
+    EXPECT_EQ(g_out_height, 372);
+  }
 }
 
 TEST_F(OutputDescription, SoundAndTheWholeLine) {
@@ -67,11 +73,26 @@ TEST_F(OutputDescription, SoundAndTheWholeLine) {
   EXPECT_EQ(g_out_rate, 22050);
   // The MPEG types force MPEG-1 Layer III: stereo CBR, a valid rate of 128 or more.
   for (int rate : {144, 96}) {
-    g_output_mode = OUTMODE_VCD;
+    g_output_mode = OUTMODE_MPEG1;
     g_mp3_cbr_rate = rate;
     g_audio_sample_rate = 22050;
     g_audio_channels = 1;
     EXPECT_EQ(output_choose_sound(), "MP3 CBR 速率128K 采样44100Hz 立体声") << rate;
+    EXPECT_EQ(g_out_channels, 2);
+  }
+  // The discs carry the Layer II sound their players take, at the disc's rate.
+  struct disc_case {
+    OUTMODE mode;
+    int rate;
+    const char* text;
+  };
+  for (const disc_case& c : {disc_case{OUTMODE_VCD, 44100, "MP2 CBR 速率224K 采样44100Hz 立体声"},
+                             disc_case{OUTMODE_SVCD, 44100, "MP2 CBR 速率224K 采样44100Hz 立体声"},
+                             disc_case{OUTMODE_DVD, 48000, "MP2 CBR 速率224K 采样48000Hz 立体声"}}) {
+    g_output_mode = c.mode;
+    g_audio_sample_rate = 22050;
+    EXPECT_EQ(output_choose_sound(), c.text) << c.mode;
+    EXPECT_EQ(g_out_rate, c.rate);
     EXPECT_EQ(g_out_channels, 2);
   }
   g_output_mode = OUTMODE_3GP;

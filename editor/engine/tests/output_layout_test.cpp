@@ -8,10 +8,12 @@
 #include "engine/output_writer.h"
 #include "project/project_tables.h"
 #include "zarvtest/files.h"
+#include "zarvtest/tools.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -35,10 +37,55 @@ TEST_F(OutputLayout, FlvSizesRoundUpAndBlocksStayBelowSixteenAcross) {
     ASSERT_EQ(harness_open(out, job, folder + "/s.dat"), 0);
     EXPECT_EQ(out.enc_width, r.enc_width);
     EXPECT_EQ(out.enc_height, r.enc_height);
-    EXPECT_EQ(g_out_width, r.enc_width);
+    EXPECT_EQ(g_out_width, r.width) << "the setting stays as chosen";
     EXPECT_EQ(out.sv_block_width, r.block_w);
     EXPECT_EQ(out.sv_block_height, r.block_h);
     EXPECT_EQ(out.finish_output((folder + "/s.flv").c_str()), 0);
+  }
+}
+
+// MPEG-1 and MPEG-2 at sizes of their own run at 23.976 pictures a second,
+// but a 25 fps source stays at 25: at 23.976 one picture in 25 would go.
+TEST_F(OutputLayout, GenericMpegKeepsATwentyFiveFpsSourceAtItsRate) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  struct rate_case {
+    int mode;
+    double fps;
+    const char* rate;
+  };
+  for (const rate_case& c : {rate_case{OUTMODE_MPEG1, 25.0, "25/1"}, rate_case{OUTMODE_MPEG2, 25.0, "25/1"},
+                             rate_case{OUTMODE_MPEG1, 15.0, "24000/1001"}}) {
+    harness_job job;
+    job.mode = c.mode;
+    job.width = 320;
+    job.height = 240;
+    job.fps = c.fps;
+    job.frames = 25;
+    const harness_result r = harness_render(job, folder, "rate");
+    ASSERT_EQ(r.finish_result, 0);
+    const std::string rate =
+        zarvtest::capture("ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 '" +
+                          r.path + "' 2>/dev/null");
+    EXPECT_EQ(rate.substr(0, rate.find_first_of(",\n")), c.rate) << c.mode << " at " << c.fps;
+  }
+}
+
+// The AAC type chosen is the profile written: ffprobe reads it back, and
+// ffmpeg decodes it without a word.
+TEST_F(OutputLayout, Mp4SoundCarriesTheAacProfileChosen) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  for (const auto& [type, profile] : {std::pair{0, "LC"}, std::pair{1, "Main"}}) {
+    harness_job job;
+    job.mode = OUTMODE_MP4;
+    job.video_codec = VCODEC_MPEG4;
+    job.aac_type = type;
+    job.frames = 25;
+    const harness_result r = harness_render(job, folder, "aac" + std::to_string(type));
+    ASSERT_EQ(r.finish_result, 0);
+    const std::string got = zarvtest::capture(
+        "ffprobe -v error -select_streams a:0 -show_entries stream=profile -of csv=p=0 '" + r.path + "' 2>/dev/null");
+    EXPECT_EQ(got.substr(0, got.find_first_of(",\n")), profile) << type;
+    EXPECT_EQ(zarvtest::capture("ffmpeg -nostdin -v error -i '" + r.path + "' -f null - 2>&1"), "") << type;
   }
 }
 

@@ -57,9 +57,9 @@ const type_case CASES[] = {
     {"swf_jpeg", job_of(OUTMODE_SWF, 0, 1), "mjpeg", "mp3", 320, 240, 26},
     {"mpeg1", job_of(OUTMODE_MPEG1), "mpeg1video", "mp3", 320, 240, 24},
     {"mpeg2", job_of(OUTMODE_MPEG2), "mpeg2video", "mp3", 320, 240, 24},
-    {"vcd", job_of(OUTMODE_VCD), "mpeg1video", "mp3", 352, 288, 24},
-    {"svcd", job_of(OUTMODE_SVCD), "mpeg2video", "mp3", 480, 576, 24},
-    {"dvd", job_of(OUTMODE_DVD), "mpeg2video", "mp3", 720, 576, 24},
+    {"vcd", job_of(OUTMODE_VCD), "mpeg1video", "mp2", 352, 288, 24},
+    {"svcd", job_of(OUTMODE_SVCD), "mpeg2video", "mp2", 480, 576, 24},
+    {"dvd", job_of(OUTMODE_DVD), "mpeg2video", "mp2", 720, 576, 24},
 };
 
 void PrintTo(const type_case& c, std::ostream* os) { *os << c.name; }

@@ -3,6 +3,7 @@
 // output type and read back by ffprobe and ffmpeg; the failures that must
 // leave no output pretending to be complete; the stop; the player offer.
 #include "playback_fixture.h"
+#include "flv_reading.h"
 #include "probe_helpers.h"
 #include "zarvtest/output_harness.h"
 
@@ -25,12 +26,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 using namespace playback_test;
 
@@ -56,9 +59,7 @@ TEST(EndCard, CaptionsSitCentredOnTheirLinesAndThoseThatDoNotFitAreLeftOut) {
   EXPECT_EQ(out.pixel(12, 9)[0], 0);
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 20; ++x) {
-      if (y < 8 || y > 9) {
-        ASSERT_EQ(out.pixel(x, y)[1], 0) << x << "," << y;
-      }
+      if (y < 8 || y > 9) { ASSERT_EQ(out.pixel(x, y)[1], 0) << x << "," << y; }
     }
   }
 }
@@ -87,6 +88,7 @@ struct render_case {
   const char* video_codec;  // ffprobe's name
   const char* audio_codec;  // none: ""
   int width, height;
+  const char* target = "";  // the disc types: ffmpeg's -target whose streams they match
 };
 
 const render_case CASES[] = {
@@ -102,9 +104,9 @@ const render_case CASES[] = {
     {"3GP", OUTMODE_3GP, VCODEC_H263, 0, ".3gp", "h263", "amr_nb", 176, 144},
     {"MPEG1", OUTMODE_MPEG1, 0, 0, ".mpg", "mpeg1video", "mp3", 352, 288},
     {"MPEG2", OUTMODE_MPEG2, 0, 0, ".mpg", "mpeg2video", "mp3", 352, 288},
-    {"VCD", OUTMODE_VCD, 0, 0, ".mpg", "mpeg1video", "mp3", 352, 288},
-    {"SVCD", OUTMODE_SVCD, 0, 0, ".mpg", "mpeg2video", "mp3", 480, 576},
-    {"DVD", OUTMODE_DVD, 0, 0, ".mpg", "mpeg2video", "mp3", 720, 576},
+    {"VCD", OUTMODE_VCD, 0, 0, ".mpg", "mpeg1video", "mp2", 352, 288, "pal-vcd"},
+    {"SVCD", OUTMODE_SVCD, 0, 0, ".mpg", "mpeg2video", "mp2", 480, 576, "pal-svcd"},
+    {"DVD", OUTMODE_DVD, 0, 0, ".mpg", "mpeg2video", "mp2", 720, 576, "pal-dvd -c:a mp2 -b:a 224k"},
 };
 
 // The slots' windows of the units, as the source clip windows give them
@@ -226,6 +228,107 @@ double frames_of(const std::string& path) {
   return n;
 }
 
+// What ffmpeg says while it decodes the whole file: nothing, for a sound file.
+std::string ffmpeg_errors(const std::string& path) {
+  return zarvtest::capture("ffmpeg -nostdin -v error -i '" + path + "' -f null - 2>&1");
+}
+
+// The length of the Layer III frame at p (MPEG-1 or MPEG-2), -1 for no frame header.
+int codecs_frame_length(const unsigned char* p, std::size_t available) {
+  static constexpr int KBPS[2][16] = {{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
+                                      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}};
+  static constexpr int RATES[2][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}};
+  if (available < 4 || p[0] != 0xFF || (p[1] & 0xF6) != 0xF2 || (p[2] >> 2 & 3) == 3) return -1;
+  const int mpeg2 = (p[1] & 0x08) ? 0 : 1;
+  const int kbps = KBPS[mpeg2][p[2] >> 4], rate = RATES[mpeg2][p[2] >> 2 & 3];
+  return (mpeg2 ? 72 : 144) * kbps * 1000 / rate + (p[2] >> 1 & 1);
+}
+
+// The tags of an FLV render: each stream's times strictly increasing, each
+// sound tag one whole MP3 frame, and the sound as long as the pictures.
+void expect_flv_clock(const std::string& path, double fps) {
+  const flvtest::flv_file f = flvtest::read_flv(zarvtest::read_file(path));
+  std::int32_t last[2] = {-1, -1};
+  std::int32_t sound_end = 0, pictures_end = 0;
+  int sound_tags = 0;
+  for (const flvtest::tag& t : f.tags) {
+    if (t.type != 8 && t.type != 9) continue;
+    std::int32_t& before = last[t.type - 8];
+    EXPECT_GT(t.ms, before) << (t.type == 8 ? "sound" : "picture") << " tag at " << t.pos;
+    before = t.ms;
+    if (t.type == 9) {
+      pictures_end = t.ms + static_cast<std::int32_t>(1000 / fps);
+      continue;
+    }
+    ++sound_tags;
+    const std::vector<unsigned char> bytes = zarvtest::read_file(path);
+    const unsigned char* frame = bytes.data() + t.data_pos() + 1;
+    const int length = codecs_frame_length(frame, t.data_size - 1);
+    EXPECT_EQ(length, static_cast<int>(t.data_size) - 1) << "one MP3 frame in the sound tag at " << t.pos;
+    const int samples = (frame[1] & 0x08) ? 1152 : 576;
+    sound_end = t.ms + samples * 1000 / 44100;
+  }
+  EXPECT_GT(sound_tags, 100);
+  EXPECT_NEAR(sound_end, pictures_end, 100) << "the sound ends with the pictures";
+}
+
+// The streams of a program stream as ffprobe gives them: codec, size,
+// picture rate, sound rate, channels and the video's stated bit rate (the
+// sound's stated rate too); the DVD's navigation stream is left out.
+std::string disc_streams(const std::string& path) {
+  const std::string all = zarvtest::capture(
+      "ffprobe -v error -show_entries format=format_name:stream=codec_type,codec_name,width,height,r_frame_rate,"
+      "sample_rate,channels,bit_rate -of compact '" +
+      path + "' 2>/dev/null");
+  std::string kept;
+  for (std::size_t at = 0; at < all.size();) {
+    const std::size_t end = std::min(all.find('\n', at), all.size());
+    const std::string line = all.substr(at, end - at);
+    if (line.find("dvd_nav") == std::string::npos && line.find("codec_type=data") == std::string::npos)
+      kept += line + "\n";
+    at = end + 1;
+  }
+  return kept;
+}
+
+// The same streams from ffmpeg's own render of a tone and a test picture
+// for the disc type.
+std::string reference_disc_streams(const std::string& folder, const char* target) {
+  const std::string path = folder + "/reference.mpg";
+  zarvtest::run_quiet(std::string("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi ") +
+                      "-i sine=f=440:r=44100 -t 2 -ac 2 -target " + target + " '" + path + "'");
+  return disc_streams(path);
+}
+
+// An uncompressed SWF's header frame count against its ShowFrame tags, and
+// its video stream's frame count against its VideoFrame tags.
+void expect_swf_counts(const std::string& path) {
+  const std::vector<unsigned char> d = zarvtest::read_file(path);
+  ASSERT_GT(d.size(), 30u);
+  ASSERT_EQ(d[0], 'F') << "uncompressed";
+  const std::size_t rect = (5 + 4 * (d[8] >> 3) + 7) / 8;
+  std::size_t p = 8 + rect;
+  const int header_frames = d[p + 2] | d[p + 3] << 8;
+  p += 4;
+  int shows = 0, video_frames = 0, declared_video = -1;
+  while (p + 2 <= d.size()) {
+    const int head = d[p] | d[p + 1] << 8, code = head >> 6;
+    std::size_t length = head & 63;
+    p += 2;
+    if (length == 63 && p + 4 <= d.size()) {
+      length = d[p] | d[p + 1] << 8 | d[p + 2] << 16 | static_cast<std::size_t>(d[p + 3]) << 24;
+      p += 4;
+    }
+    if (code == 1) ++shows;
+    if (code == 61) ++video_frames;
+    if (code == 60 && p + 4 <= d.size()) declared_video = d[p + 2] | d[p + 3] << 8;  // DefineVideoStream
+    if (code == 0 || p + length > d.size()) break;
+    p += length;
+  }
+  EXPECT_EQ(header_frames, shows) << "the header counts the frames in the file";
+  EXPECT_EQ(declared_video, video_frames) << "the video stream counts its pictures";
+}
+
 class RenderEveryType : public ProjectRender, public testing::WithParamInterface<render_case> {};
 
 }  // namespace
@@ -250,14 +353,19 @@ TEST_P(RenderEveryType, TheUnitsAndTheEndCardReadBackWhole) {
   if (c.mode == OUTMODE_GIF) {
     // A GIF keeps one picture in g_keyframe_rate, shown for as long as the ones it stands for.
     EXPECT_NEAR(pictures, 125.0 / g_keyframe_rate, 1);
-    // Each delay is the time since the picture before, so the last
-    // picture's own second is not counted.
-    EXPECT_NEAR(probe(final_path, "v").duration, 4.0, 0.3);
+    // Each picture shows for its own time, the first and the last too: the
+    // whole five seconds.
+    EXPECT_NEAR(probe(final_path, "v").duration, 5.0, 0.3);
     if (zarvtest::have_tool("gifsicle")) {
       int code = -1;
       const std::string info = zarvtest::capture("gifsicle --info '" + final_path + "' 2>&1", code);
       EXPECT_EQ(code, 0) << info;
       EXPECT_NE(info.find("5 images"), std::string::npos) << info;
+      // gifsicle names no delay for a picture that has none.
+      std::size_t delays = 0;
+      for (std::size_t at = info.find("delay "); at != std::string::npos; at = info.find("delay ", at + 1)) ++delays;
+      EXPECT_EQ(delays, 5u) << info;
+      EXPECT_EQ(info.find("delay 0s"), std::string::npos) << info;
     }
   } else if (c.mode >= OUTMODE_VCD) {
     // The MPEG streams lose the encoder's last few pictures in the
@@ -282,8 +390,22 @@ TEST_P(RenderEveryType, TheUnitsAndTheEndCardReadBackWhole) {
     const double seconds = pcm.size() / static_cast<double>(s.sample_rate);
     EXPECT_NEAR(seconds, 5.0, 0.25) << "3 x 1 s of the units and the 2 s end card";
   }
+  EXPECT_EQ(ffmpeg_errors(final_path), "") << c.name;
+  if (c.target[0]) {
+    // A disc player takes what ffmpeg writes for the disc: the same codecs,
+    // sizes, rates and stated bit rates.
+    EXPECT_EQ(disc_streams(final_path), reference_disc_streams(dir.path(), c.target)) << c.name;
+  }
+  if (c.mode == OUTMODE_FLV) expect_flv_clock(final_path, 25.0);
+  if (c.mode == OUTMODE_SWF) expect_swf_counts(final_path);
   const std::string text = platform_window_text(status.hwnd());
   EXPECT_NE(text.find("文件保存在"), std::string::npos) << text;
+  // The notice names the type written: ".swf" gives "SWF转换完成".
+  std::string type = c.mode >= OUTMODE_VCD ? "编辑" : std::string(c.extension + 1) + "转换";
+  std::transform(type.begin(), type.end(), type.begin(), [](unsigned char ch) { return std::toupper(ch); });
+  ASSERT_FALSE(msgbox_record::shown().empty());
+  EXPECT_EQ(msgbox_record::shown().back().text.rfind(type + "完成,输出文件保存在" + final_path, 0), 0u)
+      << msgbox_record::shown().back().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, RenderEveryType, testing::ValuesIn(CASES),
@@ -327,6 +449,26 @@ TEST_F(ProjectRender, AnFlvCarriesItsMetadataAndThePicturesInOrderWithTheEffect)
   loudest = 0;
   for (short v : heard) loudest = std::max(loudest, std::abs(int(v)));
   EXPECT_GT(loudest, 2000);
+}
+
+TEST_F(ProjectRender, AtTheSourceSizeEachRenderTakesItsOwnFirstUnitsSize) {
+  // "原始尺寸大小" (0 x 0): a project of 176 x 144 pictures, then one of 160 x 120.
+  render_case c = CASES[0];
+  c.width = c.height = 0;
+  for (const auto& [src, width, height] : {std::tuple{&a, 176, 144}, std::tuple{&b, 160, 120}}) {
+    unit(*src, 0, 10);
+    ASSERT_TRUE(open(c, "size" + std::to_string(width)));
+    EXPECT_EQ(output.enc_width, width);
+    EXPECT_EQ(output.enc_height, height);
+    ASSERT_EQ(run(), 0);
+    const probe_stream v = probe(final_path, "v");
+    EXPECT_EQ(v.width, width);
+    EXPECT_EQ(v.height, height);
+    EXPECT_EQ(g_out_width, 0) << "the setting stays the source size";
+    EXPECT_EQ(g_out_height, 0);
+    for (int u = 0; u < g_unit_count; ++u) unit_release_effects(g_unit_table[u]);
+    g_unit_count = 0;
+  }
 }
 
 TEST_F(ProjectRender, AMissingSourceFailsLeavingNoOutputAndTheNextRenderWorks) {
@@ -426,7 +568,7 @@ TEST_F(ProjectRender, ThePlayerIsOfferedAndStartedWithTheFileAsItsOneArgument) {
   ASSERT_EQ(run(), 0);
   const auto boxes = msgbox_record::shown();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "MP4转换完成,输出文件保存在" + final_path + " 是否检查播放编辑效果(Y/N)");
+  EXPECT_EQ(boxes[0].text, "FLV转换完成,输出文件保存在" + final_path + " 是否检查播放编辑效果(Y/N)");
   EXPECT_EQ(boxes[0].caption, "QuvelFLV编辑器");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline) Sleep(10);
@@ -440,7 +582,7 @@ TEST_F(ProjectRender, ThePlayerIsOfferedAndStartedWithTheFileAsItsOneArgument) {
   msgbox_record::clear();
   ASSERT_EQ(run(), 0);
   ASSERT_EQ(msgbox_record::shown().size(), 1u);
-  EXPECT_EQ(msgbox_record::shown()[0].text, "MP4转换完成,输出文件保存在" + final_path);
+  EXPECT_EQ(msgbox_record::shown()[0].text, "FLV转换完成,输出文件保存在" + final_path);
 }
 
 // ---- the conversion -------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "engine/flv_metadata.h"
 #include "engine/output_writer.h"
+#include "platform/kernel.h"
 #include "platform/msgbox.h"
 #include "project/project_tables.h"
 #include "zarvtest/files.h"
@@ -50,7 +51,7 @@ TEST_F(WriteFailure, InjectorReportsAFailedTarget) {
 int render_under_size_limit(const harness_job& job, const std::string& folder) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
+    platform_keep_running_past_file_size_limit();  // as the programs start
     const rlimit limit{8 * 1024, 8 * 1024};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     const harness_result r = harness_render(job, folder, "limited");
@@ -100,7 +101,8 @@ TEST(OpenerRefusal, UncreatableTargetsShowTheirBoxes) {
     EXPECT_EQ(harness_open(out, job, "/nonexistent-folder/out.x"), r.result) << r.text;
     const auto boxes = msgbox_record::shown();
     ASSERT_EQ(boxes.size(), 1u) << r.text;
-    EXPECT_EQ(boxes[0].text, r.text);
+    // The text, then the file and the reason.
+    EXPECT_EQ(boxes[0].text, std::string(r.text) + " /nonexistent-folder/out.x: No such file or directory");
     EXPECT_EQ(boxes[0].caption, EDITOR_CAPTION);
   }
 }

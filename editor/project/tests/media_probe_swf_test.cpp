@@ -59,6 +59,19 @@ protected:
   }
 };
 
+// A movie without sound is still an SWF (not 3995 - 1, the MTV kind).
+TEST_F(SwfProbe, MovieWithoutSoundIsAnSwf) {
+  REQUIRE_TOOL("ffmpeg");
+  const std::string path = ffmpeg_make("silent.swf", "-f lavfi -i testsrc=size=64x48:rate=10 -t 2 -c:v flv -an -f swf");
+  ASSERT_FALSE(path.empty());
+  infile_rec f{};
+  ASSERT_EQ(probe(read_file(path), f), 0);
+  EXPECT_EQ(f.media_kind, MEDIAKIND_SWF);
+  EXPECT_NE(f.media_kind, MEDIAKIND_MTV);
+  EXPECT_EQ(f.audio_format, -1) << "no sound stream";
+  EXPECT_EQ(f.frame_count, 20);
+}
+
 TEST_F(SwfProbe, MovieMadeByFfmpeg) {
   REQUIRE_TOOL("ffmpeg");
   REQUIRE_TOOL("ffprobe");
@@ -141,7 +154,7 @@ TEST_F(SwfProbe, FfmpegMovieWithImpossibleStreamHeader) {
 TEST_F(SwfProbe, HandBuiltMoviesAndRefusals) {
   infile_rec f{};
   ASSERT_EQ(probe(video_movie(30, 30).end().b, f), 0);
-  EXPECT_EQ(f.media_kind, 3994);  // no sound stream head
+  EXPECT_EQ(f.media_kind, MEDIAKIND_SWF);  // no sound stream head: an SWF still, not the MTV kind
   EXPECT_EQ(f.audio_format, -1);
   EXPECT_EQ(f.frame_count, 30);
   EXPECT_EQ(f.duration_s, 2);  // 30 frames at 12 per second

@@ -117,6 +117,12 @@ BOOL FindClose(HANDLE find);
 #define DRIVE_RAMDISK 6u
 UINT GetDriveTypeA(LPCSTR root);
 
+// A write past the process's file-size limit fails with its error (EFBIG),
+// as a write to a full disk does on Windows, instead of ending the program
+// (SIGXFSZ): the caller's failure path reports it and removes its work
+// file. The programs set this once at start.
+void platform_keep_running_past_file_size_limit();
+
 // A new, empty file with an unpredictable name in `dir` (the system's
 // temporary folder when dir is null or empty), created exclusively and
 // readable by its owner only. Returns its path, or "" on failure.
