@@ -69,11 +69,11 @@ if [ -z "$window" ]; then
   kill "$pid" 2>/dev/null || true
   exit 1
 fi
-sleep 2  # the first paints
-
+# The first paints: the screen is looked at until it shows the main window
+# (a sanitizer build on a busy machine takes seconds), for 60 s at most.
 shot=$artefacts/smoke_main_window.png
-import -window root "$shot"
-"$python" - "$shot" <<'EOF'
+check_shot() {
+  "$python" - "$shot" <<'EOF'
 import sys
 from PIL import Image
 
@@ -89,6 +89,13 @@ if distinct < 64:
 if ui < 20000:
     sys.exit("the skin's UI colour is missing: this is not the main window")
 EOF
+}
+for _ in $(seq 1 120); do
+  import -window root "$shot"
+  check_shot >/dev/null 2>&1 && break
+  sleep 0.5
+done
+check_shot || { kill "$pid" 2>/dev/null || true; exit 1; }
 
 # Alt+F4 to the focused main window: the exit runs (no unsaved work: no question).
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
