@@ -337,7 +337,8 @@ void bridge_sync(HWND hwnd) {
 }
 
 void bridge_restack(std::vector<HWND> lowest_first) {
-  if (lowest_first.empty()) return;
+  // The offscreen platform (the tests') has no stacking of its own.
+  if (lowest_first.empty() || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
   run_on_ui([order = std::move(lowest_first)] {
     for (HWND h : order) {
       auto it = widgets.find(h);

@@ -40,7 +40,7 @@ struct window {
   std::atomic<void*> icon_big{nullptr};
   std::atomic<bool> tracking_leave{false};
   std::atomic<bool> centre_when_shown{false};  // a dialog without its own place, until it is moved
-  std::atomic<unsigned> paints{0};  // BeginPaint calls, to tell whether a WM_PAINT handler validated
+  std::atomic<unsigned> paints{0};             // BeginPaint calls, to tell whether a WM_PAINT handler validated
 
   // Guarded by mutex: what several threads read and change.
   mutable std::recursive_mutex mutex;
