@@ -1195,6 +1195,7 @@ protected:
   void OnSize(UINT, int, int) { update_bars(); }
   BOOL OnMouseWheel(UINT, short delta, CPoint);
   void update_bars();
+  void move_children_by(int dx, int dy);
   DECLARE_MESSAGE_MAP()
 
   CSize total_{0, 0}, page_{0, 0}, line_{0, 0};
