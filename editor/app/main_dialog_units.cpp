@@ -381,10 +381,7 @@ void Cmaindialog::on_slot_select(int slot) {
 void Cmaindialog::on_unit_select(int slot) {
   if (!select_slot(*this, slot)) return;
   const editslot_rec& s = g_slot_table[slot];
-  if (myscrollview* view = video_page.view; view != nullptr) {
-    const int r = s.y + 1 - view->GetScrollPosition().y;
-    if (r + SLOT_BAND_HEIGHT > view->client_height || r < 0) scroll_sources_to(*this, s.x, s.y - 9);
-  }
+  scroll_sources_to_slot(*this, slot);
   slot_windows_refresh(slot);
   scroll_timeline_to_slot(slot);
   if (const int u = unit_of_slot(slot); u >= 0)
