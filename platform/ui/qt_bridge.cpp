@@ -278,6 +278,7 @@ void sync_now(HWND hwnd) {
   if (w == nullptr || w->destroyed) return;
   auto it = widgets.find(hwnd);
   bool visible = (w->style & WS_VISIBLE) != 0;
+  bool created = false;
   if (it == widgets.end() || it->second.isNull()) {
     if (!visible) return;
     QWidget* parent = parent_widget_of(w);
@@ -288,7 +289,7 @@ void sync_now(HWND hwnd) {
     auto* widget = new host_widget(hwnd, parent, (w->ex_style & WS_EX_TRANSPARENT) != 0);
     if (parent == nullptr) widget->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     it = widgets.insert_or_assign(hwnd, QPointer<host_widget>(widget)).first;
-    if (parent == nullptr) link_new_top_level(hwnd);
+    created = parent == nullptr;
   }
   host_widget* widget = it->second.data();
   RECT r;
@@ -318,6 +319,8 @@ void sync_now(HWND hwnd) {
     widget->setMask(shape);
   else
     widget->clearMask();
+  // Its native window is made here, once its place and size are known.
+  if (created) link_new_top_level(hwnd);
   widget->setVisible(visible);
   if (visible) {
     // Children in z-order: the first of the list on top.
