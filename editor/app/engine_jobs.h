@@ -23,8 +23,8 @@
 #include "app/job_threads.h"
 #include "views/source_playback.h"
 
-// The engine's thread procedures; a job the engine does not offer yet stays
-// null (the dispatcher then tells the user it is not built).
+// The engine's thread procedures: every job of the main dialog has its
+// worker here (a null entry would make the dispatcher tell the user so).
 job_thread_procs engine_job_threads();
 
 // The source clip windows' own playback threads (views/source_playback.h):

@@ -95,8 +95,8 @@ public:
   // the project, else the file index) and starts `thread`; false when
   // nothing was started.
   bool open_output_and_start(int source, LPTHREAD_START_ROUTINE thread, const char* thread_name);
-  // The project render's and conversion's worker is not built yet: tells
-  // so and closes the output that was opened for it.
+  // Starts a job's worker; a worker the program was linked without (the
+  // engine absent, as in some tests) is told to the user instead.
   bool start_job(LPTHREAD_START_ROUTINE thread, const char* thread_name);
 
   // ---- unit list operations (main_dialog_units.cpp) ------------------------------------------

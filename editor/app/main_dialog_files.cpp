@@ -170,6 +170,17 @@ void scroll_sources_to(Cmaindialog& d, int x, int y) {
     if (view != nullptr) view->ScrollToPosition(POINT{std::max(0, x), std::max(0, y)});
 }
 
+void scroll_sources_to_slot(Cmaindialog& d, int slot) {
+  const myscrollview* view = d.video_page.view;
+  if (view == nullptr || !::IsWindow(view->m_hWnd)) return;
+  const editslot_rec& s = g_slot_table[slot];
+  RECT client{};
+  view->GetClientRect(&client);
+  const int top = view->GetScrollPosition().y - (s.y + 1);
+  if (top <= 0 && top + client.bottom >= SLOT_BAND_HEIGHT) return;
+  scroll_sources_to(d, s.x, s.y - 9);
+}
+
 void slot_windows_apply_ui_colour() {
   if (g_source_windows.apply_ui_color == nullptr) return;
   for (int s = 0; s < g_slot_count; ++s)
@@ -359,6 +370,8 @@ void Cmaindialog::on_file_open() {
     slot_windows_refresh(k);
   for (myscrollview* view : {video_page.view, audio_page.view})
     if (view != nullptr) view->SetScrollSizes(MM_TEXT, SIZE{550, SLOT_BAND_HEIGHT * g_slot_count + 4});
+  // The new slot's windows are what the user asked to see.
+  scroll_sources_to_slot(*this, k);
 }
 
 void Cmaindialog::on_slot_close(int slot) {

@@ -24,6 +24,8 @@ void slot_windows_layout(const Cmaindialog& dialog, int slot);
 // The slots' two backdrops scrolled to their origin, or to (x, y) (at least 0).
 void scroll_sources_home(Cmaindialog& dialog);
 void scroll_sources_to(Cmaindialog& dialog, int x, int y);
+// The backdrops scrolled to slot s's band when it is not wholly in sight.
+void scroll_sources_to_slot(Cmaindialog& dialog, int slot);
 // Every open slot's windows take the UI colour.
 void slot_windows_apply_ui_colour();
 // The file manager's rows in shades of the UI colour (its first eight columns).

@@ -8,7 +8,6 @@
 #include "app/main_dialog.h"
 #include "app/job_threads.h"
 #include "app/main_dialog_slots.h"
-#include "project/feature_pending.h"
 #include "project/unit_commands.h"
 #include "project/unit_list_ops.h"
 #include "project/unit_selection.h"
@@ -293,11 +292,9 @@ void Cmaindialog::on_unit_menu(LPARAM command) {
     case UNITMENU_EDIT_VIDEO: unit_video_panel.on_edit_video(); break;
     case UNITMENU_EDIT_AUDIO: unit_audio_panel.on_edit_audio(); break;
     case UNITMENU_MODIFY_AUDIO:
-      // The video window asks for the new sound; without it there is nothing to modify.
-      if (g_slot_table[slot].video_wnd == nullptr || g_source_windows.edit_sound == nullptr) {
-        feature_pending("Cflvvideownd（FLV视频单元音频来源修改）");
-        break;
-      }
+      // The video window asks for the new sound: a slot whose windows are gone gets them again first.
+      if (g_slot_table[slot].video_wnd == nullptr) slot_windows_open_missing(*this, true);
+      if (g_slot_table[slot].video_wnd == nullptr || g_source_windows.edit_sound == nullptr) break;
       unit_list_panel.modify_button.set_check(TRUE, TRUE);
       send_self(CMD_MAIN_UNIT_MODIFY, slot);
       g_source_windows.edit_sound(slot);
@@ -381,10 +378,7 @@ void Cmaindialog::on_slot_select(int slot) {
 void Cmaindialog::on_unit_select(int slot) {
   if (!select_slot(*this, slot)) return;
   const editslot_rec& s = g_slot_table[slot];
-  if (myscrollview* view = video_page.view; view != nullptr) {
-    const int r = s.y + 1 - view->GetScrollPosition().y;
-    if (r + SLOT_BAND_HEIGHT > view->client_height || r < 0) scroll_sources_to(*this, s.x, s.y - 9);
-  }
+  scroll_sources_to_slot(*this, slot);
   slot_windows_refresh(slot);
   scroll_timeline_to_slot(slot);
   if (const int u = unit_of_slot(slot); u >= 0)

@@ -1,8 +1,9 @@
-// The editor's windows call operations of windows and threads that are not
-// built yet (the analysis window, the source windows, the previews and
-// renders, the timeline and the effect panels). Each such call site calls
-// feature_pending instead, so the user is told plainly that the function is
-// missing rather than seeing nothing happen.
+// The editor's windows reach other windows and threads through tables of
+// entries that the program fills when it links them (the source windows,
+// the engine's jobs, the effect editors). A call that finds its entry empty
+// (a build or test linked without that part) calls feature_pending, so the
+// user is told plainly that the function is missing rather than seeing
+// nothing happen.
 #pragma once
 
 // Shows "该功能尚未实现：<function>" (caption "QuvelFLV编辑器") and returns -1,

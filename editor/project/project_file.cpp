@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,24 @@ void write_unit(project_out& out, const unit_rec& unit) {
 std::string folder_of(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The hidden temporary a save of this project writes first, then renames:
+// ".zrj.<name>." and a unique tail.
+std::string temp_prefix_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return ".zrj." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+}
+
+// A save killed before its rename left its temporary beside the project:
+// the next save of the project takes it away.
+void remove_stale_temporaries(const std::string& folder, const std::string& prefix, const std::string& mine) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix) && entry.path().string() != mine && entry.is_regular_file(ec))
+      std::filesystem::remove(entry.path(), ec);
+  }
 }
 
 // ---- reading ----------------------------------------------------------------
@@ -343,7 +362,9 @@ void commit_units(std::vector<std::unique_ptr<staged_unit>>& units) {
 
 int project_write(const char* path) {
   const std::string target(path);
-  const std::string temp = platform_make_temp_file(folder_of(target).c_str(), ".zrj");
+  const std::string folder = folder_of(target), prefix = temp_prefix_of(target);
+  const std::string temp = platform_make_temp_file(folder.c_str(), prefix.c_str());
+  if (!temp.empty()) remove_stale_temporaries(folder, prefix, temp);
   std::FILE* f = temp.empty() ? nullptr : std::fopen(temp.c_str(), "wb");
   bool ok = f != nullptr;
   if (ok) {

@@ -106,11 +106,9 @@ bool effect_run::start() {
   flvadpcm_reset();
   audio_index_ = unit_.audio_start;
   if (c_.unit_frame_count) *c_.unit_frame_count = unit_.video_end - unit_.video_start;
+  // The dialog leaves its range editing on that message and keeps the flag
+  // as it was: a stop asked for meanwhile still ends the run.
   send(c_.state_target, CMD_EDIT_PLAYBACK, 1);
-  // The dialog leaves its range editing on that message, which clears the
-  // flag; the run is under way again. A stop asked for meanwhile is this
-  // run's own flag and still ends it.
-  g_playing = 1;
   return true;
 }
 

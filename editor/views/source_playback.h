@@ -1,8 +1,8 @@
 // Playing from the source windows: the range of a video window (picture and
 // sound), the sound of an audio window (the clip's own or an MP3 file's),
 // and a unit from its video window. The playback threads belong to the
-// preview engine, which fills these entries when it is linked; until then
-// a play button tells the user plainly that playback is not there yet.
+// preview engine, which fills these entries when it is linked; in a build
+// without it a play button tells the user plainly that playback is missing.
 // Every play button of the source windows starts its thread here.
 #pragma once
 
@@ -17,6 +17,6 @@ struct source_playback_procs {
 extern source_playback_procs g_source_playback;
 
 // Starts `thread` with the window as its parameter; without a thread it
-// says that `what` cannot be played yet. The thread's handle (the window
+// says that `what` cannot be played. The thread's handle (the window
 // joins it before it goes), or null when none was started.
 HANDLE source_playback_start(LPTHREAD_START_ROUTINE thread, void* window, const char* what);

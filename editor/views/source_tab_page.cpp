@@ -25,7 +25,9 @@ BOOL Csourcetabpage::OnInitDialog() {
   GetClientRect(&page);
   view = new myscrollview;
   const RECT where{0, 0, page.right - 8, page.bottom - 20};
-  view->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, where, this, IDC_DISPLAY_PANEL);
+  // Its scroll bars show once the slots' bands outgrow the page, as a scroll view's do.
+  view->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_VSCROLL, where, this,
+               IDC_DISPLAY_PANEL);
   view->SetScrollSizes(MM_TEXT, SIZE{100, 100});
   view->first_font.CreateFont(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "宋体");
   view->second_font.CreateFont(24, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "楷体_GB2312");

@@ -246,7 +246,10 @@ void Csourcewindow::apply_ui_color() {
 void Csourcewindow::layout(int width, int height) {
   if (view == nullptr) return;  // the window is gone
   const source_window_data& d = data();
-  MoveWindow(d.origin_x, d.origin_y, width - 8, height);
+  // The origin is a place on the backdrop's contents, which may be scrolled.
+  const HWND backdrop = ::GetParent(m_hWnd);
+  MoveWindow(d.origin_x - ::GetScrollPos(backdrop, SB_HORZ), d.origin_y - ::GetScrollPos(backdrop, SB_VERT), width - 8,
+             height);
   band_width = width;
   band_height = height;
   const int view_width = std::max(40, width - 182), view_rows = std::max(20, height - 46);

@@ -1,9 +1,10 @@
 // The slots' source clip windows: the video window and the audio window of
-// each edit-window slot, stacked on the two source tab pages. The windows
-// come with their own issue; until then every slot keeps its windows' data
-// (project/edit_slots.h) and the main window reaches the windows only
-// through these entries, which that issue fills. An entry left empty, or a
-// slot without windows, does nothing: the slots work on their data alone.
+// each edit-window slot, stacked on the two source tab pages. Every slot
+// keeps its windows' data (project/edit_slots.h); the main window reaches
+// the windows only through these entries, which the windows' module fills
+// when it is linked. An entry left empty (a test linked without the
+// windows), or a slot without windows, does nothing: the slots work on
+// their data alone.
 #pragma once
 
 class CWnd;

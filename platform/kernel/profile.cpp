@@ -266,14 +266,16 @@ bool save(const char* path, ini_file& file) {
     target = fs::canonical(target, ec);  // rewrite the file the link names, keep the link
     if (ec) return fail_with(ERROR_PATH_NOT_FOUND);
   }
+  // A file rewritten keeps its mode; a new one gets what the user's umask leaves of 0666.
   struct stat old;
-  mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0666;
+  const bool existed = ::stat(target.c_str(), &old) == 0;
+  const mode_t mode = existed ? (old.st_mode & 07777) : 0666;
 
   std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
   std::string temp;
   int fd = platform_detail::create_unique_file(dir, "." + target.filename().string() + ".", mode, temp);
   if (fd < 0) return platform_detail::fail_with_errno();
-  bool ok = ::fchmod(fd, mode) == 0;  // the old file's mode, not the umask's
+  bool ok = !existed || ::fchmod(fd, mode) == 0;  // the old file's mode, not the umask's
   for (std::size_t done = 0; ok && done < bytes.size();) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;

@@ -192,3 +192,16 @@ TEST_F(Profile, WritersOnSeveralThreadsLoseNoKey) {
       EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA(SECTION, key.c_str(), -1, path_.c_str())), i) << key;
     }
 }
+
+TEST_F(Profile, ANewFileTakesTheUmaskAndARewrittenOneKeepsItsMode) {
+  const mode_t saved = ::umask(022);
+  ASSERT_TRUE(WritePrivateProfileStringA(SECTION, "输出目录", "/tmp", path_.c_str()));
+  struct stat st {};
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u) << "no other user may rewrite the settings";
+  ASSERT_EQ(::chmod(path_.c_str(), 0600), 0);
+  ASSERT_TRUE(WritePrivateProfileStringA(SECTION, "输出目录", "/home", path_.c_str()));
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ::umask(saved);
+}

@@ -3,6 +3,8 @@
 #include "platform/afxwin.h"
 
 #include "ui_thread.h"
+#include "window.h"
+#include "z_order.h"
 
 #include <strings.h>
 
@@ -67,6 +69,28 @@ void show_template_image(HWND control, const DIALOG_CONTROL& c) {
       break;
     default: break;
   }
+}
+
+// Where a top-level dialog opens, as Windows places it: a template without
+// a place of its own (or with DS_CENTER) is centred on the owner, and again
+// when it is first shown unless the program moved it meanwhile; otherwise
+// the template's place counts from the owner's client area (DS_ABSALIGN:
+// from the screen). Either way the dialog stays on the work area.
+void place_dialog(HWND dialog, const DIALOG_TEMPLATE& t, POINT at) {
+  auto w = ui_detail::find_window(dialog);
+  if (w == nullptr) return;
+  if ((t.style & DS_CENTER) != 0 || (t.x == 0 && t.y == 0)) {
+    ui_detail::centre_on_owner(dialog);
+    w->centre_when_shown = true;
+    return;
+  }
+  RECT r;
+  ::GetWindowRect(dialog, &r);
+  if ((t.style & DS_ABSALIGN) == 0)
+    if (HWND owner = ui_detail::owner_of(dialog)) ::ClientToScreen(owner, &at);
+  OffsetRect(&r, at.x - r.left, at.y - r.top);
+  r = ui_detail::keep_on_work_area(r);
+  ::SetWindowPos(dialog, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND first_tab_stop(HWND dialog) {
@@ -148,6 +172,7 @@ bool CDialog::CreateFromTemplate(HWND parent) {
   int cx = (box.right - box.left) + (outer.right - outer.left) - client.right;
   int cy = (box.bottom - box.top) + (outer.bottom - outer.top) - client.bottom;
   ::SetWindowPos(m_hWnd, nullptr, box.left, box.top, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  if ((style & WS_CHILD) == 0) place_dialog(m_hWnd, *t, POINT{box.left, box.top});
   HFONT font = platform_create_point_font(t->point_size * 10, t->font, nullptr);
   SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   for (const DIALOG_CONTROL& c : t->controls) {
@@ -189,7 +214,6 @@ INT_PTR CDialog::DoModal() {
   bool owner_was_enabled = owner != nullptr && ::IsWindowEnabled(owner);
   if (owner_was_enabled) ::EnableWindow(owner, FALSE);
   if (m_modal_running) {
-    CenterWindow();
     ShowWindow(SW_SHOW);
     ::SetActiveWindow(m_hWnd);
   }
@@ -214,6 +238,8 @@ INT_PTR CDialog::DoModal() {
 
 BOOL CDialog::Create(UINT template_id, CWnd* parent) {
   m_nIDHelp = template_id;
+  // A modeless dialog without a parent is owned by the program's main window, as in MFC.
+  if (parent == nullptr && AfxGetMainWnd() != this) parent = AfxGetMainWnd();
   m_pParentWnd = parent;
   HWND owner = parent == nullptr ? nullptr : parent->m_hWnd;
   if (!CreateFromTemplate(owner)) return FALSE;

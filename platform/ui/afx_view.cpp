@@ -37,6 +37,7 @@ void CScrollView::SetScrollSizes(int, SIZE total, const SIZE& page, const SIZE& 
 
 void CScrollView::update_bars() {
   if (m_hWnd == nullptr) return;
+  const CPoint before = GetScrollPosition();
   // Twice: one bar taking room may make the other necessary.
   for (int pass = 0; pass < 2; ++pass) {
     RECT c;
@@ -51,6 +52,9 @@ void CScrollView::update_bars() {
       ::SetScrollInfo(m_hWnd, bar, &info, TRUE);
     }
   }
+  // A smaller area may have taken the position back: the placed windows follow.
+  const CPoint after = GetScrollPosition();
+  move_children_by(before.x - after.x, before.y - after.y);
   Invalidate();
 }
 
@@ -101,8 +105,20 @@ BOOL CScrollView::OnScrollBy(CSize by, BOOL do_scroll) {
   if (!do_scroll) return TRUE;
   ::SetScrollPos(m_hWnd, SB_HORZ, x, TRUE);
   ::SetScrollPos(m_hWnd, SB_VERT, y, TRUE);
+  move_children_by(from.x - x, from.y - y);
   Invalidate();
   return TRUE;
+}
+
+// The windows placed on the view move with its contents, as ScrollWindow moves them.
+void CScrollView::move_children_by(int dx, int dy) {
+  for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
+    RECT r;
+    ::GetWindowRect(c, &r);
+    POINT at{r.left, r.top};
+    ::ScreenToClient(m_hWnd, &at);
+    ::SetWindowPos(c, nullptr, at.x + dx, at.y + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 BOOL CScrollView::OnMouseWheel(UINT, short delta, CPoint) {

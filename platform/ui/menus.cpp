@@ -4,6 +4,7 @@
 #include "gdi.h"
 #include "menu_look.h"
 #include "message_queue.h"
+#include "qt_bridge.h"
 
 #include "platform/commctrl.h"
 #include "platform/ui_test_hooks.h"
@@ -239,7 +240,7 @@ void paint_popup(HWND popup) {
   EndPaint(popup, &ps);
 }
 
-HWND open_popup(HMENU menu, int x, int y, UINT flags, int level);
+HWND open_popup(HMENU menu, int x, int y, UINT flags, int level, int flip_x = 0, int flip_y = 0);
 
 void close_levels_from(std::size_t level) {
   if (active == nullptr) return;
@@ -281,9 +282,11 @@ void hover(HWND popup, int row) {
   const menu_item& it = m->items[row];
   if ((it.flags & MF_POPUP) != 0 && (it.flags & (MF_GRAYED | MF_DISABLED)) == 0) {
     RECT r = rows_of(popup)[row];
-    POINT at{r.right, r.top};
+    POINT at{r.right, r.top}, back{r.left, r.bottom};
     ClientToScreen(popup, &at);
-    open_popup(reinterpret_cast<HMENU>(it.id), at.x, at.y - 2, TPM_LEFTALIGN, info.level + 1);
+    ClientToScreen(popup, &back);
+    // A submenu that has no room on the right opens on the left of its row, one without room below ends at the row.
+    open_popup(reinterpret_cast<HMENU>(it.id), at.x, at.y - 2, TPM_LEFTALIGN, info.level + 1, back.x, back.y + 2);
   }
 }
 
@@ -404,7 +407,18 @@ const char* popup_class() {
   return "#32768";
 }
 
-HWND open_popup(HMENU menu, int x, int y, UINT flags, int level) {
+// Where a menu of this size opens at (x, y) so that it stays on the work
+// area, as Windows places it: flipped to end at flip_x (flip_y) when it
+// would leave the area on the right (at the bottom), then moved inside.
+POINT menu_place_on(RECT work, int x, int y, SIZE size, int flip_x, int flip_y) {
+  if (x + size.cx > work.right && flip_x - size.cx >= work.left) x = flip_x - size.cx;
+  if (y + size.cy > work.bottom && flip_y - size.cy >= work.top) y = flip_y - size.cy;
+  x = std::max<int>(work.left, std::min<int>(x, work.right - size.cx));
+  y = std::max<int>(work.top, std::min<int>(y, work.bottom - size.cy));
+  return POINT{x, y};
+}
+
+HWND open_popup(HMENU menu, int x, int y, UINT flags, int level, int flip_x, int flip_y) {
   auto m = find_menu(menu);
   if (m == nullptr || active == nullptr) return nullptr;
   HDC measure = CreateCompatibleDC(nullptr);
@@ -418,14 +432,22 @@ HWND open_popup(HMENU menu, int x, int y, UINT flags, int level) {
     width = std::max<int>(width, s.cx + 4);
   }
   DeleteDC(measure);
+  // A menu opened at a point flips around that point.
+  if (level == 0) {
+    flip_x = x;
+    flip_y = y;
+  }
   if ((flags & TPM_CENTERALIGN) != 0)
     x -= width / 2;
   else if ((flags & TPM_RIGHTALIGN) != 0)
-    x -= width;
+    x -= width, flip_x += width;
   if ((flags & TPM_BOTTOMALIGN) != 0)
-    y -= height;
+    y -= height, flip_y += height;
   else if ((flags & TPM_VCENTERALIGN) != 0)
     y -= height / 2;
+  const POINT at = menu_place_on(ui_detail::work_area(), x, y, SIZE{width, height}, flip_x, flip_y);
+  x = at.x;
+  y = at.y;
   HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, popup_class(), "", WS_POPUP, x, y, width, height,
                                active->owner, nullptr, nullptr, nullptr);
   popups[popup] = popup_info{menu, -1, level, std::move(heights)};

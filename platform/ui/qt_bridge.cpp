@@ -8,6 +8,7 @@
 
 #include "message_queue.h"
 #include "ui_thread.h"
+#include "z_order.h"
 
 #include "platform/kernel.h"
 #include "platform/ui_test_hooks.h"
@@ -174,8 +175,7 @@ protected:
   }
 
 private:
-  HWND top_level() {
-    HWND top = hwnd_;
+  static HWND top_level_of(HWND top) {
     for (;;) {
       auto w = find_window(top);
       HWND parent = w != nullptr && is_child_style(w->style) ? GetParent(top) : nullptr;
@@ -183,6 +183,7 @@ private:
       top = parent;
     }
   }
+  HWND top_level() { return top_level_of(hwnd_); }
 
   HWND focus_or_self() {
     HWND f = GetFocus();
@@ -227,7 +228,11 @@ private:
     LPARAM lp = MAKELPARAM(client.x, client.y);
     UINT msg = kind == 3 ? WM_MOUSEMOVE
                          : UINT((kind == 0 ? WM_LBUTTONDOWN : (kind == 1 ? WM_LBUTTONUP : WM_LBUTTONDBLCLK)) + base);
-    if (kind == 0 && IsWindowEnabled(target) && !is_child_style(w->style)) SetActiveWindow(target);
+    // A press activates the top-level window it lands in, which raises it.
+    if (kind == 0) {
+      HWND top = is_child_style(w->style) ? top_level_of(target) : target;
+      if (IsWindowEnabled(top)) SetActiveWindow(top);
+    }
     deliver(target, msg, keys, lp);
   }
 
@@ -245,11 +250,35 @@ QWidget* parent_widget_of(const window_ptr& w) {
   return it == widgets.end() ? nullptr : it->second.data();
 }
 
+QWindow* native_window_of(HWND hwnd) {
+  auto it = widgets.find(hwnd);
+  if (it == widgets.end() || it->second.isNull()) return nullptr;
+  it->second->winId();  // makes the native window
+  return it->second->windowHandle();
+}
+
+// An owned window is the desktop's transient window of its owner (X11's
+// WM_TRANSIENT_FOR), so that a window manager keeps it above the owner too.
+void link_to_owner(HWND hwnd) {
+  QWindow* mine = native_window_of(hwnd);
+  if (mine == nullptr) return;
+  QWindow* owner = native_window_of(owner_of(hwnd));
+  if (mine->transientParent() != owner) mine->setTransientParent(owner);
+}
+
+// A new top-level widget: it and the windows it owns learn each other.
+void link_new_top_level(HWND hwnd) {
+  link_to_owner(hwnd);
+  for (auto& [h, widget] : widgets)
+    if (h != hwnd && !widget.isNull() && widget->parentWidget() == nullptr && owner_of(h) == hwnd) link_to_owner(h);
+}
+
 void sync_now(HWND hwnd) {
   auto w = find_window(hwnd);
   if (w == nullptr || w->destroyed) return;
   auto it = widgets.find(hwnd);
   bool visible = (w->style & WS_VISIBLE) != 0;
+  bool created = false;
   if (it == widgets.end() || it->second.isNull()) {
     if (!visible) return;
     QWidget* parent = parent_widget_of(w);
@@ -260,6 +289,7 @@ void sync_now(HWND hwnd) {
     auto* widget = new host_widget(hwnd, parent, (w->ex_style & WS_EX_TRANSPARENT) != 0);
     if (parent == nullptr) widget->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     it = widgets.insert_or_assign(hwnd, QPointer<host_widget>(widget)).first;
+    created = parent == nullptr;
   }
   host_widget* widget = it->second.data();
   RECT r;
@@ -289,6 +319,8 @@ void sync_now(HWND hwnd) {
     widget->setMask(shape);
   else
     widget->clearMask();
+  // Its native window is made here, once its place and size are known.
+  if (created) link_new_top_level(hwnd);
   widget->setVisible(visible);
   if (visible) {
     // Children in z-order: the first of the list on top.
@@ -305,6 +337,17 @@ void sync_now(HWND hwnd) {
 
 void bridge_sync(HWND hwnd) {
   run_on_ui([hwnd] { sync_now(hwnd); });
+}
+
+void bridge_restack(std::vector<HWND> lowest_first) {
+  // The offscreen platform (the tests') has no stacking of its own.
+  if (lowest_first.empty() || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+  run_on_ui([order = std::move(lowest_first)] {
+    for (HWND h : order) {
+      auto it = widgets.find(h);
+      if (it != widgets.end() && !it->second.isNull() && it->second->isVisible()) it->second->raise();
+    }
+  });
 }
 
 void bridge_repaint(HWND hwnd) {
@@ -357,6 +400,17 @@ SIZE screen_size() {
     }
   }
   return SIZE{1024, 768};
+}
+
+RECT work_area() {
+  if (on_ui_thread() || ui_started()) {
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      QRect a = s->availableGeometry();
+      if (a.width() > 0 && a.height() > 0) return RECT{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+    }
+  }
+  SIZE s = screen_size();
+  return RECT{0, 0, s.cx, s.cy};
 }
 
 }  // namespace ui_detail

@@ -14,6 +14,8 @@ namespace ui_detail {
 void bridge_sync(HWND hwnd);     // create, move, show, hide, enable the widget as the window is
 void bridge_repaint(HWND hwnd);  // the surface changed
 void bridge_destroy(HWND hwnd);
+// Raises the top-level windows' widgets in this order (the lowest first).
+void bridge_restack(std::vector<HWND> lowest_first);
 void bridge_start_move(HWND hwnd);  // the user drags the window by its caption
 void bridge_focus(HWND hwnd);       // keyboard input goes to this window
 // The desktop's close request on the window's widget (as its taskbar or
@@ -23,5 +25,7 @@ void bridge_close_from_desktop(HWND hwnd);
 bool window_shape(HWND hwnd, QRegion* shape);
 // The screen's size in pixels.
 SIZE screen_size();
+// The part of the screen windows may use (without a desktop's panels).
+RECT work_area();
 
 }  // namespace ui_detail

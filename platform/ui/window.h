@@ -39,7 +39,8 @@ struct window {
   std::atomic<void*> icon_small{nullptr};
   std::atomic<void*> icon_big{nullptr};
   std::atomic<bool> tracking_leave{false};
-  std::atomic<unsigned> paints{0};  // BeginPaint calls, to tell whether a WM_PAINT handler validated
+  std::atomic<bool> centre_when_shown{false};  // a dialog without its own place, until it is moved
+  std::atomic<unsigned> paints{0};             // BeginPaint calls, to tell whether a WM_PAINT handler validated
 
   // Guarded by mutex: what several threads read and change.
   mutable std::recursive_mutex mutex;
@@ -79,5 +80,10 @@ constexpr int SCROLL_BAR_SIZE = 16;
 RECT window_rect_local(const window& w);  // (0, 0, width, height)
 // Top-left corner of the window in screen coordinates.
 POINT window_origin_on_screen(const window& w);
+// Centres a top-level window on its owner (on the work area when it has no
+// visible owner), kept inside the work area.
+void centre_on_owner(HWND hwnd);
+// Moves a top-level rectangle into the work area (its top-left corner first).
+RECT keep_on_work_area(RECT r);
 
 }  // namespace ui_detail

@@ -5,6 +5,7 @@
 #include "ui_thread.h"
 #include "window_class.h"
 #include "window_hooks.h"
+#include "z_order.h"
 
 #include "platform/kernel.h"
 
@@ -62,6 +63,7 @@ void set_rect(const window_ptr& w, RECT r, bool repaint) {
   bool moved = old.left != r.left || old.top != r.top;
   bool sized = size_of(old).cx != size_of(r).cx || size_of(old).cy != size_of(r).cy;
   if (!moved && !sized) return;
+  if (moved) w->centre_when_shown = false;  // the program placed it itself
   if (w->thread_id == GetCurrentThreadId()) {
     WINDOWPOS pos{w->handle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, 0};
     call_procedure(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
@@ -78,6 +80,12 @@ void set_rect(const window_ptr& w, RECT r, bool repaint) {
   }
   bridge_sync(w->handle);
   if (sized || repaint) RedrawWindow(w->handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+}
+
+// A top-level window goes to the top with the windows it owns, on the screen too.
+void raise_top_level(const window_ptr& w) {
+  if (is_child_style(w->style)) return;
+  bridge_restack(z_order_bring_to_top(w->handle));
 }
 
 void send_or_post(const window_ptr& w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -113,7 +121,10 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR text, DWORD style
   w->rect = RECT{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
   w->parent = parent;
   HWND h = add_window(w);
-  if (is_child_style(style)) link_child(parent, h);
+  if (is_child_style(style))
+    link_child(parent, h);
+  else
+    z_order_add(h);
   if (auto hook = window_created_hook.load()) hook(h);
 
   CREATESTRUCTA cs{param, instance,   menu_or_id, parent, cy, cx, y, x, static_cast<LONG>(style),
@@ -158,6 +169,7 @@ BOOL DestroyWindow(HWND hwnd) {
   call_procedure(w, WM_NCDESTROY, 0, 0);
   w->destroyed = true;
   if (is_child_style(w->style)) unlink_child(parent_of(w), hwnd);
+  z_order_remove(hwnd);
   drop_window_from_queue(w);
   bridge_destroy(hwnd);
   remove_window(hwnd);
@@ -323,6 +335,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
       set_rect(w, r, true);
     }
   }
+  // A dialog made before its owner was placed is centred on it as it now lies.
+  if (show && !was_visible && w->centre_when_shown.exchange(false)) centre_on_owner(hwnd);
   if (show != was_visible) {
     send_or_post(w, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     if (show)
@@ -335,6 +349,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (!show && capture_window.load() == hwnd) ReleaseCapture();
   }
   bridge_sync(hwnd);
+  // A window that appears lies on top of the others (its owned windows above it).
+  if (show && !was_visible) raise_top_level(w);
   return was_visible ? TRUE : FALSE;
 }
 
@@ -456,12 +472,39 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   if ((flags & SWP_SHOWWINDOW) != 0) ShowWindow(hwnd, SW_SHOW);
   if ((flags & SWP_HIDEWINDOW) != 0) ShowWindow(hwnd, SW_HIDE);
   bridge_sync(hwnd);
+  if ((flags & SWP_NOZORDER) == 0 && after != HWND_BOTTOM &&
+      (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST))
+    raise_top_level(w);
   return TRUE;
 }
 
 BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 // ---- geometry ------------------------------------------------------------------
+
+RECT ui_detail::keep_on_work_area(RECT r) {
+  const RECT work = work_area();
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const int x = std::max<int>(work.left, std::min<int>(r.left, work.right - width));
+  const int y = std::max<int>(work.top, std::min<int>(r.top, work.bottom - height));
+  return RECT{x, y, x + width, y + height};
+}
+
+void ui_detail::centre_on_owner(HWND hwnd) {
+  auto w = find_window(hwnd);
+  if (w == nullptr || is_child_style(w->style)) return;
+  RECT mine, around = work_area();
+  GetWindowRect(hwnd, &mine);
+  HWND owner = owner_of(hwnd);
+  if (owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &around);
+  const int width = mine.right - mine.left, height = mine.bottom - mine.top;
+  const int x = around.left + (around.right - around.left - width) / 2;
+  const int y = around.top + (around.bottom - around.top - height) / 2;
+  RECT r = keep_on_work_area(RECT{x, y, x + width, y + height});
+  const bool pending = w->centre_when_shown.load();
+  set_rect(w, r, false);
+  w->centre_when_shown = pending;
+}
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   auto w = find_window(hwnd);
@@ -604,11 +647,15 @@ HWND ChildWindowFromPoint(HWND parent, POINT p) {
 HWND WindowFromPoint(POINT p) {
   // The topmost visible top-level window under the point, then its deepest child.
   HWND best = nullptr;
-  for (auto& w : all_windows()) {
-    if (is_child_style(w->style) || (w->style & WS_VISIBLE) == 0 || w->destroyed) continue;
+  for (HWND h : z_order_top_first()) {
+    auto w = find_window(h);
+    if (w == nullptr || (w->style & WS_VISIBLE) == 0 || w->destroyed) continue;
     RECT r;
-    GetWindowRect(w->handle, &r);
-    if (PtInRect(&r, p) && (best == nullptr || w->topmost || w->handle > best)) best = w->handle;
+    GetWindowRect(h, &r);
+    if (PtInRect(&r, p)) {
+      best = h;
+      break;
+    }
   }
   for (HWND h = best; h != nullptr;) {
     POINT c = p;
@@ -657,12 +704,17 @@ HWND SetActiveWindow(HWND hwnd) {
     old = q->active;
     q->active = hwnd;
   }
-  if (old == hwnd) return old;
+  if (old == hwnd) {
+    // Clicked again: it comes up again over what covered it meanwhile.
+    if (w != nullptr) raise_top_level(w);
+    return old;
+  }
   if (auto ow = find_window(old)) {
     send_or_post(ow, WM_NCACTIVATE, FALSE, 0);
     send_or_post(ow, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
   }
   if (w != nullptr) {
+    raise_top_level(w);
     send_or_post(w, WM_NCACTIVATE, TRUE, 0);
     send_or_post(w, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
   }

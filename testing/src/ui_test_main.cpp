@@ -7,8 +7,11 @@
 #include <cstdlib>
 
 // fontconfig keeps a few caches until exit on purpose; they are not ours.
-// SDL keeps its list of sound devices until it is shut down.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libSDL2\n"; }
+// SDL keeps its list of sound devices until it is shut down. Qt's X11
+// platform (the tests on an X server) keeps a D-Bus message buffer.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libSDL2\nleak:libdbus-1.so\n";
+}
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -553,3 +553,67 @@ TEST_F(UnitJourney, TheSlotsWindowsFollowTheLayoutsTheColourNewAndTheExit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether slot s's video window lies wholly inside the visible part of the video source page's backdrop.
+bool slot_in_sight(Cmaindialog& d, int s) {
+  RECT band{}, shown{};
+  ::GetWindowRect(static_cast<HWND>(g_slot_table[s].video_hwnd), &band);
+  d.video_page.view->GetClientRect(&shown);
+  POINT tl{shown.left, shown.top}, br{shown.right, shown.bottom};
+  ::ClientToScreen(d.video_page.view->m_hWnd, &tl);
+  ::ClientToScreen(d.video_page.view->m_hWnd, &br);
+  return band.top >= tl.y && band.bottom <= br.y && band.bottom > band.top;
+}
+
+}  // namespace
+
+TEST_F(UnitJourney, TheThirdAndFourthSourceWindowsAreReachedByScrolling) {
+  Cmaindialog dialog;
+  ui_test::run_modal(dialog, [&] {
+    Cmaindialog& d = dialog;
+    add_file(d, journey_flv);
+    ASSERT_EQ(g_infile_count, 1);
+    click_row(d.file_manager->file_list, 0);
+    for (int k = 0; k < 4; ++k) {
+      ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
+      ASSERT_EQ(g_slot_count, k + 1);
+      ui_test::pump();
+      // The slot just opened is brought into sight.
+      EXPECT_TRUE(slot_in_sight(d, k)) << "slot " << k;
+    }
+    myscrollview* view = d.video_page.view;
+    ASSERT_NE(view, nullptr);
+    const HWND panel = view->m_hWnd;
+    // The backdrop's vertical bar spans the four bands.
+    SCROLLINFO bar{};
+    bar.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    ASSERT_TRUE(::GetScrollInfo(panel, SB_VERT, &bar));
+    EXPECT_GE(bar.nMax + 1, 4 * SLOT_BAND_HEIGHT);
+    EXPECT_LT(int(bar.nPage), bar.nMax + 1);
+    EXPECT_GT(bar.nPos, 0);
+    EXPECT_NE(::GetWindowLongA(panel, GWL_STYLE) & WS_VSCROLL, 0);
+    ui_test::render_to_png(d.m_hWnd, "source_page_fourth_slot.png");
+    // The wheel turned up takes the view back to the first slot.
+    for (int turn = 0; turn < 40 && view->GetScrollPosition().y > 0; ++turn)
+      ::SendMessageA(panel, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(view->GetScrollPosition().y, 0);
+    EXPECT_TRUE(slot_in_sight(d, 0));
+    EXPECT_FALSE(slot_in_sight(d, 3));
+    // The scroll bar's thumb dragged to the third band shows the third slot.
+    ::SendMessageA(panel, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, g_slot_table[2].y - 1), 0);
+    ui_test::pump();
+    EXPECT_TRUE(slot_in_sight(d, 2));
+    ui_test::render_to_png(d.m_hWnd, "source_page_third_slot.png");
+    // The wheel turned down reaches the fourth.
+    for (int turn = 0; turn < 40 && !slot_in_sight(d, 3); ++turn)
+      ::SendMessageA(panel, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_TRUE(slot_in_sight(d, 3));
+    // Activating the first slot's window brings its band back.
+    send(d, CMD_MAIN_SLOT_SELECT, 0);
+    ui_test::pump();
+    EXPECT_TRUE(slot_in_sight(d, 0));
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
+  });
+}

@@ -4,6 +4,7 @@
 #include "engine/audio_sink.h"
 #include "engine/preview_popup.h"
 #include "project/codec_binding.h"
+#include "project/index_files.h"
 #include "project/media_probe.h"
 #include "project/window_globals.h"
 
@@ -33,6 +34,12 @@ source_file::~source_file() {
 namespace {
 
 bool probe_into_table(const std::string& path, source_file& out) {
+  // The probe's index files go to this run's own folder, never beside the program.
+  static const bool own_dat_folder = [] {
+    index_dat_folder_set(zarvtest::temp_path("dat").c_str());
+    return true;
+  }();
+  (void)own_dat_folder;
   infile_rec rec{};
   if (media_analyse_file(path.c_str(), &rec) != 0) return false;
   out.file = infile_table_add(rec);

@@ -284,6 +284,29 @@ TEST_F(ProjectFile, FailedSaveIsReportedAndLeavesTheOldFileWhole) {
   EXPECT_EQ(leftovers, 0u) << "no temporary file is left behind";
 }
 
+TEST_F(ProjectFile, ASaveTakesAwayTheTemporaryAKilledSaveOfTheSameProjectLeft) {
+  project_reset();
+  g_infile_count = 0;
+  add_clip("/clips/片段.flv", FRAMES, 0);
+  add_unit(0);
+  const std::string path = at("剪辑.ZRJ");
+  ASSERT_EQ(project_write(path.c_str()), PROJECT_OK);
+  // What a save killed between writing and renaming leaves, and another project's.
+  const std::string stale = at(".zrj.剪辑.ZRJ.Ab3dE5gH7jK9"), other = at(".zrj.其他.ZRJ.Ab3dE5gH7jK9");
+  for (const std::string& p : {stale, other}) {
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  ASSERT_EQ(project_write(path.c_str()), PROJECT_OK);
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(other)) << "another project's save may still run";
+  std::size_t temporaries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+    if (entry.path().filename().string().starts_with(".zrj.剪辑")) ++temporaries;
+  EXPECT_EQ(temporaries, 0u);
+}
+
 TEST_F(ProjectFile, UnitOfASourceWithoutSoundIsKept) {
   project_reset();
   g_infile_count = 0;

@@ -78,6 +78,8 @@ long long modified_ns(const std::string& path) {
 class SourceJobs : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
+    // The probe's index files go to this run's own folder, never beside the program.
+    index_dat_folder_set(zarvtest::temp_path("dat").c_str());
     if (!zarvtest::have_tool("ffmpeg")) return;
     flv = zarvtest::ffmpeg_make(
         "jobs.flv",

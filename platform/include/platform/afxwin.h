@@ -761,6 +761,7 @@ SIZE platform_dialog_base_units(const char* font, int point_size);
 #define DS_MODALFRAME 0x80u
 #define DS_SETFONT 0x40u
 #define DS_SETFOREGROUND 0x200u
+#define DS_ABSALIGN 0x0001u
 #define DS_CENTER 0x0800u
 #define DM_GETDEFID (WM_USER + 0)
 #define DM_SETDEFID (WM_USER + 1)
@@ -1194,6 +1195,7 @@ protected:
   void OnSize(UINT, int, int) { update_bars(); }
   BOOL OnMouseWheel(UINT, short delta, CPoint);
   void update_bars();
+  void move_children_by(int dx, int dy);
   DECLARE_MESSAGE_MAP()
 
   CSize total_{0, 0}, page_{0, 0}, line_{0, 0};
