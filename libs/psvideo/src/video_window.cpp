@@ -137,7 +137,7 @@ void update_destination(HWND wnd) {
       h = std::max(1L, w * d->height / d->width);
   }
   const long left = origin.x + (client.right - w) / 2, top = origin.y + (client.bottom - h) / 2;
-  d->dest = RECT{left, top, left + w, top + h};
+  d->dest = RECT{LONG(left), LONG(top), LONG(left + w), LONG(top + h)};
   if (d->overlay) video_window_show_overlay(*d);
 }
 
