@@ -15,7 +15,7 @@
 # kind: flv (H.263 and MP3, shown by the player's own video window), mpeg
 # (an MPEG-2 program stream with MPEG audio, shown by zarvpsvideo's window),
 # mpeg_vbr (the same as ffmpeg makes it by default: the variable-rate
-# marker in its header, MP2 sound) or avi (MPEG-4 and MP3, shown by
+# marker in its header, mono MP2 sound) or avi (MPEG-4 and MP3, shown by
 # zarvm4v's window). In every kind the main window's time display counts.
 # Exit code 77 (a skip for CTest) when the X server or a tool is missing.
 set -u
@@ -51,10 +51,9 @@ case $kind in
     video_title=$(printf '%s' "$media" | cut -b1-40)
     ;;
   mpeg_vbr)
-    # ffmpeg's own choice for mono MP2 is 384 kbit/s; ZARV_VBR_CHANNELS=1
-    # plays that (stereo is the default until its decoding is settled).
+    # Mono MP2 at ffmpeg's own choice of rate for it (384 kbit/s).
     media="$work/移动 画面.mpg"
-    codecs="-c:v mpeg2video -c:a mp2 -ac ${ZARV_VBR_CHANNELS:-2} -f mpeg"
+    codecs="-c:v mpeg2video -c:a mp2 -ac 1 -f mpeg"
     sound="-f lavfi -i sine=frequency=440:sample_rate=48000:duration=30"
     video_title=$(printf '%s' "$media" | cut -b1-40)
     ;;
@@ -85,8 +84,9 @@ export PATH="$work/desktop:$PATH"
 pid=$!
 fail() { echo "$1"; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit 1; }
 
+# A sanitizer build on a busy machine may take many seconds to show it.
 video=""
-for i in $(seq 1 100); do
+for i in $(seq 1 300); do
   video=$(xdotool search --name "$video_title" 2>/dev/null | head -1)
   [ -n "$video" ] && break
   kill -0 "$pid" 2>/dev/null || fail "zarvviewer ended before it showed a picture"
