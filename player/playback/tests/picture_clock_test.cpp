@@ -73,6 +73,16 @@ protected:
   void TearDown() override { picture_clock_test::on_shown(nullptr); }
 };
 
+// Under ThreadSanitizer the engines decode many times slower than real time
+// on a machine busy with the rest of the suite, so a picture may come late
+// through no fault of the clock: there the runs look for races, and only a
+// picture shown before its sound is a fault.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool DECODING_KEEPS_UP = false;
+#else
+constexpr bool DECODING_KEEPS_UP = true;
+#endif
+
 // The picture of each flash time in `flashes` against the beep with the
 // same index in the played sound.
 void expect_in_step(const std::vector<std::pair<long, std::int64_t>>& shown, const std::vector<std::size_t>& beeps,
@@ -82,8 +92,12 @@ void expect_in_step(const std::vector<std::pair<long, std::int64_t>>& shown, con
     const auto it = std::find_if(shown.begin(), shown.end(), [&](const auto& p) { return p.first >= flashes[k] - 1; });
     ASSERT_NE(it, shown.end()) << "the flash at " << flashes[k] << " ms was shown";
     const double offset = double(it->second - std::int64_t(beeps[k])) / bytes_per_second;
-    EXPECT_LT(std::abs(offset), 0.060) << "flash at " << flashes[k] << " ms: shown " << offset * 1000
-                                       << " ms from its beep's played position";
+    if (DECODING_KEEPS_UP)
+      EXPECT_LT(std::abs(offset), 0.060) << "flash at " << flashes[k] << " ms: shown " << offset * 1000
+                                         << " ms from its beep's played position";
+    else
+      EXPECT_GT(offset, -0.060) << "flash at " << flashes[k] << " ms: shown " << -offset * 1000
+                                << " ms before its beep's played position";
   }
 }
 
