@@ -36,6 +36,19 @@ TEST(TextLayout, HalfAndFullWidthCellsWithTheDefaults) {
   EXPECT_EQ(han.glyphs[0].bytes, 3);
 }
 
+TEST(TextLayout, EachCellIsItsCharactersAdvance) {
+  const text_style style;  // spacing 1
+  const auto advance = [](const std::string& ch) { return ch == "W" ? 22 : ch == "i" ? 5 : ch == "x" ? 0 : 24; };
+  const text_layout l = text_layout_line("Wi汉x", style, advance);
+  ASSERT_EQ(l.glyphs.size(), 4u);
+  const int want_x[] = {4, 27, 33, 58}, want_w[] = {22, 5, 24, 12};
+  for (int g = 0; g < 4; ++g) {
+    EXPECT_EQ(l.glyphs[g].x, want_x[g]) << g;
+    EXPECT_EQ(l.glyphs[g].width, want_w[g]) << g << ": an unmeasured character keeps its half cell";
+  }
+  EXPECT_EQ(l.width, 58 + 12 + 1);
+}
+
 TEST(TextLayout, SpacingAndFillHeight) {
   text_style style;
   style.letter_spacing = 10;
