@@ -62,7 +62,9 @@ text_layout text_layout_line(const std::string& utf8, const text_style& style, c
     const char32_t c = next_char(utf8, i);
     if (c == NOT_A_CHARACTER || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) continue;
     const int measured = advance ? advance(utf8.substr(start, i - start)) : 0;
-    const int w = measured > 0 ? measured : c < 0x80 ? half : full;
+    // Latin text is proportional; a full-width character keeps its square
+    // cell unless its glyph is wider.
+    const int w = c < 0x80 ? (measured > 0 ? measured : half) : std::max(full, measured);
     out.glyphs.push_back({c, int(start), int(i - start), x, top, w, cell_h});
     x += w + s;
   }

@@ -58,12 +58,11 @@ struct text_glyph {
   int x, y, width, height;  // the cell in the picture
 };
 
-// The measured line: the picture's size and every glyph cell in it. A cell is
-// as wide as its character's advance in the font, so that no glyph is cut;
-// without a font measure (or where it gives nothing) half-width cells hold
-// printable ASCII and full-width cells every other character. Line breaks
-// and other control characters take no room, and bytes that are no UTF-8
-// are left out.
+// The measured line: the picture's size and every glyph cell in it, so that
+// no glyph is cut. A printable ASCII character's cell is its advance in the
+// font (half a full cell without a font measure); every other character has
+// a full cell, or its advance where that is wider. Line breaks and other
+// control characters take no room, and bytes that are no UTF-8 are left out.
 struct text_layout {
   int width = 0;
   int height = 0;
