@@ -6,6 +6,7 @@
 #include "videoedit/picture_overlay_dlg.h"
 #include "videoedit/picture_overlay_values.h"
 #include "videoedit/text_overlay_dlg.h"
+#include "videoedit/text_overlay_values.h"
 #include "videoedit/video_overlay_dlg.h"
 
 namespace {
@@ -61,11 +62,12 @@ public:
 protected:
   void add_parameters(effect_handover& h) const override {
     const auto& d = static_cast<const Ctextoverlaydlg&>(*dialog());
-    h.font_face = d.font_face;
+    // The record keeps the face and the text in GBK.
+    h.font_face = text_field_of(d.font_face, sizeof veffect_rec::reserved_4);
     std::memcpy(h.bytes, d.style_bytes, 4);
     std::memcpy(h.bytes + 4, d.motion_bytes, 4);
     std::memcpy(h.params, d.param_words, sizeof h.params);
-    h.path = d.overlay_text;
+    h.path = text_field_of(d.overlay_text, sizeof veffect_rec::second_video_path);
     h.bitmap_width = d.picture_width;
     h.bitmap_height = d.picture_height;
     h.bitmap_mode = 2;
@@ -116,9 +118,8 @@ std::unique_ptr<effect_editor_link> open_text_editor(const effect_editor_request
     std::memcpy(d->motion_bytes, bytes + 4, 4);
     d->param_words[0] = s->param1, d->param_words[1] = s->param2;
     d->param_words[2] = s->param3, d->param_words[3] = s->param4;
-    const char* face = reinterpret_cast<const char*>(s->reserved_4);
-    d->font_face.assign(face, strnlen(face, sizeof s->reserved_4));
-    d->overlay_text.assign(s->second_video_path, strnlen(s->second_video_path, sizeof s->second_video_path));
+    d->font_face = text_of_field(reinterpret_cast<const char*>(s->reserved_4), sizeof s->reserved_4);
+    d->overlay_text = text_of_field(s->second_video_path, sizeof s->second_video_path);
   }
   if (!fxedit_show(*d)) return nullptr;
   if (s != nullptr && s->extra != nullptr && s->extra_len > 0 && s->pic_w > 0 && s->pic_h > 0) {

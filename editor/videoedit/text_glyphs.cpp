@@ -1,5 +1,7 @@
 #include "videoedit/text_glyphs.h"
 
+#include <algorithm>
+
 #include "effects/rgbimage_gdi.h"
 
 namespace {
@@ -36,8 +38,26 @@ std::unique_ptr<Crgbimage> text_draw_cell(const LOGFONTA& font, const std::strin
   return cell;
 }
 
+int text_char_advance(const LOGFONTA& font, const std::string& ch) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT hfont = CreateFontIndirectA(&font);
+  SIZE extent{0, 0};
+  if (dc != nullptr && hfont != nullptr) {
+    HGDIOBJ old_font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(hfont));
+    if (!GetTextExtentPoint32A(dc, ch.data(), static_cast<int>(ch.size()), &extent)) extent.cx = 0;
+    SelectObject(dc, old_font);
+  }
+  if (hfont != nullptr) DeleteObject(reinterpret_cast<HGDIOBJ>(hfont));
+  if (dc != nullptr) DeleteDC(dc);
+  return std::max<int>(0, extent.cx);
+}
+
+text_layout text_layout_in_font(const std::string& utf8, const text_style& style, const LOGFONTA& font) {
+  return text_layout_line(utf8, style, [&font](const std::string& ch) { return text_char_advance(font, ch); });
+}
+
 std::unique_ptr<Crgbimage> text_render_picture(const std::string& utf8, const text_style& style, const LOGFONTA& font) {
-  const text_layout layout = text_layout_line(utf8, style);
+  const text_layout layout = text_layout_in_font(utf8, style, font);
   if (layout.width <= 0 || layout.height <= 0) return nullptr;
   auto picture = std::make_unique<Crgbimage>(layout.width, layout.height, pixel_value(style.back_colour));
   text_fill_background(*picture, style);

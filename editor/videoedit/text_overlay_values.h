@@ -30,14 +30,16 @@ std::vector<const char*> text_alpha_names();
 std::vector<const char*> text_fx_names();
 std::vector<const char*> text_backfx_names();
 
-// The longest text a record holds, in bytes (its field keeps a terminator).
+// The longest text a record holds, in GBK bytes (its field keeps a terminator).
 constexpr int TEXT_MAX_BYTES = 511;
 
 enum TEXTCHECK : std::int32_t {
   TEXTCHECK_OK = 0,
   TEXTCHECK_EMPTY = -1,
   TEXTCHECK_TOO_LONG = -2,
+  TEXTCHECK_NOT_GBK = -3,  // a character the record's code page lacks
 };
+// Checks the UTF-8 text against what the record's GBK field holds.
 int text_check(const std::string& text);
 // The refusal's message for a TEXTCHECK result (null for TEXTCHECK_OK).
 const char* text_check_message(int result);
@@ -46,6 +48,13 @@ const char* text_check_message(int result);
 // aligned vertically by valign and cut on the right; pure green pixels
 // leave the frame as it is. Everything outside the frame is left out.
 void text_composite(Crgbimage& frame, const Crgbimage& text, int rx, int ry, int rw, int rh, int valign);
+
+// The record's text fields are GBK, the program's texts UTF-8: a text as its
+// field stores it (what GBK lacks is left out, cut to fit field_size - 1
+// bytes at a character's end), and a stored field read back (a field an
+// older version wrote in UTF-8 is read as such).
+std::string text_field_of(const std::string& utf8, std::size_t field_size);
+std::string text_of_field(const char* field, std::size_t field_size);
 
 // What the dialog hands over on play and confirm.
 struct textover_values {

@@ -51,7 +51,7 @@ bool pattern_is_green(int transparency, int i, int j) {
 
 }  // namespace
 
-text_layout text_layout_line(const std::string& utf8, const text_style& style) {
+text_layout text_layout_line(const std::string& utf8, const text_style& style, const text_advance& advance) {
   const int s = std::max(style.letter_spacing, 0), f = std::max(style.fill_height, 0);
   const int full = std::max(style.cell_width, 1), half = full / 2, top = f / 2;
   const int cell_h = std::max(style.font_size, 1);
@@ -61,7 +61,10 @@ text_layout text_layout_line(const std::string& utf8, const text_style& style) {
     const std::size_t start = i;
     const char32_t c = next_char(utf8, i);
     if (c == NOT_A_CHARACTER || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) continue;
-    const int w = c < 0x80 ? half : full;
+    const int measured = advance ? advance(utf8.substr(start, i - start)) : 0;
+    // Latin text is proportional; a full-width character keeps its square
+    // cell unless its glyph is wider.
+    const int w = c < 0x80 ? (measured > 0 ? measured : half) : std::max(full, measured);
     out.glyphs.push_back({c, int(start), int(i - start), x, top, w, cell_h});
     x += w + s;
   }

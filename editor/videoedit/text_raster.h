@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,17 +58,21 @@ struct text_glyph {
   int x, y, width, height;  // the cell in the picture
 };
 
-// The measured line: the picture's size and every glyph cell in it. Half-width
-// cells hold printable ASCII, full-width cells every other character; line
-// breaks and other control characters take no room, and bytes that are no
-// UTF-8 are left out.
+// The measured line: the picture's size and every glyph cell in it, so that
+// no glyph is cut. A printable ASCII character's cell is its advance in the
+// font (half a full cell without a font measure); every other character has
+// a full cell, or its advance where that is wider. Line breaks and other
+// control characters take no room, and bytes that are no UTF-8 are left out.
 struct text_layout {
   int width = 0;
   int height = 0;
   std::vector<text_glyph> glyphs;
 };
 
-text_layout text_layout_line(const std::string& utf8, const text_style& style);
+// The advance in pixels of one character (its UTF-8 bytes); 0 when unknown.
+using text_advance = std::function<int(const std::string& ch)>;
+
+text_layout text_layout_line(const std::string& utf8, const text_style& style, const text_advance& advance = {});
 
 // Row colour of the background band of height rows (code TEXTBACKFX) and of
 // the glyph cells of height rows (code TEXTFX).

@@ -44,4 +44,18 @@ std::optional<std::string> from_utf8(std::string_view utf8) { return convert("GB
 
 std::optional<std::string> to_utf8(std::string_view gbk) { return convert("UTF-8", "GBK", gbk); }
 
+std::optional<std::string> stored_to_utf8(std::string_view stored) {
+  const auto byte_at = [&](std::size_t i) { return static_cast<unsigned char>(stored[i]); };
+  bool beyond_ascii = false, long_sequence = false;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    beyond_ascii |= byte_at(i) >= 0x80;
+    long_sequence |= byte_at(i) >= 0xE0;
+  }
+  if (!beyond_ascii) return std::string(stored);
+  const bool utf8 = convert("UTF-8", "UTF-8", stored).has_value();
+  std::optional<std::string> from_gbk = to_utf8(stored);
+  if (utf8 && (long_sequence || !from_gbk)) return std::string(stored);
+  return from_gbk;
+}
+
 }  // namespace gbk

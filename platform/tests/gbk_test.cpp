@@ -53,3 +53,19 @@ TEST(Gbk, RefusesWhatCannotBeConvertedExactly) {
   };
   for (const auto& c : gbk_cases) EXPECT_FALSE(gbk::to_utf8(c.text)) << c.what;
 }
+
+// Text fields a file format keeps in GBK, as older writers left them in
+// UTF-8 and as GBK writers put them.
+TEST(Gbk, StoredTextIsReadAsTheEncodingItWasWrittenIn) {
+  const std::string texts[] = {"视频编辑 HELLO WORLD", "视", "汉字", "编辑器·2026", "膊", "ASCII only"};
+  for (const std::string& text : texts) {
+    const std::string as_gbk = gbk::from_utf8(text).value();
+    EXPECT_EQ(gbk::stored_to_utf8(as_gbk), text) << text << " written as GBK";
+    EXPECT_EQ(gbk::stored_to_utf8(text), text) << text << " written as UTF-8";
+  }
+  // "膊" in GBK (B2 B2) is no UTF-8; a GBK pair that is valid UTF-8 as well
+  // (D0 B0, U+0430) is taken as GBK.
+  EXPECT_EQ(gbk::stored_to_utf8("\xD0\xB0"), gbk::to_utf8("\xD0\xB0"));
+  EXPECT_FALSE(gbk::stored_to_utf8("ab\xFF\xFF"));
+  EXPECT_EQ(gbk::stored_to_utf8(""), "");
+}

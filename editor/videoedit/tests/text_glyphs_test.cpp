@@ -4,7 +4,10 @@
 #include <string>
 
 #include "effects/rgbimage_gdi.h"
+#include "platform/gbk.h"
+#include "project/record_layout.h"
 #include "videoedit/text_glyphs.h"
+#include "videoedit/text_overlay_values.h"
 #include "zarvtest/files.h"
 
 namespace {
@@ -21,10 +24,12 @@ LOGFONTA font_of(int height) {
   return f;
 }
 
+constexpr int off_x = 7, off_y = 5;
+
 // The same character drawn by a second route: into a larger canvas at an
-// offset with the whole string's drawing call, then cut out at the cell.
-Crgbimage drawn_apart(const LOGFONTA& font, const std::string& ch, int w, int h, const text_style& style) {
-  constexpr int off_x = 7, off_y = 5;
+// offset with the whole string's drawing call.
+std::unique_ptr<Crgbimage> drawn_on_canvas(const LOGFONTA& font, const std::string& ch, int w, int h,
+                                           const text_style& style) {
   const COLORREF b = style.back_colour;
   const Crgbimage canvas(w + 20, h + 20, (b & 0xFF) << 16 | (b & 0xFF00) | ((b >> 16) & 0xFF));
   HBITMAP bitmap = img_make_bitmap(canvas);
@@ -41,6 +46,12 @@ Crgbimage drawn_apart(const LOGFONTA& font, const std::string& ch, int w, int h,
   DeleteObject(reinterpret_cast<HGDIOBJ>(hfont));
   DeleteDC(dc);
   DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap));
+  return drawn;
+}
+
+// That drawing cut out at the cell.
+Crgbimage drawn_apart(const LOGFONTA& font, const std::string& ch, int w, int h, const text_style& style) {
+  const auto drawn = drawn_on_canvas(font, ch, w, h, style);
   Crgbimage cell(w, h);
   for (int y = 0; y < h; ++y) std::memcpy(cell.row(y), drawn->row(y + off_y) + 3 * off_x, 3 * std::size_t(w));
   return cell;
@@ -53,7 +64,7 @@ int expect_cells_match(const std::string& text, const std::vector<std::string>& 
   const auto picture = text_render_picture(text, style, font);
   EXPECT_TRUE(picture);
   if (!picture) return 0;
-  const text_layout layout = text_layout_line(text, style);
+  const text_layout layout = text_layout_in_font(text, style, font);
   EXPECT_EQ(picture->width, layout.width);
   EXPECT_EQ(picture->height, layout.height);
   EXPECT_EQ(layout.glyphs.size(), chars.size());
@@ -87,6 +98,80 @@ TEST(TextGlyphs, LatinAndChineseCellsMatchTheirCharactersDrawnApart) {
   EXPECT_GT(chinese, 4 * 40);
 }
 
+// Lays out and checks each glyph of text: drawn apart without a cell, its
+// whole ink lands inside its own advance, and the cells follow each other.
+void expect_glyphs_inside_their_advances(const std::string& text, const text_style& style, const LOGFONTA& font) {
+  const text_layout layout = text_layout_in_font(text, style, font);
+  int x = layout.glyphs.empty() ? 0 : layout.glyphs[0].x;
+  for (const text_glyph& g : layout.glyphs) {
+    const std::string ch = text.substr(std::size_t(g.offset), std::size_t(g.bytes));
+    EXPECT_EQ(g.x, x) << ch << ": cells follow each other with the spacing";
+    x += g.width + style.letter_spacing;
+    const auto canvas = drawn_on_canvas(font, ch, g.width, g.height, style);
+    ASSERT_TRUE(canvas);
+    int outside = 0, inside = 0;
+    for (int r = 0; r < canvas->height; ++r)
+      for (int k = 0; k < canvas->width; ++k) {
+        if (at(*canvas, k, r) == style.back_colour) continue;
+        const bool in = k >= off_x && k < off_x + g.width && r >= off_y && r < off_y + g.height;
+        (in ? inside : outside) += 1;
+      }
+    EXPECT_EQ(outside, 0) << "\"" << ch << "\" spills out of its " << g.width << "-pixel advance";
+    if (ch != " ") EXPECT_GT(inside, 0) << ch;
+  }
+  EXPECT_EQ(layout.width, x) << "the picture ends one spacing after the last glyph";
+}
+
+// Latin capitals are wider than half a cell: each cell is its character's
+// advance, so no glyph is cut.
+TEST(TextGlyphs, EveryGlyphLiesInsideItsOwnAdvance) {
+  text_style style;
+  expect_glyphs_inside_their_advances("HELLO WORLD 视频 Wim", style, font_of(style.font_size));
+  style.font_size = style.cell_width = 40;
+  expect_glyphs_inside_their_advances("MW视频@%", style, font_of(style.font_size));
+  // The capitals that were cut at half a cell are drawn whole.
+  EXPECT_GT(expect_cells_match("WOM", {"W", "O", "M"}, style), 0);
+}
+
+// A text overlay of Chinese and Latin text as the project file stores it:
+// its text and face in GBK, read back to the same text, which renders to the
+// same picture with every glyph inside its advance.
+TEST(TextGlyphs, AStoredTextRecordIsGbkAndRendersAgainWhole) {
+  text_style style;
+  textover_values v;
+  v.text = "视频编辑 HELLO WORLD";
+  v.font_face = "WenQuanYi Micro Hei";
+  v.w = 200, v.h = 30, v.end_frame = 10, v.source_width = 320, v.source_height = 240;
+  const LOGFONTA font = font_of(style.font_size);
+  const auto picture = text_render_picture(v.text, style, font);
+  ASSERT_TRUE(picture);
+  const veffect_rec e =
+      textover_record(v, picture->width, picture->height, picture->data.data(), static_cast<int>(picture->data.size()));
+  std::uint8_t stored[VEFFECT_REC_SIZE] = {};
+  veffect_rec_store(e, stored);
+  const std::string gbk_text = gbk::from_utf8(v.text).value();
+  ASSERT_EQ(gbk_text.size(), 4 * 2 + 12u);
+  EXPECT_EQ(std::memcmp(stored + 100, gbk_text.data(), gbk_text.size()), 0) << "the text at 100 in GBK";
+  EXPECT_EQ(stored[100 + gbk_text.size()], 0);
+  EXPECT_EQ(std::memcmp(stored + 4, v.font_face.c_str(), v.font_face.size() + 1), 0);
+
+  veffect_rec back{};
+  ASSERT_TRUE(veffect_rec_load(stored, back));
+  const textover_values read = textover_values_of(back, 320, 240);
+  EXPECT_EQ(read.text, v.text);
+  EXPECT_EQ(read.font_face, v.font_face);
+  const auto again = text_render_picture(read.text, style, font);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->data, picture->data);
+  expect_glyphs_inside_their_advances(read.text, style, font);
+
+  // A record an older version wrote with the text in UTF-8 reads back the same.
+  std::memset(stored + 100, 0, 512);
+  std::memcpy(stored + 100, v.text.data(), v.text.size());
+  ASSERT_TRUE(veffect_rec_load(stored, back));
+  EXPECT_EQ(textover_values_of(back, 320, 240).text, v.text);
+}
+
 TEST(TextGlyphs, EachStyleKeepsTheCellContract) {
   struct {
     int transparency, text_effect, back_effect, size;
@@ -112,7 +197,7 @@ TEST(TextGlyphs, TheRenderedPictureIsKeptForALook) {
   style.font_size = style.cell_width = 32;
   style.back_effect = TEXTBACKFX_BAR;
   style.text_effect = TEXTFX_LIGHTER_DOWN;
-  const auto picture = text_render_picture("视频编辑 Video 2026", style, font_of(32));
+  const auto picture = text_render_picture("视频编辑 HELLO WORLD 2026", style, font_of(32));
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->height, 33);
   // Written as a 24-bit BMP beside the other artefacts.

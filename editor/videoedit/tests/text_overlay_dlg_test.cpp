@@ -9,6 +9,7 @@
 #include "shared/resource.h"
 
 #include "effects/veffect_render.h"
+#include "platform/gbk.h"
 #include "platform/msgbox.h"
 #include "videoedit/text_overlay_dlg.h"
 #include "videoedit/text_overlay_values.h"
@@ -98,7 +99,7 @@ TEST_F(TextOverlayDlg, ChineseTextTypedDrawnPlacedAndConfirmedLandsWhereItWasPla
   v.source_width = SOURCE_W, v.source_height = SOURCE_H;
   const veffect_rec e = textover_record(v, dlg.picture_width, dlg.picture_height, dlg.picture_rows.data(),
                                         static_cast<int>(dlg.picture_rows.size()));
-  EXPECT_STREQ(e.second_video_path, text.c_str());
+  EXPECT_EQ(std::string(e.second_video_path), gbk::from_utf8(text).value()) << "the record keeps the text in GBK";
   Crgbimage frame = grey_frame();
   ASSERT_EQ(veffect_apply(e, 0, frame, 0, e.end_frame - e.start_frame), 0);
   EXPECT_GT(changed_inside(frame, 41, 101, 160, 32), 200);
@@ -115,9 +116,9 @@ TEST_F(TextOverlayDlg, TooLongTextAndGreenColoursAreRefusedAndTheLastPictureStay
   ASSERT_NE(dlg.text_page.text_view->frame_picture, nullptr);
   const int width = dlg.text_page.text_view->frame_picture->width;
   msgbox_record::clear();
-  // 511 bytes are taken, 512 refused.
-  std::string long_text(509, 'a');
-  long_text += "字";  // 3 bytes: 512 in all
+  // 511 bytes are taken, 512 refused; the record's GBK bytes are counted.
+  std::string long_text(510, 'a');
+  long_text += "字";  // 2 bytes in GBK: 512 in all
   ::SetDlgItemTextA(dlg.text_page.m_hWnd, IDC_TEXT_PAGE_TEXT, long_text.c_str());
   ui_test::click_control(dlg.text_page.m_hWnd, IDC_TEXT_PAGE_RENDER);
   ASSERT_EQ(msgbox_record::shown().size(), 1u);

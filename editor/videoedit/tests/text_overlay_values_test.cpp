@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gbk.h"
 #include "videoedit/text_overlay_values.h"
 
 namespace {
@@ -72,12 +73,28 @@ TEST(TextOverlayValues, TheTextMustHoldOneTo511Bytes) {
   EXPECT_STREQ(text_check_message(TEXTCHECK_EMPTY), "文字编辑框无内容，请输入文字");
   EXPECT_EQ(text_check(std::string(511, 'a')), TEXTCHECK_OK);
   EXPECT_EQ(text_check(std::string(512, 'a')), TEXTCHECK_TOO_LONG);
-  // Chinese characters count by their bytes: 170 of three bytes fit, 171 do not.
+  // Chinese characters count by their bytes in the record's GBK: 255 of two
+  // bytes and a letter fit, one more letter does not.
   std::string chinese;
-  for (int i = 0; i < 170; ++i) chinese += "字";
-  EXPECT_EQ(text_check(chinese), TEXTCHECK_OK);
-  EXPECT_EQ(text_check(chinese + "字"), TEXTCHECK_TOO_LONG);
+  for (int i = 0; i < 255; ++i) chinese += "字";
+  EXPECT_EQ(text_check(chinese + "A"), TEXTCHECK_OK);
+  EXPECT_EQ(text_check(chinese + "AB"), TEXTCHECK_TOO_LONG);
   EXPECT_NE(text_check_message(TEXTCHECK_TOO_LONG), nullptr);
+  // A character GBK lacks cannot be stored: refused, not dropped on saving.
+  EXPECT_EQ(text_check("文字\xF0\x9F\x98\x80"), TEXTCHECK_NOT_GBK);
+  EXPECT_NE(text_check_message(TEXTCHECK_NOT_GBK), nullptr);
+}
+
+TEST(TextOverlayValues, TheRecordsTextFieldsAreGbkAndOlderUtf8FieldsReadBack) {
+  EXPECT_EQ(text_field_of("视频 AB", 512), gbk::from_utf8("视频 AB").value());
+  EXPECT_EQ(text_field_of("视频 AB", 6), gbk::from_utf8("视频 ").value()) << "cut at a character, room for the zero";
+  EXPECT_EQ(text_field_of("视频", 4), gbk::from_utf8("视").value());
+  EXPECT_EQ(text_field_of("视\xF0\x9F\x98\x80频", 512), gbk::from_utf8("视频").value());
+  const std::string gbk_field = gbk::from_utf8("汉字叠加 Test").value();
+  EXPECT_EQ(text_of_field(gbk_field.c_str(), 512), "汉字叠加 Test");
+  EXPECT_EQ(text_of_field("汉字叠加 Test", 512), "汉字叠加 Test") << "a field an older version wrote in UTF-8";
+  const char unterminated[4] = {'a', 'b', 'c', 'd'};
+  EXPECT_EQ(text_of_field(unterminated, 4), "abcd");
 }
 
 TEST(TextOverlayValues, TheStoredRecordCarriesEveryByteAndThePicture) {
@@ -106,8 +123,8 @@ TEST(TextOverlayValues, TheStoredRecordCarriesEveryByteAndThePicture) {
   EXPECT_EQ(e.pic_w, 30);
   EXPECT_EQ(e.extra_len, 92 * 25);
   EXPECT_EQ(e.extra, rows);
-  EXPECT_STREQ(e.second_video_path, "汉字叠加 Test");
-  EXPECT_STREQ(reinterpret_cast<const char*>(e.reserved_4), "楷体_GB2312");
+  EXPECT_EQ(std::string(e.second_video_path), gbk::from_utf8("汉字叠加 Test").value());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.reserved_4)), gbk::from_utf8("楷体_GB2312").value());
   const textover_values back = textover_values_of(e, 320, 240);
   EXPECT_EQ(back.text, v.text);
   EXPECT_EQ(back.font_face, v.font_face);

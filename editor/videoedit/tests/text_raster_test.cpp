@@ -36,6 +36,23 @@ TEST(TextLayout, HalfAndFullWidthCellsWithTheDefaults) {
   EXPECT_EQ(han.glyphs[0].bytes, 3);
 }
 
+TEST(TextLayout, EachCellIsItsCharactersAdvance) {
+  const text_style style;  // spacing 1
+  // Latin letters take their advance (half a cell when unmeasured); a
+  // full-width character its full cell, or its advance when that is wider.
+  const auto advance = [](const std::string& ch) {
+    return ch == "W" ? 22 : ch == "i" ? 5 : ch == "x" ? 0 : ch == "汉" ? 20 : 30;
+  };
+  const text_layout l = text_layout_line("Wi汉x宽", style, advance);
+  ASSERT_EQ(l.glyphs.size(), 5u);
+  const int want_x[] = {4, 27, 33, 58, 71}, want_w[] = {22, 5, 24, 12, 30};
+  for (int g = 0; g < 5; ++g) {
+    EXPECT_EQ(l.glyphs[g].x, want_x[g]) << g;
+    EXPECT_EQ(l.glyphs[g].width, want_w[g]) << g;
+  }
+  EXPECT_EQ(l.width, 71 + 30 + 1);
+}
+
 TEST(TextLayout, SpacingAndFillHeight) {
   text_style style;
   style.letter_spacing = 10;

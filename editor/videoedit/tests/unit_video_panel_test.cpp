@@ -24,6 +24,7 @@
 #include "../../app/tests/main_window_test.h"
 #include "../../engine/tests/playback_fixture.h"
 
+#include "platform/gbk.h"
 #include "platform/mmsystem.h"
 #include "zarvtest/tools.h"
 
@@ -584,7 +585,8 @@ TEST_F(UnitVideoPanel, OverlaysAddedThroughTheirDialogsAreStoredWithTheirOwnPict
     ASSERT_EQ(unit.veffect_count, 3);
     const veffect_rec& t = unit.veffects[2];
     EXPECT_EQ(t.kind, VEFFECT_TEXT);
-    EXPECT_STREQ(t.second_video_path, "单元文字");
+    EXPECT_EQ(std::string(t.second_video_path), gbk::from_utf8("单元文字").value())
+        << "the record keeps the text in GBK";
     EXPECT_EQ(t.reserved_620, 2);
     EXPECT_GT(t.pic_w, 4 * 12);
     EXPECT_EQ(t.extra_len, Crgbimage::stride_for(t.pic_w) * t.pic_h);
@@ -663,7 +665,8 @@ TEST_F(UnitVideoPanel, ThePictureAndTextDialogsStoreTheirOverlaysWithTheirPictur
     ASSERT_EQ(unit.veffect_count, 2);
     const veffect_rec& words = unit.veffects[1];
     EXPECT_EQ(words.kind, VEFFECT_TEXT);
-    EXPECT_STREQ(words.second_video_path, "片头字幕");
+    EXPECT_EQ(std::string(words.second_video_path), gbk::from_utf8("片头字幕").value())
+        << "the record keeps the text in GBK";
     EXPECT_EQ(words.w, 80) << "half the picture wide";
     EXPECT_EQ(words.h, 32);
     EXPECT_EQ(words.reserved_620, 2);

@@ -25,6 +25,7 @@
 
 #include "controls/skin_colour.h"
 
+#include "platform/gbk.h"
 #include "platform/mmsystem.h"
 #include "platform/msgbox.h"
 #include "zarvtest/ui_test.h"
@@ -33,6 +34,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace effect_dialog_test;
@@ -380,7 +382,8 @@ TEST_F(VideoEditCommands, ATextOverlayIsPlayedFromItsDialogAddedAndReopenedWithI
     ASSERT_EQ(w.data.working.size(), 4);
     const veffect_rec& added = w.data.working[3];
     EXPECT_EQ(added.kind, VEFFECT_TEXT);
-    EXPECT_STREQ(added.second_video_path, "字幕 ABC");
+    EXPECT_EQ(std::string(added.second_video_path), gbk::from_utf8("字幕 ABC").value())
+        << "the record keeps the text in GBK";
     EXPECT_EQ(added.pic_w, pw);
     EXPECT_EQ(added.extra_len, Crgbimage::stride_for(pw) * ph);
     const veffect_rec& scaled = w.data.preview[3];
