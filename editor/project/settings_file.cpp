@@ -192,13 +192,15 @@ void settings_load() {
   for (const setting_row& row : ROWS) correct_listed(row);
 }
 
-void settings_write_output_size() {
-  write_group(SETTINGS_GROUP_OUTPUT_SIZE);
-  ini.write_string(SETTINGS_SECTION, KEY_OUTPUT_FOLDER, SETTINGS_FILE_NAME, g_output_folder);
+void settings_write_page(SETTINGS_GROUP page) {
+  write_group(page);
+  if (page == SETTINGS_GROUP_OUTPUT_SIZE)
+    ini.write_string(SETTINGS_SECTION, KEY_OUTPUT_FOLDER, SETTINGS_FILE_NAME, g_output_folder);
 }
 
-void settings_write_mp3() { write_group(SETTINGS_GROUP_MP3); }
-void settings_write_aac_amr() { write_group(SETTINGS_GROUP_AAC_AMR); }
-void settings_write_mpeg() { write_group(SETTINGS_GROUP_MPEG); }
+void settings_write_output_size() { settings_write_page(SETTINGS_GROUP_OUTPUT_SIZE); }
+void settings_write_mp3() { settings_write_page(SETTINGS_GROUP_MP3); }
+void settings_write_aac_amr() { settings_write_page(SETTINGS_GROUP_AAC_AMR); }
+void settings_write_mpeg() { settings_write_page(SETTINGS_GROUP_MPEG); }
 
 void settings_write_ui_color() { write(KEY_UI_COLOR, static_cast<int>(swap_red_blue(g_ui_color))); }

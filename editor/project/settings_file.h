@@ -69,7 +69,9 @@ std::span<const setting_row> settings_rows();
 // of range (the start-up order of the main dialog).
 void settings_load();
 
-// The groups of keys each output parameter page writes when confirmed.
+// The groups of keys each output parameter page writes when confirmed
+// (settings_write_page of its group; the video page's adds the output folder).
+void settings_write_page(SETTINGS_GROUP page);
 void settings_write_output_size();
 void settings_write_mp3();
 void settings_write_aac_amr();

@@ -61,10 +61,13 @@ constexpr const veffect_kind_row* veffect_kind_of(std::int32_t kind) {
   return nullptr;
 }
 
-// The add command of a kind (the menus' and resource.h's number).
+// The add command of a kind (the menus' and resource.h's number). It reads
+// the rows by value: a sanitizer build refuses comparing their addresses in a
+// constant expression.
 constexpr UINT veffect_menu_id(std::int32_t kind) {
-  const veffect_kind_row* row = veffect_kind_of(kind);
-  return row == nullptr ? 0 : row->menu_id;
+  for (const veffect_kind_row& row : VEFFECT_KINDS)
+    if (row.kind == kind) return row.menu_id;
+  return 0;
 }
 
 // The name of a kind; "未知" for a code no row has.

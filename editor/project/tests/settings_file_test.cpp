@@ -277,15 +277,6 @@ bool kept_value(const setting_row& row, int* out) {
   return false;
 }
 
-void write_group(SETTINGS_GROUP group) {
-  switch (group) {
-    case SETTINGS_GROUP_OUTPUT_SIZE: settings_write_output_size(); break;
-    case SETTINGS_GROUP_MP3: settings_write_mp3(); break;
-    case SETTINGS_GROUP_AAC_AMR: settings_write_aac_amr(); break;
-    case SETTINGS_GROUP_MPEG: settings_write_mpeg(); break;
-  }
-}
-
 }  // namespace
 
 // Every row of the table on its own: a missing key and the values just
@@ -323,7 +314,7 @@ TEST_F(SettingsFile, EveryRowLoadsItsDefaultKeepsItsRangeAndIsWrittenByItsPage) 
     settings_load();
     const int written = row.fallback == row.low ? row.high : row.low;
     set_row_value(row, written);
-    write_group(row.group);
+    settings_write_page(row.group);
     EXPECT_EQ(stored(row.key), written);
     settings_load();  // the globals back to what the file holds
   }
