@@ -4,6 +4,7 @@
 // one popup as a menu resource is.
 #include "app/editor_resources.h"
 
+#include "project/veffect_kinds.h"
 #include "shared/resource.h"
 
 #include "platform/resources.h"
@@ -88,21 +89,18 @@ HMENU files_menu() {
 // The save button's menu of the main window.
 HMENU save_menu() { return menu_of("保存", {{ID_MAIN_SAVE, "覆盖保存"}, {ID_MAIN_SAVE_AS, "另存为"}}); }
 
-// The ten picture adjustments, as the effect menus and the context menus list them.
-constexpr item ADJUSTMENT_ITEMS[] = {{ID_VFX_RGB, "RGB颜色调整"},
-                                     {ID_VFX_HUE_SATURATION, "色调饱和度调整"},
-                                     {ID_VFX_CONTRAST_BRIGHTNESS, "对比度亮度调整"},
-                                     {ID_VFX_FLIP, "上下翻转调整"},
-                                     {ID_VFX_MIRROR, "左右镜像调整"},
-                                     {ID_VFX_INVERT, "反色调整"},
-                                     {ID_VFX_MOSAIC, "马赛克调整"},
-                                     {ID_VFX_WEATHERING, "风化效果调整"},
-                                     {ID_VFX_SHARPEN, "锐化效果调整"},
-                                     {ID_VFX_BLUR, "模糊效果调整"}};
+// The add commands of the effect kinds from first to last, in the order of
+// their rows: the ten picture adjustments, the fades, the shapes.
+void append_kinds(HMENU popup, int first, int last) {
+  for (const veffect_kind_row& row : VEFFECT_KINDS)
+    if (row.menu_id != 0 && row.kind >= first && row.kind <= last)
+      AppendMenuA(popup, MF_STRING, row.menu_id, row.menu_text);
+}
 
+// The ten picture adjustments, as the effect menus and the context menus list them.
 HMENU adjustments_popup() {
   HMENU popup = CreatePopupMenu();
-  for (const auto& [command, text] : ADJUSTMENT_ITEMS) AppendMenuA(popup, MF_STRING, command, text);
+  append_kinds(popup, VEFFECT_RGB, VEFFECT_BLUR);
   return popup;
 }
 
@@ -145,7 +143,8 @@ HMENU play_menu() {
 HMENU video_adjustments_menu() {
   HMENU bar = CreateMenu();
   HMENU popup = adjustments_popup();
-  append_items(popup, {{0, nullptr}, {ID_VFX_FADE_IN, "视频渐入效果"}, {ID_VFX_FADE_OUT, "视频淡出效果"}});
+  AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+  append_kinds(popup, VEFFECT_FADE_IN, VEFFECT_FADE_OUT);
   AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "视频效果");
   return bar;
 }
@@ -158,11 +157,9 @@ HMENU video_overlays_menu() {
 }
 
 HMENU video_shapes_menu() {
-  return menu_of("图形操作", {{ID_VFX_SHAPE_LINE, "图形线条"},
-                              {ID_VFX_SHAPE_ELLIPSE, "图形椭圆"},
-                              {ID_VFX_SHAPE_FILLED_ELLIPSE, "图形填充椭圆"},
-                              {ID_VFX_SHAPE_RECTANGLE, "图形矩形"},
-                              {ID_VFX_SHAPE_FILLED_RECTANGLE, "图形填充矩形"}});
+  HMENU popup = CreatePopupMenu();
+  append_kinds(popup, VEFFECT_LINE, VEFFECT_FILLED_RECTANGLE);
+  return bar_of("图形操作", popup);
 }
 
 HMENU unit_video_context_menu() {

@@ -18,43 +18,68 @@ int type_row_of_mode(int mode) {
 }
 int mode_of_type_row(int row) { return outmode_of_row(row); }
 
+namespace {
+
+// Each value of the parameter pages and the global that holds it, by the page
+// whose confirmation stores it (and whose writer puts the settings among them
+// in the file).
+struct page_value {
+  int* global;
+  int output_params::*field;
+  SETTINGS_GROUP page;
+};
+
+const page_value PAGE_VALUES[] = {
+    {&g_video_codec, &output_params::video_codec, SETTINGS_GROUP_OUTPUT_SIZE},
+    {&g_swf_mode, &output_params::swf_mode, SETTINGS_GROUP_OUTPUT_SIZE},
+    {&g_size_choice, &output_params::size_choice, SETTINGS_GROUP_OUTPUT_SIZE},
+    {&g_custom_width, &output_params::custom_width, SETTINGS_GROUP_OUTPUT_SIZE},
+    {&g_custom_height, &output_params::custom_height, SETTINGS_GROUP_OUTPUT_SIZE},
+    {&g_fit_mode, &output_params::fit_mode, SETTINGS_GROUP_OUTPUT_SIZE},
+    {&g_keyframe_rate, &output_params::keyframe_rate, SETTINGS_GROUP_OUTPUT_SIZE},
+    {&g_mp3_audio_mode, &output_params::mp3_version, SETTINGS_GROUP_MP3},
+    {&g_mp3_encode_type, &output_params::mp3_type, SETTINGS_GROUP_MP3},
+    {&g_mp3_cbr_rate, &output_params::mp3_cbr, SETTINGS_GROUP_MP3},
+    {&g_mp3_vbr_quality, &output_params::mp3_vbr_quality, SETTINGS_GROUP_MP3},
+    {&g_mp3_vbr_min, &output_params::mp3_vbr_min, SETTINGS_GROUP_MP3},
+    {&g_mp3_vbr_max, &output_params::mp3_vbr_max, SETTINGS_GROUP_MP3},
+    {&g_mp3_abr_rate, &output_params::mp3_abr, SETTINGS_GROUP_MP3},
+    {&g_audio_channels, &output_params::mp3_channels, SETTINGS_GROUP_MP3},
+    {&g_aac_type, &output_params::aac_type, SETTINGS_GROUP_AAC_AMR},
+    {&g_aac_quality, &output_params::aac_quality, SETTINGS_GROUP_AAC_AMR},
+    {&g_aac_rate, &output_params::aac_rate, SETTINGS_GROUP_AAC_AMR},
+    {&g_aac_sample_rate, &output_params::aac_sample_rate, SETTINGS_GROUP_AAC_AMR},
+    {&g_aac_channels, &output_params::aac_channels, SETTINGS_GROUP_AAC_AMR},
+    {&g_amr_mode, &output_params::amr_mode, SETTINGS_GROUP_AAC_AMR},
+    {&g_mpeg_vbv, &output_params::mpeg_vbv, SETTINGS_GROUP_MPEG},
+    {&g_mpeg_bitrate, &output_params::mpeg_bitrate, SETTINGS_GROUP_MPEG},
+    {&g_mpeg_pframes, &output_params::mpeg_pframes, SETTINGS_GROUP_MPEG},
+    {&g_mpeg_width, &output_params::mpeg_width, SETTINGS_GROUP_MPEG},
+    {&g_mpeg_aspect, &output_params::mpeg_aspect, SETTINGS_GROUP_MPEG},
+    {&g_mpeg_custom_size, &output_params::mpeg_size_mode, SETTINGS_GROUP_MPEG},
+    {&g_mpeg_mux_method, &output_params::mpeg_mux, SETTINGS_GROUP_MPEG},
+    {&g_mpeg_video_delay, &output_params::mpeg_video_delay, SETTINGS_GROUP_MPEG},
+    {&g_mpeg_audio_delay, &output_params::mpeg_audio_delay, SETTINGS_GROUP_MPEG},
+};
+
+// The MPEG page's three switches, held as flag bytes.
+struct page_flag {
+  std::uint8_t* global;
+  bool output_params::*field;
+};
+
+const page_flag MPEG_FLAGS[] = {{&g_mpeg_vbr, &output_params::mpeg_vbr},
+                                {&g_mpeg_vcd_audio_pad, &output_params::mpeg_vcd_fill},
+                                {&g_mpeg_ps_end_fill, &output_params::mpeg_ps_end}};
+
+}  // namespace
+
 output_params output_params::from_settings() {
   output_params p;
   p.type_row = type_row_of_mode(g_output_mode);
-  p.video_codec = g_video_codec;
-  p.swf_mode = g_swf_mode;
-  p.size_choice = g_size_choice;
-  p.custom_width = g_custom_width;
-  p.custom_height = g_custom_height;
-  p.fit_mode = g_fit_mode;
-  p.keyframe_rate = g_keyframe_rate;
   p.folder = g_output_folder;
-  p.mp3_version = g_mp3_audio_mode;
-  p.mp3_type = g_mp3_encode_type;
-  p.mp3_cbr = g_mp3_cbr_rate;
-  p.mp3_vbr_quality = g_mp3_vbr_quality;
-  p.mp3_vbr_min = g_mp3_vbr_min;
-  p.mp3_vbr_max = g_mp3_vbr_max;
-  p.mp3_abr = g_mp3_abr_rate;
-  p.mp3_channels = g_audio_channels;
-  p.aac_type = g_aac_type;
-  p.aac_quality = g_aac_quality;
-  p.aac_rate = g_aac_rate;
-  p.aac_sample_rate = g_aac_sample_rate;
-  p.aac_channels = g_aac_channels;
-  p.amr_mode = g_amr_mode;
-  p.mpeg_vbv = g_mpeg_vbv;
-  p.mpeg_bitrate = g_mpeg_bitrate;
-  p.mpeg_pframes = g_mpeg_pframes;
-  p.mpeg_width = g_mpeg_width;
-  p.mpeg_aspect = g_mpeg_aspect;
-  p.mpeg_size_mode = g_mpeg_custom_size;
-  p.mpeg_mux = g_mpeg_mux_method;
-  p.mpeg_video_delay = g_mpeg_video_delay;
-  p.mpeg_audio_delay = g_mpeg_audio_delay;
-  p.mpeg_vbr = g_mpeg_vbr != 0;
-  p.mpeg_vcd_fill = g_mpeg_vcd_audio_pad != 0;
-  p.mpeg_ps_end = g_mpeg_ps_end_fill != 0;
+  for (const page_value& v : PAGE_VALUES) p.*v.field = *v.global;
+  for (const page_flag& f : MPEG_FLAGS) p.*f.field = *f.global != 0;
   return p;
 }
 
@@ -67,49 +92,17 @@ std::string output_params::refusal() const {
 
 std::string output_params::commit(bool write_file) const {
   g_output_mode = static_cast<OUTMODE>(mode_of_type_row(type_row));
-  // video page
-  g_keyframe_rate = keyframe_rate;
-  g_custom_width = custom_width;
-  g_custom_height = custom_height;
   std::snprintf(g_output_folder, sizeof g_output_folder, "%s", folder.c_str());
-  g_size_choice = size_choice;
-  g_fit_mode = fit_mode;
-  g_swf_mode = swf_mode;
-  g_video_codec = video_codec;
-  if (write_file) settings_write_output_size();
-  // AAC and AMR page
-  g_aac_type = aac_type;
-  g_aac_quality = aac_quality;
-  g_aac_rate = aac_rate;
-  g_aac_sample_rate = aac_sample_rate;
-  g_aac_channels = aac_channels;
-  g_amr_mode = amr_mode;
-  if (write_file) settings_write_aac_amr();
-  // MP3 page
-  g_mp3_audio_mode = mp3_version;
-  g_mp3_vbr_quality = mp3_vbr_quality;
-  g_mp3_abr_rate = mp3_abr;
-  g_mp3_encode_type = mp3_type;
-  g_mp3_cbr_rate = mp3_cbr;
-  g_mp3_vbr_min = mp3_vbr_min;
-  g_mp3_vbr_max = mp3_vbr_max;
-  g_audio_sample_rate = mp3_sample_rate(mp3_version);
-  g_audio_channels = mp3_channels;
-  if (write_file) settings_write_mp3();
-  // MPEG page
-  g_mpeg_aspect = mpeg_aspect;
-  g_mpeg_vbv = mpeg_vbv;
-  g_mpeg_bitrate = mpeg_bitrate;
-  g_mpeg_width = mpeg_width;
-  g_mpeg_pframes = mpeg_pframes;
-  g_mpeg_custom_size = mpeg_size_mode;
-  g_mpeg_mux_method = mpeg_mux;
-  g_mpeg_video_delay = mpeg_video_delay;
-  g_mpeg_audio_delay = mpeg_audio_delay;
-  g_mpeg_vbr = mpeg_vbr ? 1 : 0;
-  g_mpeg_vcd_audio_pad = mpeg_vcd_fill ? 1 : 0;
-  g_mpeg_ps_end_fill = mpeg_ps_end ? 1 : 0;
-  if (write_file) settings_write_mpeg();
+  // The pages in the order they are stored, each written once its values are in.
+  for (const SETTINGS_GROUP page :
+       {SETTINGS_GROUP_OUTPUT_SIZE, SETTINGS_GROUP_AAC_AMR, SETTINGS_GROUP_MP3, SETTINGS_GROUP_MPEG}) {
+    for (const page_value& v : PAGE_VALUES)
+      if (v.page == page) *v.global = this->*v.field;
+    if (page == SETTINGS_GROUP_MP3) g_audio_sample_rate = mp3_sample_rate(mp3_version);
+    if (page == SETTINGS_GROUP_MPEG)
+      for (const page_flag& f : MPEG_FLAGS) *f.global = this->*f.field ? 1 : 0;
+    if (write_file) settings_write_page(page);
+  }
   return output_describe();
 }
 

@@ -1,6 +1,7 @@
 #include "project/project_tables.h"
 
 #include "platform/msgbox.h"
+#include "project/veffect_kinds.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -15,33 +16,7 @@ std::atomic<std::uint8_t> g_dirty{0};
 int g_file_serial = 0;
 std::atomic<std::uint8_t> g_playing{0};
 
-const char* veffect_name(std::int32_t kind) {
-  switch (kind) {
-    case VEFFECT_RGB: return "RGB颜色调整";
-    case VEFFECT_HUE_SATURATION: return "色调饱和度调整";
-    case VEFFECT_CONTRAST_BRIGHTNESS: return "对比度亮度调整";
-    case VEFFECT_FLIP: return "上下翻转调整";
-    case VEFFECT_MIRROR: return "左右镜像调整";
-    case VEFFECT_INVERT: return "反色调整";
-    case VEFFECT_MOSAIC: return "马赛克调整";
-    case VEFFECT_WEATHERING: return "风化效果调整";
-    case VEFFECT_SHARPEN: return "锐化效果调整";
-    case VEFFECT_BLUR: return "模糊效果调整";
-    case VEFFECT_LINE: return "图形线条";
-    case VEFFECT_ELLIPSE: return "图形椭圆";
-    case VEFFECT_FILLED_ELLIPSE: return "图形填充椭圆";
-    case VEFFECT_RECTANGLE: return "图形矩形";
-    case VEFFECT_FILLED_RECTANGLE: return "图形填充矩形";
-    case VEFFECT_PICTURE: return "图片叠加";
-    case VEFFECT_PICTURE_BACKGROUND: return "图片背景叠加";
-    case VEFFECT_SECOND_VIDEO: return "多路视频叠加";
-    case VEFFECT_GIF: return "动画GIF";
-    case VEFFECT_TEXT: return "文字叠加";
-    case VEFFECT_FADE_IN: return "视频渐入";
-    case VEFFECT_FADE_OUT: return "视频淡出";
-    default: return "未知";
-  }
-}
+const char* veffect_name(std::int32_t kind) { return veffect_kind_row_name(kind); }
 
 const char* aeffect_name(std::int32_t kind) {
   switch (kind) {

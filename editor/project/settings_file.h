@@ -7,6 +7,7 @@
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 constexpr const char* SETTINGS_FILE_NAME = "zarvopts.ini";
@@ -37,11 +38,40 @@ extern int g_amr_mode, g_aac_type, g_aac_rate, g_aac_quality, g_aac_sample_rate,
 
 constexpr COLORREF DEFAULT_UI_COLOR = 0x5C5C08;  // 547932 (0x085C5C) in the file
 
+// The output parameter page whose writer stores a key.
+enum SETTINGS_GROUP : std::int32_t {
+  SETTINGS_GROUP_OUTPUT_SIZE,  // settings_write_output_size
+  SETTINGS_GROUP_MP3,          // settings_write_mp3
+  SETTINGS_GROUP_AAC_AMR,      // settings_write_aac_amr
+  SETTINGS_GROUP_MPEG,         // settings_write_mpeg
+};
+
+// One integer key of the file: its global (an int, or a 0/1 flag byte), the
+// range start-up accepts and the default that replaces anything outside it.
+// A new setting is one row of the table in settings_file.cpp.
+struct setting_row {
+  const char* key;
+  int* value;          // null for a flag
+  std::uint8_t* flag;  // null for an int
+  int low, high, fallback;
+  SETTINGS_GROUP group;
+  int write_rank;  // the place among its group's keys when the page writes them
+  // Null, or a list the value must also be in once every key is read: the
+  // value itself when listed, otherwise its replacement.
+  int (*listed)(int);
+};
+
+// The rows in the order start-up reads them. The UI colour and the output
+// folder are not among them (a colour and a text).
+std::span<const setting_row> settings_rows();
+
 // Reads every key into its global, correcting and writing back what is out
 // of range (the start-up order of the main dialog).
 void settings_load();
 
-// The groups of keys each output parameter page writes when confirmed.
+// The groups of keys each output parameter page writes when confirmed
+// (settings_write_page of its group; the video page's adds the output folder).
+void settings_write_page(SETTINGS_GROUP page);
 void settings_write_output_size();
 void settings_write_mp3();
 void settings_write_aac_amr();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "project/veffect_kinds.h"
 
 // ---- the program ----------------------------------------------------------------------
 inline constexpr UINT IDI_MAINFRAME = 128;  // the program icon
@@ -75,31 +76,32 @@ inline constexpr UINT ID_UNIT_EDIT_AUDIO = 32853;
 
 // The video effect menus of the unit video panel and the video editing
 // window (buttons "增加效果", "增加叠加", "增加图形") and the effect list commands
-// of their context menus.
+// of their context menus. The add commands of the effect kinds are their
+// rows' numbers (project/veffect_kinds.h).
 inline constexpr UINT IDR_VIDEO_ADJUSTMENTS = 211;  // "视频效果"
 inline constexpr UINT IDR_VIDEO_OVERLAYS = 274;     // "视频叠加"
 inline constexpr UINT IDR_VIDEO_SHAPES = 275;       // "图形操作"
-inline constexpr UINT ID_VFX_RGB = 32807;
-inline constexpr UINT ID_VFX_HUE_SATURATION = 32808;
-inline constexpr UINT ID_VFX_CONTRAST_BRIGHTNESS = 32809;
-inline constexpr UINT ID_VFX_FLIP = 32810;
-inline constexpr UINT ID_VFX_MIRROR = 32811;
-inline constexpr UINT ID_VFX_INVERT = 32812;
-inline constexpr UINT ID_VFX_MOSAIC = 32813;
-inline constexpr UINT ID_VFX_WEATHERING = 32814;
-inline constexpr UINT ID_VFX_SHARPEN = 32815;
-inline constexpr UINT ID_VFX_BLUR = 32816;
-inline constexpr UINT ID_VFX_FADE_IN = 32891;
-inline constexpr UINT ID_VFX_FADE_OUT = 32892;
+inline constexpr UINT ID_VFX_RGB = veffect_menu_id(VEFFECT_RGB);
+inline constexpr UINT ID_VFX_HUE_SATURATION = veffect_menu_id(VEFFECT_HUE_SATURATION);
+inline constexpr UINT ID_VFX_CONTRAST_BRIGHTNESS = veffect_menu_id(VEFFECT_CONTRAST_BRIGHTNESS);
+inline constexpr UINT ID_VFX_FLIP = veffect_menu_id(VEFFECT_FLIP);
+inline constexpr UINT ID_VFX_MIRROR = veffect_menu_id(VEFFECT_MIRROR);
+inline constexpr UINT ID_VFX_INVERT = veffect_menu_id(VEFFECT_INVERT);
+inline constexpr UINT ID_VFX_MOSAIC = veffect_menu_id(VEFFECT_MOSAIC);
+inline constexpr UINT ID_VFX_WEATHERING = veffect_menu_id(VEFFECT_WEATHERING);
+inline constexpr UINT ID_VFX_SHARPEN = veffect_menu_id(VEFFECT_SHARPEN);
+inline constexpr UINT ID_VFX_BLUR = veffect_menu_id(VEFFECT_BLUR);
+inline constexpr UINT ID_VFX_FADE_IN = veffect_menu_id(VEFFECT_FADE_IN);
+inline constexpr UINT ID_VFX_FADE_OUT = veffect_menu_id(VEFFECT_FADE_OUT);
 inline constexpr UINT ID_VFX_ADD_PICTURE = 32875;
 inline constexpr UINT ID_VFX_ADD_TEXT = 32876;
 inline constexpr UINT ID_VFX_ADD_SECOND_VIDEO = 32877;
 inline constexpr UINT ID_VFX_ADD_PICTURE_BACKGROUND = 32878;
-inline constexpr UINT ID_VFX_SHAPE_LINE = 32879;
-inline constexpr UINT ID_VFX_SHAPE_ELLIPSE = 32880;
-inline constexpr UINT ID_VFX_SHAPE_FILLED_ELLIPSE = 32881;
-inline constexpr UINT ID_VFX_SHAPE_RECTANGLE = 32882;
-inline constexpr UINT ID_VFX_SHAPE_FILLED_RECTANGLE = 32883;
+inline constexpr UINT ID_VFX_SHAPE_LINE = veffect_menu_id(VEFFECT_LINE);
+inline constexpr UINT ID_VFX_SHAPE_ELLIPSE = veffect_menu_id(VEFFECT_ELLIPSE);
+inline constexpr UINT ID_VFX_SHAPE_FILLED_ELLIPSE = veffect_menu_id(VEFFECT_FILLED_ELLIPSE);
+inline constexpr UINT ID_VFX_SHAPE_RECTANGLE = veffect_menu_id(VEFFECT_RECTANGLE);
+inline constexpr UINT ID_VFX_SHAPE_FILLED_RECTANGLE = veffect_menu_id(VEFFECT_FILLED_RECTANGLE);
 inline constexpr UINT ID_VFX_CONTEXT_ADD_PICTURE = 32817;  // the context menus' "增加图片叠加"
 inline constexpr UINT ID_VFX_CONTEXT_ADD_TEXT = 32818;     // the context menus' "增加文字叠加"
 inline constexpr UINT ID_VFX_MOVE_UP = 32829;

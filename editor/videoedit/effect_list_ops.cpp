@@ -6,12 +6,9 @@
 #include <utility>
 
 int effect_dialog_for_kind(int kind) {
+  if (const veffect_kind_row* row = veffect_kind_of(kind)) return row->dialog;
   if ((kind >= 0 && kind <= VEFFECT_BLUR) || (kind >= VEFFECT_FADE_IN && kind <= 49)) return EFFECT_DIALOG_VIDEO_FX;
   if (kind >= VEFFECT_LINE && kind <= 19) return EFFECT_DIALOG_SHAPE;
-  if (kind == VEFFECT_PICTURE || kind == VEFFECT_PICTURE_BACKGROUND || kind == VEFFECT_GIF)
-    return EFFECT_DIALOG_PICTURE;
-  if (kind == VEFFECT_SECOND_VIDEO) return EFFECT_DIALOG_SECOND_VIDEO;
-  if (kind == VEFFECT_TEXT) return EFFECT_DIALOG_TEXT;
   return EFFECT_DIALOG_NONE;
 }
 

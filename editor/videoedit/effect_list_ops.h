@@ -11,19 +11,11 @@
 
 #include "effects/effect_records.h"
 #include "project/project_tables.h"
+#include "project/veffect_kinds.h"
 
-// The parameter dialogs of the video effects, by the panel member that holds each.
-enum EFFECT_DIALOG : std::int32_t {
-  EFFECT_DIALOG_NONE = 0,
-  EFFECT_DIALOG_VIDEO_FX = 1,      // adjustments and fades
-  EFFECT_DIALOG_SHAPE = 2,         // lines, ellipses, rectangles
-  EFFECT_DIALOG_PICTURE = 3,       // picture, picture background, animated GIF
-  EFFECT_DIALOG_SECOND_VIDEO = 4,  // a second video
-  EFFECT_DIALOG_TEXT = 5,          // text
-};
-
-// The dialog that modifies an effect of a kind; EFFECT_DIALOG_NONE for a kind
-// no dialog serves.
+// The dialog that modifies an effect of a kind: its row's, and for a code no
+// row has, the dialog of the family whose range it falls in (EFFECT_DIALOG_NONE
+// outside them).
 int effect_dialog_for_kind(int kind);
 
 // The adjustments (kinds 1 to 10) occur at most once in a unit.

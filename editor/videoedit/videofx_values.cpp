@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "effects/veffect_render.h"
+#include "project/veffect_kinds.h"
 #include "videoedit/effect_list_ops.h"
 
 int videofx_fps_of_unit(double frame_rate) {
@@ -23,51 +24,29 @@ int fade_frames(int length, int fps) { return length > 3 * fps ? 3 * fps : lengt
 
 videofx_kind_info videofx_kind(int kind, int length, int fps) {
   videofx_kind_info k;
+  const veffect_kind_row* row = veffect_kind_of(kind);
+  if (row != nullptr && row->dialog == EFFECT_DIALOG_VIDEO_FX) k.name = row->dialog_name;
   k.motion = kind >= VEFFECT_RGB && kind <= VEFFECT_BLUR;
   switch (kind) {
     case VEFFECT_RGB:
-      k.name = "RGB颜色调整";
       k.value[0] = slider("R值调整", 1, 255, 128);
       k.value[1] = slider("G值调整", 1, 255, 128);
       k.value[2] = slider("B值调整", 1, 255, 128);
       break;
     case VEFFECT_HUE_SATURATION:
-      k.name = "色调饱和度调整";
       k.value[0] = slider("色度比例值", 1, 200, 100);
       k.value[1] = slider("饱和度比例值", 1, 200, 100);
       break;
     case VEFFECT_CONTRAST_BRIGHTNESS:
-      k.name = "对比度亮度调整";
       k.value[0] = slider("亮度比例值", 1, 200, 100);
       k.value[1] = slider("对比度比例值", 1, 200, 100);
       break;
-    case VEFFECT_FLIP: k.name = "上下翻转调整"; break;
-    case VEFFECT_MIRROR: k.name = "左右镜像调整"; break;
-    case VEFFECT_INVERT: k.name = "反色调整"; break;
-    case VEFFECT_MOSAIC:
-      k.name = "马赛克调整";
-      k.value[0] = slider("调整步长", 0, 30, 5);
-      break;
-    case VEFFECT_WEATHERING:
-      k.name = "风化效果调整";
-      k.value[0] = slider("调整步长", 1, 30, 1);
-      break;
-    case VEFFECT_SHARPEN:
-      k.name = "锐化效果调整";
-      k.value[0] = slider("调整步长", 1, 30, 1);
-      break;
-    case VEFFECT_BLUR:
-      k.name = "模糊效果调整";
-      k.value[0] = slider("调整步长", 0, 50, 1);
-      break;
-    case VEFFECT_FADE_IN:
-      k.name = "视频渐入效果调整";
-      k.value[0] = slider("渐入结束时间", 0, length, fade_frames(length, fps));
-      break;
-    case VEFFECT_FADE_OUT:
-      k.name = "视频淡出效果调整";
-      k.value[0] = slider("淡出开始时间", 1, length, length - fade_frames(length, fps));
-      break;
+    case VEFFECT_MOSAIC: k.value[0] = slider("调整步长", 0, 30, 5); break;
+    case VEFFECT_WEATHERING: k.value[0] = slider("调整步长", 1, 30, 1); break;
+    case VEFFECT_SHARPEN: k.value[0] = slider("调整步长", 1, 30, 1); break;
+    case VEFFECT_BLUR: k.value[0] = slider("调整步长", 0, 50, 1); break;
+    case VEFFECT_FADE_IN: k.value[0] = slider("渐入结束时间", 0, length, fade_frames(length, fps)); break;
+    case VEFFECT_FADE_OUT: k.value[0] = slider("淡出开始时间", 1, length, length - fade_frames(length, fps)); break;
     default: break;
   }
   return k;

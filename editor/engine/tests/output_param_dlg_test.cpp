@@ -181,3 +181,69 @@ TEST_F(OutputParamDialog, AVbrMinimumAboveTheMaximumKeepsTheDialogOpenAndTheSett
   EXPECT_EQ(g_mp3_vbr_min, 128);
   EXPECT_EQ(g_mp3_vbr_max, 192);
 }
+
+// Every value of the pages goes into its global, and every setting among them
+// into the file, so that the next start-up reads back what was confirmed.
+TEST_F(OutputParamDialog, ConfirmedValuesReachTheirGlobalsAndTheNextStart) {
+  output_params p;
+  p.type_row = 2;  // MP4
+  p.video_codec = 2, p.swf_mode = 1, p.size_choice = 7, p.custom_width = 400, p.custom_height = 300;
+  p.fit_mode = 2, p.keyframe_rate = 12, p.folder = dir.path() + "/";
+  p.mp3_version = 2, p.mp3_type = 1, p.mp3_cbr = 144, p.mp3_vbr_quality = 7, p.mp3_vbr_min = 16, p.mp3_vbr_max = 144;
+  p.mp3_abr = 96, p.mp3_channels = 1;
+  p.aac_type = 3, p.aac_quality = 60, p.aac_rate = 112000, p.aac_sample_rate = 32000, p.aac_channels = 1;
+  p.amr_mode = 4;
+  p.mpeg_vbv = 40, p.mpeg_bitrate = 900000, p.mpeg_pframes = 4, p.mpeg_width = 480, p.mpeg_aspect = 2;
+  p.mpeg_size_mode = 1, p.mpeg_mux = 1, p.mpeg_video_delay = 250, p.mpeg_audio_delay = 300;
+  p.mpeg_vbr = true, p.mpeg_vcd_fill = false, p.mpeg_ps_end = true;
+  p.commit(true);
+  EXPECT_EQ(g_audio_sample_rate, 11025);  // the first rate of MPEG-2.5
+
+  auto same = [](const output_params& a, const output_params& b, bool with_page_choices) {
+    EXPECT_EQ(a.custom_width, b.custom_width);
+    EXPECT_EQ(a.custom_height, b.custom_height);
+    EXPECT_EQ(a.keyframe_rate, b.keyframe_rate);
+    EXPECT_EQ(a.folder, b.folder);
+    EXPECT_EQ(a.mp3_version, b.mp3_version);
+    EXPECT_EQ(a.mp3_type, b.mp3_type);
+    EXPECT_EQ(a.mp3_cbr, b.mp3_cbr);
+    EXPECT_EQ(a.mp3_vbr_quality, b.mp3_vbr_quality);
+    EXPECT_EQ(a.mp3_vbr_min, b.mp3_vbr_min);
+    EXPECT_EQ(a.mp3_vbr_max, b.mp3_vbr_max);
+    EXPECT_EQ(a.mp3_abr, b.mp3_abr);
+    EXPECT_EQ(a.mp3_channels, b.mp3_channels);
+    EXPECT_EQ(a.aac_type, b.aac_type);
+    EXPECT_EQ(a.aac_quality, b.aac_quality);
+    EXPECT_EQ(a.aac_rate, b.aac_rate);
+    EXPECT_EQ(a.aac_sample_rate, b.aac_sample_rate);
+    EXPECT_EQ(a.aac_channels, b.aac_channels);
+    EXPECT_EQ(a.amr_mode, b.amr_mode);
+    EXPECT_EQ(a.mpeg_vbv, b.mpeg_vbv);
+    EXPECT_EQ(a.mpeg_bitrate, b.mpeg_bitrate);
+    EXPECT_EQ(a.mpeg_pframes, b.mpeg_pframes);
+    EXPECT_EQ(a.mpeg_width, b.mpeg_width);
+    EXPECT_EQ(a.mpeg_aspect, b.mpeg_aspect);
+    EXPECT_EQ(a.mpeg_mux, b.mpeg_mux);
+    EXPECT_EQ(a.mpeg_video_delay, b.mpeg_video_delay);
+    EXPECT_EQ(a.mpeg_audio_delay, b.mpeg_audio_delay);
+    EXPECT_EQ(a.mpeg_vbr, b.mpeg_vbr);
+    EXPECT_EQ(a.mpeg_vcd_fill, b.mpeg_vcd_fill);
+    EXPECT_EQ(a.mpeg_ps_end, b.mpeg_ps_end);
+    if (!with_page_choices) return;  // the file holds none of these
+    EXPECT_EQ(a.type_row, b.type_row);
+    EXPECT_EQ(a.video_codec, b.video_codec);
+    EXPECT_EQ(a.swf_mode, b.swf_mode);
+    EXPECT_EQ(a.size_choice, b.size_choice);
+    EXPECT_EQ(a.fit_mode, b.fit_mode);
+    EXPECT_EQ(a.mpeg_size_mode, b.mpeg_size_mode);
+  };
+  {
+    SCOPED_TRACE("the globals");
+    same(output_params::from_settings(), p, true);
+  }
+  settings_load();
+  {
+    SCOPED_TRACE("the next start");
+    same(output_params::from_settings(), p, false);
+  }
+}

@@ -254,3 +254,68 @@ TEST_F(SettingsFile, ColourRangeEndsAtOneAboveWhite) {
     EXPECT_EQ(stored("软件界面颜色"), c.written);
   }
 }
+
+namespace {
+
+int row_value(const setting_row& row) { return row.value != nullptr ? *row.value : *row.flag; }
+void set_row_value(const setting_row& row, int v) {
+  if (row.value != nullptr)
+    *row.value = v;
+  else
+    *row.flag = static_cast<std::uint8_t>(v);
+}
+
+// A value within the row's range, other than its default, that its list
+// keeps with the other keys at their defaults; false when there is none.
+bool kept_value(const setting_row& row, int* out) {
+  for (const int v : {row.low, row.high, row.low + 1, row.high - 1}) {
+    if (v == row.fallback || v < row.low || v > row.high) continue;
+    if (row.listed != nullptr && row.listed(v) != v) continue;
+    *out = v;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Every row of the table on its own: a missing key and the values just
+// outside its range load the default and write it back; a kept value loads
+// as it is; the row's page writes what its global holds.
+TEST_F(SettingsFile, EveryRowLoadsItsDefaultKeepsItsRangeAndIsWrittenByItsPage) {
+  ASSERT_FALSE(settings_rows().empty());
+  for (const setting_row& row : settings_rows()) {
+    SCOPED_TRACE(row.key);
+    ASSERT_TRUE((row.value == nullptr) != (row.flag == nullptr));
+    EXPECT_TRUE(row.fallback >= row.low && row.fallback <= row.high);
+    if (row.listed != nullptr) {
+      std::filesystem::remove(path());
+      settings_load();
+      EXPECT_EQ(row.listed(row.fallback), row.fallback);  // with the other keys at their defaults
+    }
+    constexpr int MISSING = -1000000000;  // no such key in the file
+    for (const int outside : {MISSING, row.low - 1, row.high + 1}) {
+      SCOPED_TRACE(outside);
+      std::filesystem::remove(path());
+      if (outside != MISSING) put(row.key, std::to_string(outside).c_str());
+      settings_load();
+      EXPECT_EQ(row_value(row), row.fallback);
+      EXPECT_EQ(stored(row.key), row.fallback);
+    }
+    int kept = 0;
+    if (kept_value(row, &kept)) {
+      std::filesystem::remove(path());
+      put(row.key, std::to_string(kept).c_str());
+      settings_load();
+      EXPECT_EQ(row_value(row), kept);
+      EXPECT_EQ(stored(row.key), kept);
+    }
+    std::filesystem::remove(path());
+    settings_load();
+    const int written = row.fallback == row.low ? row.high : row.low;
+    set_row_value(row, written);
+    settings_write_page(row.group);
+    EXPECT_EQ(stored(row.key), written);
+    settings_load();  // the globals back to what the file holds
+  }
+}
