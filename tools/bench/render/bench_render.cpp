@@ -114,10 +114,10 @@ constexpr const char* INVERT_FILTER = "lutyuv=y=negval:u=negval:v=negval";
 double luma_psnr(const std::string& file, const std::string& source, double half, int frames) {
   char command[1200];
   std::snprintf(command, sizeof command,
-                "ffmpeg -hide_banner -nostdin -i '%s' -i '%s' -lavfi \"[0:v]setpts=N/(25*TB)[ours];"
-                "[1:v]setpts=N/(25*TB),%s:enable='lt(t,%.3f)'[ref];[ours][ref]psnr=shortest=1\" -frames:v %d "
+                "ffmpeg -hide_banner -nostdin -i '%s' -i '%s' -lavfi \"[0:v]trim=end_frame=%d,setpts=N/(25*TB)[ours];"
+                "[1:v]trim=end_frame=%d,setpts=N/(25*TB),%s:enable='lt(t,%.3f)'[ref];[ours][ref]psnr\" "
                 "-f null - 2>&1",
-                file.c_str(), source.c_str(), INVERT_FILTER, half, frames);
+                file.c_str(), source.c_str(), frames, frames, INVERT_FILTER, half);
   const std::string out = zarvtest::capture(command);
   const std::size_t at = out.rfind("PSNR y:");
   return at == std::string::npos ? 0.0 : std::atof(out.c_str() + at + 7);
