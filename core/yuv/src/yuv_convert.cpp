@@ -12,14 +12,21 @@ namespace {
 
 // ---- the tables ---------------------------------------------------------------------
 
-// BT.601 studio-range weights: the integer tables hold i x 256 x weight
-// truncated. The full-range float tables hold i x weight.
+// BT.601 studio-range weights (per unit of 0 .. 1 channels): the integer
+// tables hold i / 255 x weight in 16.16 fixed point, truncated, so that the
+// 0 .. 255 channels span the whole studio range (white is Y 235). The
+// full-range float tables hold i x weight.
 constexpr double W_RY = 65.481, W_GY = 128.553, W_BY = 24.966, W_RU = 37.797, W_GU = 74.203, W_112 = 112.0,
                  W_GV = 93.786, W_BV = 18.214;
 constexpr float F_RY = 0.299f, F_GY = 0.587f, F_BY = 0.114f, F_RU = 0.1684f, F_GU = 0.3316f, F_GV = 0.4187f,
                 F_BV = 0.0813f;
 
-constexpr int int_entry(int i, double weight) { return static_cast<int>(i * 256.0 * weight); }
+constexpr int int_entry(int i, double weight) { return static_cast<int>(i * weight * 65536.0 / 255.0); }
+
+// Added before the integer conversion's shift: the results are rounded to
+// the nearest level, not truncated (which would darken every picture by
+// half a level).
+constexpr int HALF = 1 << 15;
 
 struct int_tables {
   int ry[256], gy[256], by[256], ru[256], gu[256], b112[256], gv[256], bv[256];
@@ -73,8 +80,8 @@ struct int_weight {
   unsigned fraction;
 };
 
-constexpr int_weight WI_RY{16763, 8911}, WI_GY{32909, 37225}, WI_BY{6391, 19400}, WI_RU{9676, 2099},
-    WI_GU{18995, 63440}, WI_112{28672, 0}, WI_GV{24009, 14157}, WI_BV{4662, 51381};
+constexpr int_weight WI_RY{16828, 57265}, WI_GY{33038, 40960}, WI_BY{6416, 23582}, WI_RU{9713, 64040},
+    WI_GU{19070, 30277}, WI_112{28784, 28785}, WI_GV{24103, 24232}, WI_BV{4681, 4548};
 
 constexpr bool reproduces(int_weight w, double weight) {
   for (int i = 0; i < 256; ++i)
@@ -99,7 +106,7 @@ constexpr byte_order BGR{2, 0}, RGB{0, 2};
 
 // The integer conversion of columns [from, width) of two rows of blue,
 // green, red bytes: Y of both rows and each 2 x 2 block's averaged U and V
-// (chroma column x / 2). from is even.
+// (chroma column x / 2), each rounded. from is even.
 void int_rows_portable(const int_tables& t, const unsigned char* const rows[2], int from, int width,
                        int* const y_rows[2], int* u_out, int* v_out) {
   for (int x = from; x < width; x += 2) {
@@ -108,13 +115,13 @@ void int_rows_portable(const int_tables& t, const unsigned char* const rows[2], 
       for (int dx = 0; dx < 2; ++dx) {
         const unsigned char* p = rows[r] + 3 * (x + dx);
         const int b = p[0], g = p[1], red = p[2];
-        y_rows[r][x + dx] = (t.ry[red] + t.gy[g] + t.by[b] + 16 * 65536) >> 16;
-        u_sum += (t.b112[b] - t.gu[g] - t.ru[red] + 128 * 65536) >> 16;
-        v_sum += (t.b112[red] - t.gv[g] - t.bv[b] + 128 * 65536) >> 16;
+        y_rows[r][x + dx] = (t.ry[red] + t.gy[g] + t.by[b] + 16 * 65536 + HALF) >> 16;
+        u_sum += (t.b112[b] - t.gu[g] - t.ru[red] + 128 * 65536 + HALF) >> 16;
+        v_sum += (t.b112[red] - t.gv[g] - t.bv[b] + 128 * 65536 + HALF) >> 16;
       }
     }
-    u_out[x / 2] = u_sum >> 2;
-    v_out[x / 2] = v_sum >> 2;
+    u_out[x / 2] = (u_sum + 2) >> 2;
+    v_out[x / 2] = (v_sum + 2) >> 2;
   }
 }
 
@@ -222,13 +229,14 @@ ZARV_AVX2 inline __m256i widen16(__m256i v, int h) {
 // returns the number of columns done.
 ZARV_AVX2 int int_rows_avx2(const unsigned char* const rows[2], int width, int* const y_rows[2], int* u_out,
                             int* v_out) {
-  // Y = R x 16763 + G x (16454 + 16455) + B x 6391 + the remainders; the
+  // Y = R x 16828 + G x (16519 + 16519) + B x 6416 + the remainders; the
   // weights of a pair are 16-bit.
   const __m256i y_rg = weight_pair(WI_RY.whole, WI_GY.whole / 2),
                 y_gb = weight_pair(WI_GY.whole - WI_GY.whole / 2, WI_BY.whole);
   const __m256i u_gb = weight_pair(-WI_GU.whole, WI_112.whole), u_rg = weight_pair(-WI_RU.whole, 0);
   const __m256i v_rg = weight_pair(WI_112.whole, -WI_GV.whole), v_gb = weight_pair(0, -WI_BV.whole);
-  const __m256i y_base = _mm256_set1_epi32(16 * 65536), c_base = _mm256_set1_epi32(128 * 65536);
+  const __m256i y_base = _mm256_set1_epi32(16 * 65536 + HALF), c_base = _mm256_set1_epi32(128 * 65536 + HALF);
+  const __m256i two = _mm256_set1_epi32(2);
   int x = 0;
   for (; x + 16 <= width; x += 16) {
     __m256i u_sum[2] = {}, v_sum[2] = {};  // per pixel of both rows, halves as below
@@ -240,16 +248,19 @@ ZARV_AVX2 int int_rows_avx2(const unsigned char* const rows[2], int width, int* 
           _mm256_add_epi16(_mm256_add_epi16(remainder16(c.r, WI_RY), remainder16(c.g, WI_GY)), remainder16(c.b, WI_BY));
       const __m256i fu = _mm256_add_epi16(remainder16(c.g, WI_GU), remainder16(c.r, WI_RU));
       const __m256i fv = _mm256_add_epi16(remainder16(c.g, WI_GV), remainder16(c.b, WI_BV));
+      const __m256i fu_plus = remainder16(c.b, WI_112), fv_plus = remainder16(c.r, WI_112);
       __m256i y[2];
       for (int h = 0; h < 2; ++h) {
         const __m256i ys =
             _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rg[h], y_rg), _mm256_madd_epi16(gb[h], y_gb)),
                              _mm256_add_epi32(widen16(fy, h), y_base));
         const __m256i us = _mm256_sub_epi32(
-            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(gb[h], u_gb), _mm256_madd_epi16(rg[h], u_rg)), c_base),
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(gb[h], u_gb), _mm256_madd_epi16(rg[h], u_rg)),
+                             _mm256_add_epi32(c_base, widen16(fu_plus, h))),
             widen16(fu, h));
         const __m256i vs = _mm256_sub_epi32(
-            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rg[h], v_rg), _mm256_madd_epi16(gb[h], v_gb)), c_base),
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rg[h], v_rg), _mm256_madd_epi16(gb[h], v_gb)),
+                             _mm256_add_epi32(c_base, widen16(fv_plus, h))),
             widen16(fv, h));
         y[h] = _mm256_srai_epi32(ys, 16);
         u_sum[h] = _mm256_add_epi32(u_sum[h], _mm256_srai_epi32(us, 16));
@@ -261,9 +272,9 @@ ZARV_AVX2 int int_rows_avx2(const unsigned char* const rows[2], int width, int* 
     }
     // Adjacent pixels' sums come out in column order.
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(u_out + x / 2),
-                        _mm256_srai_epi32(_mm256_hadd_epi32(u_sum[0], u_sum[1]), 2));
+                        _mm256_srai_epi32(_mm256_add_epi32(_mm256_hadd_epi32(u_sum[0], u_sum[1]), two), 2));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(v_out + x / 2),
-                        _mm256_srai_epi32(_mm256_hadd_epi32(v_sum[0], v_sum[1]), 2));
+                        _mm256_srai_epi32(_mm256_add_epi32(_mm256_hadd_epi32(v_sum[0], v_sum[1]), two), 2));
   }
   return x;
 }

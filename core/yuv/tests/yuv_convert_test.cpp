@@ -47,8 +47,9 @@ TEST(YuvConvert, StudioRangeOfBlackWhiteAndRedReadsBlueGreenRed) {
     int y, u, v;
   };
   // Pure red in blue, green, red byte order must come out red: high V.
+  // The levels are BT.601's, rounded: white is 235, not one level darker.
   const row rows[] = {
-      {0, 0, 0, 16, 128, 128}, {255, 255, 255, 234, 128, 128}, {0, 0, 255, 81, 90, 239}, {255, 0, 0, 40, 239, 109}};
+      {0, 0, 0, 16, 128, 128}, {255, 255, 255, 235, 128, 128}, {0, 0, 255, 81, 90, 240}, {255, 0, 0, 41, 240, 110}};
   for (const row& r : rows) {
     unsigned char pixels[12];
     for (int i = 0; i < 4; ++i) pixels[3 * i] = r.b, pixels[3 * i + 1] = r.g, pixels[3 * i + 2] = r.r;
@@ -213,11 +214,10 @@ TEST(YuvConvert, VectorKernelsGiveThePortableResults) {
   yuv_convert_use_vector_kernels(had_kernels);
 }
 
-// Pinned to the first, plain implementation's output (a hash of all the
-// bytes): every conversion over random pictures (with runs of 0 and 255
-// dropped in) of widths below, at and beyond the vector width, padded and
-// packed rows, both chroma orders and both row orders, with the vector
-// kernels and without.
+// Pinned to the plain implementation's output (a hash of all the bytes;
+// the integer conversion's since it rounds to BT.601's levels): every conversion over random pictures (with runs of 0
+// and 255 dropped in) of widths below, at and beyond the vector width, padded and packed rows, both chroma orders and
+// both row orders, with the vector kernels and without.
 TEST(YuvConvert, ConversionsGiveTheFirstImplementationsBytes) {
   const bool had_kernels = yuv_convert_use_vector_kernels(true);
   for (const bool vector : {true, false}) {
@@ -246,7 +246,7 @@ TEST(YuvConvert, ConversionsGiveTheFirstImplementationsBytes) {
         }
       }
     }
-    EXPECT_EQ(hash, 0x6288db1d7e85c3b5u) << (vector ? "vector kernels" : "portable code");
+    EXPECT_EQ(hash, 0xdf36c5b37dac93e5u) << (vector ? "vector kernels" : "portable code");
   }
   yuv_convert_use_vector_kernels(had_kernels);
 }

@@ -176,6 +176,16 @@ protected:
     g_fit_mode = 0;
     return opened >= 0;
   }
+  // The unit's one video effect: its colours inverted over its first frames.
+  static void invert_first_frames(unit_rec& u, int frames) {
+    u.veffects = static_cast<veffect_rec*>(std::calloc(1, sizeof(veffect_rec)));
+    u.veffects[0].kind = VEFFECT_INVERT;
+    u.veffects[0].start_frame = 0;
+    u.veffects[0].end_frame = frames;
+    u.veffects[0].w = static_cast<std::uint16_t>(u.width);
+    u.veffects[0].h = static_cast<std::uint16_t>(u.height);
+    u.veffect_count = 1;
+  }
   // Three units: a with its own sound and a video effect (colours
   // inverted over its first ten frames), b with its own (other-format)
   // sound, a with the MP3 file's sound silenced by a volume effect over
@@ -184,14 +194,7 @@ protected:
     unit(a, 0, 25);
     unit(b, 5, 30);
     unit(a, 10, 35, AUDIOSRC_MP3, &m);
-    unit_rec& first = g_unit_table[0];
-    first.veffects = static_cast<veffect_rec*>(std::calloc(1, sizeof(veffect_rec)));
-    first.veffects[0].kind = VEFFECT_INVERT;
-    first.veffects[0].start_frame = 0;
-    first.veffects[0].end_frame = 10;
-    first.veffects[0].w = static_cast<std::uint16_t>(first.width);
-    first.veffects[0].h = static_cast<std::uint16_t>(first.height);
-    first.veffect_count = 1;
+    invert_first_frames(g_unit_table[0], 10);
     unit_rec& third = g_unit_table[2];
     third.aeffects = static_cast<aeffect_rec*>(std::calloc(1, sizeof(aeffect_rec)));
     third.aeffects[0].kind = AEFFECT_VOLUME;
@@ -449,6 +452,40 @@ TEST_F(ProjectRender, AnFlvCarriesItsMetadataAndThePicturesInOrderWithTheEffect)
   loudest = 0;
   for (short v : heard) loudest = std::max(loudest, std::abs(int(v)));
   EXPECT_GT(loudest, 2000);
+}
+
+// The luma PSNR of the first `frames` pictures of a rendered file against
+// the source's, inverted over the first `inverted` as the invert effect
+// does it (each of red, green and blue v to 255 - v: studio-range Y to
+// 251 - Y, which lutyuv's negval gives), picture by picture.
+double luma_psnr(const std::string& file, const std::string& source, int inverted, int frames) {
+  const std::string cut = "trim=end_frame=" + std::to_string(frames) + ",setpts=N/(25*TB)";
+  const std::string out =
+      zarvtest::capture("ffmpeg -hide_banner -nostdin -i '" + file + "' -i '" + source + "' -lavfi \"[0:v]" + cut +
+                        "[ours];[1:v]" + cut + ",lutyuv=y=negval:u=negval:v=negval:enable='lt(n," +
+                        std::to_string(inverted) + ")'[ref];[ours][ref]psnr\" -f null - 2>&1");
+  const std::size_t at = out.rfind("PSNR y:");
+  return at == std::string::npos ? 0.0 : std::atof(out.c_str() + at + 7);
+}
+
+TEST_F(ProjectRender, AnFlvAtTheSourceSizeKeepsThePicturesCloseToTheSource) {
+  // At the source's size the pictures go from the decoder through the
+  // effect to the encoder at its fixed quantiser: what they lose is the
+  // encoder's and the 24-bit round trip's (colours the source's chroma
+  // noise puts outside 0 .. 255 are clipped), not a darkening of every
+  // picture by a level (a conversion that truncated and scaled 0 .. 255
+  // onto 16 .. 234 gave 41.9 dB here; ffmpeg at the same quantiser without
+  // the round trip gives 45.7 dB). An invert that turned the YUV codes
+  // (Y to 255 - Y) would be 4 levels off over the first ten pictures.
+  source_file clean;
+  ASSERT_TRUE(make_flv("rq.flv", "-c:v flv -q:v 2 -c:a libmp3lame -ar 44100 -ac 2", 176, 144, 25, 1.0, clean));
+  const render_case same_size{"FLV", OUTMODE_FLV, 0, 0, ".flv", "flv1", "mp3", 176, 144};
+  ASSERT_TRUE(open(same_size, "psnr"));
+  unit(clean, 0, 20);
+  invert_first_frames(g_unit_table[0], 10);
+  ASSERT_EQ(run(), 0);
+  const double psnr = luma_psnr(final_path, clean.path, 10, 20);
+  EXPECT_GT(psnr, 43.0) << "luma PSNR against the source";
 }
 
 TEST_F(ProjectRender, AtTheSourceSizeEachRenderTakesItsOwnFirstUnitsSize) {

@@ -102,15 +102,22 @@ double render_once(const output_case& c, const std::string& folder, int frames, 
   return result == 0 ? s : -1;
 }
 
-// The luma PSNR of a file's pictures against the source's, with the source
-// inverted over its first `half` seconds as the project does, picture by
-// picture in order.
-double luma_psnr(const std::string& file, const std::string& source, double half) {
+// The project's invert effect turns each of a picture's red, green and
+// blue bytes v into 255 - v; on studio-range YUV that is Y -> 251 - Y and
+// U, V -> 256 - U, V, which lutyuv's negval gives. (ffmpeg's negate filter
+// turns the codes themselves, Y -> 255 - Y: a picture 4 levels brighter.)
+constexpr const char* INVERT_FILTER = "lutyuv=y=negval:u=negval:v=negval";
+
+// The luma PSNR of a file's first `frames` pictures against the source's,
+// with the source inverted over its first `half` seconds as the project
+// does, picture by picture in order (the end card is not compared).
+double luma_psnr(const std::string& file, const std::string& source, double half, int frames) {
   char command[1200];
   std::snprintf(command, sizeof command,
-                "ffmpeg -hide_banner -nostdin -i '%s' -i '%s' -lavfi \"[0:v]setpts=N/(25*TB)[ours];"
-                "[1:v]setpts=N/(25*TB),negate=enable='lt(t,%.3f)'[ref];[ours][ref]psnr=shortest=1\" -f null - 2>&1",
-                file.c_str(), source.c_str(), half);
+                "ffmpeg -hide_banner -nostdin -i '%s' -i '%s' -lavfi \"[0:v]trim=end_frame=%d,setpts=N/(25*TB)[ours];"
+                "[1:v]trim=end_frame=%d,setpts=N/(25*TB),%s:enable='lt(t,%.3f)'[ref];[ours][ref]psnr\" "
+                "-f null - 2>&1",
+                file.c_str(), source.c_str(), frames, frames, INVERT_FILTER, half);
   const std::string out = zarvtest::capture(command);
   const std::size_t at = out.rfind("PSNR y:");
   return at == std::string::npos ? 0.0 : std::atof(out.c_str() + at + 7);
@@ -144,12 +151,11 @@ int main(int argc, char** argv) {
   // it writes itself.
   const double half = seconds / 2.0;
   char args[600];
-  std::snprintf(
-      args, sizeof args,
-      "-threads 1 -i '%s' -frames:v %d -vf \"negate=enable='lt(t,%.3f)'\" -c:v flv -q:v 4 -g 25 -c:a libmp3lame "
-      "-b:a 128k "
-      "-threads 1 -f flv '%s/peer.flv'",
-      src.path.c_str(), frames - 1, half, dir.path().c_str());
+  std::snprintf(args, sizeof args,
+                "-threads 1 -i '%s' -frames:v %d -vf \"%s:enable='lt(t,%.3f)'\" -c:v flv -q:v 4 -g 25 -c:a libmp3lame "
+                "-b:a 128k "
+                "-threads 1 -f flv '%s/peer.flv'",
+                src.path.c_str(), frames - 1, INVERT_FILTER, half, dir.path().c_str());
   const auto start = clock_type::now();
   const bool peer_ok = zarvtest::run_ffmpeg(args);
   const double peer = seconds_since(start);
@@ -158,8 +164,9 @@ int main(int argc, char** argv) {
   const std::string our_file = dir.path() + "/bench_flv.flv", peer_file = dir.path() + "/peer.flv";
   std::error_code size_error;
   std::printf("  ours %.2f MB, luma PSNR %.1f dB; ffmpeg %.2f MB, luma PSNR %.1f dB (same quantiser)\n",
-              std::filesystem::file_size(our_file, size_error) / 1e6, luma_psnr(our_file, src.path, half),
-              std::filesystem::file_size(peer_file, size_error) / 1e6, luma_psnr(peer_file, src.path, half));
+              std::filesystem::file_size(our_file, size_error) / 1e6, luma_psnr(our_file, src.path, half, frames - 1),
+              std::filesystem::file_size(peer_file, size_error) / 1e6,
+              luma_psnr(peer_file, src.path, half, frames - 1));
 
   // One minute of the project to each output type.
   const int minute = std::min(frames, 25 * 60);

@@ -6,7 +6,8 @@
 // 0.587 G + 0.114 B, U = B / 2 - 0.1684 R - 0.3316 G + 128, V = R / 2 -
 // 0.4187 G - 0.0813 B + 128 (the halvings are integer shifts), truncated;
 // U and V are then averaged over each 2 x 2 block of pixels. The integer
-// conversion (encoder ints) is BT.601 studio range, coefficients x 256 x 256.
+// conversion (encoder ints) is BT.601 studio range (black Y 16, white Y
+// 235) in 16.16 fixed point, rounded to the nearest level.
 #pragma once
 
 #include <cstdint>
