@@ -180,10 +180,12 @@ DWORD platform_wait_pumping(HANDLE handle, DWORD milliseconds) {
   bool quit = false;
   WPARAM quit_code = 0;
   DWORD result = WAIT_TIMEOUT;
-  for (;;) {
+  // The handle is asked at least once, so that a wait of 0 ms tells whether it is signalled.
+  for (bool first = true;; first = false) {
     const DWORD elapsed = GetTickCount() - start;
-    if (milliseconds != INFINITE && elapsed >= milliseconds) break;
-    const DWORD left = milliseconds == INFINITE ? INFINITE : milliseconds - elapsed;
+    const bool timed_out = milliseconds != INFINITE && elapsed >= milliseconds;
+    if (timed_out && !first) break;
+    const DWORD left = milliseconds == INFINITE ? INFINITE : (timed_out ? 0 : milliseconds - elapsed);
     const DWORD count = handle != nullptr ? 1 : 0;
     result = MsgWaitForMultipleObjects(count, &handle, FALSE, left, QS_ALLINPUT);
     if (result != WAIT_OBJECT_0 + count) break;

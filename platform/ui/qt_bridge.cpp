@@ -27,7 +27,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace ui_detail {
 namespace {
@@ -350,11 +352,43 @@ void bridge_restack(std::vector<HWND> lowest_first) {
   });
 }
 
+namespace {
+
+// Windows whose surface changed since the UI thread last asked their
+// widgets to repaint. A thread that draws many times a frame (a video
+// window drawn from its playback thread) thus queues one call, not one per
+// drawing, however long the UI thread is busy elsewhere.
+std::mutex repaint_mutex;
+std::unordered_set<HWND> repaint_pending;  // under repaint_mutex
+
+void repaint_now(HWND hwnd) {
+  auto it = widgets.find(hwnd);
+  if (it != widgets.end() && !it->second.isNull()) it->second->update();
+}
+
+void repaint_pending_windows() {
+  std::unordered_set<HWND> due;
+  {
+    std::lock_guard lock(repaint_mutex);
+    due.swap(repaint_pending);
+  }
+  for (HWND h : due) repaint_now(h);
+}
+
+}  // namespace
+
 void bridge_repaint(HWND hwnd) {
-  run_on_ui([hwnd] {
-    auto it = widgets.find(hwnd);
-    if (it != widgets.end() && !it->second.isNull()) it->second->update();
-  });
+  if (on_ui_thread() || !ui_started()) {
+    run_on_ui([hwnd] { repaint_now(hwnd); });
+    return;
+  }
+  bool first;
+  {
+    std::lock_guard lock(repaint_mutex);
+    first = repaint_pending.empty();
+    repaint_pending.insert(hwnd);
+  }
+  if (first) run_on_ui(repaint_pending_windows);
 }
 
 void bridge_destroy(HWND hwnd) {
@@ -416,6 +450,7 @@ RECT work_area() {
 }  // namespace ui_detail
 
 void ui_test_hooks::close_from_desktop(HWND hwnd) { ui_detail::bridge_close_from_desktop(hwnd); }
+int ui_test_hooks::queued_ui_calls() { return ui_detail::queued_ui_calls(); }
 
 // ---- for the tests: what the desktop itself would send ----------------------------------------
 

@@ -73,6 +73,7 @@ private:
 };
 
 dispatcher* the_dispatcher = nullptr;
+std::atomic<int> queued_calls{0};  // run_on_ui calls handed to the UI thread and not yet run
 
 }  // namespace
 
@@ -92,8 +93,17 @@ void run_on_ui(std::function<void()> job) {
     job();
     return;
   }
-  QMetaObject::invokeMethod(the_dispatcher, std::move(job), Qt::QueuedConnection);
+  queued_calls.fetch_add(1, std::memory_order_relaxed);
+  QMetaObject::invokeMethod(
+      the_dispatcher,
+      [job = std::move(job)] {
+        queued_calls.fetch_sub(1, std::memory_order_relaxed);
+        job();
+      },
+      Qt::QueuedConnection);
 }
+
+int queued_ui_calls() { return queued_calls.load(std::memory_order_relaxed); }
 
 void ui_wait_for_events() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents); }
 

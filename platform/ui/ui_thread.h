@@ -16,6 +16,8 @@ DWORD ui_thread_id();
 void ensure_ui();
 // Runs `job` on the UI thread: at once when already there, else queued.
 void run_on_ui(std::function<void()> job);
+// The calls run_on_ui queued that the UI thread has not run yet.
+int queued_ui_calls();
 
 // The UI thread's GetMessage waits in Qt's event loop; the dispatcher leaves
 // posted messages to it while it runs, and dispatches them itself otherwise.

@@ -498,6 +498,10 @@ TEST(Messages, MessageWaitsAnswerTheHandleAWaitingMessageOrTheTime) {
   SetEvent(event);
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
   EXPECT_EQ(platform_wait_pumping(event, 1000), WAIT_OBJECT_0);
+  // A wait of no time asks the handle all the same (a join that only looks).
+  EXPECT_EQ(platform_wait_pumping(event, 0), WAIT_OBJECT_0);
+  ResetEvent(event);
+  EXPECT_EQ(platform_wait_pumping(event, 0), WAIT_TIMEOUT);
   CloseHandle(event);
   forget_window(w);
 }

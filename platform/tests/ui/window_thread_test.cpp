@@ -4,11 +4,14 @@
 #include "platform/kernel.h"
 #include "platform/winuser.h"
 
+#include "platform/ui_test_hooks.h"
+#include "platform/wingdi.h"
 #include "zarvtest/ui_test.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -97,6 +100,42 @@ TEST(WindowThreads, InvalidatingNoWindowRepaintsEveryWindow) {
   DestroyWindow(a);
   DestroyWindow(b);
   (void)child;
+}
+
+// A playback thread draws its pictures into a window of the UI thread many
+// times a frame; the UI thread is meanwhile busy in loops that do not run
+// the widgets' queue (a join, a PeekMessage pump). However many drawings
+// there were, one repaint call waits, and it runs once the UI thread waits
+// for messages again.
+TEST(WindowThreads, ABurstOfDrawingsFromAThreadQueuesOneRepaint) {
+  register_class();
+  HWND h = CreateWindowExA(0, "window thread test", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr, nullptr,
+                           nullptr);
+  ASSERT_NE(h, nullptr);
+  ui_test::pump();
+  const int before = ui_test_hooks::queued_ui_calls();
+  std::thread painter([h] {
+    HBRUSH brush = CreateSolidBrush(RGB(200, 30, 30));
+    for (int i = 0; i < 2000; ++i) {
+      HDC dc = GetDC(h);
+      RECT r{i % 64, 0, i % 64 + 1, 48};
+      FillRect(dc, &r, brush);
+      ReleaseDC(h, dc);
+    }
+    DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+  });
+  painter.join();
+  EXPECT_LE(ui_test_hooks::queued_ui_calls(), before + 1);
+  // GetMessage waits in the widgets' own loop, which runs what is queued.
+  constexpr UINT_PTR TICK = 7;
+  SetTimer(h, TICK, 5, nullptr);
+  const DWORD start = GetTickCount();
+  MSG m;
+  while (ui_test_hooks::queued_ui_calls() > 0 && GetTickCount() - start < 10000 && GetMessageA(&m, nullptr, 0, 0))
+    DispatchMessageA(&m);
+  KillTimer(h, TICK);
+  EXPECT_EQ(ui_test_hooks::queued_ui_calls(), 0);
+  DestroyWindow(h);
 }
 
 }  // namespace

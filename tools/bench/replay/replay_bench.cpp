@@ -5,7 +5,7 @@
 // real time.
 //
 // Run from the build's bin folder (the engines load their libraries from
-// the program's folder): bench_replay [mp3|flv|amv|mpg|avi|mp4] [playbacks, default 100].
+// the program's folder): bench_replay [mp3|flv|amv|mpg|avi|mp4] [playbacks, default 100] [join].
 #include "shared/player_bindings.h"
 #include "engine_stand_in.h"
 #include "playback/engines.h"
@@ -49,6 +49,10 @@ long resident_kb() {
   return -1;
 }
 
+// "join": the player waits in its pumping join, which handles the window
+// messages but not the window system's own queue, for the whole playback.
+bool pump_in_join = false;
+
 bool play_once(const std::string& path, engine_thread_proc engine) {
   player_file_rec rec{};
   if (probe_media_file(path.c_str(), &rec) != 0) return false;
@@ -58,7 +62,8 @@ bool play_once(const std::string& path, engine_thread_proc engine) {
   std::snprintf(g_play_path, sizeof g_play_path, "%s", path.c_str());
   engine_stand_in::restart_sink(16.0);
   if (engine_thread_start(engine, g_player_hwnd) != 0) return false;
-  const bool ended = engine_stand_in::pump_until([] { return engine_thread_join(0); }, 30000);
+  const bool ended = pump_in_join ? engine_thread_join(30000)
+                                  : engine_stand_in::pump_until([] { return engine_thread_join(0); }, 30000);
   g_play_running = 0;
   engine_thread_join();
   return ended;
@@ -69,11 +74,12 @@ bool play_once(const std::string& path, engine_thread_proc engine) {
 int main(int argc, char** argv) {
   const char* which = argc > 1 ? argv[1] : "mp3";
   const int count = argc > 2 ? std::max(20, std::atoi(argv[2])) : 100;
+  pump_in_join = argc > 3 && std::strcmp(argv[3], "join") == 0;
   const kind* k = nullptr;
   for (const kind& c : KINDS)
     if (std::strcmp(c.name, which) == 0) k = &c;
   if (k == nullptr) {
-    std::puts("kinds: mp3 flv amv mpg avi mp4");
+    std::puts("bench_replay mp3|flv|amv|mpg|avi|mp4 [playbacks] [join]");
     return 1;
   }
   const std::string dir =

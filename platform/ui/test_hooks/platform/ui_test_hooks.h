@@ -74,4 +74,8 @@ void click_tray_icon(HWND hwnd, UINT id, tray_click click);
 bool press_desktop_key(HWND hwnd, int qt_key, bool alt);
 bool request_desktop_close(HWND hwnd);
 
+// The calls other threads handed to the UI thread (repaints, widget
+// updates) that it has not run yet.
+int queued_ui_calls();
+
 }  // namespace ui_test_hooks
