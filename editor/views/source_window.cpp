@@ -306,7 +306,7 @@ void Csourcewindow::show_normal() {
   add_button.EnableWindow(FALSE);
   leave_range_edit();
   view_data().modify = false;
-  data().modify = false;
+  data().modify = data().modifying = false;
   modify_shown_ = false;
   if (view != nullptr) view->Invalidate(TRUE);
 }
@@ -322,7 +322,7 @@ void Csourcewindow::refresh() {
     SendMessage(WM_NCPAINT, 1, 0);
   }
   if (!d.add_tooltip.empty()) add_button.set_tooltip_text(d.add_tooltip.c_str(), TRUE);
-  const bool entering = d.modify && !modify_shown_;
+  const bool entering = d.modifying && !modify_shown_;
   if (entering) {
     // The main window keeps this window in unit-modify mode: the range moves.
     modify_shown_ = true;
@@ -334,7 +334,7 @@ void Csourcewindow::refresh() {
     view->range_edit = 1;
     view->dbl_sets_start = 1;
     view->dbl_sets_end = 0;
-  } else if (!d.modify && modify_shown_) {
+  } else if (!d.modifying && modify_shown_) {
     show_normal();
   }
   view->SetScrollSizes(MM_TEXT, SIZE{view->geometry().scroll_width(), 40});

@@ -696,10 +696,19 @@ TEST_F(UnitJourney, ChoosingAUnitBringsItsStartIntoItsRangeViewsAndModifyStartsT
       EXPECT_FALSE(w->end_button.get_check());
     }
     ui_test::render_to_png(g_slot_table[0].video_wnd->m_hWnd, "unit_modify_video_window.png");
+    // Only that unit's windows edit meanwhile.
+    for (Csourcewindow* w : {static_cast<Csourcewindow*>(g_slot_table[1].video_wnd),
+                             static_cast<Csourcewindow*>(g_slot_table[1].audio_wnd)})
+      for (UINT id : {IDC_VIDEO_SOURCE_START, IDC_VIDEO_SOURCE_END, IDC_VIDEO_SOURCE_EDIT, IDC_VIDEO_SOURCE_PLAY})
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(w->m_hWnd, int(id)))) << "button " << id;
     // Leaving it keeps the views where they are and the unit's range.
     ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_MODIFY);
     EXPECT_FALSE(g_slot_windows[0].video.modify);
     EXPECT_EQ(g_slot_windows[0].video.view.sel_start, 300);
+    for (Csourcewindow* w : {static_cast<Csourcewindow*>(g_slot_table[1].video_wnd),
+                             static_cast<Csourcewindow*>(g_slot_table[1].audio_wnd)})
+      for (UINT id : {IDC_VIDEO_SOURCE_EDIT, IDC_VIDEO_SOURCE_PLAY})
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(w->m_hWnd, int(id)))) << "button " << id << " again";
     ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
   });
 }
