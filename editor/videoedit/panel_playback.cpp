@@ -146,12 +146,7 @@ void effect_run::show(int f, int bytes) {
 }
 
 void effect_run::report_second(int time_ms) {
-  const int second = time_ms / 1000;
-  if (second == last_second_) return;
-  last_second_ = second;
-  char text[128];
-  std::snprintf(text, sizeof text, TEXT_PLAYING_SECOND, second, g_infile_table[c_.video_file].duration_s);
-  playback_set_text(c_.clip_status, text);
+  playback_show_second(c_.clip_status, last_second_, time_ms, g_infile_table[c_.video_file].duration_s);
 }
 
 void effect_run::feed_sound(int t) {
