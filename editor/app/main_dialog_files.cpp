@@ -151,6 +151,11 @@ void slot_windows_refresh(int slot) {
   if (g_slot_table[slot].video_wnd != nullptr && g_source_windows.refresh != nullptr) g_source_windows.refresh(slot);
 }
 
+void slot_windows_scroll_to_selection(int slot) {
+  if (g_slot_table[slot].video_wnd != nullptr && g_source_windows.scroll_to_selection != nullptr)
+    g_source_windows.scroll_to_selection(slot);
+}
+
 void slot_windows_refresh_all() {
   for (int s = 0; s < g_slot_count; ++s) slot_windows_refresh(s);
 }

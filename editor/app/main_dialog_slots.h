@@ -18,6 +18,8 @@ void slot_windows_open_missing(Cmaindialog& dialog, bool tell);
 void slot_windows_close(int slot);
 // Both windows of slot s show their data again.
 void slot_windows_refresh(int slot);
+// Slot s's two range views brought to their selection's start.
+void slot_windows_scroll_to_selection(int slot);
 void slot_windows_refresh_all();
 // Both windows of slot s laid out in their band.
 void slot_windows_layout(const Cmaindialog& dialog, int slot);

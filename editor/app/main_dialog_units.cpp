@@ -356,6 +356,7 @@ void mark_unit_rows(Cunitlistpanel& panel, int slot) {
 void show_selection(Cmaindialog& d, int slot, bool timeline) {
   const editslot_rec& s = g_slot_table[slot];
   scroll_sources_to(d, s.x, s.y - 9);
+  slot_windows_scroll_to_selection(slot);
   mark_unit_rows(d.unit_list_panel, slot);
   if (timeline) scroll_timeline_to_slot(slot);
   send_self(CMD_MAIN_BIND_CURRENT_UNIT, 1);
@@ -380,6 +381,7 @@ void Cmaindialog::on_unit_select(int slot) {
   const editslot_rec& s = g_slot_table[slot];
   scroll_sources_to_slot(*this, slot);
   slot_windows_refresh(slot);
+  slot_windows_scroll_to_selection(slot);
   scroll_timeline_to_slot(slot);
   if (const int u = unit_of_slot(slot); u >= 0)
     show_status(*this, text_printf("选择FLV单元[%d] 文件%s 开始%.2f秒 结束%.2f秒", slot, s.path,

@@ -414,12 +414,9 @@ private:
 };
 
 void chunk_play::report_second(int i, int time_ms) {
-  const int second = time_ms / 1000;
-  if (second == last_second_) return;
-  last_second_ = second;
-  char text[128];
-  std::snprintf(text, sizeof text, TEXT_PLAYING_SECOND, second, g_infile_table[p_.file_index].duration_s);
-  playback_set_text(p_.status_label, text);
+  const int second =
+      playback_show_second(p_.status_label, last_second_, time_ms, g_infile_table[p_.file_index].duration_s);
+  if (second < 0) return;
   if (g_main_hwnd) SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_PLAY_POSITION, second);
   if (p_.slider) SendMessageA(p_.slider, TBM_SETPOS, TRUE, i);
 }

@@ -30,6 +30,16 @@ void playback_set_text(HWND control, const char* text) {
   InvalidateRect(control, nullptr, TRUE);
 }
 
+int playback_show_second(HWND control, int& last_second, int time_ms, int duration_s) {
+  const int second = time_ms / 1000;
+  if (second == last_second) return -1;
+  last_second = second;
+  char text[128];
+  std::snprintf(text, sizeof text, TEXT_PLAYING_SECOND, second, duration_s);
+  playback_set_text(control, text);
+  return second;
+}
+
 namespace {
 
 constexpr int EFFECTS_ALL = -1;
@@ -171,12 +181,9 @@ bool unit_play::start() {
 }
 
 void unit_play::report_second(int f, int time_ms) {
-  const int second = time_ms / 1000;
-  if (!c_.per_second || second == last_second_) return;
-  last_second_ = second;
-  char text[128];
-  std::snprintf(text, sizeof text, TEXT_PLAYING_SECOND, second, g_infile_table[c_.file].duration_s);
-  playback_set_text(c_.status_label, text);
+  if (!c_.per_second) return;
+  const int second = playback_show_second(c_.status_label, last_second_, time_ms, g_infile_table[c_.file].duration_s);
+  if (second < 0) return;
   send(g_main_hwnd, CMD_MAIN_PLAY_POSITION, second);
   if (c_.slider) SendMessageA(c_.slider, TBM_SETPOS, TRUE, f);
 }

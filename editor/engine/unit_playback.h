@@ -134,3 +134,7 @@ constexpr const char* TEXT_NO_MEMORY = "内存不足，播放失败";
 
 // Sets a control's text from a playback thread (sent to the control's thread).
 void playback_set_text(HWND control, const char* text);
+// "正在播放[%d/%d]秒" into the control when time_ms falls in another second
+// than `last_second` (then updated) of a file of duration_s seconds; the
+// second, or -1 when it was shown already.
+int playback_show_second(HWND control, int& last_second, int time_ms, int duration_s);

@@ -108,7 +108,7 @@ void source_window_data::reset() {
   sample_rate = channels = 0;
   range_mode = -1;
   copy_slot = -1;
-  selected = modify = false;
+  selected = modify = modifying = false;
   add_tooltip.clear();
   origin_x = origin_y = 0;
   view.release_video();

@@ -72,6 +72,7 @@ struct source_window_data {
   int copy_slot = -1;                 // the slot a copy of this window's file was opened in
   bool selected = false;              // the selected pair (its caption in the inverted colour)
   bool modify = false;                // unit-modify mode
+  bool modifying = false;             // in it, this window's unit is the one whose range moves
   std::string add_tooltip;            // the add button's tool tip
   int origin_x = 0, origin_y = 0;     // the window's place on its backdrop
   range_view_data view;

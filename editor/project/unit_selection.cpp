@@ -4,7 +4,11 @@
 
 namespace {
 
-void set_modify(source_window_data& w, bool on) { w.modify = w.view.modify = on; }
+// Every window is in the mode; only the modified unit's windows edit in it.
+void set_modify(source_window_data& w, bool on, bool editing = false) {
+  w.modify = w.view.modify = on;
+  w.modifying = on && editing;
+}
 
 // Runs `f` on both windows of every usable slot but `except`.
 template <typename F>
@@ -59,7 +63,7 @@ void slot_modify_enter(int s) {
   for (source_window_data* w : {&g_slot_windows[s].video, &g_slot_windows[s].audio}) {
     w->view.saved_start = w->view.sel_start;
     w->view.saved_end = w->view.sel_end;
-    set_modify(*w, true);
+    set_modify(*w, true, true);
   }
   g_slot_windows[s].video.add_tooltip = MODIFY_UNIT_TIP;
 }

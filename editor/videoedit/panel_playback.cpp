@@ -3,6 +3,7 @@
 #include "shared/command_codes.h"
 #include "engine/audio_sink.h"
 #include "engine/playback_source.h"
+#include "engine/unit_playback.h"
 #include "engine/wave_out.h"
 #include "project/codec_binding.h"
 #include "project/media_probe_internal.h"
@@ -14,6 +15,7 @@
 #include "platform/winuser.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <vector>
@@ -39,6 +41,7 @@ private:
   }
   void show(int f, int bytes);
   void feed_sound(int t);
+  void report_second(int time_ms);
 
   const effect_playback_config& c_;
   const std::atomic<std::uint8_t>& stop_;
@@ -53,6 +56,7 @@ private:
   std::vector<unsigned char> decode_, packet_;
   std::unique_ptr<Crgbimage> picture_;
   int audio_index_ = 0;
+  int last_second_ = -1;
 };
 
 int effect_run::run() {
@@ -105,6 +109,7 @@ bool effect_run::start() {
   view_scroll_to_entry(views_.video, unit_.video_start);
   flvadpcm_reset();
   audio_index_ = unit_.audio_start;
+  send(c_.clip_window, CMD_EDIT_PLAYBACK, 1);
   if (c_.unit_frame_count) *c_.unit_frame_count = unit_.video_end - unit_.video_start;
   // The dialog leaves its range editing on that message and keeps the flag
   // as it was: a stop asked for meanwhile still ends the run.
@@ -140,6 +145,10 @@ void effect_run::show(int f, int bytes) {
   send(c_.frame_target, CMD_EDIT_SHOW_FRAME, reinterpret_cast<LPARAM>(picture_.get()));
 }
 
+void effect_run::report_second(int time_ms) {
+  playback_show_second(c_.clip_status, last_second_, time_ms, g_infile_table[c_.video_file].duration_s);
+}
+
 void effect_run::feed_sound(int t) {
   const playback_view& a = views_.audio;
   while (audio_index_ >= 0 && audio_index_ < a.audio_count && running()) {
@@ -166,6 +175,7 @@ void effect_run::frames() {
     const int t = entry.time_ms - unit_.video_start_ms;
     if (!has_sound_) tick = GetTickCount();
     if (entry.offset >= 0 && std::fseek(streams_.source.get(), entry.offset, SEEK_SET) == 0) {
+      report_second(entry.time_ms);
       if (f >= unit_.video_start && t > 0) send(c_.position_window, CMD_EDIT_POSITION, f - unit_.video_start);
       if (!read_packet(streams_.source.get(), entry.offset, entry.length, packet_, PACKET_LIMIT)) break;
       const int capacity = static_cast<int>(decode_.size()) - (picture_ ? 1990 : 0);
@@ -184,8 +194,10 @@ void effect_run::frames() {
 }
 
 void effect_run::end() {
+  send(c_.clip_window, CMD_EDIT_PLAYBACK, 2);
   streams_ = unit_streams{};
   picture_.reset();
+  playback_set_text(c_.clip_status, TEXT_PLAY_END);
   mpa_handle** mpa = c_.mpa ? c_.mpa : &own_mpa_;
   mpa_close(*mpa);
   *mpa = nullptr;

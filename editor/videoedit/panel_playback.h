@@ -16,6 +16,10 @@
 //   frame_target     CMD_EDIT_SHOW_FRAME with a const Crgbimage* (valid
 //                    while the message is handled)
 //   the audio view   CMD_EDIT_POSITION audio packet reached
+//   clip_window      CMD_EDIT_PLAYBACK 1 at the start, 2 at the end: the
+//                    slot's video window keeps its edit box off meanwhile
+//   clip_status      its status text, "正在播放[%d/%d]秒" each second, then
+//                    "播放结束"
 #pragma once
 
 #include "effects/effect_records.h"
@@ -35,6 +39,8 @@ struct effect_playback_config {
   HWND frame_target = nullptr;
   HWND position_window = nullptr;
   HWND state_target = nullptr;
+  HWND clip_window = nullptr;       // the slot's video clip window
+  HWND clip_status = nullptr;       // its status static
   int* unit_frame_count = nullptr;  // written at the start
   mpa_handle** mpa = nullptr;       // the owner's MPEG audio decoder, opened and closed by the run
 };

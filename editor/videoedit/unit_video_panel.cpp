@@ -521,6 +521,11 @@ void Cunitvideopanel::start_preview(int which, int code) {
   c.frame_target = m_hWnd;
   c.position_window = position_window;
   c.state_target = state_target;
+  // The slot's video window shows the run's seconds and keeps its edit box off.
+  if (slot_index >= 0 && slot_index < SLOT_CAPACITY) {
+    c.clip_window = static_cast<HWND>(g_slot_table[slot_index].video_hwnd);
+    if (c.clip_window) c.clip_status = ::GetDlgItem(c.clip_window, int(IDC_VIDEO_SOURCE_STATUS));
+  }
   c.unit_frame_count = &unit_frame_count;
   c.mpa = &mp3_decoder;
   playback.start(c);

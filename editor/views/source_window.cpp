@@ -306,7 +306,7 @@ void Csourcewindow::show_normal() {
   add_button.EnableWindow(FALSE);
   leave_range_edit();
   view_data().modify = false;
-  data().modify = false;
+  data().modify = data().modifying = false;
   modify_shown_ = false;
   if (view != nullptr) view->Invalidate(TRUE);
 }
@@ -322,23 +322,32 @@ void Csourcewindow::refresh() {
     SendMessage(WM_NCPAINT, 1, 0);
   }
   if (!d.add_tooltip.empty()) add_button.set_tooltip_text(d.add_tooltip.c_str(), TRUE);
-  if (d.modify && !modify_shown_) {
+  const bool entering = d.modifying && !modify_shown_;
+  if (entering) {
     // The main window keeps this window in unit-modify mode: the range moves.
     modify_shown_ = true;
     edit_button.set_check(TRUE, TRUE);
     for (Cskinbutton* b : {&start_button, &end_button, &add_button, &edit_button}) b->EnableWindow(TRUE);
     for (Cskinbutton* b : {&play_button, &pause_button, &stop_button}) b->EnableWindow(FALSE);
     start_button.set_check(TRUE, TRUE);
+    end_button.set_check(FALSE, TRUE);
     view->range_edit = 1;
     view->dbl_sets_start = 1;
     view->dbl_sets_end = 0;
-  } else if (!d.modify && modify_shown_) {
+  } else if (!d.modifying && modify_shown_) {
     show_normal();
   }
-  if (view != nullptr) {
-    view->SetScrollSizes(MM_TEXT, SIZE{view->geometry().scroll_width(), 40});
-    view->Invalidate(TRUE);
+  view->SetScrollSizes(MM_TEXT, SIZE{view->geometry().scroll_width(), 40});
+  view->Invalidate(TRUE);
+  if (entering) {
+    scroll_to_selection(60);
+    view->SendMessage(WM_EDITCMD, CMD_EDIT_POSITION, view_data().sel_start);
   }
+}
+
+void Csourcewindow::scroll_to_selection(int margin) {
+  if (view == nullptr) return;  // the window is gone
+  view->scroll_to_content_x(view->geometry().x(view_data().sel_start), margin);
 }
 
 // ---- range edit ------------------------------------------------------------------------------------

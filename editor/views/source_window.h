@@ -49,7 +49,12 @@ public:
   void enable_buttons(bool on);
   void apply_ui_color();
   // The window shows its slot's data again: title, selection, modify mode.
+  // Entering modify mode brings the selection's start 60 pixels into the
+  // view and shows the position there.
   void refresh();
+  // The view scrolled so that the selection's start lies `margin` pixels
+  // from its left edge (or at the start).
+  void scroll_to_selection(int margin);
 
   source_window_data& data() const;
   range_view_data& view_data() const { return data().view; }

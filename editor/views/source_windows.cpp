@@ -76,7 +76,18 @@ void edit_sound(int slot) {
   if (g_slot_table[slot].video_wnd != nullptr) g_slot_table[slot].video_wnd->change_sound();
 }
 
+// The margins of a chosen unit's start: pixels of the video view, entries
+// (one pixel each) of the audio view.
+constexpr int VIDEO_SELECTION_MARGIN = 96;
+constexpr int AUDIO_SELECTION_MARGIN = 20;
+
+void scroll_to_selection(int slot) {
+  const editslot_rec& s = g_slot_table[slot];
+  if (s.video_wnd != nullptr) s.video_wnd->scroll_to_selection(VIDEO_SELECTION_MARGIN);
+  if (s.audio_wnd != nullptr) s.audio_wnd->scroll_to_selection(AUDIO_SELECTION_MARGIN);
+}
+
 }  // namespace
 
-source_window_procs g_source_windows{create_pair,    destroy_pair, layout_pair, refresh_pair,
-                                     enable_buttons, colour_pair,  play_unit,   edit_sound};
+source_window_procs g_source_windows{create_pair, destroy_pair, layout_pair, refresh_pair,       enable_buttons,
+                                     colour_pair, play_unit,    edit_sound,  scroll_to_selection};

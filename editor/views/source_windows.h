@@ -27,6 +27,9 @@ struct source_window_procs {
   bool (*play_unit)(int slot) = nullptr;
   // The video window asks the user for the unit's new sound source.
   void (*edit_sound)(int slot) = nullptr;
+  // Both range views scrolled to their selection's start: the video view
+  // puts it 96 pixels from its left edge, the audio view 20 entries.
+  void (*scroll_to_selection)(int slot) = nullptr;
 };
 extern source_window_procs g_source_windows;
 

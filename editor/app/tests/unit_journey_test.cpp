@@ -20,6 +20,8 @@
 #include "project/settings_file.h"
 #include "project/unit_list_ops.h"
 #include "project/window_globals.h"
+#include "views/flv_audio_wnd.h"
+#include "views/flv_video_wnd.h"
 #include "views/source_windows.h"
 
 #include "controls/skin_colour.h"
@@ -614,6 +616,99 @@ TEST_F(UnitJourney, TheThirdAndFourthSourceWindowsAreReachedByScrolling) {
     send(d, CMD_MAIN_SLOT_SELECT, 0);
     ui_test::pump();
     EXPECT_TRUE(slot_in_sight(d, 0));
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
+  });
+}
+
+namespace {
+
+// Where a range view stands, and the farthest it can go.
+int view_left(const myeditview& v) { return v.GetScrollPosition().x; }
+int view_reach(const myeditview& v) {
+  SCROLLINFO bar{};
+  bar.fMask = SIF_RANGE | SIF_PAGE;
+  ::GetScrollInfo(v.m_hWnd, SB_HORZ, &bar);
+  return bar.nMax + 1 - int(bar.nPage);
+}
+void views_home(int slot) {
+  for (Csourcewindow* w : {static_cast<Csourcewindow*>(g_slot_table[slot].video_wnd),
+                           static_cast<Csourcewindow*>(g_slot_table[slot].audio_wnd)})
+    w->view->ScrollToPosition(POINT{0, 0});
+}
+
+}  // namespace
+
+TEST_F(UnitJourney, ChoosingAUnitBringsItsStartIntoItsRangeViewsAndModifyStartsThere) {
+  // Thirty seconds, so that a unit's start lies far along both range views.
+  const std::string long_flv = zarvtest::ffmpeg_make(
+      "长片段.flv",
+      "-f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i sine=frequency=440:sample_rate=44100 -t 30 "
+      "-c:v flv -g 10 -c:a libmp3lame -ar 44100 -ac 1 -b:a 32k -f flv");
+  ASSERT_FALSE(long_flv.empty());
+  Cmaindialog dialog;
+  ui_test::run_modal(dialog, [&] {
+    Cmaindialog& d = dialog;
+    add_file(d, long_flv);
+    ASSERT_EQ(g_infile_count, 1);
+    open_file_windows(d, 0);
+    ASSERT_EQ(g_slot_count, 1);
+    add_range(d, 0, 300, 400, CMD_MAIN_UNIT_ADD_RANGE);
+    add_range(d, 0, 10, 40, CMD_MAIN_UNIT_ADD_RANGE_COPY);
+    ASSERT_EQ(g_unit_count, 2);
+    ASSERT_EQ(g_unit_table[1].slot, 1);
+    const myeditview& video = *g_slot_table[0].video_wnd->view;
+    const myeditview& audio = *g_slot_table[0].audio_wnd->view;
+    const int video_x = video.geometry().x(300), audio_x = audio.geometry().x(g_unit_table[0].audio_start);
+    ASSERT_GT(audio_x, 60);
+    ASSERT_LT(video_x - 60, view_reach(video)) << "the views can reach the unit's start";
+    ASSERT_LT(audio_x - 20, view_reach(audio));
+    Cskinlist& units = d.unit_list_panel.unit_list;
+
+    // The unit picked in the timeline: its video start 96 pixels in, its sound 20 entries.
+    click_row(units, 1);
+    ASSERT_EQ(checked_row(units), 1);
+    views_home(0);
+    send(d, CMD_MAIN_UNIT_PICK, 0);
+    EXPECT_EQ(checked_row(units), 0);
+    EXPECT_EQ(view_left(video), video_x - 96);
+    EXPECT_EQ(view_left(audio), audio_x - 20);
+    // The other unit starts near its file's start: its views stand at 0.
+    send(d, CMD_MAIN_UNIT_PICK, 1);
+    EXPECT_EQ(view_left(*g_slot_table[1].video_wnd->view), 0);
+
+    // The same when the unit is chosen in the unit list.
+    views_home(0);
+    click_row(units, 0);
+    ASSERT_EQ(checked_row(units), 0);
+    EXPECT_EQ(view_left(video), video_x - 96);
+    EXPECT_EQ(view_left(audio), audio_x - 20);
+    ui_test::render_to_png(g_slot_table[0].video_wnd->m_hWnd, "unit_selected_video_window.png");
+
+    // Modify mode starts editing at the unit's start, 60 pixels in, the start marker chosen.
+    views_home(0);
+    ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_MODIFY);
+    ASSERT_TRUE(g_slot_windows[0].video.modify);
+    EXPECT_EQ(view_left(video), video_x - 60);
+    EXPECT_EQ(view_left(audio), audio_x - 60);
+    for (Csourcewindow* w : {static_cast<Csourcewindow*>(g_slot_table[0].video_wnd),
+                             static_cast<Csourcewindow*>(g_slot_table[0].audio_wnd)}) {
+      EXPECT_TRUE(w->start_button.get_check());
+      EXPECT_FALSE(w->end_button.get_check());
+    }
+    ui_test::render_to_png(g_slot_table[0].video_wnd->m_hWnd, "unit_modify_video_window.png");
+    // Only that unit's windows edit meanwhile.
+    for (Csourcewindow* w : {static_cast<Csourcewindow*>(g_slot_table[1].video_wnd),
+                             static_cast<Csourcewindow*>(g_slot_table[1].audio_wnd)})
+      for (UINT id : {IDC_VIDEO_SOURCE_START, IDC_VIDEO_SOURCE_END, IDC_VIDEO_SOURCE_EDIT, IDC_VIDEO_SOURCE_PLAY})
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(w->m_hWnd, int(id)))) << "button " << id;
+    // Leaving it keeps the views where they are and the unit's range.
+    ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_MODIFY);
+    EXPECT_FALSE(g_slot_windows[0].video.modify);
+    EXPECT_EQ(g_slot_windows[0].video.view.sel_start, 300);
+    for (Csourcewindow* w : {static_cast<Csourcewindow*>(g_slot_table[1].video_wnd),
+                             static_cast<Csourcewindow*>(g_slot_table[1].audio_wnd)})
+      for (UINT id : {IDC_VIDEO_SOURCE_EDIT, IDC_VIDEO_SOURCE_PLAY})
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(w->m_hWnd, int(id)))) << "button " << id << " again";
     ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
   });
 }

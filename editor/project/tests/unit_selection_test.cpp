@@ -68,7 +68,12 @@ TEST_F(Selection, EnteringAndLeavingModifyModeLeavesEveryWindowAsItWas) {
   slots_select(0);
   const auto before = all_windows();
   slot_modify_enter(0);
-  for (int s = 0; s < g_slot_count; ++s) EXPECT_TRUE(g_slot_windows[s].video.modify) << s;
+  for (int s = 0; s < g_slot_count; ++s) {
+    EXPECT_TRUE(g_slot_windows[s].video.modify) << s;
+    // Only the modified unit's windows edit; the others are held.
+    EXPECT_EQ(g_slot_windows[s].video.modifying, s == 0) << s;
+    EXPECT_EQ(g_slot_windows[s].audio.modifying, s == 0) << s;
+  }
   EXPECT_EQ(g_slot_windows[0].video.add_tooltip, MODIFY_UNIT_TIP);
   select(0, 12, 40);  // the user moves the range, then gives up
   slot_modify_leave(0);
@@ -77,7 +82,9 @@ TEST_F(Selection, EnteringAndLeavingModifyModeLeavesEveryWindowAsItWas) {
 
 TEST_F(Selection, CancelLeavesModifyModeEverywhere) {
   slot_modify_enter(1);
+  ASSERT_TRUE(g_slot_windows[1].video.modifying);
   slots_modify_cancel();
+  for (int s = 0; s < g_slot_count; ++s) EXPECT_FALSE(g_slot_windows[s].video.modifying) << s;
   for (const window_state& w : all_windows()) {
     EXPECT_FALSE(w.modify);
     EXPECT_FALSE(w.view_modify);

@@ -7,6 +7,7 @@
 #include "shared/command_codes.h"
 #include "engine/audio_sink.h"
 #include "engine/wave_out.h"
+#include "project/edit_slots.h"
 
 #include "../../engine/tests/playback_fixture.h"
 
@@ -19,20 +20,31 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 using namespace playback_test;
 
 namespace {
 
-// What a frame window was shown: the middle pixel of every frame, in order.
+// What a frame window was shown: the middle pixel of every frame, in order,
+// and the clip window's status text when each frame came.
 std::vector<std::array<int, 3>> g_shown;
+std::vector<std::string> g_status_seen;
+HWND g_status = nullptr;
+
+std::string window_text(HWND hwnd) {
+  char text[256] = {};
+  GetWindowTextA(hwnd, text, sizeof text);
+  return text;
+}
 
 LRESULT CALLBACK frame_proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_EDITCMD && w == CMD_EDIT_SHOW_FRAME) {
     const auto* p = reinterpret_cast<const Crgbimage*>(l);
     const BYTE* px = p->row(p->height / 2) + 3 * (p->width / 2);
     g_shown.push_back({px[0], px[1], px[2]});
+    g_status_seen.push_back(window_text(g_status));
     return 0;
   }
   return DefWindowProcA(hwnd, msg, w, l);
@@ -45,11 +57,15 @@ protected:
     if (!zarvtest::have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
     ASSERT_TRUE(make_flv("面板预览.flv", "-c:v flv -c:a libmp3lame -ar 22050 -ac 1", 160, 120, 25, 2.0, clip));
     frames_hwnd = ui_test::make_window("zpanelframes", frame_proc, WS_POPUP, RECT{0, 0, 10, 10});
+    g_status = ui_test::make_window("zpanelstatus", DefWindowProcA, WS_POPUP, RECT{0, 0, 10, 10});
     g_shown.clear();
+    g_status_seen.clear();
   }
   void TearDown() override {
     play.stop();
     if (frames_hwnd) DestroyWindow(frames_hwnd);
+    if (g_status) DestroyWindow(g_status);
+    g_status = nullptr;
     playback_environment::TearDown();
   }
   effect_playback_config config(int unit, const veffect_rec* effect = nullptr) {
@@ -60,6 +76,8 @@ protected:
     c.frame_target = frames_hwnd;
     c.position_window = positions.hwnd();
     c.state_target = state.hwnd();
+    c.clip_window = clip_window.hwnd();
+    c.clip_status = g_status;
     c.unit_frame_count = &frame_count;
     return c;
   }
@@ -68,7 +86,7 @@ protected:
   }
   source_file clip;
   HWND frames_hwnd = nullptr;
-  position_window positions, state;
+  position_window positions, state, clip_window;
   int frame_count = 0;
   panel_playback play;
 };
@@ -90,6 +108,20 @@ TEST_F(PanelPlayback, ASilentUnitPlaysFromTheKeyFrameBeforeItAtTheFramesPace) {
   EXPECT_EQ(positions.positions(), expected);
   EXPECT_EQ(state.playback_events(1), 1);
   EXPECT_EQ(state.playback_events(2), 1);
+  // The clip window: its edit box off for the run, the source's second of
+  // each frame shown (about 0.4 s .. 1.2 s of a 2-second file), then the end.
+  EXPECT_EQ(clip_window.playback_events(1), 1);
+  EXPECT_EQ(clip_window.playback_events(2), 1);
+  ASSERT_EQ(g_status_seen.size(), 20u);
+  ASSERT_GE(clip.video.entries.size(), 30u);
+  EXPECT_NE(g_status_seen.front(), g_status_seen.back()) << "the text follows the seconds";
+  for (std::size_t i = 0; i < g_status_seen.size(); ++i) {
+    const int ms = clip.video.entries[10 + i].time_ms;
+    EXPECT_EQ(g_status_seen[i], text_printf("正在播放[%d/%d]秒", ms / 1000, g_infile_table[clip.file].duration_s))
+        << "frame " << 10 + i;
+  }
+  EXPECT_EQ(g_infile_table[clip.file].duration_s, 2);
+  EXPECT_EQ(window_text(g_status), "播放结束");
   // 16 frame steps of 40 ms with no sound card to pace them.
   EXPECT_GE(took, 16u * 40u - 80u);
   EXPECT_TRUE(waveout_test::played().empty());
@@ -144,6 +176,8 @@ TEST_F(PanelPlayback, AStopEndsTheRunAndASecondStartIsRefusedWhileItLives) {
   play.stop();
   EXPECT_FALSE(play.alive());
   EXPECT_LT(g_shown.size(), 45u);
+  EXPECT_EQ(clip_window.playback_events(2), 1) << "a stopped run gives the edit box back";
+  EXPECT_EQ(window_text(g_status), "播放结束");
   EXPECT_EQ(state.playback_events(2), 1);
   EXPECT_FALSE(wave_out_is_open());
   EXPECT_EQ(g_pcm_block, nullptr);
@@ -164,6 +198,8 @@ TEST_F(PanelPlayback, AnUnreadableSourceStartsNothing) {
   EXPECT_EQ(play.result(), -1);
   EXPECT_EQ(state.playback_events(1), 0);
   EXPECT_EQ(state.playback_events(2), 0);
+  EXPECT_EQ(clip_window.playback_events(1), 0);
+  EXPECT_EQ(window_text(g_status), "") << "the clip window's text stays as it was";
   EXPECT_TRUE(g_shown.empty());
 }
 

@@ -40,6 +40,12 @@ namespace {
 
 std::string g_flv;
 
+std::string window_text(HWND hwnd) {
+  char text[256] = {};
+  ::GetWindowTextA(hwnd, text, sizeof text);
+  return text;
+}
+
 // The stand-in dialog: what it was opened with, what it hands over, its windows.
 struct recording_editor {
   effect_editor_request request;
@@ -358,9 +364,21 @@ TEST_F(UnitVideoPanel, APreviewPlaysTheEffectIntoTheDialogsPageAndStopsCleanly) 
     invert.start_frame = 5, invert.end_frame = 60;
     g_editor.handover = invert;
 
+    // The slot's video window as the user sees it while the preview plays:
+    // the second reached in its status line, its edit box off.
+    const HWND clip = static_cast<HWND>(g_slot_table[0].video_hwnd);
+    ASSERT_NE(clip, nullptr);
+    const HWND clip_status = ::GetDlgItem(clip, int(IDC_VIDEO_SOURCE_STATUS));
+    const HWND clip_edit = ::GetDlgItem(clip, int(IDC_VIDEO_SOURCE_EDIT));
+    ASSERT_TRUE(::IsWindowEnabled(clip_edit));
     report(p, CMD_EDIT_EFFECT_DIALOG, EDITACT_PLAY);
     ASSERT_TRUE(ui_test::pump_until([] { return g_editor.range_view->positions().size() >= 10; }, 30000));
     EXPECT_EQ(g_editor.window->playback_events(1), 1);
+    const std::string playing = window_text(clip_status);
+    EXPECT_TRUE(playing == "正在播放[0/3]秒" || playing == "正在播放[1/3]秒" || playing == "正在播放[2/3]秒")
+        << playing;
+    EXPECT_FALSE(::IsWindowEnabled(clip_edit));
+    EXPECT_TRUE(ui_test::render_to_png(clip, "unit_video_panel_preview_clip_window.png"));
     report(p, CMD_EDIT_EFFECT_DIALOG, EDITACT_PLAY);  // a second play while one runs is refused
     const ui_test::picture shown = ui_test::capture(g_editor.page);
     std::set<COLORREF> seen;
@@ -378,6 +396,8 @@ TEST_F(UnitVideoPanel, APreviewPlaysTheEffectIntoTheDialogsPageAndStopsCleanly) 
     EXPECT_GT(waveout_test::played().size(), 0u);
     EXPECT_LT(g_editor.range_view->positions().size(), 54u) << "stopped before the unit's end";
     EXPECT_EQ(g_editor.closed, 0) << "a stop keeps the dialog";
+    EXPECT_EQ(window_text(clip_status), "播放结束");
+    EXPECT_TRUE(::IsWindowEnabled(clip_edit));
 
     // A close while the preview plays ends it and the dialog; the unit keeps no effect.
     report(p, CMD_EDIT_EFFECT_DIALOG, EDITACT_PLAY);
