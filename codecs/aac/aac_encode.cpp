@@ -20,20 +20,14 @@ struct encoder_state {
   AVPacket* packet = nullptr;
   std::int64_t next_pts = 0;
   ~encoder_state() {  // a library unloaded before its close call leaves nothing behind
-    avcodec_free_context(&ctx);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
+    codecs::av_free_coder_objects(ctx, frame, packet);
   }
 };
 encoder_state g_enc;
 
 constexpr int FRAME_SAMPLES = 1024;
 
-void close_encoder() {
-  avcodec_free_context(&g_enc.ctx);
-  av_frame_free(&g_enc.frame);
-  av_packet_free(&g_enc.packet);
-}
+void close_encoder() { codecs::av_free_coder_objects(g_enc.ctx, g_enc.frame, g_enc.packet); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "shared/command_codes.h"
 #include "shared/player_bindings.h"
 #include "shared/resource.h"
+#include "engine_stand_in.h"
 #include "playback/engines.h"
 #include "playback/player_file.h"
 #include "playback/playback_state.h"
@@ -71,39 +72,12 @@ bool pump_until(const std::function<bool()>& done, int ms) {
   return true;
 }
 
-LRESULT CALLBACK plain(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
-
-HWND make_window(const char* cls, DWORD style, int w, int h) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = plain;
-  wc.lpszClassName = cls;
-  RegisterClassA(&wc);
-  return CreateWindowExA(0, cls, "", style, 0, 0, w, h, nullptr, nullptr, nullptr, nullptr);
-}
-
-// Sliders without tick marks, as the player's skinned sliders draw them.
-HWND child(HWND parent, const char* cls, int id) {
-  return CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | TBS_NOTICKS, 0, 0, 60, 14, parent,
-                         reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
-}
-
-// The main window's part the engines talk to.
-void make_stand_in() {
-  HWND owner = make_window("zarv_bench_owner", WS_POPUP, 400, 100);
-  child(owner, TRACKBAR_CLASS, IDC_PLAYER_SEEK);
-  for (int id : {IDC_PLAYER_LEFT_VOLUME, IDC_PLAYER_RIGHT_VOLUME}) {
-    HWND v = child(owner, TRACKBAR_CLASS, id);
-    SendMessageA(v, TBM_SETRANGEMAX, TRUE, 65535);
-    SendMessageA(v, TBM_SETPOS, TRUE, 65535);
-  }
-  child(owner, "STATIC", IDC_PLAYER_STATUS);
-  g_player_hwnd = owner;
-  static std::atomic<BYTE> shown{0};
-  HWND video = make_window("zarv_bench_video", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 320, 240);
-  video_output_attach(video, &shown);
-  // The main window has painted (its fonts loaded) long before a file plays.
-  ShowWindow(owner, SW_SHOW);
-  SetWindowTextA(GetDlgItem(owner, IDC_PLAYER_STATUS), "预热");
+// The stand-in for the main window (engine_stand_in) has painted, as the
+// main window has (its fonts loaded) long before a file plays.
+void warm_up() {
+  HWND video = video_output_window();
+  ShowWindow(g_player_hwnd, SW_SHOW);
+  SetWindowTextA(GetDlgItem(g_player_hwnd, IDC_PLAYER_STATUS), "预热");
   SetWindowTextA(video, "预热");
   ShowWindow(video, SW_SHOW);
   pump_until([] { return false; }, 500);
@@ -172,7 +146,6 @@ double peer_cpu(const std::string& command, int seconds) {
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 8;
-  platform_ui_start(argc, argv);
   g_dir = (std::filesystem::temp_directory_path() / ("zarv_player_bench_" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(g_dir);
   const std::string sound = "-f lavfi -i \"aevalsrc=0.4*sin(2*PI*440*t)|0.4*sin(2*PI*550*t):s=44100:d=12\" ";
@@ -184,10 +157,8 @@ int main(int argc, char** argv) {
     std::puts("ffmpeg could not make the files");
     return 1;
   }
-  make_stand_in();
-  if (bind_zarvsplitter() != 0) return 1;
-  if (bind_zarvaudiofx() == 0) g_zarvaudiofx.zarvmix_begin();
-  bind_zarvx264decode();
+  if (!engine_stand_in::start(1.0)) return 1;
+  warm_up();
 
   std::puts("start of playback to its first sound and first picture (aim: under 100 ms)");
   const struct {
