@@ -6,7 +6,7 @@
 // with its fade arithmetic.
 #pragma once
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "project/index_files.h"
 #include "project/project_tables.h"
 

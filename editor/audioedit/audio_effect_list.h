@@ -6,7 +6,7 @@
 // free); these functions keep that contract.
 #pragma once
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "project/project_tables.h"
 
 #include <string>

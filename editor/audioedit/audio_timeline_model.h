@@ -8,7 +8,7 @@
 // effect rows as it has.
 #pragma once
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "project/index_files.h"
 
 #include "platform/wintypes.h"

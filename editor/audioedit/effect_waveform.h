@@ -7,7 +7,7 @@
 // One recomputation runs at a time: a new one first waits for the last.
 #pragma once
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "project/edit_slots.h"
 #include "views/range_view_model.h"
 

@@ -1,6 +1,6 @@
 #include "audioedit/fir_design.h"
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 
 #include <algorithm>
 #include <cmath>

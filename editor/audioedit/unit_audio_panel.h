@@ -13,7 +13,7 @@
 #pragma once
 
 #include "audioedit/fir_design.h"
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "engine/unit_playback.h"
 #include "views/list_rows.h"
 

@@ -2,7 +2,7 @@
 // a block of 16-bit signed interleaved PCM of one or two channels.
 #pragma once
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 
 // The most FIR taps the processor holds; a longer filter is refused.
 constexpr int AEFFECT_MAX_TAPS = 512;

@@ -7,7 +7,7 @@
 // picture (or frames) it claims to hold draws nothing.
 #pragma once
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "picture/rgbimage.h"
 
 // The thumbnails of the second video are deflated; the project's binding of

@@ -4,7 +4,7 @@
 // calls, so whatever advances from frame to frame comes from pos and len.
 #pragma once
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "picture/rgbimage.h"
 
 // preview_scale 0: a full-size frame with the rectangle (x, y, w, h);

@@ -9,7 +9,7 @@
 // the wrong size, counts as missing.
 #pragma once
 
-#include "effects/effect_records.h"  // vidx_entry_rec
+#include "project/effect_records.h"  // vidx_entry_rec
 #include "project/index_files.h"     // aidx_entry_rec
 
 #include "picture/rgbimage.h"

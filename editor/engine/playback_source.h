@@ -8,7 +8,7 @@
 // it goes into; what does not fit is not decoded.
 #pragma once
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "project/index_files.h"
 #include "project/project_tables.h"
 

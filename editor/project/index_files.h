@@ -10,7 +10,7 @@
 // as 4 zero bytes and never read back.
 #pragma once
 
-#include "effects/effect_records.h"  // vidx_entry_rec
+#include "project/effect_records.h"  // vidx_entry_rec
 #include "platform/kernel.h"
 
 #include <cstdint>

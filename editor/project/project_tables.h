@@ -8,7 +8,7 @@
 // are paths as the system gives them, zero-terminated.
 #pragma once
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "platform/wintypes.h"
 #include "zarvresample/zarvpcmchange.h"
 

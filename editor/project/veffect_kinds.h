@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "platform/wintypes.h"
 
 // The parameter dialogs of the video effects, by the panel member that holds each.

@@ -8,7 +8,7 @@
 
 #include "videoedit/effect_reports.h"
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "project/project_tables.h"
 #include "project/veffect_kinds.h"
 

@@ -8,7 +8,7 @@
 // gets its own copy, so freeing the preview never touches the unit.
 #pragma once
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 
 #include <cstdint>
 #include <string>

@@ -20,7 +20,7 @@
 #pragma once
 
 #include "shared/command_codes.h"
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "project/edit_slots.h"
 #include "videoedit/fx_preview_page.h"
 #include "views/my_edit_view.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "platform/kernel.h"
 #include "platform/winuser.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "videoedit/effect_list_ops.h"
 
 // The fields every overlay dialog hands over besides its own.

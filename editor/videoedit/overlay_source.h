@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "videoedit/overlay_extract.h"
 
 // Indexes into the input-file table of the files that hold video, in table order.

@@ -22,7 +22,7 @@
 //                    "播放结束"
 #pragma once
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 
 #include "platform/kernel.h"
 #include "platform/winuser.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "picture/rgbimage.h"
 #include "videoedit/picture_loading.h"
 

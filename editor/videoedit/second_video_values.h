@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 
 std::vector<const char*> second_video_motion_names();
 

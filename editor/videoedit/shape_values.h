@@ -4,7 +4,7 @@
 // the dialog's working record.
 #pragma once
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 
 #include "picture/gdi_types.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "picture/rgbimage.h"
 
 enum TEXTVALIGN : std::int32_t {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "codecs/codec_api.h"
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "project/index_files.h"
 #include "project/project_tables.h"
 #include "videoedit/timeline_levels.h"

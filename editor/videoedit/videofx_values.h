@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 
 // Frames a second of a unit as the dialog counts them: the rate plus 0.1,
 // truncated; 15 when that is below 2.

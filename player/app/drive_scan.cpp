@@ -1,6 +1,6 @@
 #include "app/drive_scan.h"
 
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 
 #include "platform/kernel.h"
 #include "platform/winioctl.h"

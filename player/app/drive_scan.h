@@ -2,7 +2,7 @@
 // VOB files of a DVD, else the tracks of an audio CD.
 #pragma once
 
-#include "playback/player_file.h"
+#include "shared/player_file.h"
 
 #include "platform/wintypes.h"
 

@@ -1,6 +1,6 @@
 #include "app/file_list.h"
 
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 
 #include "bytes/byte_order.h"
 

@@ -7,7 +7,7 @@
 // refused as a whole, and the list starts without it.
 #pragma once
 
-#include "playback/player_file.h"
+#include "shared/player_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "shared/command_codes.h"
 #include "app/player_state.h"
 #include "shared/resource.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 
 #include "platform/commdlg.h"
 #include "platform/dialog_template.h"

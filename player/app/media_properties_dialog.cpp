@@ -1,7 +1,7 @@
 #include "app/media_properties_dialog.h"
 
 #include "shared/resource.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 
 #include "platform/dialog_template.h"
 

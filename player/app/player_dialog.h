@@ -9,7 +9,7 @@
 #pragma once
 
 #include "shared/engine_select.h"
-#include "playback/player_file.h"
+#include "shared/player_file.h"
 #include "video/led_display.h"
 
 #include "skin/player_skin_frame.h"

@@ -9,7 +9,7 @@
 #include "shared/resource.h"
 
 #include "playback/engine_frame.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 
 #include "platform/msgbox.h"
 #include "platform/wingdi.h"

@@ -3,7 +3,7 @@
 // figures) is in playback/playback_state.h.
 #pragma once
 
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 
 #include "platform/wintypes.h"
 #include "platform/winuser.h"

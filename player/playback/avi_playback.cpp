@@ -13,7 +13,7 @@
 #include "mp3_playback.h"
 #include "pcm_queue.h"
 #include "picture_clock.h"
-#include "playback_state.h"
+#include "shared/playback_state.h"
 
 #include "platform/kernel.h"
 #include "platform/msgbox.h"

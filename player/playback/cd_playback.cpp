@@ -6,7 +6,7 @@
 #include "engine_frame.h"
 #include "engines.h"
 #include "pcm_queue.h"
-#include "playback_state.h"
+#include "shared/playback_state.h"
 
 #include "platform/kernel.h"
 #include "platform/winioctl.h"

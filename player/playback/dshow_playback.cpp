@@ -2,7 +2,7 @@
 
 #include "playback/engine_frame.h"
 #include "playback/pcm_queue.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "video/video_output.h"
 
 #include "yuv/yuv_convert.h"

@@ -4,7 +4,7 @@
 #include "shared/player_bindings.h"
 #include "shared/resource.h"
 #include "pcm_queue.h"
-#include "playback_state.h"
+#include "shared/playback_state.h"
 
 #include "platform/commctrl.h"
 #include "platform/msgbox.h"

@@ -1,7 +1,7 @@
 // The one engine thread: started by the dispatcher, joined before the next
 // file starts or the window closes.
 #include "engines.h"
-#include "playback_state.h"
+#include "shared/playback_state.h"
 
 #include "platform/kernel.h"
 #include "platform/winuser.h"

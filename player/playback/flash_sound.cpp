@@ -3,7 +3,7 @@
 #include "engine_frame.h"
 #include "mp3_playback.h"
 #include "pcm_queue.h"
-#include "playback_state.h"
+#include "shared/playback_state.h"
 
 #include "flash/flash_adpcm.h"
 

@@ -2,7 +2,7 @@
 // from the library that reads that kind (zarvpmp, the SWF reader,
 // zarvmp4decode, the FLV tags, zarvsplitter). Every refusal shows one
 // message box that names the file.
-#include "player_file.h"
+#include "shared/player_file.h"
 
 #include "shared/player_bindings.h"
 #include "dshow_playback.h"

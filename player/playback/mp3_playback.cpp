@@ -7,7 +7,7 @@
 #include "engines.h"
 #include "pcm_queue.h"
 #include "shared/player_bindings.h"
-#include "playback_state.h"
+#include "shared/playback_state.h"
 
 #include "layer3/mpa_decoder.h"
 #include "mp3_frame_sync.h"

@@ -10,7 +10,7 @@
 #include "engines.h"
 #include "pcm_queue.h"
 #include "picture_clock.h"
-#include "playback_state.h"
+#include "shared/playback_state.h"
 
 #include "platform/kernel.h"
 #include "yuv/yuv_convert.h"

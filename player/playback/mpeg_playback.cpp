@@ -8,7 +8,7 @@
 #include "shared/player_bindings.h"
 #include "engine_frame.h"
 #include "pcm_queue.h"
-#include "playback_state.h"
+#include "shared/playback_state.h"
 
 #include "platform/kernel.h"
 #include "platform/msgbox.h"

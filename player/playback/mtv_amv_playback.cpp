@@ -11,7 +11,7 @@
 #include "mp3_playback.h"
 #include "pcm_queue.h"
 #include "picture_clock.h"
-#include "playback_state.h"
+#include "shared/playback_state.h"
 
 #include "bytes/byte_order.h"
 #include "ima_block.h"

@@ -6,7 +6,7 @@
 
 #include "shared/resource.h"
 #include "engine_frame.h"
-#include "playback_state.h"
+#include "shared/playback_state.h"
 #include "wav_playback.h"
 
 #include "platform/commctrl.h"

@@ -3,7 +3,7 @@
 
 #include "engine_frame.h"
 #include "pcm_queue.h"
-#include "playback_state.h"
+#include "shared/playback_state.h"
 
 #include "video/video_output.h"
 

@@ -12,7 +12,7 @@
 #include "flv_playback.h"
 #include "pcm_queue.h"
 #include "picture_clock.h"
-#include "playback_state.h"
+#include "shared/playback_state.h"
 
 #include "flash/swf_loader.h"
 #include "platform/kernel.h"

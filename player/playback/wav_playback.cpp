@@ -8,7 +8,7 @@
 #include "engines.h"
 #include "pcm_queue.h"
 #include "shared/player_bindings.h"
-#include "playback_state.h"
+#include "shared/playback_state.h"
 
 #include "platform/kernel.h"
 #include "platform/msgbox.h"

@@ -6,7 +6,7 @@
 #include "preview_window.h"
 
 #include "shared/command_codes.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "video_output_agent.h"
 
 #include <cstdlib>

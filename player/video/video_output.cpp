@@ -5,7 +5,7 @@
 #include "video_output.h"
 
 #include "shared/command_codes.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "preview_window.h"
 #include "video_output_agent.h"
 

@@ -5,7 +5,7 @@
 // set, unit gain where the design normalises).
 #include "audioedit/fir_design.h"
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "fft/fft.h"
 
 #include <gtest/gtest.h>

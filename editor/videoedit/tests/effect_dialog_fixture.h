@@ -7,7 +7,7 @@
 
 #include "playback_fixture.h"
 
-#include "effects/effect_records.h"
+#include "project/effect_records.h"
 #include "videoedit/fx_edit_dlg.h"
 #include "picture/rgbimage.h"
 

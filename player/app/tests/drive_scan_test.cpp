@@ -2,7 +2,7 @@
 // contents, and nothing (and no message) without a drive.
 #include "app/drive_scan.h"
 
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 
 #include "platform/msgbox.h"
 #include "platform/winioctl.h"

@@ -2,7 +2,7 @@
 // field by field, drive items left out, and damaged files refused whole.
 #include "app/file_list.h"
 
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 
 #include "player_records.h"
 

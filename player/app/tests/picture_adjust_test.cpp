@@ -6,7 +6,7 @@
 #include "shared/player_bindings.h"
 #include "app/player_dialog.h"
 #include "shared/resource.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 
 #include "player_window_fixture.h"
 

@@ -5,7 +5,7 @@
 #include "app/media_properties_dialog.h"
 #include "app/player_dialog.h"
 #include "shared/resource.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 
 #include "player_window_fixture.h"
 

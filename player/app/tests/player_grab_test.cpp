@@ -7,7 +7,7 @@
 #include "app/player_dialog.h"
 #include "app/player_state.h"
 #include "shared/resource.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "video/video_output.h"
 
 #include "platform/winuser.h"

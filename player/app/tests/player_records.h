@@ -2,7 +2,7 @@
 // seeds: a path, a type name and a type code, with plausible figures.
 #pragma once
 
-#include "playback/player_file.h"
+#include "shared/player_file.h"
 
 #include <cstdio>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "shared/player_bindings.h"
 #include "shared/resource.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "video/video_output.h"
 
 #include "platform/commctrl.h"

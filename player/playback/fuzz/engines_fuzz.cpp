@@ -7,8 +7,8 @@
 #include "shared/engine_select.h"
 #include "shared/player_bindings.h"
 #include "playback/engines.h"
-#include "playback/player_file.h"
-#include "playback/playback_state.h"
+#include "shared/player_file.h"
+#include "shared/playback_state.h"
 #include "video/video_output.h"
 #include "engine_stand_in.h"
 

@@ -4,7 +4,7 @@
 #include "engine_harness.h"
 
 #include "playback/cd_playback.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 
 #include "platform/kernel.h"
 #include "platform/winioctl.h"

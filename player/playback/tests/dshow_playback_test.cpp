@@ -5,8 +5,8 @@
 #include "engine_harness.h"
 
 #include "playback/dshow_playback.h"
-#include "playback/playback_state.h"
-#include "playback/player_file.h"
+#include "shared/playback_state.h"
+#include "shared/player_file.h"
 #include "playback/wmv_reader.h"
 #include "video/video_output.h"
 #include "zarvtest/files.h"

@@ -3,7 +3,7 @@
 #include "shared/command_codes.h"
 #include "shared/player_bindings.h"
 #include "shared/resource.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "video/video_output.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "playback/engines.h"
-#include "playback/player_file.h"
+#include "shared/player_file.h"
 
 #include "platform/winuser.h"
 

@@ -4,7 +4,7 @@
 // in the middle neither loses nor repeats any sound.
 #include "engine_harness.h"
 
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
 

@@ -6,7 +6,7 @@
 
 #include "shared/player_bindings.h"
 #include "playback/flv_playback.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "video/video_output.h"
 #include "zarvtest/bad_input.h"
 #include "zarvtest/files.h"

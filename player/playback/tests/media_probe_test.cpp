@@ -2,7 +2,7 @@
 // on files ffmpeg makes. The engines' tests probe every playable kind.
 #include "engine_harness.h"
 
-#include "playback/player_file.h"
+#include "shared/player_file.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
 

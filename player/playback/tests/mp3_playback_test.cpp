@@ -5,7 +5,7 @@
 #include "engine_harness.h"
 
 #include "playback/mp3_playback.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
 

@@ -3,7 +3,7 @@
 #include "engine_harness.h"
 
 #include "playback/mp4_playback.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "video/video_output.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"

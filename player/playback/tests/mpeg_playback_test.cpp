@@ -5,7 +5,7 @@
 #include "engine_harness.h"
 
 #include "shared/player_bindings.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
 #include "zarvtest/ui_test.h"

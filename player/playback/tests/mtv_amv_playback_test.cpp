@@ -5,7 +5,7 @@
 #include "engine_harness.h"
 
 #include "playback/mtv_amv_playback.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "video/video_output.h"
 #include "zarvtest/bad_input.h"
 #include "zarvtest/files.h"

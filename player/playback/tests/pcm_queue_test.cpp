@@ -4,7 +4,7 @@
 #include "engine_harness.h"
 
 #include "playback/pcm_queue.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 
 #include "shared/resource.h"
 

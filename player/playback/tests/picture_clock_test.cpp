@@ -7,7 +7,7 @@
 #include "playback/engines.h"
 #include "playback/pcm_queue.h"
 #include "playback/picture_clock.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "zarvtest/tools.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // decode, pictures against ffmpeg's frames, seeks and broken movies.
 #include "engine_harness.h"
 
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "video/video_output.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"

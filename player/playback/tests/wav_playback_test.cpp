@@ -3,7 +3,7 @@
 // on block boundaries, pause and stop; refused and broken files.
 #include "engine_harness.h"
 
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "playback/wav_playback.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"

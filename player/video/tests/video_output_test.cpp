@@ -2,7 +2,7 @@
 // the frame it shows, the frame-grab hand-off and the window's size and
 // style codes; and the pixel conversions of the frame grabs.
 #include "shared/command_codes.h"
-#include "playback/playback_state.h"
+#include "shared/playback_state.h"
 #include "video/preview_window.h"
 #include "video/video_output.h"
 #include "zarvtest/ui_test.h"

@@ -12,8 +12,8 @@
 #include "shared/resource.h"
 #include "engine_stand_in.h"
 #include "playback/engines.h"
-#include "playback/player_file.h"
-#include "playback/playback_state.h"
+#include "shared/player_file.h"
+#include "shared/playback_state.h"
 #include "video/video_output.h"
 
 #include "platform/commctrl.h"

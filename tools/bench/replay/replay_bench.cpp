@@ -9,8 +9,8 @@
 #include "shared/player_bindings.h"
 #include "engine_stand_in.h"
 #include "playback/engines.h"
-#include "playback/player_file.h"
-#include "playback/playback_state.h"
+#include "shared/player_file.h"
+#include "shared/playback_state.h"
 
 #include <unistd.h>
 

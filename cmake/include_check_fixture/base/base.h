@@ -1,0 +1,3 @@
+// The bottom part.
+#pragma once
+int base_value();

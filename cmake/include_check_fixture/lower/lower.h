@@ -1,0 +1,3 @@
+// The middle part: it uses base, privately.
+#pragma once
+int lower_value();

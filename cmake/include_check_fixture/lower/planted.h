@@ -1,0 +1,3 @@
+// Planted: a header of the lower part reaches the part above it.
+#pragma once
+#include "upper/upper.h"

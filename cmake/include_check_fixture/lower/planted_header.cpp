@@ -1,0 +1,2 @@
+// Planted: the source is clean, the header it includes is not.
+#include "planted.h"

@@ -1,0 +1,2 @@
+// Planted: the lower part reaches the part above it.
+#include "upper/upper.h"

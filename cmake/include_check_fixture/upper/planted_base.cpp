@@ -1,0 +1,2 @@
+// Planted: base comes to upper only through a private link of lower.
+#include "base/base.h"

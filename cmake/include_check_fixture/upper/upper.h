@@ -1,0 +1,3 @@
+// The top part.
+#pragma once
+int upper_value();
