@@ -2,7 +2,7 @@
 
 #include "shared/job_thread.h"
 #include "shared/resource.h"
-#include "engine/progress_dlg.h"
+#include "outputui/progress_dlg.h"
 
 #include "controls/resources.h"
 

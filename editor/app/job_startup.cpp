@@ -9,7 +9,7 @@
 #include "app/job_threads.h"
 #include "app/main_dialog.h"
 #include "app/output_naming.h"
-#include "engine/convert_dlg.h"
+#include "outputui/convert_dlg.h"
 #include "engine/output_description.h"
 #include "engine/output_globals.h"
 #include "engine/output_params.h"

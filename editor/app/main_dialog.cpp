@@ -9,7 +9,7 @@
 #include "effects/picture_overlay.h"
 #include "engine/output_globals.h"
 #include "engine/preview_popup.h"
-#include "engine/progress_dlg.h"
+#include "outputui/progress_dlg.h"
 #include "app/analysis_dlg.h"
 #include "project/codec_binding.h"
 #include "project/feature_pending.h"
@@ -320,6 +320,7 @@ void Cmaindialog::create_child_windows() {
   auto* progress = new Cprogressdialog;
   if (progress->create()) {
     g_progress_dlg = progress;
+    g_progress_hwnd = progress->m_hWnd;
   } else {
     delete progress;
   }
@@ -790,6 +791,7 @@ void Cmaindialog::release_at_exit() {
   }
   if (zarvaudiofx_binding.zarvmix_close != nullptr) zarvaudiofx_binding.zarvmix_close();
   if (g_progress_dlg != nullptr) {
+    g_progress_hwnd = nullptr;
     g_progress_dlg->DestroyWindow();
     delete g_progress_dlg;
     g_progress_dlg = nullptr;

@@ -8,7 +8,7 @@
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
 #include "app/main_dialog_slots.h"
-#include "engine/progress_dlg.h"
+#include "outputui/progress_dlg.h"
 #include "effects/rgbimage_gdi.h"
 #include "project/codec_binding.h"
 #include "project/feature_pending.h"

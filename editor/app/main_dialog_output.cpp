@@ -5,7 +5,7 @@
 #include "app/main_dialog.h"
 
 #include "shared/resource.h"
-#include "engine/output_param_dlg.h"
+#include "outputui/output_param_dlg.h"
 #include "engine/playback_source.h"
 #include "project/edit_slots.h"
 #include "project/project_tables.h"

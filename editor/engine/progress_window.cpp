@@ -8,7 +8,7 @@
 
 void progress_cancel() { g_playing = 0; }
 
-progress_window_parts progress_window() {
+progress_window_parts progress_window_handles() {
   const HWND window = g_progress_hwnd;
   if (window == nullptr || !::IsWindow(window)) return {};
   return {window, ::GetDlgItem(window, int(IDC_PROGRESS_CANCEL)), ::GetDlgItem(window, int(IDC_PROGRESS_STATUS)),

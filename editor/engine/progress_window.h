@@ -1,8 +1,8 @@
 // The shared progress window as the jobs and the parts below its class
 // (editor/outputui/progress_dlg.h) reach it: by its handle, g_progress_hwnd
 // (project/window_globals.h), and its controls' numbers. The calls on what
-// progress_window() gives are window calls, carried out on the window's
-// thread; while there is no window every handle is null.
+// progress_window_handles() gives are window calls, carried out on the
+// window's thread; while there is no window every handle is null.
 #pragma once
 
 struct HWND__;
@@ -20,4 +20,4 @@ struct progress_window_parts {
   HWND overall = nullptr;  // 1015, the overall bar
   HWND detail = nullptr;   // 1014, the detail bar
 };
-progress_window_parts progress_window();
+progress_window_parts progress_window_handles();

@@ -6,12 +6,13 @@
 #include "engine/output_globals.h"
 #include "engine/output_types.h"
 #include "engine/playback_source.h"
-#include "engine/progress_dlg.h"
+#include "engine/progress_window.h"
 #include "project/codec_binding.h"
 #include "project/project_tables.h"
 #include "project/window_globals.h"
 
 #include "platform/commctrl.h"
+#include "platform/msgbox.h"
 #include "platform/winuser.h"
 
 #include <spawn.h>
@@ -56,11 +57,11 @@ void window_text(HWND hwnd, const std::string& text) {
 }
 
 void progress_show(bool show) {
-  Cprogressdialog* d = g_progress_dlg;
-  if (d == nullptr) return;
-  ::ShowWindow(d->cancel_button.m_hWnd, show ? SW_SHOW : SW_HIDE);
-  ::EnableWindow(d->cancel_button.m_hWnd, show ? TRUE : FALSE);
-  ::ShowWindow(d->m_hWnd, show ? SW_SHOW : SW_HIDE);
+  const progress_window_parts d = progress_window_handles();
+  if (d.window == nullptr) return;
+  ::ShowWindow(d.cancel, show ? SW_SHOW : SW_HIDE);
+  ::EnableWindow(d.cancel, show ? TRUE : FALSE);
+  ::ShowWindow(d.window, show ? SW_SHOW : SW_HIDE);
 }
 
 void bar_range(HWND bar, int range) {
@@ -162,11 +163,11 @@ bool render_session::start(int overall_range) {
                                   ? format_text("%s 宽%d高%d 无音频", video.c_str(), out.enc_width, out.enc_height)
                                   : format_text("%s 宽%d高%d %s[%d %d]", video.c_str(), out.enc_width, out.enc_height,
                                                 audio_text(g_output_mode), g_out_rate, g_out_channels);
-  if (Cprogressdialog* d = g_progress_dlg) {
-    window_text(d->m_hWnd, caption);
-    bar_range(d->overall_bar.m_hWnd, overall_range);
-    bar_position(d->overall_bar.m_hWnd, 0);
-    window_text(d->status_line.m_hWnd, format_text("输出文件%s", job_.out_name.c_str()));
+  if (const progress_window_parts d = progress_window_handles(); d.window != nullptr) {
+    window_text(d.window, caption);
+    bar_range(d.overall, overall_range);
+    bar_position(d.overall, 0);
+    window_text(d.status, format_text("输出文件%s", job_.out_name.c_str()));
   }
   progress_show(true);
   return true;
@@ -196,17 +197,17 @@ void render_session::write_sound() {
 }
 
 void render_session::progress(int overall, int detail, const std::string& line) {
-  if (Cprogressdialog* d = g_progress_dlg) {
-    bar_position(d->overall_bar.m_hWnd, overall);
-    bar_position(d->detail_bar.m_hWnd, detail);
-    if (!line.empty()) window_text(d->status_line.m_hWnd, line);
+  if (const progress_window_parts d = progress_window_handles(); d.window != nullptr) {
+    bar_position(d.overall, overall);
+    bar_position(d.detail, detail);
+    if (!line.empty()) window_text(d.status, line);
   }
 }
 
 void render_session::detail_range(int range) {
-  if (Cprogressdialog* d = g_progress_dlg) {
-    bar_range(d->detail_bar.m_hWnd, range);
-    bar_position(d->detail_bar.m_hWnd, 0);
+  if (const progress_window_parts d = progress_window_handles(); d.window != nullptr) {
+    bar_range(d.detail, range);
+    bar_position(d.detail, 0);
   }
 }
 

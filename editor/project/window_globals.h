@@ -28,6 +28,7 @@ extern Canalysisdlg* g_analysis_wnd;  // the analysis window, or none
 // windows' jobs, so table changes and those jobs wait meanwhile.
 extern std::atomic<std::uint8_t> g_analysis_busy;
 extern Cprogressdialog* g_progress_dlg;  // the shared progress window, or none
+extern HWND g_progress_hwnd;             // its handle, for the parts below its class
 extern Cpreviewpopup* g_preview_wnd;     // the preview video window, or none
 extern HWND g_timeline_hwnd;             // the output timeline view, written by the output bar
 // The output timeline's display choice: 0 video frames, above 0 sound entries.

@@ -17,7 +17,7 @@
 #include "videoedit/video_edit_out_view.h"
 #include "views/flv_audio_wnd.h"
 #include "views/my_scroll_view.h"
-#include "engine/progress_dlg.h"
+#include "outputui/progress_dlg.h"
 
 #include "controls/resources.h"
 

@@ -2,7 +2,7 @@
 
 #include "shared/command_codes.h"
 #include "shared/resource.h"
-#include "engine/progress_dlg.h"
+#include "engine/progress_window.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
 #include "project/window_globals.h"

@@ -2,7 +2,7 @@
 
 #include "shared/command_codes.h"
 #include "shared/resource.h"
-#include "engine/progress_dlg.h"
+#include "engine/progress_window.h"
 #include "project/settings_file.h"
 #include "project/unit_list_ops.h"
 #include "project/window_globals.h"
@@ -571,25 +571,25 @@ LRESULT Csourcewindow::on_job_report(WPARAM code, LPARAM argument) {
       return out->empty() ? 0 : 1;
     }
     case JOB_PROGRESS_SHOW:
-      if (Cprogressdialog* p = g_progress_dlg; p != nullptr) {
+      if (const progress_window_parts p = progress_window_handles(); p.window != nullptr) {
         const auto* t = reinterpret_cast<const progress_text*>(argument);
-        p->SetWindowText(t->text->c_str());
-        for (Cskinprogress* bar : {&p->overall_bar, &p->detail_bar}) {
-          bar->SendMessage(PBM_SETRANGE32, 0, t->value);
-          bar->SendMessage(PBM_SETPOS, 0);
+        ::SetWindowTextA(p.window, t->text->c_str());
+        for (HWND bar : {p.overall, p.detail}) {
+          ::SendMessageA(bar, PBM_SETRANGE32, 0, t->value);
+          ::SendMessageA(bar, PBM_SETPOS, 0, 0);
         }
-        p->ShowWindow(SW_SHOW);
+        ::ShowWindow(p.window, SW_SHOW);
       }
       break;
     case JOB_PROGRESS_STEP:
-      if (Cprogressdialog* p = g_progress_dlg; p != nullptr) {
+      if (const progress_window_parts p = progress_window_handles(); p.window != nullptr) {
         const auto* t = reinterpret_cast<const progress_text*>(argument);
-        p->status_line.set_text(*t->text);
-        for (Cskinprogress* bar : {&p->overall_bar, &p->detail_bar}) bar->SendMessage(PBM_SETPOS, WPARAM(t->value));
+        ::SetWindowTextA(p.status, t->text->c_str());
+        for (HWND bar : {p.overall, p.detail}) ::SendMessageA(bar, PBM_SETPOS, WPARAM(t->value), 0);
       }
       break;
     case JOB_PROGRESS_HIDE:
-      if (g_progress_dlg != nullptr) g_progress_dlg->ShowWindow(SW_HIDE);
+      if (const HWND window = progress_window_handles().window; window != nullptr) ::ShowWindow(window, SW_HIDE);
       break;
     case JOB_REWRITE_FAILED: {
       const std::string text = text_printf(TEXT_INDEX_KEPT, reinterpret_cast<const std::string*>(argument)->c_str());

@@ -6,9 +6,9 @@
 // which ffprobe reads back. "放弃" leaves the settings and the jobs alone.
 #include "shared/command_codes.h"
 #include "main_window_test.h"
-#include "engine/convert_dlg.h"
+#include "outputui/convert_dlg.h"
 #include "engine/output_globals.h"
-#include "engine/output_param_dlg.h"
+#include "outputui/output_param_dlg.h"
 
 #include "platform/mmsystem.h"
 #include "zarvtest/tools.h"

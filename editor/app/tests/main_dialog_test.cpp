@@ -10,7 +10,7 @@
 #include "app/job_threads.h"
 #include "shared/resource.h"
 #include "effects/audio_effects.h"
-#include "engine/progress_dlg.h"
+#include "outputui/progress_dlg.h"
 #include "engine/render_session.h"
 #include "project/codec_binding.h"
 #include "project/file_list_file.h"

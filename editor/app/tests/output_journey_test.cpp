@@ -11,7 +11,7 @@
 #include "app/main_dialog.h"
 #include "shared/resource.h"
 #include "engine/output_globals.h"
-#include "engine/progress_dlg.h"
+#include "outputui/progress_dlg.h"
 #include "project/edit_slots.h"
 #include "project/index_files.h"
 #include "project/project_file.h"

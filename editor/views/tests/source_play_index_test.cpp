@@ -9,7 +9,7 @@
 #include "main_window_test.h"
 
 #include "engine/index_cache.h"
-#include "engine/progress_dlg.h"
+#include "outputui/progress_dlg.h"
 #include "engine/source_job_report.h"
 #include "views/flv_video_wnd.h"
 

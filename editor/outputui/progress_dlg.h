@@ -6,6 +6,7 @@
 // extraction threads, which use the window as their parameter block.
 #pragma once
 
+#include "engine/progress_window.h"
 #include "project/index_files.h"
 
 #include "controls/skin_button.h"
@@ -14,10 +15,6 @@
 #include "controls/skin_progress.h"
 
 #include <cstdint>
-
-// The stop handler that the editor's stop and cancel buttons share: a
-// request to every running job to end (the jobs poll g_playing).
-void progress_cancel();
 
 // The look that the progress window and the analysis window share: a red
 // overall bar and a blue detail bar (range 0 to 100, step 1) under a

@@ -3,7 +3,7 @@
 // channels of the sound of FLV, AVI, SWF and MPEG outputs.
 #pragma once
 
-#include "engine/output_param_page.h"
+#include "outputui/output_param_page.h"
 
 class Cmp3parampage : public Cparampage {
 public:

@@ -2,7 +2,7 @@
 // pages' lists changed, then "确认" or "放弃"; only a confirmed dialog
 // changes the output settings and the settings file, and values a page
 // refuses keep the dialog open. The rules behind the pages on their own.
-#include "engine/output_param_dlg.h"
+#include "outputui/output_param_dlg.h"
 
 #include "shared/resource.h"
 #include "engine/output_globals.h"

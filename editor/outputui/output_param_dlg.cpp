@@ -1,4 +1,4 @@
-#include "engine/output_param_dlg.h"
+#include "outputui/output_param_dlg.h"
 
 #include "shared/resource.h"
 #include "engine/output_types.h"

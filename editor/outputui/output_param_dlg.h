@@ -6,11 +6,11 @@
 // close button change nothing.
 #pragma once
 
-#include "engine/aac_param_page.h"
-#include "engine/mp3_param_page.h"
-#include "engine/mpeg_param_page.h"
+#include "outputui/aac_param_page.h"
+#include "outputui/mp3_param_page.h"
+#include "outputui/mpeg_param_page.h"
 #include "engine/output_params.h"
-#include "engine/video_param_page.h"
+#include "outputui/video_param_page.h"
 
 #include "controls/skin_button.h"
 #include "controls/skin_dialog.h"

@@ -2,7 +2,7 @@
 // and the AMR-NB mode of 3GP outputs.
 #pragma once
 
-#include "engine/output_param_page.h"
+#include "outputui/output_param_page.h"
 
 class Caacparampage : public Cparampage {
 public:

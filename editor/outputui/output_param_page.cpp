@@ -1,4 +1,4 @@
-#include "engine/output_param_page.h"
+#include "outputui/output_param_page.h"
 
 #include "controls/resources.h"
 

@@ -3,7 +3,7 @@
 // (carried out on the UI thread), a range above 65535 with PBM_SETRANGE32,
 // and its cancel button asking the job to stop. Its screenshot is kept as
 // progress_dlg.png.
-#include "engine/progress_dlg.h"
+#include "outputui/progress_dlg.h"
 
 #include "app/editor_resources.h"
 #include "shared/resource.h"

@@ -1,4 +1,4 @@
-#include "engine/aac_param_page.h"
+#include "outputui/aac_param_page.h"
 
 #include "shared/resource.h"
 

@@ -3,7 +3,7 @@
 // output folder.
 #pragma once
 
-#include "engine/output_param_page.h"
+#include "outputui/output_param_page.h"
 
 class Cvideoparampage : public Cparampage {
 public:

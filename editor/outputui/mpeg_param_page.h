@@ -3,7 +3,7 @@
 // multiplexing of the VCD, SVCD, DVD, MPEG-1 and MPEG-2 outputs.
 #pragma once
 
-#include "engine/output_param_page.h"
+#include "outputui/output_param_page.h"
 
 class Cmpegparampage : public Cparampage {
 public:

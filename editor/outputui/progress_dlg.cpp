@@ -1,4 +1,4 @@
-#include "engine/progress_dlg.h"
+#include "outputui/progress_dlg.h"
 
 #include "shared/resource.h"
 #include "project/project_tables.h"
@@ -20,8 +20,6 @@ const dialog_template_registration PROGRESS_TEMPLATE{
     }};
 
 }  // namespace
-
-void progress_cancel() { g_playing = 0; }
 
 void progress_window_style(Cskinlabel& label, Cskinprogress& overall, Cskinprogress& detail) {
   const std::pair<Cskinprogress*, COLORREF> bars[] = {{&overall, 0x0000FF}, {&detail, 0xFF0000}};

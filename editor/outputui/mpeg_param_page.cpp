@@ -1,4 +1,4 @@
-#include "engine/mpeg_param_page.h"
+#include "outputui/mpeg_param_page.h"
 
 #include "shared/resource.h"
 #include "project/project_tables.h"

@@ -1,4 +1,4 @@
-#include "engine/mp3_param_page.h"
+#include "outputui/mp3_param_page.h"
 
 #include "shared/resource.h"
 

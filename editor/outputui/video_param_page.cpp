@@ -1,4 +1,4 @@
-#include "engine/video_param_page.h"
+#include "outputui/video_param_page.h"
 
 #include "shared/resource.h"
 #include "project/project_tables.h"
