@@ -31,9 +31,7 @@ binding_count wave_enmp3_count, wave_enmp2_count, zarvaudiofx_count, zarvnibble_
     zarvmp4encode_count, zarvamr_encode_count, zarvpmp_count, zarvaac_decode_count, zarvx264encode_count, sh263en_count,
     xvidcore_count;
 
-library_rules standard_rules(const char* file_name) {
-  return {file_name, load_text(file_name), -1, box_kind::application};
-}
+library_row standard_rules(const char* file_name) { return application_box(file_name, load_text(file_name), -1); }
 
 std::string named_text(const char* name) { return numbered_text(name); }
 
@@ -96,7 +94,7 @@ void codec_free_zarvnibble() { release(zarvnibble_binding, zarvnibble_count); }
 int codec_load_zarvdvdplex() {
   auto& g = zarvdvdplex_binding;
   using G = zarvdvdplex_binding_rec;
-  const library_rules rules{"zarvdvdplex.dll", load_text("zarvdvdplex.dll"), -1, box_kind::plain_untitled};
+  const library_row rules = plain_untitled_box("zarvdvdplex.dll", load_text("zarvdvdplex.dll"), -1);
   return bind(g, zarvdvdplex_count, rules,
               {slot(g, &G::zarvmplex_begin, "zarvmplex_begin", named_text("mpeg_mplex1"), -2),
                slot(g, &G::zarvmplex_close, "zarvmplex_close", named_text("mpeg_mplex2"), -2),
@@ -109,7 +107,7 @@ int codec_load_mpeg12_encode() {
   auto& g = mpeg12_encode_binding;
   using G = mpeg12_encode_binding_rec;
   // The message names the library by its older file name.
-  const library_rules rules{"mpeg12_encode.dll", load_text("mpeg_encode.dll"), -1, box_kind::plain_untitled};
+  const library_row rules = plain_untitled_box("mpeg12_encode.dll", load_text("mpeg_encode.dll"), -1);
   return bind(g, mpeg12_encode_count, rules,
               {slot(g, &G::mpeg_eninit, "mpeg_eninit", named_text("mpeg_encode1"), -2),
                slot(g, &G::mpeg_encode, "mpeg_encode", named_text("mpeg_encode2"), -2),
@@ -124,7 +122,7 @@ void codec_free_mpeg12_encode() { release(mpeg12_encode_binding, mpeg12_encode_c
 int codec_load_zirezo() {
   auto& g = zirezo_binding;
   using G = zirezo_binding_rec;
-  const library_rules rules{"zirezo.dll", "装载图形zirezo.dll出错", -1, box_kind::application};
+  const library_row rules = application_box("zirezo.dll", "装载图形zirezo.dll出错", -1);
   return bind(g, zirezo_count, rules,
               {slot(g, &G::compress, "compress", "装载图形压缩函数1出错", -2),
                slot(g, &G::uncompress, "uncompress", "装载图形压缩函数2出错", -3)});
@@ -269,7 +267,7 @@ void codec_free_sh263en() { release(sh263en_binding, sh263en_count); }
 int codec_load_xvidcore() {
   auto& g = xvidcore_binding;
   using G = xvidcore_binding_rec;
-  const library_rules rules{"xvidcore.dll", "xvidcore.dll 没有发现", -12, box_kind::plain_editor};
+  const library_row rules = plain_editor_box("xvidcore.dll", "xvidcore.dll 没有发现", -12);
   return bind(g, xvidcore_count, rules,
               {slot(g, &G::xvid_decore, "xvid_decore", "xvidcore.dll 取函数1失败", -13),
                slot(g, &G::xvid_encore, "xvid_encore", "xvidcore.dll 取函数2失败", -13),

@@ -1,10 +1,12 @@
-// The one mechanism behind every loader and release of codec_binding.h:
-// LoadLibraryA of the file, GetProcAddress of each entry in lookup order,
-// the messages and results of the library's row, and the binding count.
+// The editor's rules around the shared binding steps
+// (binding/library_binding.h) for every loader and release of
+// codec_binding.h: a library is counted per job that holds it, and a
+// module left by a failed load that no job holds is loaded afresh.
 #pragma once
 
 #include "codec_binding.h"
-#include "platform/kernel.h"
+
+#include "binding/library_binding.h"
 
 #include <functional>
 #include <mutex>
@@ -13,26 +15,23 @@
 
 namespace codec_binding_detail {
 
-// Which message box a library's loader shows.
-enum class box_kind {
-  application,     // the application's box, captioned with its title
-  plain_untitled,  // no owner, empty caption
-  plain_editor,    // no owner, the editor's caption
-};
+using library_binding::audiofx_text;
+using library_binding::entry_row;
+using library_binding::library_row;
+using library_binding::load_text;
+using library_binding::numbered_text;
 
-struct library_rules {
-  const char* file_name;     // "zirezo.dll"
-  std::string load_message;  // shown when the file cannot be loaded
-  int load_result;
-  box_kind box;
-};
-
-struct entry_rule {
-  const char* name;
-  std::string message;  // shown when the entry is missing
-  int result;
-  std::function<void(FARPROC)> store;
-};
+// The boxes of the editor's libraries: the application's box, or a plain
+// one untitled or with the editor's caption.
+inline library_row application_box(const char* file_name, std::string message, int result) {
+  return {file_name, std::move(message), result, library_binding::box::application, ""};
+}
+inline library_row plain_untitled_box(const char* file_name, std::string message, int result) {
+  return {file_name, std::move(message), result, library_binding::box::plain, ""};
+}
+inline library_row plain_editor_box(const char* file_name, std::string message, int result) {
+  return {file_name, std::move(message), result, library_binding::box::plain, "QuvelFLV编辑器"};
+}
 
 // Bindings that are still held by jobs, per library.
 struct binding_count {
@@ -40,35 +39,24 @@ struct binding_count {
 };
 
 template <typename Group, typename F>
-entry_rule slot(Group& group, F Group::*member, const char* name, std::string message, int result) {
-  return {name, std::move(message), result, [&group, member](FARPROC p) { group.*member = reinterpret_cast<F>(p); }};
+entry_row slot(Group& group, F Group::*member, const char* name, std::string message, int result) {
+  return library_binding::entry(group.*member, name, std::move(message), result);
 }
 
-// The standard texts of a missing entry.
-std::string numbered_text(const std::string& number);  // "取函数" + number + "错误，..."
-std::string audiofx_text(const char* two_digits);      // "取zarvaudiofx.dll函数" + nn + "错误，..."
-std::string load_text(const char* file_name);          // "装载动态库" + file + "错误"
-
-// Binding operations share one lock; the message boxes are shown after it
-// is released so that a box waiting for the user blocks no other job.
-std::mutex& binding_lock();
-std::string library_path(const char* file_name);
-void show_box(box_kind box, const std::string& text);
-
 // Shared steps of every loader; returns 0 or the row's negative result.
-int bind_module(HMODULE& module, binding_count& count, const library_rules& rules,
-                const std::vector<entry_rule>& entries, const std::function<void()>& clear, std::string& message);
+int bind_module(HMODULE& module, binding_count& count, const library_row& rules, const std::vector<entry_row>& entries,
+                const std::function<void()>& clear, library_binding::failure& failure);
 
 template <typename Group>
-int bind(Group& group, binding_count& count, const library_rules& rules, const std::vector<entry_rule>& entries) {
-  std::string message;
+int bind(Group& group, binding_count& count, const library_row& rules, const std::vector<entry_row>& entries) {
+  library_binding::failure failure;
   int result;
   {
-    std::lock_guard lock(binding_lock());
+    std::lock_guard lock(library_binding::lock());
     result = bind_module(
-        group.module, count, rules, entries, [&group] { group = Group{}; }, message);
+        group.module, count, rules, entries, [&group] { group = Group{}; }, failure);
   }
-  if (!message.empty()) show_box(rules.box, message);
+  library_binding::show(failure);
   return result;
 }
 
@@ -76,7 +64,7 @@ void release_module(HMODULE& module, binding_count& count, const std::function<v
 
 template <typename Group>
 void release(Group& group, binding_count& count) {
-  std::lock_guard lock(binding_lock());
+  std::lock_guard lock(library_binding::lock());
   release_module(group.module, count, [&group] { group = Group{}; });
 }
 

@@ -2,10 +2,10 @@
 // and the entries in lookup order with the message number and result of each.
 #include "shared/player_bindings.h"
 
-#include "platform/kernel.h"
-#include "platform/msgbox.h"
+#include "binding/library_binding.h"
 
-#include <map>
+#include "platform/kernel.h"
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,100 +27,41 @@ zirezo_bindings g_zirezo;
 
 namespace {
 
-enum class box { application, plain, none };
-
-// One entry point: where its pointer goes, what a missing one shows.
-struct entry {
-  const char* name;
-  void (*store)(void* slot, FARPROC proc);
-  void* slot;
-  std::string message;  // empty: no message
-  int result;
-  box shown = box::application;
-};
+using library_binding::box;
+using library_binding::entry_row;
+using library_binding::library_row;
 
 template <class F>
-entry slot(F& pointer, const char* name, std::string message, int result = -2, box shown = box::application) {
-  return {name,     [](void* s, FARPROC p) { *static_cast<F*>(s) = reinterpret_cast<F>(p); },
-          &pointer, std::move(message),
-          result,   shown};
+entry_row slot(F& pointer, const char* name, std::string message, int result = -2, box shown = box::as_library) {
+  return library_binding::entry(pointer, name, std::move(message), result, shown);
 }
 
-// The usual text of a missing entry: "取函数" + its number + "错误，...".
-std::string numbered(const char* number) { return std::string("取函数") + number + "错误，请检查是否该版本动态库"; }
-std::string audiofx_numbered(const char* number) {
-  return std::string("取zarvaudiofx.dll函数") + number + "错误，请检查是否该版本动态库";
-}
+std::string numbered(const char* number) { return library_binding::numbered_text(number); }
+std::string audiofx_numbered(const char* number) { return library_binding::audiofx_text(number); }
 
-struct library {
-  const char* file_name;
-  std::string load_message;
-  int load_result = -1;
-  box load_box = box::application;
-  const char* load_caption = "";  // of a plain box
-  bool forget_handle = true;      // the handle is set to 0 before the load
-};
-
-library standard(const char* file_name) { return {file_name, std::string("装载动态库") + file_name + "错误"}; }
+library_row standard(const char* file_name) { return {file_name, library_binding::load_text(file_name)}; }
 
 // An engine thread and the UI thread (a probe) may bind at the same time.
-std::mutex& binding_lock() {
-  static std::mutex m;
-  return m;
-}
-
-std::map<std::string, std::string>& redirects() {
-  static std::map<std::string, std::string> r;
-  return r;
-}
-
-HMODULE load(const char* file_name) {
-  auto it = redirects().find(file_name);
-  return LoadLibraryA(it == redirects().end() ? file_name : it->second.c_str());
-}
-
-void show(box shown, const std::string& text, const char* caption) {
-  if (shown == box::application)
-    AfxMessageBox(text.c_str());
-  else if (shown == box::plain)
-    MessageBoxA(nullptr, text.c_str(), caption, MB_OK);
-}
-
-int bind(HMODULE& module, const library& lib, const std::vector<entry>& entries) {
-  box shown = box::none;
-  std::string text;
-  const char* caption = "";
-  int result = 0;
+// The handle is set to 0 before the load, unless the library's binding
+// keeps it (`forget_handle` false).
+int bind(HMODULE& module, const library_row& lib, const std::vector<entry_row>& entries, bool forget_handle = true) {
+  library_binding::failure failure;
   {
-    std::lock_guard lock(binding_lock());
-    if (lib.forget_handle) module = nullptr;
-    HMODULE loaded = load(lib.file_name);
-    if (loaded == nullptr) {
-      shown = lib.load_box;
-      text = lib.load_message;
-      caption = lib.load_caption;
-      result = lib.load_result;
-    } else {
+    std::lock_guard lock(library_binding::lock());
+    if (forget_handle) module = nullptr;
+    HMODULE loaded = library_binding::load(lib, failure);
+    if (loaded != nullptr) {
       module = loaded;
-      for (const entry& e : entries) {
-        FARPROC proc = GetProcAddress(loaded, e.name);
-        if (proc == nullptr) {
-          shown = e.message.empty() ? box::none : e.shown;
-          text = e.message;
-          result = e.result;
-          break;
-        }
-        e.store(e.slot, proc);
-      }
+      library_binding::look_up(loaded, lib, entries, true, failure);
     }
   }
-  if (result != 0) show(shown, text, caption);
-  return result;
+  library_binding::show(failure);
+  return failure.result;
 }
 
 template <class Group>
 void unbind(Group& group) {
-  std::lock_guard lock(binding_lock());
+  std::lock_guard lock(library_binding::lock());
   if (group.module != nullptr) FreeLibrary(group.module);
   group = Group{};
 }
@@ -306,9 +247,10 @@ int bind_h263decode() {
 
 int bind_xvidcore() {
   auto& g = g_xvidcore;
-  return bind(g.module, {"xvidcore.dll", "xvidcore.dll not found", -12, box::plain, "Error", false},
+  return bind(g.module, {"xvidcore.dll", "xvidcore.dll not found", -12, box::plain, "Error"},
               {slot(g.xvid_decore, "xvid_decore", "", -13), slot(g.xvid_encore, "xvid_encore", "", -13),
-               slot(g.xvid_global, "xvid_global", "", -14)});
+               slot(g.xvid_global, "xvid_global", "", -14)},
+              false);
 }
 
 int bind_sh263dec() {
@@ -323,8 +265,8 @@ int bind_sh263dec() {
 
 int bind_zirezo() {
   auto& g = g_zirezo;
-  return bind(g.module, {"zirezo.dll", "load zirezo.dll error", -1, box::application, "", false},
-              {slot(g.uncompress, "uncompress", "load proc error", -3)});
+  return bind(g.module, {"zirezo.dll", "load zirezo.dll error", -1, box::application, ""},
+              {slot(g.uncompress, "uncompress", "load proc error", -3)}, false);
 }
 
 void unbind_zarvpsvideo() { unbind(g_zarvpsvideo); }
@@ -333,7 +275,7 @@ int zarvpsvideo_picture_count() {
   // The engine thread binds and releases the library while the UI thread's
   // timer asks: the lock keeps it from calling an entry point not yet
   // stored or in a library already freed.
-  std::lock_guard lock(binding_lock());
+  std::lock_guard lock(library_binding::lock());
   const auto& g = g_zarvpsvideo;
   return g.module != nullptr && g.mpeg_getpicnum != nullptr ? g.mpeg_getpicnum() : -1;
 }
@@ -349,10 +291,4 @@ void unbind_zarvpmp() { unbind(g_zarvpmp); }
 void unbind_zirezo() { unbind(g_zirezo); }
 void unbind_xvidcore() { unbind(g_xvidcore); }
 
-void player_binding_redirect(const char* file_name, const char* path) {
-  std::lock_guard lock(binding_lock());
-  if (path == nullptr)
-    redirects().erase(file_name);
-  else
-    redirects()[file_name] = path;
-}
+void player_binding_redirect(const char* file_name, const char* path) { library_binding::redirect(file_name, path); }
