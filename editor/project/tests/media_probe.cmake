@@ -28,7 +28,7 @@ add_test(NAME media_probe_fuzz_seeds COMMAND sh -c
    ${ff} ${picture} ${tone} -t 0.6 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -f flv seed_h264.flv && \
    ${ff} ${picture} ${tone} -t 0.6 -c:v flv -c:a libmp3lame -f swf seed.swf && \
    ${ff} ${tone} -t 0.3 -c:a libmp3lame -f mp3 seed.mp3 && \
-   sh ${CMAKE_SOURCE_DIR}/libs/pmp/fuzz/make_seeds.sh ${media_probe_seeds}")
+   sh ${CMAKE_SOURCE_DIR}/libs/pmp/tests/fuzz/make_seeds.sh ${media_probe_seeds}")
 set_tests_properties(media_probe_fuzz_seeds PROPERTIES FIXTURES_SETUP media_probe_seeds)
 zarv_add_fuzzer(media_probe_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_probe_fuzz.cpp

@@ -1,6 +1,6 @@
 // Writes the MIDI reader's fuzz seeds into the folder given: a type 0 and a
 // type 1 song and one whose track breaks off inside a SysEx.
-#include "../tests/midi_song.h"
+#include "../midi_song.h"
 
 #include <cstdio>
 #include <filesystem>
