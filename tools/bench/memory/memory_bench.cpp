@@ -102,7 +102,8 @@ bool make_fixtures(fixtures& f) {
                                 "-t 1.5 -c:v amv -pix_fmt yuvj420p -c:a adpcm_ima_amv -ac 1 -block_size 2205 "
                                 "-strict -1 -f amv");
   const std::string seeds = zarvtest::temp_path("pmp");
-  if (zarvtest::run_quiet("sh " ZARV_SOURCE_TREE "/libs/pmp/tests/fuzz/make_seeds.sh " + seeds)) f.mtv = seeds + "/seed.mtv";
+  if (zarvtest::run_quiet("sh " ZARV_SOURCE_TREE "/libs/pmp/tests/fuzz/make_seeds.sh " + seeds))
+    f.mtv = seeds + "/seed.mtv";
   for (const std::string* p :
        {&f.avi, &f.mjpeg_avi, &f.png_avi, &f.ps, &f.ts, &f.vob, &f.mp3, &f.ac3, &f.ima_wav, &f.amv, &f.mtv})
     if (p->empty()) return false;
