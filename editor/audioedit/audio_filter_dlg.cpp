@@ -262,11 +262,16 @@ void Caudiofilterdlg::enable_controls(BOOL on) {
     w->EnableWindow(on);
 }
 
-LRESULT Caudiofilterdlg::on_editcmd(WPARAM code, LPARAM) {
-  if (code == CMD_EDIT_RENDER_PROGRESS) {
-    waveform.finish();
-    enable_controls(TRUE);
-  }
+LRESULT Caudiofilterdlg::on_editcmd(WPARAM code, LPARAM argument) {
+  // The waveform's thread has drawn the effect: the controls come back.
+  static constexpr command_row<Caudiofilterdlg> COMMANDS[] = {
+      {CMD_EDIT_RENDER_PROGRESS,
+       [](Caudiofilterdlg& d, UINT, LPARAM) {
+         d.waveform.finish();
+         d.enable_controls(TRUE);
+       }},
+  };
+  dispatch_command(COMMANDS, *this, UINT(code), argument, false);
   return 0;
 }
 

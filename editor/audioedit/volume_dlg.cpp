@@ -250,11 +250,16 @@ void Cvolumedlg::enable_controls(BOOL on) {
     w->EnableWindow(on);
 }
 
-LRESULT Cvolumedlg::on_editcmd(WPARAM code, LPARAM) {
-  if (code == CMD_EDIT_RENDER_PROGRESS) {
-    waveform.finish();
-    enable_controls(TRUE);
-  }
+LRESULT Cvolumedlg::on_editcmd(WPARAM code, LPARAM argument) {
+  // The waveform's thread has drawn the effect: the controls come back.
+  static constexpr command_row<Cvolumedlg> COMMANDS[] = {
+      {CMD_EDIT_RENDER_PROGRESS,
+       [](Cvolumedlg& d, UINT, LPARAM) {
+         d.waveform.finish();
+         d.enable_controls(TRUE);
+       }},
+  };
+  dispatch_command(COMMANDS, *this, UINT(code), argument, false);
   return 0;
 }
 

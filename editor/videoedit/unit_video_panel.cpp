@@ -558,23 +558,35 @@ void Cunitvideopanel::store_report(int which, int code, LPARAM action) {
 }
 
 LRESULT Cunitvideopanel::on_editcmd(WPARAM code, LPARAM action) {
-  if (code == CMD_EDIT_SHOW_FRAME) {
-    draw_frame(reinterpret_cast<const Crgbimage*>(action));
-    return 0;
-  }
-  const int which = effect_report_dialog(int(code));
-  if (which == EFFECT_DIALOG_NONE) return 0;
-  switch (action) {
-    case EDITACT_PLAY: start_preview(which, int(code)); break;
-    case EDITACT_STOP: stop_and_join(); break;
-    case EDITACT_ADD:
-    case EDITACT_MODIFY: store_report(which, int(code), action); break;
-    case EDITACT_CLOSE:
-      close_editor(which);
-      free_overlay_frames();
-      break;
-    default: break;
-  }
+  using row = command_row<Cunitvideopanel>;
+  // What a dialog reports (EDITACT, the row's code), given its report code.
+  static constexpr row REPORTS[] = {
+      {UINT(EDITACT_PLAY),
+       [](Cunitvideopanel& p, UINT, LPARAM report) { p.start_preview(effect_report_dialog(int(report)), int(report)); }},
+      {UINT(EDITACT_STOP), [](Cunitvideopanel& p, UINT, LPARAM) { p.stop_and_join(); }},
+      {UINT(EDITACT_ADD), [](Cunitvideopanel& p, UINT, LPARAM report) { p.store_report(effect_report_dialog(int(report)), int(report), EDITACT_ADD); }},
+      {UINT(EDITACT_MODIFY),
+       [](Cunitvideopanel& p, UINT, LPARAM report) { p.store_report(effect_report_dialog(int(report)), int(report), EDITACT_MODIFY); }},
+      {UINT(EDITACT_CLOSE),
+       [](Cunitvideopanel& p, UINT, LPARAM report) {
+         p.close_editor(effect_report_dialog(int(report)));
+         p.free_overlay_frames();
+       }},
+  };
+  // The reports store into the unit only after the panel's preview (the one job here) has ended.
+  static constexpr auto report = [](Cunitvideopanel& p, UINT code, LPARAM act) {
+    dispatch_choice(REPORTS, p, act, LPARAM(code), false);
+  };
+  static constexpr row COMMANDS[] = {
+      {CMD_EDIT_SHOW_FRAME,
+       [](Cunitvideopanel& p, UINT, LPARAM frame) { p.draw_frame(reinterpret_cast<const Crgbimage*>(frame)); }},
+      {CMD_EDIT_SECOND_VIDEO, report},
+      {CMD_EDIT_PICTURE_OVERLAY, report},
+      {CMD_EDIT_TEXT_OVERLAY, report},
+      {CMD_EDIT_EFFECT_DIALOG, report},
+      {CMD_EDIT_SHAPE_DIALOG, report},
+  };
+  dispatch_command(COMMANDS, *this, UINT(code), action, false);
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -378,10 +379,15 @@ void myeditoutview::play_position(int u, int p) {
 }
 
 LRESULT myeditoutview::on_editcmd(WPARAM code, LPARAM argument) {
-  if (code == TIMELINE_CMD_HOME) {
-    ScrollToPosition(POINT{1, 0});
-  } else if (code >= TIMELINE_CMD_UNIT_POSITION) {
-    play_position(static_cast<int>(code - TIMELINE_CMD_UNIT_POSITION), static_cast<int>(argument));
-  }
+  using row = command_row<myeditoutview>;
+  static constexpr row COMMANDS[] = {
+      {TIMELINE_CMD_HOME, [](myeditoutview& v, UINT, LPARAM) { v.ScrollToPosition(POINT{1, 0}); }},
+      {TIMELINE_CMD_UNIT_POSITION, std::numeric_limits<UINT>::max(),
+       [](myeditoutview& v, UINT code, LPARAM at) {
+         v.play_position(static_cast<int>(code - TIMELINE_CMD_UNIT_POSITION), static_cast<int>(at));
+       },
+       while_running::allowed},
+  };
+  dispatch_command(COMMANDS, *this, UINT(code), argument, false);
   return 0;
 }
