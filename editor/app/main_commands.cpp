@@ -41,13 +41,13 @@ void calling(D& d, UINT, LPARAM) {
   (d.*handler)();
 }
 const cmd_main_row FILE_ACTIONS[] = {
-    {UINT(FILEACT_OPEN), calling<&D::on_file_open>},   {UINT(FILEACT_CONVERT), calling<&D::on_file_convert>},
-    {UINT(FILEACT_PLAY), calling<&D::on_file_play>},   {UINT(FILEACT_PAUSE), calling<&D::on_file_pause>},
-    {UINT(FILEACT_STOP), calling<&D::on_file_stop>},
+    {UINT(FILEACT_OPEN), calling<&D::on_file_open>},  // its windows in a slot
+    {UINT(FILEACT_CONVERT), calling<&D::on_file_convert>},
+    {UINT(FILEACT_PLAY), calling<&D::on_file_play>},
+    {UINT(FILEACT_PAUSE), calling<&D::on_file_pause>},
+    {UINT(FILEACT_STOP), calling<&D::on_file_stop>},  // every running job
 };
-void file_action(D& d, UINT, LPARAM action) {
-  dispatch_choice(FILE_ACTIONS, d, action, 0, false);
-}
+void file_action(D& d, UINT, LPARAM action) { dispatch_choice(FILE_ACTIONS, d, action, 0, false); }
 void file_list(D& d, UINT, LPARAM action) { d.on_file_list(action); }
 
 // Opening a file's windows and starting a conversion touch the tables; the

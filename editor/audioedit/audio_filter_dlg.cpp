@@ -263,13 +263,8 @@ void Caudiofilterdlg::enable_controls(BOOL on) {
 }
 
 LRESULT Caudiofilterdlg::on_editcmd(WPARAM code, LPARAM argument) {
-  // The waveform's thread has drawn the effect: the controls come back.
   static constexpr command_row<Caudiofilterdlg> COMMANDS[] = {
-      {CMD_EDIT_RENDER_PROGRESS,
-       [](Caudiofilterdlg& d, UINT, LPARAM) {
-         d.waveform.finish();
-         d.enable_controls(TRUE);
-       }},
+      {CMD_EDIT_RENDER_PROGRESS, effect_waveform_reported<Caudiofilterdlg, &Caudiofilterdlg::enable_controls>},
   };
   dispatch_command(COMMANDS, *this, UINT(code), argument, false);
   return 0;

@@ -251,13 +251,8 @@ void Cvolumedlg::enable_controls(BOOL on) {
 }
 
 LRESULT Cvolumedlg::on_editcmd(WPARAM code, LPARAM argument) {
-  // The waveform's thread has drawn the effect: the controls come back.
   static constexpr command_row<Cvolumedlg> COMMANDS[] = {
-      {CMD_EDIT_RENDER_PROGRESS,
-       [](Cvolumedlg& d, UINT, LPARAM) {
-         d.waveform.finish();
-         d.enable_controls(TRUE);
-       }},
+      {CMD_EDIT_RENDER_PROGRESS, effect_waveform_reported<Cvolumedlg, &Cvolumedlg::enable_controls>},
   };
   dispatch_command(COMMANDS, *this, UINT(code), argument, false);
   return 0;

@@ -422,11 +422,10 @@ LRESULT Cfxeditdlg::on_edit_command(WPARAM code, LPARAM argument) {
                             d.range_frames.sel_end);
   };
   static constexpr command_row<D> COMMANDS[] = {
-      {CMD_OVERLAY_DRAG, dragged},
-      {CMD_EDIT_PLAYBACK, playback},
-      {CMD_EDIT_POSITION, position},
-      {CMD_EDIT_SEL_START, take_pick},
-      {CMD_EDIT_SEL_END, take_pick},
+      {CMD_OVERLAY_DRAG, dragged},    // the placement rectangle was dragged
+      {CMD_EDIT_PLAYBACK, playback},  // a playback started (1) or ended (2)
+      {CMD_EDIT_POSITION, position},  // the range view's playback moved on: the preview follows
+      {CMD_EDIT_SEL_START, take_pick}, {CMD_EDIT_SEL_END, take_pick},
   };
   // A dialog's own codes come first.
   if (!on_own_command(code, argument)) dispatch_command(COMMANDS, *this, UINT(code), argument, false);

@@ -558,28 +558,32 @@ void Cunitvideopanel::store_report(int which, int code, LPARAM action) {
 }
 
 LRESULT Cunitvideopanel::on_editcmd(WPARAM code, LPARAM action) {
-  using row = command_row<Cunitvideopanel>;
+  using P = Cunitvideopanel;
+  using row = command_row<P>;
   // What a dialog reports (EDITACT, the row's code), given its report code.
+  static constexpr auto preview = [](P& p, UINT, LPARAM report) {
+    p.start_preview(effect_report_dialog(int(report)), int(report));
+  };
+  static constexpr auto store = [](P& p, UINT act, LPARAM report) {
+    p.store_report(effect_report_dialog(int(report)), int(report), LPARAM(act));
+  };
+  static constexpr auto close = [](P& p, UINT, LPARAM report) {
+    p.close_editor(effect_report_dialog(int(report)));
+    p.free_overlay_frames();
+  };
   static constexpr row REPORTS[] = {
-      {UINT(EDITACT_PLAY),
-       [](Cunitvideopanel& p, UINT, LPARAM report) { p.start_preview(effect_report_dialog(int(report)), int(report)); }},
-      {UINT(EDITACT_STOP), [](Cunitvideopanel& p, UINT, LPARAM) { p.stop_and_join(); }},
-      {UINT(EDITACT_ADD), [](Cunitvideopanel& p, UINT, LPARAM report) { p.store_report(effect_report_dialog(int(report)), int(report), EDITACT_ADD); }},
-      {UINT(EDITACT_MODIFY),
-       [](Cunitvideopanel& p, UINT, LPARAM report) { p.store_report(effect_report_dialog(int(report)), int(report), EDITACT_MODIFY); }},
-      {UINT(EDITACT_CLOSE),
-       [](Cunitvideopanel& p, UINT, LPARAM report) {
-         p.close_editor(effect_report_dialog(int(report)));
-         p.free_overlay_frames();
-       }},
+      {UINT(EDITACT_PLAY), preview},  // the effect being edited
+      {UINT(EDITACT_STOP), [](P& p, UINT, LPARAM) { p.stop_and_join(); }},
+      {UINT(EDITACT_ADD), store},     // confirmed: a new effect
+      {UINT(EDITACT_MODIFY), store},  // confirmed: the changed one
+      {UINT(EDITACT_CLOSE), close},
   };
   // The reports store into the unit only after the panel's preview (the one job here) has ended.
-  static constexpr auto report = [](Cunitvideopanel& p, UINT code, LPARAM act) {
+  static constexpr auto report = [](P& p, UINT code, LPARAM act) {
     dispatch_choice(REPORTS, p, act, LPARAM(code), false);
   };
   static constexpr row COMMANDS[] = {
-      {CMD_EDIT_SHOW_FRAME,
-       [](Cunitvideopanel& p, UINT, LPARAM frame) { p.draw_frame(reinterpret_cast<const Crgbimage*>(frame)); }},
+      {CMD_EDIT_SHOW_FRAME, [](P& p, UINT, LPARAM frame) { p.draw_frame(reinterpret_cast<const Crgbimage*>(frame)); }},
       {CMD_EDIT_SECOND_VIDEO, report},
       {CMD_EDIT_PICTURE_OVERLAY, report},
       {CMD_EDIT_TEXT_OVERLAY, report},

@@ -381,7 +381,10 @@ void myeditoutview::play_position(int u, int p) {
 LRESULT myeditoutview::on_editcmd(WPARAM code, LPARAM argument) {
   using row = command_row<myeditoutview>;
   static constexpr row COMMANDS[] = {
-      {TIMELINE_CMD_HOME, [](myeditoutview& v, UINT, LPARAM) { v.ScrollToPosition(POINT{1, 0}); }},
+      {TIMELINE_CMD_HOME,
+       [](myeditoutview& v, UINT, LPARAM) {
+         v.ScrollToPosition(POINT{1, 0});
+       }},
       {TIMELINE_CMD_UNIT_POSITION, std::numeric_limits<UINT>::max(),
        [](myeditoutview& v, UINT code, LPARAM at) {
          v.play_position(static_cast<int>(code - TIMELINE_CMD_UNIT_POSITION), static_cast<int>(at));

@@ -339,11 +339,11 @@ struct menu_case {
   const char* what;
   LPARAM choice;
   int context_unit;
-  int answer;                          // the delete question's answer, 0 when none is asked
-  std::vector<int> slots;              // the units' slots afterwards, in order
-  int clip_slot;                       // the copied slot afterwards
-  bool modifying;                      // the unit list's modify button is down afterwards
-  std::vector<std::string> calls;      // what it asked of the windows
+  int answer;                      // the delete question's answer, 0 when none is asked
+  std::vector<int> slots;          // the units' slots afterwards, in order
+  int clip_slot;                   // the copied slot afterwards
+  bool modifying;                  // the unit list's modify button is down afterwards
+  std::vector<std::string> calls;  // what it asked of the windows
 };
 
 // Three units, of slots 0, 1 and 2, the last one ticked; nothing copied.
