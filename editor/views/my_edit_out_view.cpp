@@ -340,8 +340,7 @@ void myeditoutview::OnRButtonUp(UINT flags, CPoint point) {
 }
 
 void myeditoutview::on_unit_menu_command(UINT id) {
-  const LPARAM code = unit_menu_code(id);
-  if (picked_unit >= 0 && code > 0) ::SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_UNIT_MENU, code);
+  if (picked_unit >= 0) send_unit_menu_command(id);
 }
 
 void myeditoutview::OnMouseMove(UINT flags, CPoint point) {
