@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -229,19 +231,17 @@ TEST_F(OutputJourney, TheTimelinesUnitMenuActsOnTheUnitRightClicked) {
     const exit_at_end leave{d};
     use_test_output_folder();
     build_project(d);
-    Coutputbar& bar = *d.output_bar;
-    myeditoutview& view = *bar.view;
-    // Scale 1: 50 pixels a second, the second unit from 50 on.
-    bar.scale_combo.SendMessage(CB_SETCURSEL, 1);
-    ::SendMessageA(bar.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_OUTPUT_BAR_SCALE, CBN_SELCHANGE),
-                   reinterpret_cast<LPARAM>(bar.scale_combo.m_hWnd));
-    ASSERT_EQ(view.scale, 1);
-    ui_test::click(view.m_hWnd, 10, 20);
+    myeditoutview& view = *d.output_bar->view;
     const int first = g_unit_table[0].slot, second = g_unit_table[1].slot;
-    ASSERT_EQ(d.cur_slot, first);
+    // Three pixels a frame: the second unit's third frame lies past the first unit's frames.
+    const timeline_data& timeline = view.data();
+    const auto first_frames = std::count_if(timeline.frames.begin(), timeline.frames.end(),
+                                            [&](const auto& f) { return f.unit_number == first; });
+    ASSERT_EQ(view.scale, 0);
+    const int x = 3 * (int(first_frames) + 2) - view.GetScrollPosition().x;
     // "移动选择FLV单元到开始位置" on the second unit: it moves to the start and is the ticked one.
     ui_test::act_in_menu({[] { ui_test::click_menu_item(9); }});
-    ::SendMessageA(view.m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(70, 20));
+    ::SendMessageA(view.m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(x, 20));
     ASSERT_TRUE(ui_test::pump_until([&] { return g_unit_table[0].slot == second; }, 5000));
     EXPECT_EQ(g_unit_table[1].slot, first);
     EXPECT_EQ(d.cur_slot, second);
