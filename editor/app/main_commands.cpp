@@ -35,16 +35,19 @@ void set_context_unit(D& d, UINT, LPARAM unit) { d.set_context_unit(int(unit)); 
 void timeline_refresh(D& d, UINT, LPARAM) { d.on_timeline_refresh(); }
 void show_thumb(D& d, UINT code, LPARAM frame) { d.on_show_thumb(int(code - CMD_MAIN_SHOW_THUMB), int(frame)); }
 
-void file_action(D& d, UINT, LPARAM action) {
-  switch (action) {
-    case FILEACT_OPEN: d.on_file_open(); break;
-    case FILEACT_CONVERT: d.on_file_convert(); break;
-    case FILEACT_PLAY: d.on_file_play(); break;
-    case FILEACT_PAUSE: d.on_file_pause(); break;
-    case FILEACT_STOP: d.on_file_stop(); break;
-    default: break;
-  }
+// The file actions, one row per FILEACT argument.
+template <void (D::*handler)()>
+void calling(D& d, UINT, LPARAM) {
+  (d.*handler)();
 }
+const cmd_main_row FILE_ACTIONS[] = {
+    {UINT(FILEACT_OPEN), calling<&D::on_file_open>},  // its windows in a slot
+    {UINT(FILEACT_CONVERT), calling<&D::on_file_convert>},
+    {UINT(FILEACT_PLAY), calling<&D::on_file_play>},
+    {UINT(FILEACT_PAUSE), calling<&D::on_file_pause>},
+    {UINT(FILEACT_STOP), calling<&D::on_file_stop>},  // every running job
+};
+void file_action(D& d, UINT, LPARAM action) { dispatch_choice(FILE_ACTIONS, d, action, 0, false); }
 void file_list(D& d, UINT, LPARAM action) { d.on_file_list(action); }
 
 // Opening a file's windows and starting a conversion touch the tables; the

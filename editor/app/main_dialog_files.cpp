@@ -314,13 +314,15 @@ void file_rows_take_ui_colour(Cmaindialog& d) {
 }
 
 void Cmaindialog::on_file_list(LPARAM action) {
-  switch (action) {
-    case FILELIST_ADD: file_list_add(*this); break;
-    case FILELIST_DELETE: file_list_delete(*this); break;
-    case FILELIST_SAVE: file_list_write(file_list_path().c_str(), g_infile_table, g_infile_count); break;
-    case FILELIST_LOAD: file_list_load(*this); break;
-    default: break;
-  }
+  using D = Cmaindialog;
+  static constexpr command_row<D> ACTIONS[] = {
+      {UINT(FILELIST_ADD), [](D& d, UINT, LPARAM) { file_list_add(d); }},
+      {UINT(FILELIST_DELETE), [](D& d, UINT, LPARAM) { file_list_delete(d); }},
+      {UINT(FILELIST_SAVE),
+       [](D&, UINT, LPARAM) { file_list_write(file_list_path().c_str(), g_infile_table, g_infile_count); }},
+      {UINT(FILELIST_LOAD), [](D& d, UINT, LPARAM) { file_list_load(d); }},
+  };
+  dispatch_choice(ACTIONS, *this, action, 0, false);
 }
 
 // The analysis window decodes the file once and completes its index files

@@ -255,52 +255,79 @@ void Cmaindialog::on_unit_clipboard(LPARAM action) {
                                  slot_selection_start_s(slot), slot_selection_end_s(slot)));
 }
 
+// ---- the unit menu ------------------------------------------------------------------------------
+
+namespace {
+
+// Each choice of the unit menu (its UNITMENU code) is one row that carries
+// the choice out on the context unit u. A row that needs u's record runs
+// only while u is a unit of the table, and is given u's slot.
+using unit_menu_row = command_row<Cmaindialog>;
+
+template <void (*action)(Cmaindialog& d, int unit, int slot)>
+void on_context_unit(Cmaindialog& d, UINT, LPARAM unit) {
+  if (int(unit) < g_unit_count) action(d, int(unit), g_unit_table[unit].slot);
+}
+
+void paste_at(Cmaindialog& d, int u, int) { paste_unit(d, u); }
+
+void confirm_delete(Cmaindialog& d, int u, int slot) {
+  const unit_rec& unit = g_unit_table[u];
+  const std::string text = text_printf("确认删除FLV单元[%d] 文件%s 时间[%.2f到%.2f秒]的FLV单元记录(Y/N)", u,
+                                       unit.source_path, unit.video_start_ms * 0.001, unit.video_end_ms * 0.001);
+  if (MessageBoxA(d.m_hWnd, text.c_str(), "删除FLV编辑单元记录", MB_YESNO | MB_ICONQUESTION) == IDYES)
+    d.on_unit_delete(slot);
+}
+
+void modify(Cmaindialog& d, int, int slot) {
+  d.unit_list_panel.modify_button.set_check(TRUE, TRUE);
+  d.on_unit_modify(slot);
+}
+
+void play(Cmaindialog& d, int, int slot) {
+  if (g_playing == 0) d.on_unit_play(slot);
+}
+
+void move_forward(Cmaindialog& d, int, int slot) { d.on_unit_move_forward(slot); }
+void move_back(Cmaindialog& d, int, int slot) { d.on_unit_move_back(slot); }
+
+void move_first(Cmaindialog& d, int u, int) {
+  if (::unit_move_first(u)) refresh_sequence(d, g_unit_table[0].slot);
+}
+
+void move_last(Cmaindialog& d, int u, int) {
+  if (::unit_move_last(u)) refresh_sequence(d, g_unit_table[g_unit_count - 1].slot);
+}
+
+// The video window asks for the new sound: a slot whose windows are gone gets them again first.
+void change_sound(Cmaindialog& d, int, int slot) {
+  if (g_slot_table[slot].video_wnd == nullptr) slot_windows_open_missing(d, true);
+  if (g_slot_table[slot].video_wnd == nullptr || g_source_windows.edit_sound == nullptr) return;
+  modify(d, -1, slot);
+  g_source_windows.edit_sound(slot);
+}
+
+const unit_menu_row UNIT_MENU_ROWS[] = {
+    {UNITMENU_PASTE_APPEND, [](Cmaindialog& d, UINT, LPARAM) { d.on_unit_clipboard(CLIPBOARD_PASTE); }},
+    {UNITMENU_PASTE_INSERT, on_context_unit<paste_at>},
+    {UNITMENU_DELETE, on_context_unit<confirm_delete>},
+    {UNITMENU_MODIFY, on_context_unit<modify>},
+    {UNITMENU_COPY, [](Cmaindialog& d, UINT, LPARAM) { d.on_unit_clipboard(CLIPBOARD_COPY); }},
+    {UNITMENU_PLAY, on_context_unit<play>},
+    {UNITMENU_MOVE_FIRST, on_context_unit<move_first>},
+    {UNITMENU_MOVE_LAST, on_context_unit<move_last>},
+    {UNITMENU_MOVE_FORWARD, on_context_unit<move_forward>},
+    {UNITMENU_MOVE_BACK, on_context_unit<move_back>},
+    {UNITMENU_EDIT_VIDEO, [](Cmaindialog& d, UINT, LPARAM) { d.unit_video_panel.on_edit_video(); }},
+    {UNITMENU_EDIT_AUDIO, [](Cmaindialog& d, UINT, LPARAM) { d.unit_audio_panel.on_edit_audio(); }},
+    {UNITMENU_MODIFY_AUDIO, on_context_unit<change_sound>},
+};
+
+}  // namespace
+
+// The whole menu is refused while a job runs (CMD_MAIN_TABLE), so its rows run only when none does.
 void Cmaindialog::on_unit_menu(LPARAM command) {
-  const int u = context_unit;
-  if (u < 0) return;
-  const bool needs_unit = command != UNITMENU_PASTE_APPEND && command != UNITMENU_COPY &&
-                          command != UNITMENU_EDIT_VIDEO && command != UNITMENU_EDIT_AUDIO;
-  if (needs_unit && u >= g_unit_count) return;
-  const int slot = u < g_unit_count ? g_unit_table[u].slot : -1;
-  switch (command) {
-    case UNITMENU_PASTE_APPEND: send_self(CMD_MAIN_UNIT_CLIPBOARD, CLIPBOARD_PASTE); break;
-    case UNITMENU_PASTE_INSERT: paste_unit(*this, u); break;
-    case UNITMENU_DELETE: {
-      const unit_rec& unit = g_unit_table[u];
-      const std::string text = text_printf("确认删除FLV单元[%d] 文件%s 时间[%.2f到%.2f秒]的FLV单元记录(Y/N)", u,
-                                           unit.source_path, unit.video_start_ms * 0.001, unit.video_end_ms * 0.001);
-      if (MessageBoxA(m_hWnd, text.c_str(), "删除FLV编辑单元记录", MB_YESNO | MB_ICONQUESTION) == IDYES)
-        send_self(CMD_MAIN_UNIT_DELETE, slot);
-      break;
-    }
-    case UNITMENU_MODIFY:
-      unit_list_panel.modify_button.set_check(TRUE, TRUE);
-      send_self(CMD_MAIN_UNIT_MODIFY, slot);
-      break;
-    case UNITMENU_COPY: send_self(CMD_MAIN_UNIT_CLIPBOARD, CLIPBOARD_COPY); break;
-    case UNITMENU_PLAY:
-      if (g_playing == 0) send_self(CMD_MAIN_UNIT_PLAY, slot);
-      break;
-    case UNITMENU_MOVE_FIRST:
-      if (::unit_move_first(u)) refresh_sequence(*this, g_unit_table[0].slot);
-      break;
-    case UNITMENU_MOVE_LAST:
-      if (::unit_move_last(u)) refresh_sequence(*this, g_unit_table[g_unit_count - 1].slot);
-      break;
-    case UNITMENU_MOVE_FORWARD: send_self(CMD_MAIN_UNIT_MOVE_FORWARD, slot); break;
-    case UNITMENU_MOVE_BACK: send_self(CMD_MAIN_UNIT_MOVE_BACK, slot); break;
-    case UNITMENU_EDIT_VIDEO: unit_video_panel.on_edit_video(); break;
-    case UNITMENU_EDIT_AUDIO: unit_audio_panel.on_edit_audio(); break;
-    case UNITMENU_MODIFY_AUDIO:
-      // The video window asks for the new sound: a slot whose windows are gone gets them again first.
-      if (g_slot_table[slot].video_wnd == nullptr) slot_windows_open_missing(*this, true);
-      if (g_slot_table[slot].video_wnd == nullptr || g_source_windows.edit_sound == nullptr) break;
-      unit_list_panel.modify_button.set_check(TRUE, TRUE);
-      send_self(CMD_MAIN_UNIT_MODIFY, slot);
-      g_source_windows.edit_sound(slot);
-      break;
-    default: break;
-  }
+  if (context_unit >= 0) dispatch_choice(UNIT_MENU_ROWS, *this, command, context_unit, false);
 }
 
 // ---- unit selection and modify mode -------------------------------------------------------------

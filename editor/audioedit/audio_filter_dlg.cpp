@@ -262,11 +262,11 @@ void Caudiofilterdlg::enable_controls(BOOL on) {
     w->EnableWindow(on);
 }
 
-LRESULT Caudiofilterdlg::on_editcmd(WPARAM code, LPARAM) {
-  if (code == CMD_EDIT_RENDER_PROGRESS) {
-    waveform.finish();
-    enable_controls(TRUE);
-  }
+LRESULT Caudiofilterdlg::on_editcmd(WPARAM code, LPARAM argument) {
+  static constexpr command_row<Caudiofilterdlg> COMMANDS[] = {
+      {CMD_EDIT_RENDER_PROGRESS, effect_waveform_reported<Caudiofilterdlg, &Caudiofilterdlg::enable_controls>},
+  };
+  dispatch_command(COMMANDS, *this, UINT(code), argument, false);
   return 0;
 }
 

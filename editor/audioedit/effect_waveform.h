@@ -71,3 +71,12 @@ private:
   effect_filter_state filter_;
   effect_levels result_;
 };
+
+// The command row handler of a dialog showing an effect_waveform for its
+// worker's report (CMD_EDIT_RENDER_PROGRESS): the levels go in and the
+// dialog's controls, off while the worker ran, come back.
+template <class Dialog, void (Dialog::*enable_controls)(BOOL on)>
+void effect_waveform_reported(Dialog& dialog, UINT, LPARAM) {
+  dialog.waveform.finish();
+  (dialog.*enable_controls)(TRUE);
+}

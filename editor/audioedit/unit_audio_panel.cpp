@@ -467,12 +467,15 @@ int Cunitaudiopanel::append_pending(int fx_index, const std::vector<double>* wit
 // ---- the dialogs' reports ----------------------------------------------------------------------------
 
 LRESULT Cunitaudiopanel::on_editcmd(WPARAM code, LPARAM argument) {
-  switch (code) {
-    case CMD_EDIT_SHAPE_DIALOG: on_volume_report(argument); break;
-    case CMD_EDIT_EFFECT_DIALOG: on_filter_report(argument); break;
-    case CMD_EDIT_PLAYBACK: enable_dialog_controls(argument == 2 ? TRUE : FALSE); break;
-    default: break;
-  }
+  // The reports store into the unit only through the panel's own add and
+  // modify steps, which the preview (the one job here) has ended first.
+  static constexpr command_row<Cunitaudiopanel> COMMANDS[] = {
+      {CMD_EDIT_SHAPE_DIALOG, [](Cunitaudiopanel& p, UINT, LPARAM action) { p.on_volume_report(action); }},
+      {CMD_EDIT_EFFECT_DIALOG, [](Cunitaudiopanel& p, UINT, LPARAM action) { p.on_filter_report(action); }},
+      {CMD_EDIT_PLAYBACK,
+       [](Cunitaudiopanel& p, UINT, LPARAM state) { p.enable_dialog_controls(state == 2 ? TRUE : FALSE); }},
+  };
+  dispatch_command(COMMANDS, *this, UINT(code), argument, false);
   return 0;
 }
 

@@ -250,11 +250,11 @@ void Cvolumedlg::enable_controls(BOOL on) {
     w->EnableWindow(on);
 }
 
-LRESULT Cvolumedlg::on_editcmd(WPARAM code, LPARAM) {
-  if (code == CMD_EDIT_RENDER_PROGRESS) {
-    waveform.finish();
-    enable_controls(TRUE);
-  }
+LRESULT Cvolumedlg::on_editcmd(WPARAM code, LPARAM argument) {
+  static constexpr command_row<Cvolumedlg> COMMANDS[] = {
+      {CMD_EDIT_RENDER_PROGRESS, effect_waveform_reported<Cvolumedlg, &Cvolumedlg::enable_controls>},
+  };
+  dispatch_command(COMMANDS, *this, UINT(code), argument, false);
   return 0;
 }
 

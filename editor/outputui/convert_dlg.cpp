@@ -304,33 +304,36 @@ void Cconvertdialog::on_range_confirm() {
 }
 
 LRESULT Cconvertdialog::on_edit_command(WPARAM code, LPARAM argument) {
-  switch (code) {
-    case CMD_EDIT_SEL_START:
-    case CMD_EDIT_SEL_END: {
-      if (view == nullptr) return 0;
-      const bool start = code == CMD_EDIT_SEL_START;
-      const int frame = std::clamp(int(argument), 0, std::max(0, int(data.video.size()) - 1));
-      (start ? data.sel_start : data.sel_end) = frame;
-      RECT client{};
-      view->GetClientRect(&client);
-      const int x = view->geometry().x(frame), left = view->GetScrollPosition().x;
-      if (view->GetTotalSize().cx > client.right && (x < left || x >= left + client.right))
-        scroll_to_frame(frame, start ? 10 : std::max(0, int(client.right) - 10));
-      view->Invalidate(TRUE);
-      range_status(start ? TEXT_CONVERT_PICK_START : TEXT_CONVERT_PICK_END, data.sel_start, data.sel_end);
-      return 0;
-    }
-    case CMD_EDIT_PLAYBACK: {
-      // While the preview plays, what would start other work is off; the
-      // range edit keeps converting and extracting off until it is left.
-      const bool on = argument != 1;
-      for (Cskinbutton* b : {&give_up_button, &play_button, &edit_button}) enable(*b, on);
-      const bool editing = edit_button.get_check() != FALSE;
-      for (Cskinbutton* b : {&convert_button, &extract_button}) enable(*b, on && !editing);
-      return 0;
-    }
-    default: return 0;
-  }
+  using D = Cconvertdialog;
+  // The start or end the user picked in the view (the row's code says which).
+  static constexpr auto take_pick = [](D& d, UINT code, LPARAM argument) {
+    if (d.view == nullptr) return;
+    const bool start = code == CMD_EDIT_SEL_START;
+    const int frame = std::clamp(int(argument), 0, std::max(0, int(d.data.video.size()) - 1));
+    (start ? d.data.sel_start : d.data.sel_end) = frame;
+    RECT client{};
+    d.view->GetClientRect(&client);
+    const int x = d.view->geometry().x(frame), left = d.view->GetScrollPosition().x;
+    if (d.view->GetTotalSize().cx > client.right && (x < left || x >= left + client.right))
+      d.scroll_to_frame(frame, start ? 10 : std::max(0, int(client.right) - 10));
+    d.view->Invalidate(TRUE);
+    d.range_status(start ? TEXT_CONVERT_PICK_START : TEXT_CONVERT_PICK_END, d.data.sel_start, d.data.sel_end);
+  };
+  // While the preview plays, what would start other work is off; the
+  // range edit keeps converting and extracting off until it is left.
+  static constexpr auto playback = [](D& d, UINT, LPARAM state) {
+    const bool on = state != 1;
+    for (Cskinbutton* b : {&d.give_up_button, &d.play_button, &d.edit_button}) enable(*b, on);
+    const bool editing = d.edit_button.get_check() != FALSE;
+    for (Cskinbutton* b : {&d.convert_button, &d.extract_button}) enable(*b, on && !editing);
+  };
+  static constexpr command_row<D> COMMANDS[] = {
+      {CMD_EDIT_SEL_START, take_pick},
+      {CMD_EDIT_SEL_END, take_pick},
+      {CMD_EDIT_PLAYBACK, playback},
+  };
+  dispatch_command(COMMANDS, *this, UINT(code), argument, false);
+  return 0;
 }
 
 void Cconvertdialog::on_display_mode() {

@@ -6,6 +6,7 @@
 
 #include "platform/wintypes.h"
 
+#include <cstddef>
 #include <span>
 
 enum class while_running { allowed, refused };
@@ -38,7 +39,8 @@ struct command_row {
 
 enum class command_result { handled, refused, unknown };
 
-// Runs the first row that takes `code`, in table order.
+// Runs the first row that takes `code`, in table order. A window whose rows
+// never touch the project's tables passes job_running false.
 template <class Owner>
 command_result dispatch_command(std::span<const command_row<Owner>> table, Owner& owner, UINT code, LPARAM argument,
                                 bool job_running) {
@@ -49,4 +51,20 @@ command_result dispatch_command(std::span<const command_row<Owner>> table, Owner
     return command_result::handled;
   }
   return command_result::unknown;
+}
+
+template <class Owner, std::size_t N>
+command_result dispatch_command(const command_row<Owner> (&table)[N], Owner& owner, UINT code, LPARAM argument,
+                                bool job_running) {
+  return dispatch_command(std::span<const command_row<Owner>>(table), owner, code, argument, job_running);
+}
+
+// Runs the row of a choice carried as a command's argument (a menu item, a
+// dialog's report) in a table of its own, the row getting `passed` as its
+// argument; a choice no row takes does nothing.
+template <class Owner, std::size_t N>
+command_result dispatch_choice(const command_row<Owner> (&table)[N], Owner& owner, LPARAM choice, LPARAM passed,
+                               bool job_running) {
+  if (choice < 0 || choice > LPARAM(UINT(-1))) return command_result::unknown;
+  return dispatch_command(table, owner, UINT(choice), passed, job_running);
 }

@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-bool effect_report_known(int code) { return effect_report_dialog(code) != EFFECT_DIALOG_NONE; }
-
 int effect_report_dialog(int code) {
   switch (code) {
     case EFFECT_REPORT_SECOND_VIDEO: return EFFECT_DIALOG_SECOND_VIDEO;

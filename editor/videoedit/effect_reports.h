@@ -21,7 +21,6 @@ enum EFFECT_REPORT : int {
   EFFECT_REPORT_VIDEO_FX = 88,
   EFFECT_REPORT_SHAPE = 99,
 };
-bool effect_report_known(int code);
 // The dialog (EFFECT_DIALOG) that reports with a code; EFFECT_DIALOG_NONE
 // for any other code.
 int effect_report_dialog(int code);

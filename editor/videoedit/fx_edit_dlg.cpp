@@ -372,62 +372,63 @@ void Cfxeditdlg::on_close() {
 // ---- messages ----------------------------------------------------------------------------------------
 
 LRESULT Cfxeditdlg::on_edit_command(WPARAM code, LPARAM argument) {
-  if (on_own_command(code, argument)) return 0;
-  switch (code) {
-    case CMD_OVERLAY_DRAG: {
-      std::string prefix = "坐标 ";
-      if (preview_view != nullptr && preview_view->dragging == 1) {
-        const int h = preview_view->drag_handle;
-        if ((h >= DRAG_HANDLE_LEFT && h <= DRAG_HANDLE_BOTTOM_RIGHT) || h == DRAG_HANDLE_MOVE)
-          prefix = place_handle_name(h);
-      }
-      // The packed point as a signed number: x / 65536 and x % 65536 keep a negative part negative.
-      const auto packed = std::int32_t(argument);
-      char text[160];
-      std::snprintf(text, sizeof text, "%s [%d %d]", prefix.c_str(), packed / 65536, packed % 65536);
-      show_drag_status(text);
-      break;
+  using D = Cfxeditdlg;
+  // The placement rectangle was dragged: the handle's name and the packed point.
+  static constexpr auto dragged = [](D& d, UINT, LPARAM point) {
+    std::string prefix = "坐标 ";
+    if (d.preview_view != nullptr && d.preview_view->dragging == 1) {
+      const int h = d.preview_view->drag_handle;
+      if ((h >= DRAG_HANDLE_LEFT && h <= DRAG_HANDLE_BOTTOM_RIGHT) || h == DRAG_HANDLE_MOVE)
+        prefix = place_handle_name(h);
     }
-    case CMD_EDIT_PLAYBACK:
-      if (argument == 1) {
-        // Range editing ends, but the playback that tells us it started goes on.
-        const std::uint8_t playing = g_playing;
-        reset_range_edit();
-        g_playing = playing;
-        enable_playback_controls(FALSE);
-      } else if (argument == 2) {
-        enable_playback_controls(TRUE);
-        Invalidate(TRUE);
-      }
-      break;
-    case CMD_EDIT_POSITION:
-      take_rect_from_view();
-      take_parameters();
-      render_preview(cur_frame >= 0);
-      break;
-    case CMD_EDIT_SEL_START:
-    case CMD_EDIT_SEL_END: {
-      if (range_view == nullptr) break;
-      const bool start = code == CMD_EDIT_SEL_START;
-      const int v = int(argument);
-      if (start)
-        range_frames.sel_start = v;
-      else
-        range_frames.sel_end = v;
-      range_view->Invalidate(TRUE);
-      const range_geometry g = range_view->geometry();
-      const int x = g.x(v);
-      const int scroll = range_view->GetScrollPosition().x;
-      const int to = start
-                         ? range_scroll_after_pick_start(x, scroll, range_view->client_width, range_view->content_width)
-                         : range_scroll_after_pick_end(x, scroll, range_view->client_width, range_view->content_width);
-      if (to >= 0) range_view->ScrollToPosition(POINT{to, 0});
-      show_selection_status(start ? table_.sel_start_text : table_.sel_end_text, range_frames.sel_start,
-                            range_frames.sel_end);
-      break;
+    // The packed point as a signed number: x / 65536 and x % 65536 keep a negative part negative.
+    const auto packed = std::int32_t(point);
+    char text[160];
+    std::snprintf(text, sizeof text, "%s [%d %d]", prefix.c_str(), packed / 65536, packed % 65536);
+    d.show_drag_status(text);
+  };
+  static constexpr auto playback = [](D& d, UINT, LPARAM state) {
+    if (state == 1) {
+      // Range editing ends, but the playback that tells us it started goes on.
+      const std::uint8_t playing = g_playing;
+      d.reset_range_edit();
+      g_playing = playing;
+      d.enable_playback_controls(FALSE);
+    } else if (state == 2) {
+      d.enable_playback_controls(TRUE);
+      d.Invalidate(TRUE);
     }
-    default: break;
-  }
+  };
+  static constexpr auto position = [](D& d, UINT, LPARAM) {
+    d.take_rect_from_view();
+    d.take_parameters();
+    d.render_preview(d.cur_frame >= 0);
+  };
+  // The start or end the user picked in the range view (the row's code says which).
+  static constexpr auto take_pick = [](D& d, UINT code, LPARAM argument) {
+    if (d.range_view == nullptr) return;
+    const bool start = code == CMD_EDIT_SEL_START;
+    const int v = int(argument);
+    (start ? d.range_frames.sel_start : d.range_frames.sel_end) = v;
+    d.range_view->Invalidate(TRUE);
+    const range_geometry g = d.range_view->geometry();
+    const int x = g.x(v);
+    const int scroll = d.range_view->GetScrollPosition().x;
+    const int width = d.range_view->client_width, content = d.range_view->content_width;
+    const int to = start ? range_scroll_after_pick_start(x, scroll, width, content)
+                         : range_scroll_after_pick_end(x, scroll, width, content);
+    if (to >= 0) d.range_view->ScrollToPosition(POINT{to, 0});
+    d.show_selection_status(start ? d.table_.sel_start_text : d.table_.sel_end_text, d.range_frames.sel_start,
+                            d.range_frames.sel_end);
+  };
+  static constexpr command_row<D> COMMANDS[] = {
+      {CMD_OVERLAY_DRAG, dragged},    // the placement rectangle was dragged
+      {CMD_EDIT_PLAYBACK, playback},  // a playback started (1) or ended (2)
+      {CMD_EDIT_POSITION, position},  // the range view's playback moved on: the preview follows
+      {CMD_EDIT_SEL_START, take_pick}, {CMD_EDIT_SEL_END, take_pick},
+  };
+  // A dialog's own codes come first.
+  if (!on_own_command(code, argument)) dispatch_command(COMMANDS, *this, UINT(code), argument, false);
   return 0;
 }
 

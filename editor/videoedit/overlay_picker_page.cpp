@@ -191,8 +191,22 @@ void Coverlaypickerpage::lock(BOOL locked) {
 }
 
 LRESULT Coverlaypickerpage::on_edit_command(WPARAM code, LPARAM argument) {
-  if (code == CMD_EDIT_SEL_START) frames.sel_start = int(argument);
-  if (code == CMD_EDIT_SEL_END) frames.sel_end = int(argument);
-  if ((code == CMD_EDIT_SEL_START || code == CMD_EDIT_SEL_END) && picker != nullptr) picker->Invalidate(TRUE);
+  using P = Coverlaypickerpage;
+  static constexpr auto redraw = [](P& p) {
+    if (p.picker != nullptr) p.picker->Invalidate(TRUE);
+  };
+  static constexpr command_row<P> COMMANDS[] = {
+      {CMD_EDIT_SEL_START,
+       [](P& p, UINT, LPARAM frame) {
+         p.frames.sel_start = int(frame);
+         redraw(p);
+       }},
+      {CMD_EDIT_SEL_END,
+       [](P& p, UINT, LPARAM frame) {
+         p.frames.sel_end = int(frame);
+         redraw(p);
+       }},
+  };
+  dispatch_command(COMMANDS, *this, UINT(code), argument, false);
   return 0;
 }

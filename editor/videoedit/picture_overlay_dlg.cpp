@@ -399,35 +399,39 @@ void Cpictureoverlaydlg::on_fill_colour() {
 }
 
 bool Cpictureoverlaydlg::on_own_command(WPARAM code, LPARAM argument) {
-  switch (code) {
-    case CMD_OVERLAY_REDRAW: render_preview(cur_frame >= 0); return true;
-    case CMD_OVERLAY_PICK_COLOR: {
-      const int x = static_cast<int>(argument / 65536), y = static_cast<int>(argument % 65536);
-      const Crgbimage* p = picture_page.loaded.picture.get();
-      if (p == nullptr || x < 0 || y < 0 || x >= p->width || y >= p->height) return true;
-      const BYTE* q = p->data.data() + static_cast<std::size_t>(y) * p->stride + 3 * x;
-      key_colour = RGB(q[2], q[1], q[0]);
-      key_label_.set_back_colour(key_colour);
-      key_label_.Invalidate();
-      work_effect.param4 = param4 = static_cast<int>(colour_swap_rb(key_colour));
-      render_preview(cur_frame >= 0);
-      return true;
+  using D = Cpictureoverlaydlg;
+  // The key colour taken from the picture point x * 65536 + y.
+  static constexpr auto pick_colour = [](D& d, UINT, LPARAM point) {
+    const int x = static_cast<int>(point / 65536), y = static_cast<int>(point % 65536);
+    const Crgbimage* p = d.picture_page.loaded.picture.get();
+    if (p == nullptr || x < 0 || y < 0 || x >= p->width || y >= p->height) return;
+    const BYTE* q = p->data.data() + static_cast<std::size_t>(y) * p->stride + 3 * x;
+    d.key_colour = RGB(q[2], q[1], q[0]);
+    d.key_label_.set_back_colour(d.key_colour);
+    d.key_label_.Invalidate();
+    d.work_effect.param4 = d.param4 = static_cast<int>(colour_swap_rb(d.key_colour));
+    d.render_preview(d.cur_frame >= 0);
+  };
+  // The fill colour 0x00RRGGBB, the overlay built again at the view's rectangle.
+  static constexpr auto fill_colour = [](D& d, UINT, LPARAM colour) {
+    d.fill_start_colour = colour_swap_rb(static_cast<std::uint32_t>(colour));
+    d.key_colour = d.fill_start_colour;
+    if (d.preview_view != nullptr) {
+      d.place_x = d.preview_view->rect_x, d.place_y = d.preview_view->rect_y;
+      d.place_w = d.preview_view->rect_w, d.place_h = d.preview_view->rect_h;
     }
-    case CMD_OVERLAY_FILL_COLOR:
-      fill_start_colour = colour_swap_rb(static_cast<std::uint32_t>(argument));
-      key_colour = fill_start_colour;
-      if (preview_view != nullptr) {
-        place_x = preview_view->rect_x, place_y = preview_view->rect_y;
-        place_w = preview_view->rect_w, place_h = preview_view->rect_h;
-      }
-      build_overlay();
-      key_label_.set_back_colour(key_colour);
-      key_label_.Invalidate();
-      work_effect.param4 = param4 = static_cast<int>(argument);
-      render_preview(cur_frame >= 0);
-      return true;
-    default: return false;
-  }
+    d.build_overlay();
+    d.key_label_.set_back_colour(d.key_colour);
+    d.key_label_.Invalidate();
+    d.work_effect.param4 = d.param4 = static_cast<int>(colour);
+    d.render_preview(d.cur_frame >= 0);
+  };
+  static constexpr command_row<D> COMMANDS[] = {
+      {CMD_OVERLAY_REDRAW, [](D& d, UINT, LPARAM) { d.render_preview(d.cur_frame >= 0); }},
+      {CMD_OVERLAY_PICK_COLOR, pick_colour},
+      {CMD_OVERLAY_FILL_COLOR, fill_colour},
+  };
+  return dispatch_command(COMMANDS, *this, UINT(code), argument, false) != command_result::unknown;
 }
 
 // A new rectangle: the overlay picture is cut again to its size.

@@ -558,23 +558,39 @@ void Cunitvideopanel::store_report(int which, int code, LPARAM action) {
 }
 
 LRESULT Cunitvideopanel::on_editcmd(WPARAM code, LPARAM action) {
-  if (code == CMD_EDIT_SHOW_FRAME) {
-    draw_frame(reinterpret_cast<const Crgbimage*>(action));
-    return 0;
-  }
-  const int which = effect_report_dialog(int(code));
-  if (which == EFFECT_DIALOG_NONE) return 0;
-  switch (action) {
-    case EDITACT_PLAY: start_preview(which, int(code)); break;
-    case EDITACT_STOP: stop_and_join(); break;
-    case EDITACT_ADD:
-    case EDITACT_MODIFY: store_report(which, int(code), action); break;
-    case EDITACT_CLOSE:
-      close_editor(which);
-      free_overlay_frames();
-      break;
-    default: break;
-  }
+  using P = Cunitvideopanel;
+  using row = command_row<P>;
+  // What a dialog reports (EDITACT, the row's code), given its report code.
+  static constexpr auto preview = [](P& p, UINT, LPARAM report) {
+    p.start_preview(effect_report_dialog(int(report)), int(report));
+  };
+  static constexpr auto store = [](P& p, UINT act, LPARAM report) {
+    p.store_report(effect_report_dialog(int(report)), int(report), LPARAM(act));
+  };
+  static constexpr auto close = [](P& p, UINT, LPARAM report) {
+    p.close_editor(effect_report_dialog(int(report)));
+    p.free_overlay_frames();
+  };
+  static constexpr row REPORTS[] = {
+      {UINT(EDITACT_PLAY), preview},  // the effect being edited
+      {UINT(EDITACT_STOP), [](P& p, UINT, LPARAM) { p.stop_and_join(); }},
+      {UINT(EDITACT_ADD), store},     // confirmed: a new effect
+      {UINT(EDITACT_MODIFY), store},  // confirmed: the changed one
+      {UINT(EDITACT_CLOSE), close},
+  };
+  // The reports store into the unit only after the panel's preview (the one job here) has ended.
+  static constexpr auto report = [](P& p, UINT code, LPARAM act) {
+    dispatch_choice(REPORTS, p, act, LPARAM(code), false);
+  };
+  static constexpr row COMMANDS[] = {
+      {CMD_EDIT_SHOW_FRAME, [](P& p, UINT, LPARAM frame) { p.draw_frame(reinterpret_cast<const Crgbimage*>(frame)); }},
+      {CMD_EDIT_SECOND_VIDEO, report},
+      {CMD_EDIT_PICTURE_OVERLAY, report},
+      {CMD_EDIT_TEXT_OVERLAY, report},
+      {CMD_EDIT_EFFECT_DIALOG, report},
+      {CMD_EDIT_SHAPE_DIALOG, report},
+  };
+  dispatch_command(COMMANDS, *this, UINT(code), action, false);
   return 0;
 }
 

@@ -20,44 +20,49 @@
 #include "platform/msgbox.h"
 #include "platform/winuser.h"
 
+#include <climits>
 #include <cstdio>
 
 LRESULT Cvideoeditdlg::on_editcmd(WPARAM code, LPARAM argument) {
+  using D = Cvideoeditdlg;
+  using row = command_row<D>;
+  static constexpr auto report = [](D& d, UINT code, LPARAM action) { d.on_dialog_report(int(code), int(action)); };
+  // Each change of the lists waits for the worker through the list model's lock, so nothing here is refused.
+  static constexpr row COMMANDS[] = {
+      {CMD_EDIT_SLOT_DATA_DONE, [](D& d, UINT, LPARAM) { d.slot_data_done(); }},
+      {CMD_EDIT_RENDER_PROGRESS, [](D& d, UINT, LPARAM frames) { d.on_render_progress(int(frames)); }},
+      {CMD_EDIT_ADD_EFFECT, [](D& d, UINT, LPARAM kind) { d.add_effect_of_kind(int(kind)); }},
+      {CMD_EDIT_VIEW, [](D& d, UINT, LPARAM shown) { d.show_result_view(int(shown)); }},
+      {CMD_EDIT_ZOOM_IN, [](D& d, UINT, LPARAM) { d.on_zoom_in(); }},
+      {CMD_EDIT_ZOOM_OUT, [](D& d, UINT, LPARAM) { d.on_zoom_out(); }},
+      {CMD_EDIT_PREVIEW, [](D& d, UINT, LPARAM row) { d.preview_row(int(row)); }},
+      {CMD_EDIT_STOP, [](D&, UINT, LPARAM) { g_playing = 0; }},
+      {CMD_EDIT_MOVE_UP, [](D& d, UINT, LPARAM row) { d.move_effect(int(row), -1); }},
+      {CMD_EDIT_MOVE_DOWN, [](D& d, UINT, LPARAM row) { d.move_effect(int(row), +1); }},
+      {CMD_EDIT_SEL_END, [](D& d, UINT, LPARAM frame) { d.select_edge(true, int(frame)); }},
+      {CMD_EDIT_SEL_START, [](D& d, UINT, LPARAM frame) { d.select_edge(false, int(frame)); }},
+      {CMD_EDIT_DELETE, [](D& d, UINT, LPARAM row) { d.delete_effect(int(row)); }},
+      {CMD_EDIT_MODIFY, [](D& d, UINT, LPARAM row) { d.modify_effect(int(row)); }},
+      {CMD_EDIT_RANGE_CONFIRM, [](D& d, UINT, LPARAM row) { d.range_confirm(int(row)); }},
+      {CMD_EDIT_RANGE_EDIT_ON, [](D& d, UINT, LPARAM row) { d.range_edit_on(int(row)); }},
+      {CMD_EDIT_RANGE_EDIT_OFF, [](D& d, UINT, LPARAM row) { d.range_edit_off(int(row)); }},
+      {CMD_EDIT_RANGE_START, [](D& d, UINT, LPARAM row) { d.range_start(int(row)); }},
+      {CMD_EDIT_RANGE_START_IDLE, [](D& d, UINT, LPARAM) { d.timeline->start_pick = false; }},
+      {CMD_EDIT_RANGE_END, [](D& d, UINT, LPARAM row) { d.range_end(int(row)); }},
+      {CMD_EDIT_RANGE_END_IDLE, [](D& d, UINT, LPARAM) { d.timeline->end_pick = false; }},
+      {CMD_EDIT_SCROLLED, [](D& d, UINT, LPARAM) { d.on_scrolled(); }},
+      // The parameter dialogs' reports, each with its report code.
+      {CMD_EDIT_SECOND_VIDEO, report},
+      {CMD_EDIT_PICTURE_OVERLAY, report},
+      {CMD_EDIT_TEXT_OVERLAY, report},
+      {CMD_EDIT_EFFECT_DIALOG, report},
+      {CMD_EDIT_SHAPE_DIALOG, report},
+      {CMD_EDIT_HOVER_ROW, UINT(INT_MAX),
+       [](D& d, UINT code, LPARAM entry) { d.hover_row(int(code - CMD_EDIT_HOVER_ROW), int(entry)); },
+       while_running::allowed},
+  };
   if (timeline == nullptr) return 0;
-  const int c = int(code), arg = int(argument);
-  if (effect_report_known(c)) {
-    on_dialog_report(c, arg);
-    return 0;
-  }
-  if (c >= int(CMD_EDIT_HOVER_ROW)) {
-    hover_row(c - CMD_EDIT_HOVER_ROW, arg);
-    return 0;
-  }
-  switch (c) {
-    case CMD_EDIT_SLOT_DATA_DONE: slot_data_done(); break;
-    case CMD_EDIT_RENDER_PROGRESS: on_render_progress(arg); break;
-    case CMD_EDIT_ADD_EFFECT: add_effect_of_kind(arg); break;
-    case CMD_EDIT_VIEW: show_result_view(arg); break;
-    case CMD_EDIT_ZOOM_IN: on_zoom_in(); break;
-    case CMD_EDIT_ZOOM_OUT: on_zoom_out(); break;
-    case CMD_EDIT_PREVIEW: preview_row(arg); break;
-    case CMD_EDIT_STOP: g_playing = 0; break;
-    case CMD_EDIT_MOVE_UP: move_effect(arg, -1); break;
-    case CMD_EDIT_MOVE_DOWN: move_effect(arg, +1); break;
-    case CMD_EDIT_SEL_END: select_edge(true, arg); break;
-    case CMD_EDIT_SEL_START: select_edge(false, arg); break;
-    case CMD_EDIT_DELETE: delete_effect(arg); break;
-    case CMD_EDIT_MODIFY: modify_effect(arg); break;
-    case CMD_EDIT_RANGE_CONFIRM: range_confirm(arg); break;
-    case CMD_EDIT_RANGE_EDIT_ON: range_edit_on(arg); break;
-    case CMD_EDIT_RANGE_EDIT_OFF: range_edit_off(arg); break;
-    case CMD_EDIT_RANGE_START: range_start(arg); break;
-    case CMD_EDIT_RANGE_START_IDLE: timeline->start_pick = false; break;
-    case CMD_EDIT_RANGE_END: range_end(arg); break;
-    case CMD_EDIT_RANGE_END_IDLE: timeline->end_pick = false; break;
-    case CMD_EDIT_SCROLLED: on_scrolled(); break;
-    default: break;
-  }
+  dispatch_command(COMMANDS, *this, UINT(code), argument, false);
   return 0;
 }
 

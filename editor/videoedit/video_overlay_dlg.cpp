@@ -193,32 +193,36 @@ void Cvideooverlaydlg::render_effect(Crgbimage& picture) {
 }
 
 bool Cvideooverlaydlg::on_own_command(WPARAM code, LPARAM argument) {
-  switch (code) {
-    case CMD_OVERLAY_REDRAW: render_preview(cur_frame >= 0); return true;
-    case CMD_OVERLAY_SOURCE_CHANGED:
-      copy_overlay_frames(source_page.source_effect);
-      source_path = source_page.source_path;
-      return true;
-    case CMD_OVERLAY_EXTRACTING:
-      if (argument == 1) {
-        enable_playback_controls(FALSE);
-        stop_button.EnableWindow(FALSE);
-      } else if (argument == 2) {
-        enable_playback_controls(TRUE);
-        stop_button.EnableWindow(TRUE);
-      }
-      return true;
-    case CMD_EDIT_PLAYBACK:
-      if (argument == 1) {
-        enable_playback_controls(FALSE);
-      } else if (argument == 2) {
-        enable_playback_controls(TRUE);
-        stop_button.EnableWindow(TRUE);
-        Invalidate(TRUE);
-      }
-      return true;
-    default: return false;
-  }
+  using D = Cvideooverlaydlg;
+  static constexpr command_row<D> COMMANDS[] = {
+      {CMD_OVERLAY_REDRAW, [](D& d, UINT, LPARAM) { d.render_preview(d.cur_frame >= 0); }},
+      {CMD_OVERLAY_SOURCE_CHANGED,
+       [](D& d, UINT, LPARAM) {
+         d.copy_overlay_frames(d.source_page.source_effect);
+         d.source_path = d.source_page.source_path;
+       }},
+      {CMD_OVERLAY_EXTRACTING,
+       [](D& d, UINT, LPARAM state) {
+         if (state == 1) {
+           d.enable_playback_controls(FALSE);
+           d.stop_button.EnableWindow(FALSE);
+         } else if (state == 2) {
+           d.enable_playback_controls(TRUE);
+           d.stop_button.EnableWindow(TRUE);
+         }
+       }},
+      {CMD_EDIT_PLAYBACK,
+       [](D& d, UINT, LPARAM state) {
+         if (state == 1) {
+           d.enable_playback_controls(FALSE);
+         } else if (state == 2) {
+           d.enable_playback_controls(TRUE);
+           d.stop_button.EnableWindow(TRUE);
+           d.Invalidate(TRUE);
+         }
+       }},
+  };
+  return dispatch_command(COMMANDS, *this, UINT(code), argument, false) != command_result::unknown;
 }
 
 // Play, confirm, cancel, previous and next go with the pages' range controls.

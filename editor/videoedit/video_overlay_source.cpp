@@ -200,12 +200,17 @@ void Cvideooverlaysource::take_extracted() {
 }
 
 LRESULT Cvideooverlaysource::on_page_command(WPARAM code, LPARAM argument) {
-  if (code == CMD_OVERLAY_EXTRACTING) {
-    if (argument == 2) take_extracted();
-    if (dialog_hwnd != nullptr) ::SendMessageA(dialog_hwnd, WM_EDITCMD, CMD_OVERLAY_EXTRACTING, argument);
-    return 0;
-  }
-  return on_edit_command(code, argument);
+  // The extraction's start and end go on to the dialog, its end after the page took the pictures.
+  static constexpr command_row<Cvideooverlaysource> COMMANDS[] = {
+      {CMD_OVERLAY_EXTRACTING,
+       [](Cvideooverlaysource& page, UINT, LPARAM state) {
+         if (state == 2) page.take_extracted();
+         if (page.dialog_hwnd != nullptr) ::SendMessageA(page.dialog_hwnd, WM_EDITCMD, CMD_OVERLAY_EXTRACTING, state);
+       }},
+  };
+  if (dispatch_command(COMMANDS, *this, UINT(code), argument, false) == command_result::unknown)
+    return on_edit_command(code, argument);
+  return 0;
 }
 
 void Cvideooverlaysource::lock(BOOL locked) {

@@ -26,7 +26,8 @@ BOOL track_context_menu(UINT menu_id, CWnd* owner) {
 
 namespace {
 
-// The unit menu's commands and the codes they send.
+// The unit menu's items and the UNITMENU codes they send with
+// CMD_MAIN_UNIT_MENU; the main window's UNIT_MENU_ROWS carry each out.
 constexpr std::pair<UINT, LPARAM> UNIT_MENU_CODES[] = {
     {ID_UNIT_PASTE_APPEND, UNITMENU_PASTE_APPEND},
     {ID_UNIT_PASTE_INSERT, UNITMENU_PASTE_INSERT},
@@ -43,14 +44,16 @@ constexpr std::pair<UINT, LPARAM> UNIT_MENU_CODES[] = {
     {ID_UNIT_EDIT_AUDIO, UNITMENU_EDIT_AUDIO},
 };
 
-}  // namespace
-
+// The code of a command of the unit menu; 0 for another command.
 LPARAM unit_menu_code(UINT id) {
   for (const auto& [command, code] : UNIT_MENU_CODES)
     if (command == id) return code;
   return 0;
 }
 
+}  // namespace
+
 void send_unit_menu_command(UINT id) {
-  if (const LPARAM code = unit_menu_code(id); code > 0) ::SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_UNIT_MENU, code);
+  if (const LPARAM code = unit_menu_code(id); code > 0)
+    ::SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_UNIT_MENU, code);
 }

@@ -9,8 +9,6 @@
 // when there is no such menu.
 BOOL track_context_menu(UINT menu_id, CWnd* owner);
 
-// The CMD_MAIN_UNIT_MENU code (UNITMENU) of a command of the unit menu; 0 for another command.
-LPARAM unit_menu_code(UINT id);
 // Sends the unit-menu command `id` (a command of menu 247) to the main
 // window as its CMD_MAIN_UNIT_MENU code; nothing for another command.
 void send_unit_menu_command(UINT id);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -339,8 +340,7 @@ void myeditoutview::OnRButtonUp(UINT flags, CPoint point) {
 }
 
 void myeditoutview::on_unit_menu_command(UINT id) {
-  const LPARAM code = unit_menu_code(id);
-  if (picked_unit >= 0 && code > 0) ::SendMessageA(g_main_hwnd, WM_EDITCMD, CMD_MAIN_UNIT_MENU, code);
+  if (picked_unit >= 0) send_unit_menu_command(id);
 }
 
 void myeditoutview::OnMouseMove(UINT flags, CPoint point) {
@@ -378,10 +378,18 @@ void myeditoutview::play_position(int u, int p) {
 }
 
 LRESULT myeditoutview::on_editcmd(WPARAM code, LPARAM argument) {
-  if (code == TIMELINE_CMD_HOME) {
-    ScrollToPosition(POINT{1, 0});
-  } else if (code >= TIMELINE_CMD_UNIT_POSITION) {
-    play_position(static_cast<int>(code - TIMELINE_CMD_UNIT_POSITION), static_cast<int>(argument));
-  }
+  using row = command_row<myeditoutview>;
+  static constexpr row COMMANDS[] = {
+      {TIMELINE_CMD_HOME,
+       [](myeditoutview& v, UINT, LPARAM) {
+         v.ScrollToPosition(POINT{1, 0});
+       }},
+      {TIMELINE_CMD_UNIT_POSITION, std::numeric_limits<UINT>::max(),
+       [](myeditoutview& v, UINT code, LPARAM at) {
+         v.play_position(static_cast<int>(code - TIMELINE_CMD_UNIT_POSITION), static_cast<int>(at));
+       },
+       while_running::allowed},
+  };
+  dispatch_command(COMMANDS, *this, UINT(code), argument, false);
   return 0;
 }

@@ -610,7 +610,10 @@ void myeditview::on_unit_menu_command(UINT id) {
 }
 
 LRESULT myeditview::on_edit_command(WPARAM code, LPARAM argument) {
-  if (code == CMD_EDIT_POSITION) show_position(int(argument));
+  static constexpr command_row<myeditview> COMMANDS[] = {
+      {CMD_EDIT_POSITION, [](myeditview& v, UINT, LPARAM at) { v.show_position(int(at)); }},
+  };
+  dispatch_command(COMMANDS, *this, UINT(code), argument, false);
   return 0;
 }
 

@@ -432,44 +432,49 @@ bool Csourcewindow::confirm(Cunitconfirmdlg& dialog) {
 // ---- the view's notices and the main window's codes --------------------------------------------
 
 LRESULT Csourcewindow::on_editcmd(WPARAM code, LPARAM argument) {
+  using row = command_row<Csourcewindow>;
+  // The range view's menu: one row per RANGEMENU argument.
+  static constexpr row RANGE_MENU[] = {
+      {UINT(RANGEMENU_ADD), [](Csourcewindow& w, UINT, LPARAM) { w.on_add(); }},
+      {UINT(RANGEMENU_CANCEL_MODIFY), [](Csourcewindow& w, UINT, LPARAM) { w.cancel_steps(); }},
+      {UINT(RANGEMENU_CANCEL_ADD),
+       [](Csourcewindow& w, UINT, LPARAM) {
+         w.edit_button.set_check(FALSE, TRUE);
+         w.on_edit();
+       }},
+      {UINT(RANGEMENU_DELETE), [](Csourcewindow& w, UINT, LPARAM) { w.on_range_delete(); }},
+  };
+  // None of these touches the project's tables: the main window's codes they lead to refuse for them.
+  static constexpr row COMMANDS[] = {
+      {CMD_EDIT_SEL_START, [](Csourcewindow& w, UINT, LPARAM frame) { w.take_pick(true, int(frame)); }},
+      {CMD_EDIT_SEL_END, [](Csourcewindow& w, UINT, LPARAM frame) { w.take_pick(false, int(frame)); }},
+      {CMD_EDIT_RANGE_MENU,
+       [](Csourcewindow& w, UINT, LPARAM choice) { dispatch_choice(RANGE_MENU, w, choice, 0, false); }},
+      {CMD_EDIT_CHANGE_SOUND,
+       [](Csourcewindow& w, UINT, LPARAM argument) {
+         if (argument == 101) w.on_change_sound();
+       }},
+      // The range edit stays off while the window plays.
+      {CMD_EDIT_PLAYBACK,
+       [](Csourcewindow& w, UINT, LPARAM state) { w.edit_button.EnableWindow(state == 1 ? FALSE : TRUE); }},
+  };
   if (view == nullptr) return 0;  // the window is gone
-  range_view_data& d = view_data();
-  switch (code) {
-    case CMD_EDIT_SEL_START:
-    case CMD_EDIT_SEL_END: {
-      const bool start = code == CMD_EDIT_SEL_START;
-      (start ? d.sel_start : d.sel_end) = int(argument);
-      view->Invalidate(TRUE);
-      RECT client;
-      view->GetClientRect(&client);
-      const int x = view->geometry().x(int(argument));
-      const int L = view->GetScrollPosition().x;
-      if (view->content_width > client.right && x - L > client.right)
-        view->ScrollToPosition(POINT{std::max(0, start ? x - 10 : x - client.right + 10), 0});
-      show_selection_status();
-      break;
-    }
-    case CMD_EDIT_RANGE_MENU:
-      switch (argument) {
-        case RANGEMENU_ADD: on_add(); break;
-        case RANGEMENU_CANCEL_MODIFY: cancel_steps(); break;
-        case RANGEMENU_CANCEL_ADD:
-          edit_button.set_check(FALSE, TRUE);
-          on_edit();
-          break;
-        case RANGEMENU_DELETE: on_range_delete(); break;
-        default: break;
-      }
-      break;
-    case CMD_EDIT_CHANGE_SOUND:
-      if (argument == 101) on_change_sound();
-      break;
-    case CMD_EDIT_PLAYBACK:  // the range edit stays off while the window plays
-      edit_button.EnableWindow(argument == 1 ? FALSE : TRUE);
-      break;
-    default: break;
-  }
+  dispatch_command(COMMANDS, *this, UINT(code), argument, false);
   return 0;
+}
+
+// The user picked the selection's start or end in the view: it follows, scrolled into sight.
+void Csourcewindow::take_pick(bool start, int frame) {
+  range_view_data& d = view_data();
+  (start ? d.sel_start : d.sel_end) = frame;
+  view->Invalidate(TRUE);
+  RECT client;
+  view->GetClientRect(&client);
+  const int x = view->geometry().x(frame);
+  const int L = view->GetScrollPosition().x;
+  if (view->content_width > client.right && x - L > client.right)
+    view->ScrollToPosition(POINT{std::max(0, start ? x - 10 : x - client.right + 10), 0});
+  show_selection_status();
 }
 
 // ---- the job ------------------------------------------------------------------------------------------

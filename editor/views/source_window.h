@@ -119,6 +119,8 @@ protected:
   void show_status(const std::string& text);
   // The status after a selection notice: "起点%.2f秒 终点%.2f".
   void show_selection_status();
+  // The start (or end) the user picked in the view: taken, scrolled into sight, shown.
+  void take_pick(bool start, int frame);
   // The range-edit state off: the view out of range edit, the toggles off.
   void leave_range_edit();
   // Normal mode again: edit off, play/stop/pause on, save off, toggles off

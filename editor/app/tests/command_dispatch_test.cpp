@@ -65,3 +65,31 @@ TEST(CommandTables, TheFirstRowThatTakesACodeWins) {
   EXPECT_EQ(dispatch_command<Ctestowner>(rows, owner, CMD_EDIT_MODIFY, 2, false), command_result::handled);
   EXPECT_EQ(owner.ran, (std::vector<std::string>{"delete 2", "select 2"}));
 }
+
+TEST(CommandTables, AChoiceInTheArgumentRunsItsRowWithWhatThatRowIsGiven) {
+  const command_row<Ctestowner> choices[] = {
+      {UINT(UNITMENU_DELETE), on_delete, while_running::refused},
+      {UINT(UNITMENU_PLAY), on_select},
+  };
+  struct step {
+    LPARAM choice;
+    bool job_running;
+    command_result result;
+    std::vector<std::string> ran;
+  };
+  const step steps[] = {
+      {UNITMENU_DELETE, false, command_result::handled, {"delete 7"}},
+      {UNITMENU_DELETE, true, command_result::refused, {}},
+      {UNITMENU_PLAY, true, command_result::handled, {"select 7"}},
+      {UNITMENU_COPY, false, command_result::unknown, {}},
+      {-1, false, command_result::unknown, {}},
+      // A value past the codes' range is no choice, not the code it wraps to.
+      {LPARAM(UNITMENU_DELETE) + (LPARAM(1) << 32), false, command_result::unknown, {}},
+  };
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.choice);
+    Ctestowner owner;
+    EXPECT_EQ(dispatch_choice(choices, owner, s.choice, 7, s.job_running), s.result);
+    EXPECT_EQ(owner.ran, s.ran);
+  }
+}

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -219,5 +221,34 @@ TEST_F(OutputJourney, TheCombosSwitchTheTimelineAndClicksPickUnits) {
     EXPECT_FALSE(d.job.running());
     ui_test::click_control(bar.m_hWnd, IDC_OUTPUT_BAR_STOP);
     EXPECT_EQ(g_playing, 0);
+  });
+}
+
+TEST_F(OutputJourney, TheTimelinesUnitMenuActsOnTheUnitRightClicked) {
+  Cmaindialog dialog;
+  ui_test::run_modal(dialog, [&] {
+    Cmaindialog& d = dialog;
+    const exit_at_end leave{d};
+    use_test_output_folder();
+    build_project(d);
+    myeditoutview& view = *d.output_bar->view;
+    const int first = g_unit_table[0].slot, second = g_unit_table[1].slot;
+    // Three pixels a frame: the second unit's third frame lies past the first unit's frames.
+    const timeline_data& timeline = view.data();
+    const auto first_frames = std::count_if(timeline.frames.begin(), timeline.frames.end(),
+                                            [&](const auto& f) { return f.unit_number == first; });
+    ASSERT_EQ(view.scale, 0);
+    const int x = 3 * (int(first_frames) + 2) - view.GetScrollPosition().x;
+    // "移动选择FLV单元到开始位置" on the second unit: it moves to the start and is the ticked one.
+    ui_test::act_in_menu({[] { ui_test::click_menu_item(9); }});
+    ::SendMessageA(view.m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(x, 20));
+    ASSERT_TRUE(ui_test::pump_until([&] { return g_unit_table[0].slot == second; }, 5000));
+    EXPECT_EQ(g_unit_table[1].slot, first);
+    EXPECT_EQ(d.cur_slot, second);
+    // A right click beside every unit opens no menu: nothing moves.
+    ::SendMessageA(view.m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(view.GetTotalSize().cx - 2, 20));
+    ui_test::pump();
+    EXPECT_EQ(view.picked_unit, -1);
+    EXPECT_EQ(g_unit_table[0].slot, second);
   });
 }

@@ -416,3 +416,70 @@ TEST_F(SourceWindows, TheCloseButtonClosesTheWindowsOfASlotWithoutAUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the video window shows after one of its commands: the selection, its
+// edit toggle, and the confirmation the command opened (its caption and
+// range text; each is given up).
+struct source_window_state {
+  int sel_start, sel_end;
+  bool edit_enabled, edit_checked;
+  std::string confirmation;
+  bool operator==(const source_window_state&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const source_window_state& s) {
+  return out << "[" << s.sel_start << ", " << s.sel_end << "] edit " << (s.edit_enabled ? "on" : "off")
+             << (s.edit_checked ? " checked" : "") << " confirmation \"" << s.confirmation << "\"";
+}
+
+struct source_command_case {
+  const char* what;
+  UINT code;
+  LPARAM argument;
+  source_window_state after;
+};
+
+// Range edit on with the selection [0, 0] (kept as the previous one); the steps run in order.
+const source_command_case SOURCE_COMMANDS[] = {
+    {"start picked", CMD_EDIT_SEL_START, 20, {20, 0, true, true, ""}},
+    {"end picked", CMD_EDIT_SEL_END, 50, {20, 50, true, true, ""}},
+    {"a playback starts", CMD_EDIT_PLAYBACK, 1, {20, 50, false, true, ""}},
+    {"it ends", CMD_EDIT_PLAYBACK, 2, {20, 50, true, true, ""}},
+    {"a sound change without its mark", CMD_EDIT_CHANGE_SOUND, 100, {20, 50, true, true, ""}},
+    {"no such menu choice", CMD_EDIT_RANGE_MENU, 77, {20, 50, true, true, ""}},
+    {"add given up", CMD_EDIT_RANGE_MENU, RANGEMENU_ADD, {0, 0, true, false, "FLV视频单元增加|从"}},
+    {"start picked again", CMD_EDIT_SEL_START, 10, {10, 0, true, false, ""}},
+    {"end picked again", CMD_EDIT_SEL_END, 40, {10, 40, true, false, ""}},
+    {"delete given up", CMD_EDIT_RANGE_MENU, RANGEMENU_DELETE, {0, 0, true, false, "FLV视频单元增加|增加从"}},
+    {"sound change given up", CMD_EDIT_CHANGE_SOUND, 101, {0, 0, true, false, "FLV视频单元[0]音频来源修改确认|"}},
+};
+
+}  // namespace
+
+TEST_F(SourceWindows, EachCommandOfTheVideoWindowDoesItsOwnStep) {
+  in_main_window([&](Cmaindialog& d) {
+    open_the_clip(d);
+    Cflvvideownd& video = *g_slot_table[0].video_wnd;
+    range_view_data& frames = g_slot_windows[0].video.view;
+    frames.sel_start = frames.sel_end = 0;
+    ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_EDIT);
+    for (const source_command_case& c : SOURCE_COMMANDS) {
+      SCOPED_TRACE(c.what);
+      std::string confirmation;
+      answer_next_confirmation([&](Cunitconfirmdlg& dialog) {
+        confirmation = dialog.caption_text + "|" + dialog.range_text;
+        ui_test::click_control(dialog.m_hWnd, IDC_UNIT_CONFIRM_GIVE_UP);
+      });
+      ::SendMessageA(video.m_hWnd, WM_EDITCMD, c.code, c.argument);
+      confirm_user = nullptr;
+      const source_window_state seen{frames.sel_start, frames.sel_end, video.edit_button.IsWindowEnabled() != FALSE,
+                                     video.edit_button.get_check() != FALSE,
+                                     confirmation.substr(0, c.after.confirmation.size())};
+      EXPECT_EQ(seen, c.after) << "the whole confirmation: " << confirmation;
+    }
+    EXPECT_EQ(g_unit_count, 0);
+    // A picked start scrolls into sight and shows both ends' times.
+    EXPECT_EQ(video.status_text.rfind("起点", 0), 0u) << video.status_text;
+  });
+}

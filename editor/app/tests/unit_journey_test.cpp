@@ -23,6 +23,8 @@
 #include "views/flv_audio_wnd.h"
 #include "views/flv_video_wnd.h"
 #include "views/source_windows.h"
+#include "audioedit/audio_edit_dlg.h"
+#include "videoedit/video_edit_dlg.h"
 
 #include "controls/skin_colour.h"
 #include "controls/window_skin.h"
@@ -37,6 +39,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -300,6 +303,118 @@ TEST_F(UnitJourney, BuildsAProjectThroughTheFileManagerAndTheUnitList) {
     expect_list_shows_units(d);
     ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
   });
+}
+
+// ---- the unit menu ---------------------------------------------------------------------------
+
+namespace {
+
+// What the unit menu did beyond the tables: the windows it asked to play or
+// to change a sound, and the editing windows it opened (each given up at once).
+std::vector<std::string> g_menu_calls;
+
+bool record_play(int slot) {
+  g_menu_calls.push_back("play " + std::to_string(slot));
+  return true;
+}
+void record_sound(int slot) {
+  g_menu_calls.push_back("sound " + std::to_string(slot) + (g_slot_windows[slot].video.modify ? " modifying" : ""));
+}
+
+// Gives up the editing window the menu opens, noting which it was.
+void CALLBACK give_up_editing_window(HWND, UINT, UINT_PTR id, DWORD) {
+  CWnd* w = CWnd::FromHandlePermanent(::GetActiveWindow());
+  if (w == nullptr || !::IsWindowVisible(w->m_hWnd)) return;
+  const char* which = dynamic_cast<Cvideoeditdlg*>(w)   ? "video editing window"
+                      : dynamic_cast<Caudioeditdlg*>(w) ? "audio editing window"
+                                                        : nullptr;
+  if (which == nullptr) return;
+  ::KillTimer(nullptr, id);
+  g_menu_calls.emplace_back(which);
+  ui_test::click_control(w->m_hWnd, which[0] == 'v' ? IDC_VIDEO_EDIT_CANCEL : IDC_AUDIO_EDIT_CANCEL);
+}
+
+// One choice of the unit menu on a context unit, and what it leaves.
+struct menu_case {
+  const char* what;
+  LPARAM choice;
+  int context_unit;
+  int answer;                      // the delete question's answer, 0 when none is asked
+  std::vector<int> slots;          // the units' slots afterwards, in order
+  int clip_slot;                   // the copied slot afterwards
+  bool modifying;                  // the unit list's modify button is down afterwards
+  std::vector<std::string> calls;  // what it asked of the windows
+};
+
+// Three units, of slots 0, 1 and 2, the last one ticked; nothing copied.
+const menu_case MENU_CASES[] = {
+    {"back", UNITMENU_MOVE_BACK, 0, 0, {1, 0, 2}, -1, false, {}},
+    {"forward", UNITMENU_MOVE_FORWARD, 2, 0, {1, 2, 0}, -1, false, {}},
+    {"first", UNITMENU_MOVE_FIRST, 2, 0, {0, 1, 2}, -1, false, {}},
+    {"last", UNITMENU_MOVE_LAST, 0, 0, {1, 2, 0}, -1, false, {}},
+    // Copy takes the ticked unit (the one just moved), whichever unit the menu was opened on.
+    {"copy", UNITMENU_COPY, 1, 0, {1, 2, 0}, 0, false, {}},
+    {"paste at the end", UNITMENU_PASTE_APPEND, 1, 0, {1, 2, 0, 3}, 0, false, {}},
+    {"paste before", UNITMENU_PASTE_INSERT, 1, 0, {1, 4, 2, 0, 3}, 0, false, {}},
+    {"delete, no", UNITMENU_DELETE, 1, IDNO, {1, 4, 2, 0, 3}, 0, false, {}},
+    {"delete, yes", UNITMENU_DELETE, 1, IDYES, {1, 2, 0, 3}, 0, false, {}},
+    {"modify", UNITMENU_MODIFY, 0, 0, {1, 2, 0, 3}, 0, true, {}},
+    {"change the sound", UNITMENU_MODIFY_AUDIO, 2, 0, {1, 2, 0, 3}, 0, true, {"sound 0 modifying"}},
+    {"play", UNITMENU_PLAY, 3, 0, {1, 2, 0, 3}, 0, false, {"play 3"}},
+    {"edit the video", UNITMENU_EDIT_VIDEO, 0, 0, {1, 2, 0, 3}, 0, false, {"video editing window"}},
+    {"edit the sound", UNITMENU_EDIT_AUDIO, 0, 0, {1, 2, 0, 3}, 0, false, {"audio editing window"}},
+    {"a unit past the last", UNITMENU_DELETE, 4, 0, {1, 2, 0, 3}, 0, false, {}},
+    {"no such choice", 13, 0, 0, {1, 2, 0, 3}, 0, false, {}},
+};
+
+}  // namespace
+
+TEST_F(UnitJourney, EachUnitMenuChoiceCarriesOutItsCommandOnTheUnitItWasOpenedOn) {
+  Cmaindialog dialog;
+  const source_window_procs windows = g_source_windows;
+  ui_test::run_modal(dialog, [&] {
+    Cmaindialog& d = dialog;
+    add_files_and_open_the_flv(d);
+    add_range(d, 0, 5, 30, CMD_MAIN_UNIT_ADD_RANGE);
+    add_range(d, 0, 40, 60, CMD_MAIN_UNIT_ADD_RANGE_COPY);
+    add_range(d, 0, 60, 90, CMD_MAIN_UNIT_ADD_RANGE_COPY);
+    ASSERT_EQ(unit_slots(), (std::vector<int>{0, 1, 2}));
+    ASSERT_EQ(d.clip_slot, -1);
+    g_source_windows.play_unit = record_play;
+    g_source_windows.edit_sound = record_sound;
+    Cskinbutton& modify = d.unit_list_panel.modify_button;
+    for (const menu_case& c : MENU_CASES) {
+      SCOPED_TRACE(c.what);
+      g_menu_calls.clear();
+      msgbox_record::clear();
+      if (c.answer != 0) msgbox_record::queue_answer(c.answer);
+      const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, give_up_editing_window);
+      send(d, CMD_MAIN_SET_CONTEXT_UNIT, c.context_unit);
+      send(d, CMD_MAIN_UNIT_MENU, c.choice);
+      ::KillTimer(nullptr, timer);
+      EXPECT_EQ(unit_slots(), c.slots);
+      expect_list_shows_units(d);
+      EXPECT_EQ(d.clip_slot, c.clip_slot);
+      EXPECT_EQ(modify.get_check() != FALSE, c.modifying);
+      EXPECT_EQ(g_menu_calls, c.calls);
+      const auto boxes = msgbox_record::shown();
+      ASSERT_EQ(boxes.size(), c.answer != 0 ? 1u : 0u);
+      if (c.answer != 0) {
+        EXPECT_EQ(boxes[0].text.rfind("确认删除FLV单元[" + std::to_string(c.context_unit) + "] 文件", 0), 0u)
+            << boxes[0].text;
+      }
+      if (c.modifying) {
+        const int slot = g_unit_table[c.context_unit].slot;
+        EXPECT_TRUE(g_slot_windows[slot].video.modify) << "the unit's windows are in modify mode";
+        ui_test::click_control(d.unit_list_panel.m_hWnd, IDC_UNIT_LIST_MODIFY);
+        EXPECT_FALSE(g_slot_windows[slot].video.modify);
+      }
+    }
+    g_source_windows = windows;
+    g_dirty = 0;
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
+  });
+  g_source_windows = windows;
 }
 
 TEST_F(UnitJourney, ARunningJobRefusesEveryChangeOfTheTables) {
