@@ -43,7 +43,7 @@ bool mpeg_mode(int mode) { return mode >= OUTMODE_VCD && mode <= OUTMODE_MPEG2; 
 // What an output type needs before a new output of it may open: the FLV,
 // SWF, GIF and MPEG writers share out_file, the AVI writer has its own.
 bool output_free(const Coutputwriter& output, int mode) {
-  if (mode == OUTMODE_AVI) return g_avi_out == nullptr;
+  if (mode == OUTMODE_AVI) return !output.holds_file();
   if (mode == OUTMODE_MP4 || mode == OUTMODE_3GP) return true;
   return output.out_file == nullptr;
 }
