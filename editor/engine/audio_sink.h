@@ -97,7 +97,7 @@ int audio_encoder_open();
 // Encodes what still waits in the staging (filled to a whole block with
 // silence) and the encoder's delayed output, delivers it like any block,
 // then releases the encoder. The SWF queue keeps what it holds for the
-// frame writer's last frames.
+// SWF writer's last frames.
 void audio_encoder_close(std::FILE* stream);
 // Frees the staging and the SWF queue; no sound path is chosen after it.
 void audio_encoder_release();

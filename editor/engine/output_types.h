@@ -87,6 +87,10 @@ struct output_type {
   OUTMODE mode;
   const char* name;       // the type as the messages name it ("FLV", "MP4", ...)
   const char* mode_text;  // the type in the output description; %s: the video codec (PICTURES_BY_VIDEO_CODEC)
+  const char* extension;  // of the output file's name
+  // Of the work file written first, from which the end steps write the
+  // output (FLV: the metadata goes in then); none: written in place.
+  const char* work_extension;
   // H.263 (VCODEC_H263) takes only its standard picture sizes in this type.
   bool h263_sizes;
   std::unique_ptr<output_type_writer> (*create)(int picture_path);  // the writer, for the path the job takes
