@@ -13,6 +13,7 @@
 #include "engine/output_description.h"
 #include "engine/output_globals.h"
 #include "engine/output_params.h"
+#include "engine/output_types.h"
 #include "engine/render_session.h"
 #include "project/feature_pending.h"
 #include "project/project_tables.h"
@@ -38,12 +39,15 @@ namespace {
 
 namespace {
 
-bool mpeg_mode(int mode) { return mode >= OUTMODE_VCD && mode <= OUTMODE_MPEG2; }
+bool mpeg_mode(int mode) {
+  const output_type* type = output_type_of(mode);
+  return type && type->mpeg;
+}
 
 // What an output type needs before a new output of it may open: the FLV,
 // SWF, GIF and MPEG writers share out_file, the AVI writer has its own.
 bool output_free(const Coutputwriter& output, int mode) {
-  if (mode == OUTMODE_AVI) return g_avi_out == nullptr;
+  if (mode == OUTMODE_AVI) return !output.holds_file();
   if (mode == OUTMODE_MP4 || mode == OUTMODE_3GP) return true;
   return output.out_file == nullptr;
 }

@@ -1,10 +1,10 @@
 #include "engine/audio_sink.h"
 
-#include "engine/avi_writer.h"
+#include "engine/flv_tags.h"
 #include "engine/output_globals.h"
 #include "engine/output_types.h"
+#include "engine/output_writer.h"
 #include "engine/wave_out.h"
-#include "mpeg_audio_frame.h"
 #include "project/codec_binding.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
@@ -51,47 +51,16 @@ long long g_source_bps = 0, g_output_bps = 0;
 constexpr int AMR_AREA = 2048;
 constexpr int AMR_FRAME_BYTES = 320;  // 160 samples: the AMR frame
 
-void put_be(unsigned char* p, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(v >> (8 * (bytes - 1 - i)));
-}
-
 void write_stream(std::FILE* stream, const void* data, std::size_t n) {
   if (!stream || std::fwrite(data, 1, n, stream) != n) g_output_write_error = 1;
 }
 
-// One tag of one MP3 frame, stamped by the sound's own clock: the PCM bytes
-// of the frames written before it. The encoder gives two or more frames
-// from one call now and then (its delay, its flush); a tag of two frames
-// stamped once would make the next tag's time fall inside it.
-void write_flv_audio_frame(std::FILE* stream, const unsigned char* data, int n, int frame_pcm_bytes) {
-  std::vector<unsigned char> tag(16 + static_cast<std::size_t>(n));
-  const double pcm_per_second = static_cast<double>(g_out_rate) * g_out_channels * 2;
-  const auto ts = static_cast<std::uint32_t>(
-      g_audio_ts_base + static_cast<long long>(pcm_per_second > 0 ? g_audio_ts_bytes / pcm_per_second * 1000 : 0));
-  g_audio_ts_bytes += frame_pcm_bytes;
-  const int rate_code = g_out_rate == 44100 ? 3 : g_out_rate == 22050 ? 2 : g_out_rate == 11025 ? 1 : 0;
-  put_be(tag.data(), static_cast<std::uint32_t>(g_flv_prev_tag_size), 4);
-  tag[4] = 8;
-  put_be(tag.data() + 5, static_cast<std::uint32_t>(n + 1), 3);
-  put_be(tag.data() + 8, ts & 0xFFFFFF, 3);
-  tag[11] = static_cast<unsigned char>(ts >> 24);
-  tag[15] = static_cast<unsigned char>(0x22 + 4 * rate_code + (g_out_channels == 1 ? 0 : 1));
-  std::memcpy(tag.data() + 16, data, n);
-  write_stream(stream, tag.data(), tag.size());
-  g_flv_prev_tag_size = n + 12;
-}
-
-void write_flv_audio_tag(std::FILE* stream, const unsigned char* data, int n) {
-  // MPEG-1 frames hold 1152 samples, MPEG-2 and 2.5 frames (below 32 kHz) 576.
-  const int frame_pcm_bytes = ((data[1] & 0x08) ? 1152 : 576) * std::max(g_out_channels, 1) * 2;
-  for (int at = 0; at < n;) {
-    int len = codecs::mpeg_audio_frame_length(data + at, static_cast<std::size_t>(n - at));
-    // What does not parse as whole frames goes as it is, in one tag.
-    if (len <= 0 || len > n - at) len = n - at;
-    write_flv_audio_frame(stream, data + at, len, frame_pcm_bytes);
-    at += len;
-  }
-}
+// The output whose container takes the sound blocks itself (FLV tags, AVI
+// chunks), attached while it is open.
+Coutputwriter* g_container = nullptr;
+// The FLV tags of sound written without an FLV output open (the sink on
+// its own): a chain of their own, started anew with each encoder.
+flv_tag_chain g_sound_only_tags;
 
 void queue_swf_block(const unsigned char* data, int n, int block_bytes) {
   swf_sound_slot& slot = g_swf_sound_queue[g_swf_queue_in];
@@ -117,10 +86,18 @@ void deliver_mp3(std::FILE* stream, const unsigned char* data, int n, int counte
   g_sound->deliver(stream, data, n, counted);
 }
 
-void deliver_flv_tag(std::FILE* stream, const unsigned char* data, int n, int) { write_flv_audio_tag(stream, data, n); }
+void deliver_container(std::FILE* stream, const unsigned char* data, int n, int counted) {
+  if (g_container)
+    g_container->write_sound(stream, data, n, counted);
+  else
+    g_output_write_error = 1;
+}
 
-void deliver_avi_chunk(std::FILE*, const unsigned char* data, int n, int counted) {
-  if (!g_avi_out || AVI_put_audio_chunk(g_avi_out, data, n, counted) != 0) g_output_write_error = 1;
+void deliver_flv_tag(std::FILE* stream, const unsigned char* data, int n, int counted) {
+  if (g_container)
+    deliver_container(stream, data, n, counted);
+  else
+    g_sound_only_tags.put_sound(stream, data, n, g_out_rate, g_out_channels);
 }
 
 void deliver_swf_queue(std::FILE*, const unsigned char* data, int n, int counted) { queue_swf_block(data, n, counted); }
@@ -255,7 +232,7 @@ void alloc_staging(int samples, int out_capacity) {
   g_enc_out = new unsigned char[out_capacity];
 }
 
-int open_mp3() {
+int open_mp3(const output_type&) {
   if (codec_load_wave_enmp3() < 0) return -1;
   int samples = 0, capacity = 0, r;
   auto& e = wave_enmp3_binding;
@@ -273,12 +250,11 @@ int open_mp3() {
 }
 
 // Layer II at the disc type's own rate and bit rate (its row's profile).
-int open_mp2() {
-  const output_type* type = output_type_of(g_output_mode);
-  if (!type || !type->mpeg || type->mpeg->sound_kbps <= 0 || codec_load_wave_enmp2() < 0) return -1;
+int open_mp2(const output_type& type) {
+  if (!type.mpeg || type.mpeg->sound_kbps <= 0 || codec_load_wave_enmp2() < 0) return -1;
   int samples = 0, capacity = 0;
   auto& e = wave_enmp2_binding;
-  if (e.wave_enmp2init(&samples, &capacity, g_out_rate, type->mpeg->sound_kbps, g_out_channels) < 0 || samples <= 0 ||
+  if (e.wave_enmp2init(&samples, &capacity, g_out_rate, type.mpeg->sound_kbps, g_out_channels) < 0 || samples <= 0 ||
       capacity <= 0) {
     codec_free_wave_enmp2();
     return -1;
@@ -288,15 +264,15 @@ int open_mp2() {
   return 0;
 }
 
-int open_mp3_swf_queue() {
-  if (open_mp3() < 0) return -1;
+int open_mp3_swf_queue(const output_type& type) {
+  if (open_mp3(type) < 0) return -1;
   // A slot holds any block the encoder can give, not only 2000 bytes.
   g_swf_slot_capacity = std::max(SWF_SLOT_BYTES, g_enc_out_cap);
   for (auto& slot : g_swf_sound_queue) slot = swf_sound_slot{new unsigned char[g_swf_slot_capacity], 0, 0, 0, 0};
   return 0;
 }
 
-int open_aac() {
+int open_aac(const output_type&) {
   if (codec_load_zarvaac_encode() < 0) return -1;
   unsigned char config[64];
   int config_len = 0;
@@ -309,7 +285,7 @@ int open_aac() {
   return 0;
 }
 
-int open_amr() {
+int open_amr(const output_type&) {
   if (codec_load_zarvamr_encode() < 0) return -1;
   static constexpr int mode_values[8] = {475, 515, 59, 67, 74, 795, 102, 122};
   void* handle = nullptr;
@@ -364,10 +340,18 @@ int audio_sink_set_source(int source_rate, int source_channels) {
 
 int audio_encoder_open() {
   free_staging();
-  const output_type* type = output_type_of(g_output_mode);
+  g_sound_only_tags = flv_tag_chain{};
+  // The open output's row; without one (the sink on its own) g_output_mode's.
+  const output_type* type = g_container && g_container->type() ? g_container->type() : output_type_of(g_output_mode);
   g_sound = type ? type->sound : &SOUND_NONE;
-  if (!output_has_sound()) return 0;
-  return g_sound->open();
+  if (!output_has_sound() || !type) return 0;
+  return g_sound->open(*type);
+}
+
+void audio_sink_attach(Coutputwriter* output) { g_container = output; }
+
+void audio_sink_detach(const Coutputwriter* output) {
+  if (g_container == output) g_container = nullptr;
 }
 
 namespace {
@@ -448,7 +432,7 @@ void audio_encoder_release() {
 
 namespace {
 
-int open_nothing() { return 0; }
+int open_nothing(const output_type&) { return 0; }
 void encode_nothing(std::FILE*, const unsigned char*, int) {}
 void close_nothing(std::FILE*) {}
 
@@ -456,7 +440,7 @@ void close_nothing(std::FILE*) {}
 
 const sound_path SOUND_NONE = {open_nothing, encode_nothing, close_nothing, nullptr};
 const sound_path SOUND_MP3_FLV_TAGS = {open_mp3, mp3_path, close_mp3, deliver_flv_tag};
-const sound_path SOUND_MP3_AVI_CHUNKS = {open_mp3, mp3_path, close_mp3, deliver_avi_chunk};
+const sound_path SOUND_MP3_AVI_CHUNKS = {open_mp3, mp3_path, close_mp3, deliver_container};
 const sound_path SOUND_MP3_SWF_QUEUE = {open_mp3_swf_queue, mp3_path, close_mp3, deliver_swf_queue};
 const sound_path SOUND_MP3_STREAM = {open_mp3, mp3_path, close_mp3, deliver_stream};
 const sound_path SOUND_MP2_STREAM = {open_mp2, mp3_path, close_mp3, deliver_stream};

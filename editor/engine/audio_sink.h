@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 
+class Coutputwriter;
+struct output_type;
+
 // ---- input, set by the calling thread -----------------------------------------
 extern unsigned char* g_pcm_block;
 extern int g_pcm_block_len;
@@ -50,8 +53,9 @@ extern int g_swf_slot_capacity;
 // Set by any write of the output that fails; the render's end reports it.
 extern std::uint8_t g_output_write_error;
 
-// Consumes all of g_pcm_block. stream: the FLV file (OUTMODE 0) or the
-// MPEG audio stream (OUTMODE 10-14), else none. Returns 0.
+// Consumes all of g_pcm_block. stream: the open output's sound stream
+// (Coutputwriter::sound_stream: the FLV file, the MPEG audio stream), else
+// none. Returns 0.
 int audio_sink_write(std::FILE* stream, double speed);
 
 // The preview branch: plays one chunk through the wave output ring
@@ -64,14 +68,14 @@ extern void (*g_wave_out_write)(const unsigned char* pcm, int bytes);
 // are flushed and the encoder released, and, for the MP3 paths, where one
 // encoded block goes (counted: the PCM bytes it encodes).
 struct sound_path {
-  int (*open)();
+  int (*open)(const output_type& type);
   void (*encode)(std::FILE* stream, const unsigned char* pcm, int bytes);
   void (*close)(std::FILE* stream);
   void (*deliver)(std::FILE* stream, const unsigned char* data, int n, int counted);
 };
 extern const sound_path SOUND_NONE;            // animated GIF
 extern const sound_path SOUND_MP3_FLV_TAGS;    // FLV audio tags into the FLV file
-extern const sound_path SOUND_MP3_AVI_CHUNKS;  // AVI audio chunks through g_avi_out
+extern const sound_path SOUND_MP3_AVI_CHUNKS;  // AVI audio chunks through the open AVI output
 extern const sound_path SOUND_MP3_SWF_QUEUE;   // the SWF sound queue
 extern const sound_path SOUND_MP3_STREAM;      // the MPEG audio stream, as it comes
 extern const sound_path SOUND_MP2_STREAM;      // the same in Layer II (VCD, SVCD, DVD)
@@ -85,15 +89,22 @@ int audio_sink_set_source(int source_rate, int source_channels);
 // Gives the encoder what the resampler still holds of the sound that went
 // in, so that a change of source (the next unit) loses none of it.
 void audio_sink_drain(std::FILE* stream);
-// Picks the sound path of g_output_mode's output type and starts its
-// encoder (MP3 for FLV, AVI, SWF and MPEG, AAC for MP4, AMR for 3GP) with
+// Picks the sound path of the open output's type (g_output_mode's when no
+// output is open) and starts its encoder (MP3 for FLV, AVI, SWF and MPEG, AAC for MP4, AMR for 3GP) with
 // its staging; binds the encoder library. 0, or negative when the encoder
 // cannot start.
 int audio_encoder_open();
 // Encodes what still waits in the staging (filled to a whole block with
 // silence) and the encoder's delayed output, delivers it like any block,
 // then releases the encoder. The SWF queue keeps what it holds for the
-// frame writer's last frames.
+// SWF writer's last frames.
 void audio_encoder_close(std::FILE* stream);
 // Frees the staging and the SWF queue; no sound path is chosen after it.
 void audio_encoder_release();
+
+// The output being written attaches itself while it is open: its row
+// chooses the sound path, and its container takes the blocks the row
+// says it takes (FLV tags, AVI chunks). Detaching an output that is not
+// the attached one does nothing.
+void audio_sink_attach(Coutputwriter* output);
+void audio_sink_detach(const Coutputwriter* output);

@@ -113,15 +113,7 @@ void convert_run::tags(std::FILE* in, const infile_rec& file) {
     source_ = std::make_unique<Crgbimage>(std::max(file.width, 1), std::max(file.height, 1), 0);
     decode_.assign(static_cast<std::size_t>(Crgbimage::stride_for(file.width)) * std::max(file.height, 1) + 2000, 0);
   } catch (const std::bad_alloc&) { s_.fail(TEXT_RENDER_NO_MEMORY); }
-  Coutputwriter& out = *s_.job().output;
-  out.fps_group = static_cast<int>(file.frame_rate + 0.1);
-  if (g_output_mode >= OUTMODE_VCD) {
-    const double d = std::abs(file.frame_rate - out.out_frame_rate);
-    out.fps_step = static_cast<int>(d + 0.2);
-    out.fps_repeat = d < 0.2 ? 0 : std::max(1, static_cast<int>(out.fps_step / file.frame_rate + 0.1));
-    out.frames_in = out.fps_count = 0;
-  }
-  if (out.fps_group < 2) out.fps_group = 20;
+  s_.job().output->convert_rate_from(file.frame_rate);
   previous_ts_ = range_.start_ms;
   long pos = range_.key_pos;
   int shown_second = -1;

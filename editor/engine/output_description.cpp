@@ -1,5 +1,6 @@
 #include "engine/output_description.h"
 
+#include "engine/audio_sink.h"
 #include "engine/output_globals.h"
 #include "engine/output_types.h"
 #include "project/settings_file.h"
@@ -10,8 +11,6 @@
 #include <string>
 
 namespace {
-
-bool mpeg_mode(int mode) { return mode >= OUTMODE_VCD && mode <= OUTMODE_MPEG2; }
 
 std::string format(const char* pattern, auto... values) {
   char text[200];
@@ -47,20 +46,18 @@ constexpr std::array<int, 14> LAYER3_RATES{32, 40, 48, 56, 64, 80, 96, 112, 128,
 }  // namespace
 
 std::string output_choose_size() {
-  const int mode = g_output_mode;
-  if (mode == OUTMODE_VCD) return sized(352, 288, "宽352 高288");
-  if (mode == OUTMODE_SVCD) return sized(480, 576, "宽480 高576");
-  if (mode == OUTMODE_DVD) return sized(720, 576, "宽720 高576");
-  if (mode == OUTMODE_MPEG1 || mode == OUTMODE_MPEG2) {
+  const output_type* type = output_type_of(g_output_mode);
+  if (type && type->mpeg) {
+    const mpeg_profile& profile = *type->mpeg;
+    if (profile.width > 0)
+      return sized(profile.width, profile.height, format("宽%d 高%d", profile.width, profile.height).c_str());
     // The MPEG-1 and MPEG-2 pictures are always written at the MPEG page's
     // size, whatever its size mode: the text shows that size.
     const int blocks = g_mpeg_width / 16;
     const int height = g_mpeg_aspect == 0 ? blocks * 16 : (g_mpeg_aspect == 1 ? blocks * 12 : blocks * 9);
     return custom_size(blocks * 16, height);
   }
-  const bool h263_container =
-      (mode == OUTMODE_AVI || mode == OUTMODE_MP4 || mode == OUTMODE_3GP) && g_video_codec == VCODEC_H263;
-  if (h263_container) {
+  if (type && type->h263_sizes && g_video_codec == VCODEC_H263) {
     switch (g_size_choice) {
       case 0: return sized(176, 144, "宽176 高144");
       case 1: return sized(352, 288, "宽352 高288");
@@ -82,8 +79,9 @@ std::string output_choose_size() {
 }
 
 std::string output_choose_sound() {
-  const int mode = g_output_mode;
-  if (mpeg_mode(mode)) {
+  const output_type* type = output_type_of(g_output_mode);
+  if (!type || type->sound == &SOUND_NONE) return "";
+  if (type->mpeg) {
     g_audio_channels = 2;
     g_mp3_encode_type = 0;
     g_mp3_audio_mode = 0;
@@ -95,24 +93,18 @@ std::string output_choose_sound() {
     g_out_rate = g_audio_sample_rate;
     g_out_channels = 2;
     // The disc types write their own Layer II sound, whatever the MP3 settings.
-    const output_type* type = output_type_of(mode);
-    if (type && type->mpeg && type->mpeg->sound_kbps > 0) {
+    if (type->mpeg->sound_kbps > 0) {
       g_out_rate = type->mpeg->sound_rate;
       return format("MP2 CBR 速率%dK 采样%dHz %s", type->mpeg->sound_kbps, g_out_rate, "立体声");
     }
     return format("MP3 CBR 速率%dK 采样%dHz %s", g_mp3_cbr_rate, g_audio_sample_rate, "立体声");
   }
-  if (mode == OUTMODE_FLV || mode == OUTMODE_SWF || mode == OUTMODE_AVI) {
-    g_out_rate = g_audio_sample_rate;
-    g_out_channels = g_audio_channels;
-    return mp3_text();
-  }
-  if (mode == OUTMODE_MP4) {
+  if (type->sound == &SOUND_AAC_SAMPLES) {
     g_out_rate = g_aac_sample_rate;
     g_out_channels = g_aac_channels;
     return format("AAC 编码 速率%d 采样%dHz %s", g_aac_rate, g_aac_sample_rate, channel_text(g_aac_channels).c_str());
   }
-  if (mode == OUTMODE_3GP) {
+  if (type->sound == &SOUND_AMR_SAMPLES) {
     static const char* const AMR[] = {
         "AMR 编码 MR475类型 编码速率4.75 kbps", "AMR 编码 MR515类型 编码速率5.15 kbps",
         "AMR 编码 MR59类型 编码速率5.9 kbps",   "AMR 编码 MR67类型 编码速率6.7 kbps",
@@ -123,26 +115,18 @@ std::string output_choose_sound() {
     g_out_channels = 1;
     return AMR[g_amr_mode >= 0 && g_amr_mode < 7 ? g_amr_mode : 7];
   }
-  return "";
+  // The MP3 settings: FLV, SWF and AVI.
+  g_out_rate = g_audio_sample_rate;
+  g_out_channels = g_audio_channels;
+  return mp3_text();
 }
 
 std::string output_mode_text() {
   static const char* const CODEC[] = {"H263", "MPEG4", "H264"};
-  const char* codec = CODEC[g_video_codec == 1 ? 1 : (g_video_codec == 2 ? 2 : 0)];
-  switch (g_output_mode) {
-    case OUTMODE_VCD: return "输出VCD MPEG1编码";
-    case OUTMODE_SVCD: return "输出SVCD MPEG1编码";
-    case OUTMODE_DVD: return "输出DVD MPEG2编码";
-    case OUTMODE_MPEG1: return "输出mpeg1 MPEG1编码";
-    case OUTMODE_MPEG2: return "输出mpeg2 MPEG2编码";
-    case OUTMODE_FLV: return "输出FLV文件 H263编码";
-    case OUTMODE_AVI: return format("输出AVI文件 %s编码", codec);
-    case OUTMODE_MP4: return format("输出MP4文件 %s编码", codec);
-    case OUTMODE_GIF: return "输出动画GIF文件 ";
-    case OUTMODE_SWF: return "输出SWF文件 H263编码";
-    case OUTMODE_3GP: return "输出3GP文件 H263编码";
-    default: return "";
-  }
+  const output_type* type = output_type_of(g_output_mode);
+  if (!type) return "";
+  if (type->choice != PICTURES_BY_VIDEO_CODEC) return type->mode_text;
+  return format(type->mode_text, CODEC[g_video_codec == 1 ? 1 : (g_video_codec == 2 ? 2 : 0)]);
 }
 
 std::string output_describe() {

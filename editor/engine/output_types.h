@@ -1,53 +1,74 @@
-// The output types: one row per OUTMODE with what a job of that type does at
-// each step (opener, picture writer, sound path, finisher). A job picks its
-// row once, from g_output_mode, when it opens its output; the picture writer
-// variant within the row is picked at the same moment from g_swf_mode or
-// g_video_codec. The writers then call through the row instead of asking the
-// settings again at every picture, chunk or end step.
+// The output types: one row per OUTMODE with what differs between them.
+// A job picks its row once, when it opens its output (from g_output_mode
+// as it stands then); the row makes the type's writer, which keeps the
+// type's own state (its encoders, its container's counters) until the job
+// ends, and the rest of the job reads the row's policies (what a picture's
+// time is, where the sound goes, whether it is an MPEG type) instead of
+// asking the settings again.
+//
+// Adding an output type: a writer in a file pair of its own (see
+// flv_output.cpp) and one row in output_types.cpp.
 #pragma once
 
 #include "project/project_tables.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class Coutputwriter;
+class Crgbimage;
 struct sound_path;
 
-// One output picture handed to a picture writer: the work buffer made ready
-// by the row's preparation (bottom-up rows or a copy; the YUV preparations
-// fill the writer's own planes instead) and what the caller gave with it.
+// One output picture of enc_width x enc_height handed to a type's writer
+// and what the caller gave with it.
 struct picture_job {
-  const unsigned char* work;
-  int stride;
-  int time;  // FLV timestamp, MP4/3GP sample duration or GIF delay (ms)
+  const Crgbimage& picture;
+  int time;  // as the row's PICTURE_TIME says
   int screen_frame_type;
   std::FILE* stream;   // the MPEG video stream
   double source_rate;  // frames per second of the source, 0 or less: none
 };
 
-// How a picture is made ready for the encoder of a picture writer.
-enum PICTURE_PREP : std::uint8_t {
-  PREP_BOTTOM_UP_ROWS,  // the rows into the work buffer, bottom row first
-  PREP_SORENSON_YUV,    // 4:2:0 planes, V before U, into yuv_frame
-  PREP_H263_YUV,        // 4:2:0 planes, U before V, into yuv_frame
-  PREP_MPEG_I420,       // I420 into mpeg_yuv
-  PREP_COPY,            // the picture's bytes into the work buffer
+// The private state and steps of one output type's writer. The job
+// (Coutputwriter) holds what every type shares: the files, the picture
+// size, the picture counts and the settings it opened with.
+class output_type_writer {
+public:
+  virtual ~output_type_writer() = default;
+  // Binds the type's encoders, creates its file, settles the picture size
+  // and starts the encoders: 0, or the opener's negative result.
+  virtual int open(Coutputwriter& job, const char* path, int source) = 0;
+  // Encodes one picture and writes it; a failed write sets g_output_write_error.
+  virtual void write_picture(Coutputwriter& job, const picture_job& picture) = 0;
+  // One encoded block of sound (counted: the PCM bytes it encodes), for
+  // the types whose container takes it (FLV tags, AVI chunks).
+  virtual void write_sound(Coutputwriter& job, std::FILE* stream, const unsigned char* data, int n, int counted);
+  // Closes the video encoders; also when the job is given up.
+  virtual void close_encoders() {}
+  // The container's end steps: 0, -1, or OUTPUT_WORK_KEPT.
+  virtual int finish(Coutputwriter& job, const std::string& final_name) = 0;
+  // The output time (ms) that the frames written so far reach (GIF).
+  virtual int shown_ms() const { return 0; }
+  // The container keeps a file of its own open (the AVI writer).
+  virtual bool holds_file() const { return false; }
 };
 
-// One way of coding the pictures of an output type.
-struct picture_path {
-  PICTURE_PREP prep;
-  void (Coutputwriter::*write)(const picture_job& job);
-  void (Coutputwriter::*release)();  // closes the video encoder; none: nothing to close
-};
-
-// Which picture path of its row a job takes.
+// Which picture path (0, 1 or 2) of its type a job takes.
 enum PICTURE_CHOICE : std::uint8_t {
-  PICTURES_ONE,             // the first
-  PICTURES_BY_SWF_MODE,     // g_swf_mode 0: the first, else the second
-  PICTURES_BY_VIDEO_CODEC,  // VCODEC_H263, VCODEC_MPEG4, any other: the third
+  PICTURES_ONE,             // 0
+  PICTURES_BY_SWF_MODE,     // swf_mode 0: 0 (H.263), else 1 (screen video / JPEG pictures)
+  PICTURES_BY_VIDEO_CODEC,  // VCODEC_H263 0, VCODEC_MPEG4 1, any other 2 (H.264)
+};
+
+// What the time passed with each picture is.
+enum PICTURE_TIME : std::uint8_t {
+  TIME_STAMP,      // the picture's output time (FLV, SWF)
+  TIME_DURATION,   // the picture's duration, at least 1 ms (MP4, 3GP sample durations)
+  TIME_AVI_TICKS,  // 90000 / the output rate (AVI; its chunks carry no time)
+  TIME_GIF_DELAY,  // the time since the frames written so far end (GIF)
+  TIME_NONE,       // 0: the encoder keeps its own rate (MPEG)
 };
 
 // The fixed parameters of an MPEG output type; width 0: size, rates and
@@ -64,18 +85,25 @@ struct mpeg_profile {
 
 struct output_type {
   OUTMODE mode;
-  int (Coutputwriter::*open)(const char* path, int source);
+  const char* name;       // the type as the messages name it ("FLV", "MP4", ...)
+  const char* mode_text;  // the type in the output description; %s: the video codec (PICTURES_BY_VIDEO_CODEC)
+  const char* extension;  // of the output file's name
+  // Of the work file written first, from which the end steps write the
+  // output (FLV: the metadata goes in then); none: written in place.
+  const char* work_extension;
+  // H.263 (VCODEC_H263) takes only its standard picture sizes in this type.
+  bool h263_sizes;
+  std::unique_ptr<output_type_writer> (*create)(int picture_path);  // the writer, for the path the job takes
   PICTURE_CHOICE choice;
-  picture_path pictures[3];
+  PICTURE_TIME time;
   const sound_path* sound;
+  const char* sound_text;                 // the progress caption's words for the sound; none: the type has no sound
   std::FILE* Coutputwriter::*sound_file;  // where the sound sink writes; none: the container takes it itself
-  int (Coutputwriter::*finish)(const std::string& final_name);
-  const mpeg_profile* mpeg;  // MPEG types only
-  const char* name;          // the type as the messages name it ("FLV", "MP4", ...)
+  const mpeg_profile* mpeg;               // MPEG types only
 };
 
 // The row of an OUTMODE value; none for a value that is no output type.
 const output_type* output_type_of(int mode);
 
-// The picture path that the settings choose within a row.
-const picture_path& output_pictures(const output_type& type, int swf_mode, int video_codec);
+// The picture path (0, 1 or 2) that the settings choose within a row.
+int output_picture_path(const output_type& type, int swf_mode, int video_codec);

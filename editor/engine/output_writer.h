@@ -1,21 +1,24 @@
-// The output side of a render or a conversion: the openers that create the
-// output file of the chosen type and start its encoders, the video frame
-// writer that encodes each output picture into that container, and the end
-// steps that flush the encoders and finish the file. The main dialog owns
-// one Coutputwriter; the render threads drive it (see audio_sink.h for the
-// sound).
+// The output side of a render or a conversion: one job's output. It opens
+// the output through its type's row (output_types.h), which makes the
+// type's own writer (flv_output, swf_output, gif_output, avi_output,
+// mp4_output, mpeg_output); it hands that writer every picture, and the
+// audio sink hands it the sound blocks its container takes; its end steps
+// finish the file. What all types share is kept here: the files, the
+// encoded picture size, the picture counts and the settings taken when
+// the output opened. The main dialog owns one Coutputwriter; the render
+// threads drive it (see audio_sink.h for the sound).
 #pragma once
+
+#include "engine/output_settings.h"
+#include "engine/output_types.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Crgbimage;
-struct output_type;
-struct picture_path;
-struct picture_job;
 
 constexpr int OUTPUT_WORK_KEPT = -2;
 
@@ -28,32 +31,40 @@ public:
 
   // ---- openers: (path, source) with source -1 for a project render (the
   // first unit's picture size) or the input file's index for a conversion.
-  // Each picks the output type's row from g_output_mode (and its picture
-  // path from g_swf_mode or g_video_codec) for the rest of the job.
+  // Each takes the settings as they stand and keeps them, with the row
+  // and its picture path, for the rest of the job.
   //
   // The opener of g_output_mode's type; -3 for a value that is no type.
   int open_output(const char* path, int source);
-  int open_flv_output(const char* path, int source);
-  int open_swf_output(const char* path, int source);
-  int open_gif_output(const char* path, int source);
-  int open_avi_output(const char* path, int source);
-  int open_mp4_output(const char* path, int source);
-  int open_3gp_output(const char* path);
+  int open_flv_output(const char* path, int source) { return open_as(OUTMODE_FLV, path, source); }
+  int open_swf_output(const char* path, int source) { return open_as(OUTMODE_SWF, path, source); }
+  int open_gif_output(const char* path, int source) { return open_as(OUTMODE_GIF, path, source); }
+  int open_avi_output(const char* path, int source) { return open_as(OUTMODE_AVI, path, source); }
+  int open_mp4_output(const char* path, int source) { return open_as(OUTMODE_MP4, path, source); }
+  // 3GP takes no source: its picture size is the output size.
+  int open_3gp_output(const char* path) { return open_as(OUTMODE_3GP, path, -1); }
   // The MPEG streams out_file (video) and tmp_audio_file are opened by the
-  // job start-up; path is not used.
+  // job start-up; path is not used. The MPEG type is g_output_mode's.
   int open_mpeg_output(const char* path, int source);
-  void setup_mpeg_params();
-  void write_swf_header(int width, int height);
 
-  // Encodes one picture of enc_width x enc_height and writes it. time: the
-  // FLV timestamp, the MP4/3GP sample duration or the GIF frame delay (ms);
-  // screen_frame_type: 1 key, 2 inter, anything else: chosen by the key
-  // picture spacing; source_rate: frames per second of the source, 0 or
-  // less for a picture not taken from a source. Returns 0, or -1 when a
-  // write failed or no output is open. The picture path is the one the
-  // opener chose.
+  // Encodes one picture of enc_width x enc_height and writes it. time: as
+  // the row's PICTURE_TIME says (picture_time gives it); screen_frame_type:
+  // 1 key, 2 inter, anything else: chosen by the key picture spacing;
+  // source_rate: frames per second of the source, 0 or less for a picture
+  // not taken from a source. Returns 0, or -1 when a write failed or no
+  // output is open.
   int write_video_frame(const Crgbimage& picture, int time, int screen_frame_type, std::FILE* stream,
                         double source_rate);
+  // The time to pass with a picture: t its output time (ms), duration its
+  // duration (ms); 0 without an open output.
+  int picture_time(int t, int duration) const;
+  // Sets up the MPEG types' rate conversion for pictures from a source at
+  // this rate (frames per second): in every group of about one second's
+  // source pictures, the difference to the output rate is dropped or
+  // repeated. Other types code every picture once.
+  void convert_rate_from(double source_rate);
+  // One encoded block of sound for a container that takes it itself.
+  void write_sound(std::FILE* stream, const unsigned char* data, int n, int counted);
 
   // End steps of a render: flushes the encoders, finishes the container
   // (SWF header patch, AVI index, MP4 box, MPEG multiplex, FLV metadata into
@@ -72,6 +83,35 @@ public:
   // The row the job was opened with; none before an opener ran and after
   // the end steps.
   const output_type* type() const { return type_; }
+  // The settings the job was opened with.
+  const output_settings& settings() const { return settings_; }
+  // The picture path (0, 1 or 2) of the row that the job takes.
+  int picture_path() const { return path_; }
+  // A container with a file of its own (the AVI writer) is still open.
+  bool holds_file() const { return writer_ && writer_->holds_file(); }
+
+  // ---- for the type writers --------------------------------------------------
+  // The steps every file opener starts with: the file, its name, no frames
+  // yet, and the output picture size for the source; false after telling
+  // the user.
+  bool open_work_file(const char* path, int source, const char* failure_text);
+  // The size chosen in the settings, or for 0 x 0 the source's own.
+  void output_size(int source, int& width, int& height) const;
+  // The frame rate of the source (the input file, or the first unit).
+  static double source_frame_rate(int source);
+  // The Flash types' picture size: each dimension rounded up to a multiple of 8.
+  void round_size_to_8() {
+    enc_width = (enc_width + 7) / 8 * 8;
+    enc_height = (enc_height + 7) / 8 * 8;
+  }
+  // The screen-video block sizes for enc_width x enc_height.
+  void block_sizes();
+  // Writes to out_file; a failed write sets g_output_write_error.
+  void put(const void* data, std::size_t n);
+  // True when the picture to code now is a key picture by the spacing.
+  bool key_picture() const;
+  // Tells the user that a file cannot be made: the text, the file and why.
+  static void open_failure_box(const char* text, const char* path);
 
   // ---- state read by the threads --------------------------------------------
   std::FILE* out_file = nullptr;
@@ -80,99 +120,29 @@ public:
   std::string status_text;  // the status line the openers set
   int enc_width = 0, enc_height = 0;
   int sv_block_width = 32, sv_block_height = 32;
-  std::vector<int> yuv_frame;
-  std::vector<unsigned char> mpeg_yuv;
-  int mpeg_yuv_size = 0;
   int frames_out = 0, frames_in = 0;
+  // MPEG rate conversion: a group of source pictures, the pictures of it
+  // dropped or repeated, and how far into the group the job is.
   int fps_group = 0, fps_step = 0, fps_repeat = 0, fps_count = 0;
-  std::uint8_t h264_sps_done = 0, h264_pps_done = 0;
-  int h264_sps_len = 0, h264_pps_len = 0;
-  unsigned char h264_sps[1024] = {}, h264_pps[1024] = {};
-  int swf_length = 0, swf_frames = 0, swf_numframes_pos = 0, swf_char_id = 1, swf_depth = 1;
   double out_frame_rate = 15.0;
-  int mpeg_vbv = 0, mpeg_pframes = 0, mpeg_bitrate = 0, mpeg_aspect_code = 0;
-  void* xvid_handle = nullptr;
-  // GIF: a frame waits in the writer until the next one gives its delay.
-  bool gif_pending = false;
-  int gif_last_delay = 0;
 
 private:
-  friend const output_type* output_type_of(int mode);
+  int open_as(OUTMODE mode, const char* path, int source);
+  void close_writer();
 
-  void choose_output_type();
-  bool source_size(int source, int& width, int& height) const;
-  bool open_work_file(const char* path, int source, const char* failure_text);
-  int open_3gp_job(const char* path, int source);
-  int load_video_encoder_libraries();
-  void free_video_encoder_libraries();
-  bool start_mp4_file(const char* path, int kind, const char* failure_text);
-  void output_size(int source, int& width, int& height) const;
-  void block_sizes();
-  bool key_picture() const;
-  int start_xvid();
-  void put(const void* data, std::size_t n);  // to out_file, counted in swf_length
-  void prepare_picture(const Crgbimage& picture, int stride, std::vector<unsigned char>& work);
-
-  // ---- picture writers (one per picture path of the output types)
-  void write_flv_h263(const picture_job& job);
-  void write_flv_screen(const picture_job& job);
-  void write_swf_h263(const picture_job& job);
-  void write_swf_jpeg(const picture_job& job);
-  void write_swf_sound_block();
-  void write_gif_frame(const picture_job& job);
-  void write_gif_pending(int delay_ms);
-  void write_avi_h263(const picture_job& job);
-  void write_mp4_h263(const picture_job& job);
-  void write_avi_xvid(const picture_job& job);
-  void write_mp4_xvid(const picture_job& job);
-  void write_avi_h264(const picture_job& job);
-  void write_mp4_h264(const picture_job& job);
-  void write_mpeg_picture(const picture_job& job);
-  int encode_jpeg_frame(const unsigned char* pixels, int stride, unsigned char* out, int capacity);
-  // The encoders' output buffers are not cleared when made: the encoders
-  // overwrite what they use, and clearing a picture-sized buffer for every
-  // frame costs about as much as converting the picture.
-  struct coded_picture {
-    std::unique_ptr<unsigned char[]> bytes;
-    std::size_t capacity = 0;
-    int n = 0;  // coded bytes; 0 or less: the encoder gave nothing
-    bool key = false;
-  };
-  coded_picture encode_sorenson();
-  coded_picture encode_h263();
-  coded_picture encode_xvid(const picture_job& job);
-  coded_picture encode_h264(const picture_job& job, bool avi_stream);
-  void put_avi_video(const coded_picture& coded);
-  void add_h264_parameter_sets();
-
-  // ---- video encoder releases
-  void release_encoders();
-  void close_sh263en();
-  void close_h263();
-  void close_xvid();
-  void close_x264();
-
-  // ---- finishers: the container's end steps; 0 or -1
-  int finish_flv_output(const std::string& final_name);
-  int finish_swf_output(const std::string& final_name);
-  int finish_gif_output(const std::string& final_name);
-  int finish_avi_output(const std::string& final_name);
-  int finish_mp4_output(const std::string& final_name);
-  int finish_3gp_output(const std::string& final_name);
-  int finish_mpeg_output(const std::string& final_name);
-  void finish_swf();
-  int finish_mp4_file();
-
+  output_settings settings_;
   const output_type* type_ = nullptr;
-  const picture_path* pictures_ = nullptr;
-  bool video_encoders_open = false;
+  int path_ = 0;
+  std::unique_ptr<output_type_writer> writer_;
 };
 
-// MPEG frame-rate codes of the pictures.
-constexpr int MPEG_RATE_23_976 = 1;
-constexpr int MPEG_RATE_25 = 3;
-// Fills the MPEG encoder's 312-byte parameter block and starts it: 0, or -1.
-int mpeg_encoder_start(int width, int height, int pframes, int vbv, int bitrate, int mpeg1, int aspect,
-                       int rate_code = MPEG_RATE_23_976);
+// The picture's rows, bottom row first (the screen-video and JPEG coders' order).
+std::vector<unsigned char> bottom_up_rows(const Crgbimage& picture);
+
+// Closes a stream of the output if it is open; false when closing failed.
+bool close_output_stream(std::FILE*& f);
+
+// Removes an output or work file, but only a regular file (never a device).
+void remove_output(const std::string& path);
 
 constexpr const char* EDITOR_CAPTION = "QuvelFLV编辑器";

@@ -156,16 +156,7 @@ bool project_render::render_unit(int u) {
     s_.fail(TEXT_RENDER_NO_MEMORY);
     return false;
   }
-  Coutputwriter& out = *job.output;
-  const bool mpeg = g_output_mode >= OUTMODE_VCD;
-  out.fps_group = static_cast<int>(unit.frame_rate + 0.1);
-  if (mpeg) {
-    const double d = std::abs(unit.frame_rate - out.out_frame_rate);
-    out.fps_step = static_cast<int>(d + 0.2);
-    out.fps_repeat = d < 0.2 ? 0 : std::max(1, static_cast<int>(out.fps_step / unit.frame_rate + 0.1));
-    out.frames_in = out.fps_count = 0;
-  }
-  if (out.fps_group < 2) out.fps_group = 20;
+  job.output->convert_rate_from(unit.frame_rate);
 
   video_decoder video;
   const int codec = media_video_codec(source.media_kind);

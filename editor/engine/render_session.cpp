@@ -29,8 +29,6 @@ extern char** environ;
 
 namespace {
 
-bool mpeg_output(int mode) { return mode >= OUTMODE_VCD && mode <= OUTMODE_MPEG2; }
-
 std::string format_text(const char* pattern, ...) {
   char text[1200];
   va_list args;
@@ -38,14 +36,6 @@ std::string format_text(const char* pattern, ...) {
   std::vsnprintf(text, sizeof text, pattern, args);
   va_end(args);
   return text;
-}
-
-const char* audio_text(int mode) {
-  if (mode == OUTMODE_3GP) return "音频AMR编码";
-  if (mode == OUTMODE_MP4) return "音频AAC编码";
-  const output_type* type = output_type_of(mode);
-  if (type && type->sound == &SOUND_MP2_STREAM) return "音频mp2编码";
-  return "音频mp3编码";
 }
 
 // The progress window's controls, written from the render thread by
@@ -138,7 +128,8 @@ bool render_session::start(int overall_range) {
   flags_set_ = true;
   started_ = true;
   g_audio_to_waveout = 0;
-  const bool sound = output_has_sound() && g_output_mode != OUTMODE_GIF;
+  const output_type& type = *out.type();
+  const bool sound = output_has_sound() && type.sound_text != nullptr;
   if (sound && audio_encoder_open() < 0) {
     fail(TEXT_RENDER_ENCODER_FAILED);
     return false;
@@ -154,15 +145,12 @@ bool render_session::start(int overall_range) {
     fail(TEXT_RENDER_NO_MEMORY);
     return false;
   }
-  g_audio_ts_base = 0;
-  g_audio_ts_bytes = 0;
-  g_gif_last_ms = 0;
 
   const std::string video = output_mode_text();
-  const std::string caption = g_output_mode == OUTMODE_GIF
+  const std::string caption = type.sound_text == nullptr
                                   ? format_text("%s 宽%d高%d 无音频", video.c_str(), out.enc_width, out.enc_height)
                                   : format_text("%s 宽%d高%d %s[%d %d]", video.c_str(), out.enc_width, out.enc_height,
-                                                audio_text(g_output_mode), g_out_rate, g_out_channels);
+                                                type.sound_text, g_out_rate, g_out_channels);
   if (const progress_window_parts d = progress_window_handles(); d.window != nullptr) {
     window_text(d.window, caption);
     bar_range(d.overall, overall_range);
@@ -211,30 +199,13 @@ void render_session::detail_range(int range) {
   }
 }
 
-int render_session::picture_time(int t, int duration) {
-  const Coutputwriter& out = *job_.output;
-  int time = last_time_;
-  switch (g_output_mode) {
-    // The sound's tags are stamped by the sound's own clock (the bytes
-    // encoded since the start), not restarted at each picture: a picture
-    // time below the sound already written would make them run backwards.
-    case OUTMODE_FLV:
-    case OUTMODE_SWF: time = t; break;
-    case OUTMODE_MP4:
-    case OUTMODE_3GP: time = std::max(duration, 1); break;
-    case OUTMODE_AVI: time = static_cast<int>(90000 / out.out_frame_rate); break;
-    case OUTMODE_GIF: time = t - g_gif_last_ms; break;
-    default: break;
-  }
-  last_time_ = time;
-  return time;
-}
+int render_session::picture_time(int t, int duration) { return job_.output->picture_time(t, duration); }
 
 void render_session::end_card(int time_base) {
   Coutputwriter& out = *job_.output;
   const double fps = out.out_frame_rate > 0 ? out.out_frame_rate : 15.0;
   endcard_draw(*picture_, job_.endcard, job_.endcard ? 3 : 0);
-  if (mpeg_output(g_output_mode)) {
+  if (out.type()->mpeg) {
     out.fps_step = out.fps_repeat = 0;
     out.fps_group = static_cast<int>(fps + 0.1);
     out.frames_in = out.fps_count = 0;
@@ -246,15 +217,7 @@ void render_session::end_card(int time_base) {
   const int n = static_cast<int>(2 * fps);
   for (int k = 0; k < n && !failed(); ++k) {
     const int t = static_cast<int>(1000.0 * k / fps + time_base);
-    int time = last_time_;
-    switch (g_output_mode) {
-      case OUTMODE_FLV:
-      case OUTMODE_SWF: time = picture_time(t, 0); break;
-      case OUTMODE_MP4: time = static_cast<int>(1000 / fps); break;
-      case OUTMODE_GIF: time = picture_time(t, 0); break;
-      default: time = picture_time(t, static_cast<int>(1000 / fps)); break;
-    }
-    if (!write_picture(time, 0.0)) break;
+    if (!write_picture(picture_time(t, static_cast<int>(1000 / fps)), 0.0)) break;
     if (g_audio_to_encoder) {
       const int bytes = clock.bytes_next();
       std::memset(g_pcm_block, 0, static_cast<std::size_t>(bytes));
@@ -268,7 +231,7 @@ void render_session::end_card(int time_base) {
 render_end render_session::finish(int time_base, const char* done_question, const char* done_plain,
                                   const char* mpeg_question, const char* mpeg_plain, const char* mpeg_status) {
   Coutputwriter& out = *job_.output;
-  const bool mpeg = mpeg_output(g_output_mode);
+  const bool mpeg = out.type() && out.type()->mpeg;
   const bool stopped = g_playing == 0;
   if (started_ && !failed() && picture_) end_card(time_base);
   progress_show(false);

@@ -101,8 +101,8 @@ public:
   render_end finish(int time_base, const char* done_question, const char* done_plain, const char* mpeg_question,
                     const char* mpeg_plain, const char* mpeg_status);
 
-  // The output time of a unit picture as the output type wants it; t is
-  // the output time (ms), duration the picture's duration (ms).
+  // The output time of a unit picture as the output type's row wants it;
+  // t is the output time (ms), duration the picture's duration (ms).
   int picture_time(int t, int duration);
 
   render_job& job() { return job_; }
@@ -118,7 +118,6 @@ private:
   bool started_ = false;
   bool flags_set_ = false;
   std::string failure_;
-  int last_time_ = 0;  // the last time passed for a unit picture (3GP and MPEG end card)
 };
 
 // The offer to open a finished output in the player: when the player is in

@@ -157,9 +157,6 @@ harness_result harness_render_to(const harness_job& job, const std::string& work
   std::FILE* sound_stream = job.through_table         ? out.sound_stream()
                             : job.mode == OUTMODE_FLV ? out.out_file
                                                       : out.tmp_audio_file;
-  // The sound's tags run on the sound's own clock, as in a render.
-  g_audio_ts_base = 0;
-  g_audio_ts_bytes = 0;
   for (int k = 0; k < job.frames; ++k) {
     const int ts = static_cast<int>(k * frame_ms);
     int time = ts;  // FLV: the timestamp

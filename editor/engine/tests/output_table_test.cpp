@@ -9,6 +9,7 @@
 #include "engine/output_types.h"
 #include "engine/output_writer.h"
 #include "project/project_tables.h"
+#include "project/settings_file.h"
 #include "zarvtest/bytes.h"
 #include "zarvtest/files.h"
 
@@ -225,6 +226,57 @@ TEST(OutputTypeRows, SettingsChangedDuringTheJobDoNotRerouteIt) {
   int pictures = 0;
   for (const flv_tag& t : flv_tags(d)) pictures += t.type == 9;
   EXPECT_EQ(pictures, 6);
+}
+
+// The writer goes by the settings it opened with: parameters changed while
+// the job runs (the parameter dialogs are modeless) reach the next job, and
+// none of this one's bytes.
+TEST(OutputTypeRows, SettingsChangedDuringTheJobDoNotChangeItsBytes) {
+  struct change_case {
+    const char* name;
+    int mode, swf_mode;
+    void (*change)();
+  };
+  const change_case cases[] = {
+      {"GIF frame spacing", OUTMODE_GIF, 0, [] { g_keyframe_rate = 1; }},
+      {"FLV key picture spacing", OUTMODE_FLV, 0, [] { g_keyframe_rate = 1; }},
+      {"SWF pictures given sound", OUTMODE_SWF, 1,
+       [] {
+         g_out_rate = 44100;
+         g_out_channels = 2;
+       }},
+      {"AVI H.263 key picture spacing", OUTMODE_AVI, 0, [] { g_keyframe_rate = 1; }},
+  };
+  const int saved_spacing = g_keyframe_rate, saved_rate = g_out_rate, saved_channels = g_out_channels;
+  for (const change_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const zarvtest::temp_dir dir;
+    auto run = [&](bool change) {
+      harness_job job;
+      job.mode = c.mode;
+      job.swf_mode = c.swf_mode;
+      job.out_channels = 0;
+      job.keyframe_rate = 5;
+      job.through_table = true;
+      const std::string path = dir.file(change ? "changed.out" : "kept.out");
+      Coutputwriter out;
+      EXPECT_EQ(harness_open(out, job, path), 0);
+      for (int k = 0; k < 12; ++k) {
+        if (change && k == 4) c.change();
+        const Crgbimage picture = harness_picture(out.enc_width, out.enc_height, k);
+        EXPECT_EQ(out.write_video_frame(picture, out.picture_time(k * 40, 40), 0, out.out_file, 0), 0);
+      }
+      EXPECT_EQ(out.finish_output(path.c_str()), 0);
+      return zarvtest::read_file(path);
+    };
+    const bytes kept = run(false);
+    const bytes changed = run(true);
+    ASSERT_GT(kept.size(), 100u);
+    EXPECT_TRUE(changed == kept) << changed.size() << " bytes against " << kept.size();
+  }
+  g_keyframe_rate = saved_spacing;
+  g_out_rate = saved_rate;
+  g_out_channels = saved_channels;
 }
 
 }  // namespace

@@ -346,7 +346,7 @@ TEST_P(RenderEveryType, TheUnitsAndTheEndCardReadBackWhole) {
   EXPECT_EQ(busy, 0);
   EXPECT_EQ(g_playing, 0);
   EXPECT_EQ(output.out_file, nullptr) << "the writer's state is reset";
-  EXPECT_EQ(g_avi_out, nullptr);
+  EXPECT_FALSE(output.holds_file()) << "no AVI writer is left open";
   const probe_stream v = probe(final_path, "v");
   ASSERT_TRUE(v.found);
   EXPECT_EQ(v.codec, c.video_codec);

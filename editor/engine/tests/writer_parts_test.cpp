@@ -380,9 +380,6 @@ TEST(AudioSink, FlvAudioTagsCarryRateAndChannelsAndThePreviousTagSize) {
     g_mp3_cbr_rate = 64;
     ASSERT_EQ(audio_encoder_open(), 0);
     std::FILE* f = std::tmpfile();
-    g_flv_prev_tag_size = 0;
-    g_audio_ts_base = 0;
-    g_audio_ts_bytes = 0;
     const auto pcm = harness_tone(c.rate, c.channels, 440, 0, c.rate);
     std::vector<unsigned char> block(reinterpret_cast<const unsigned char*>(pcm.data()),
                                      reinterpret_cast<const unsigned char*>(pcm.data() + pcm.size()));
