@@ -1,7 +1,6 @@
 // Resources registered by number, and the cursor.
 #include "platform/resources.h"
 
-#include "message_box.h"
 #include "qt/desktop.h"
 
 #include "platform/kernel.h"
