@@ -171,6 +171,34 @@ TEST_F(Overlay, DestinationColourKeyShowsOnlyWhereTheKeyWasPainted) {
   s->Release();
 }
 
+TEST_F(Overlay, KeyedOverlayPartlyOffTheWindowShowsItsPartInside) {
+  // The key painted over the whole window; the overlay's destination starts
+  // a quarter of the window to its left and ends a quarter below it.
+  HDC dc = GetDC(hwnd);
+  HBRUSH brush = CreateSolidBrush(RGB(255, 0, 255));
+  RECT all{0, 0, WIN_W, WIN_H};
+  FillRect(dc, &all, brush);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+  ReleaseDC(hwnd, dc);
+  IDirectDrawSurface7* s = overlay(MAKEFOURCC('Y', 'U', 'Y', '2'));
+  write_bars(s, MAKEFOURCC('Y', 'U', 'Y', '2'));
+  DDOVERLAYFX fx;
+  fx.dckDestColorkey.dwColorSpaceLowValue = fx.dckDestColorkey.dwColorSpaceHighValue = 0xFF00FF;
+  RECT src{0, 0, PIC_W, PIC_H}, dst = window_on_screen();
+  OffsetRect(&dst, -WIN_W / 4, WIN_H / 4);
+  for (int frame = 0; frame < 2; ++frame) {  // the second one through what the first drew
+    ASSERT_EQ(s->UpdateOverlay(&src, primary, &dst, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE | DDOVER_DDFX, &fx), DD_OK);
+    for (int bar = 1; bar < 4; ++bar) {  // bar 0 lies left of the window
+      const int x = bar * WIN_W / 4 + WIN_W / 8 - WIN_W / 4;
+      EXPECT_TRUE(near(ui_test::pixel_at(hwnd, x, WIN_H / 2), expected_colour(BARS[bar]), 2))
+          << "frame " << frame << ", bar " << bar << " shows " << std::hex << ui_test::pixel_at(hwnd, x, WIN_H / 2);
+    }
+    EXPECT_EQ(ui_test::pixel_at(hwnd, WIN_W / 2, 2), RGB(255, 0, 255)) << "above the overlay: the key stays";
+    EXPECT_EQ(ui_test::pixel_at(hwnd, WIN_W - 2, 2), RGB(255, 0, 255));
+  }
+  s->Release();
+}
+
 TEST_F(Overlay, FlipShowsTheBackBuffer) {
   IDirectDrawSurface7* front = overlay(MAKEFOURCC('Y', 'U', 'Y', '2'), 1);
   DDSCAPS2 caps;
