@@ -10,7 +10,8 @@
 //
 // Run from the build's bin folder (the engines load their libraries from
 // the program's folder): bench_player [seconds of the CPU runs, default 8]
-// [mpg|flv|avi: that file's CPU run alone, without peers (for a profiler)].
+// [mpg|flv|avi|DIVX avi as b: that file's CPU run alone, without peers
+// (for a profiler)].
 #include "shared/command_codes.h"
 #include "shared/player_bindings.h"
 #include "shared/resource.h"
@@ -159,13 +160,16 @@ int main(int argc, char** argv) {
       !make("a.mpg", "-f lavfi -i testsrc=size=720x576:rate=25:duration=12 " + sound +
                          "-c:v mpeg2video -b:v 6000k -c:a mp2 -b:a 224k -f vob") ||
       !make("a.avi", "-f lavfi -i testsrc=size=640x360:rate=25:duration=12 " + sound +
-                         "-c:v mpeg4 -vtag XVID -b:v 1200k -c:a libmp3lame -b:a 128k -f avi")) {
+                         "-c:v mpeg4 -vtag XVID -b:v 1200k -c:a libmp3lame -b:a 128k -f avi") ||
+      !make("b.avi", "-f lavfi -i testsrc=size=640x360:rate=25:duration=12 " + sound +
+                         "-c:v mpeg4 -vtag DIVX -b:v 1200k -c:a libmp3lame -b:a 128k -f avi")) {
     std::puts("ffmpeg could not make the files");
     return 1;
   }
   if (!engine_stand_in::start(1.0)) return 1;
   warm_up();
-  const std::string alone = argc > 2 ? std::string("a.") + argv[2] : "";
+  std::string alone = argc > 2 ? std::string("a.") + argv[2] : "";
+  if (alone == "a.b") alone = "b.avi";
 
   if (alone.empty()) std::puts("start of playback to its first sound and first picture (aim: under 100 ms)");
   const struct {
@@ -192,7 +196,8 @@ int main(int argc, char** argv) {
     engine_thread_proc engine;
   } loads[] = {{"MPEG-2 PS 720x576", "a.mpg", mpeg_play_thread},
                {"FLV 640x360", "a.flv", flv_play_thread},
-               {"MPEG-4 AVI 640x360", "a.avi", avi_play_thread}};
+               {"MPEG-4 AVI 640x360", "a.avi", avi_play_thread},  // XVID: xvidcore decodes
+               {"MPEG-4 AVI DIVX", "b.avi", avi_play_thread}};    // DIVX: zarvm4v's own decoder
   for (const auto& c : loads) {
     const std::string file = g_dir + "/" + c.file;
     if (!alone.empty() && alone != c.file) continue;
