@@ -204,7 +204,9 @@ int total_of(__m128i sums) {
 }
 
 // The vertical block edges of eight rows, two strips of four with a
-// decision each (rows[4..7] may repeat rows[0..3] for a lone strip).
+// decision each (rows[4..7] may repeat rows[0..3] for a lone strip). Both
+// strips lie in one macroblock row (qp_row is a multiple of 8, a
+// macroblock at least 8 rows high), so they share each edge's quantiser.
 void filter_vertical_edges(std::uint8_t* const rows[8], bool lone, int w, int qp_row, int mb_shift,
                            const decoder_state& st) {
   const std::uint8_t* qscale = st.qscale + (qp_row >> mb_shift) * MAX_MB_COLS;
