@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -285,9 +286,22 @@ void Cdibimage::invert(LONG* progress) {
     report(progress, 100);
     return;
   }
-  for_each_channel_triple(
-      [](BYTE* p) {
-        for (int c = 0; c < 3; ++c) p[c] = 255 - p[c];
+  for_each_pixel_run(
+      [](BYTE* p, int count, int step) {
+        if (step == 3) {  // every byte of the run is a channel: eight at a time (255 - v is ~v)
+          const std::size_t n = 3 * static_cast<std::size_t>(count);
+          std::size_t i = 0;
+          for (; i + 8 <= n; i += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, p + i, 8);
+            eight = ~eight;
+            std::memcpy(p + i, &eight, 8);
+          }
+          for (; i < n; ++i) p[i] = static_cast<BYTE>(255 - p[i]);
+          return;
+        }
+        for (int i = 0; i < count; ++i, p += step)
+          for (int c = 0; c < 3; ++c) p[c] = static_cast<BYTE>(255 - p[c]);
       },
       progress);
 }

@@ -198,6 +198,28 @@ TEST(Dibimage, FlipMirrorInvert) {
   EXPECT_EQ(chan(d, 0, 0), 249);
 }
 
+TEST(Dibimage, InvertTurnsEveryChannelAndKeepsRowPaddingAndTheFourthByte) {
+  // 24-bit rows of 5 pixels end in a padding byte; 32-bit pixels keep their
+  // fourth byte.
+  for (int depth : {24, 32}) {
+    Cdibimage d;
+    ASSERT_TRUE(d.create(5, 3, depth));
+    for (DWORD i = 0; i < d.header.biSizeImage; ++i) d.bits[i] = static_cast<BYTE>(i * 37 + 11);
+    const std::vector<BYTE> before(d.bits, d.bits + d.header.biSizeImage);
+    LONG progress = 0;
+    d.invert(&progress);
+    const int bpp = depth / 8;
+    for (int y = 0; y < 3; ++y) {
+      const std::size_t row = static_cast<std::size_t>(d.rows[y] - d.bits);
+      for (int b = 0; b < (5 * bpp + 3) / 4 * 4; ++b) {
+        const bool channel = b < 5 * bpp && b % bpp < 3;
+        const BYTE was = before[row + b];
+        EXPECT_EQ(d.rows[y][b], channel ? 255 - was : was) << depth << "-bit, row " << y << ", byte " << b;
+      }
+    }
+  }
+}
+
 TEST(Dibimage, SixteenBitPicturesOnlyFlipAndMirror) {
   Cdibimage d;
   ASSERT_TRUE(d.create(4, 4, 16));

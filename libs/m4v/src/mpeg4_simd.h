@@ -1,13 +1,15 @@
-// Which vector code the decoder's kernels (inverse DCT, motion compensation)
-// run. The best level the processor offers is used unless lowered; every
-// level yields the same pixels, and the tests lower it to check just that.
+// Which vector code the decoder's kernels (inverse DCT, motion compensation,
+// output conversion) run. SSE2 is the x86-64 baseline; SSSE3 is used where
+// the processor has it. The best level the processor offers is used unless
+// lowered; every level yields the same pixels, and the tests lower it to
+// check just that.
 #pragma once
 
 #include <atomic>
 
 namespace m4v {
 
-enum class simd_level { scalar = 0, sse2 = 1 };
+enum class simd_level { scalar = 0, sse2 = 1, ssse3 = 2 };
 
 // The best level this processor runs.
 simd_level best_simd_level();

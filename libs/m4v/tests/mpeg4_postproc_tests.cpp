@@ -127,17 +127,30 @@ TEST(deblocking, planes_are_filtered_as_first_written) {
   unsigned seed = 77;
   auto next = [&] { return seed = seed * 1103515245u + 12345u, static_cast<int>(seed >> 16); };
   for (auto& q : st->qscale) q = static_cast<std::remove_reference_t<decltype(q)>>(1 + next() % 31);
-  for (const auto [w, h] : {std::pair{72, 56}, std::pair{44, 30}, std::pair{8, 8}, std::pair{176, 144}})
-    for (int trial = 0; trial < 20; ++trial) {
-      // Blocks of a flat base with a little noise, some with sharp detail.
+  // Sizes with a last vertical edge 5 to 7 pixels from the right (45, 47,
+  // 95), a lone strip of four rows at the bottom (30, 37, 22, 51, 12) and
+  // odd chroma-like widths.
+  const std::pair<int, int> sizes[] = {{72, 56}, {44, 30}, {8, 8},   {176, 144}, {45, 37},
+                                       {47, 22}, {95, 51}, {18, 12}, {9, 16}};
+  for (const auto& [w, h] : sizes)
+    for (int trial = 0; trial < 30; ++trial) {
+      // Patterns by trial: blocks of a flat base with a little noise (the
+      // DC-offset mode's ground), some with sharp detail; ramps with a
+      // moderate texture and small steps between blocks (the default
+      // mode's); blocks of one value with sparse specks (segments of one
+      // value but for one place, which must not pass for flat ones).
+      const int pattern = trial % 3;
       const int pitch = w + 5;
       std::vector<std::uint8_t> src(static_cast<std::size_t>(pitch) * h);
       std::vector<int> base((w / 8 + 1) * (h / 8 + 1));
-      for (auto& b : base) b = next() % 256;
+      for (auto& b : base) b = pattern == 1 ? 100 + next() % 40 : next() % 256;
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
           const int b = base[(y / 8) * (w / 8 + 1) + x / 8];
-          const int noise = b % 5 == 0 ? next() % 120 : next() % 3;
+          int noise = 0;
+          if (pattern == 0) noise = b % 5 == 0 ? next() % 120 : next() % 3;
+          if (pattern == 1) noise = (x % 8) * 3 + next() % 6;
+          if (pattern == 2) noise = next() % 30 == 0 ? next() % 7 - 2 : 1;
           src[y * pitch + x] = static_cast<std::uint8_t>(std::clamp(b + noise - 1, 0, 255));
         }
       for (int flags = 1; flags < 4; ++flags)

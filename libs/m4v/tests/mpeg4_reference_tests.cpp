@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "mpeg4_simd_scope.h"
 #include "mpeg4_test_support.h"
 
 using namespace m4v_test;
@@ -54,11 +55,13 @@ namespace {
 
 // The RGB layouts against the studio-range fixed-point formula applied to
 // the planes the same decoder gives (deblocked or not): every byte of every
-// picture, bottom-up and top-down rows padded to 32-bit words.
+// picture, bottom-up and top-down rows padded to 32-bit words, at every
+// vector level.
 TEST(rgb_output, every_layout_is_the_fixed_point_formula_of_the_planes) {
   auto term = [](int value, int constant) { return ((value * 8) * constant) >> 16; };
-  // Rows of whole groups of eight pixels and rows with a few more.
-  for (const auto [w, h] : {std::pair{200, 120}, std::pair{180, 96}})
+  // Rows of whole groups of sixteen pixels and rows with 8, 4 or 14 more;
+  // chroma planes of odd widths and heights.
+  for (const auto& [w, h] : {std::pair{192, 120}, std::pair{200, 96}, std::pair{180, 96}, std::pair{190, 102}})
     for (int level : {0, 50}) {
       const auto stream = make_stream(w, h, 6, "-g 3 -qscale:v 8 -flags +mv4+aic");
       if (stream.empty()) GTEST_SKIP() << "ffmpeg is not installed";
@@ -76,35 +79,75 @@ TEST(rgb_output, every_layout_is_the_fixed_point_formula_of_the_planes) {
         const int bpp = four ? 4 : three ? 3 : 2;
         const int row_bytes = (w * bpp + 3) & ~3;
         const bool top_down = format >= MPEG4DEC_FORMAT_RGB32_TOPDOWN;
-        decoder dec(w, h, format);
-        ASSERT_EQ(dec.set_postproc(level), MPEG4DEC_OK);
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-          std::vector<std::uint8_t> got(static_cast<std::size_t>(row_bytes) * h, 0xEE);
-          ASSERT_EQ(dec.decode(frames[i], got.data(), row_bytes), MPEG4DEC_OK);
-          const yuv_picture& p = planes[i];
-          for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-              const int luma = term(std::max(p.y[y * w + x] - 16, 0), 9576);
-              const int u = p.cb[(y / 2) * (w / 2) + x / 2] - 128, v = p.cr[(y / 2) * (w / 2) + x / 2] - 128;
-              const int r = std::clamp(luma + term(v, 13123), 0, 255);
-              const int g = std::clamp(luma - term(u, 3218) - term(v, 6686), 0, 255);
-              const int b = std::clamp(luma + term(u, 16591), 0, 255);
-              const std::uint8_t* o =
-                  got.data() + static_cast<std::size_t>(top_down ? y : h - 1 - y) * row_bytes + x * bpp;
-              std::vector<std::uint8_t> want;
-              if (four) want = {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r), 0};
-              if (three) want = {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)};
-              if (bpp == 2) {
-                const unsigned word = format == MPEG4DEC_FORMAT_RGB555 ? (b >> 3) | ((g >> 3) << 5) | ((r >> 3) << 10)
-                                                                       : (b >> 3) | ((g >> 3) << 6) | ((r >> 3) << 11);
-                want = {std::uint8_t(word), std::uint8_t(word >> 8)};
+        for (m4v::simd_level simd : ALL_LEVELS) {
+          const at_level scope(simd);
+          decoder dec(w, h, format);
+          ASSERT_EQ(dec.set_postproc(level), MPEG4DEC_OK);
+          for (std::size_t i = 0; i < frames.size(); ++i) {
+            std::vector<std::uint8_t> got(static_cast<std::size_t>(row_bytes) * h, 0xEE);
+            ASSERT_EQ(dec.decode(frames[i], got.data(), row_bytes), MPEG4DEC_OK);
+            const yuv_picture& p = planes[i];
+            for (int y = 0; y < h; ++y)
+              for (int x = 0; x < w; ++x) {
+                const int luma = term(std::max(p.y[y * w + x] - 16, 0), 9576);
+                const int u = p.cb[(y / 2) * (w / 2) + x / 2] - 128, v = p.cr[(y / 2) * (w / 2) + x / 2] - 128;
+                const int r = std::clamp(luma + term(v, 13123), 0, 255);
+                const int g = std::clamp(luma - term(u, 3218) - term(v, 6686), 0, 255);
+                const int b = std::clamp(luma + term(u, 16591), 0, 255);
+                const std::uint8_t* o =
+                    got.data() + static_cast<std::size_t>(top_down ? y : h - 1 - y) * row_bytes + x * bpp;
+                std::vector<std::uint8_t> want;
+                if (four) want = {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r), 0};
+                if (three) want = {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)};
+                if (bpp == 2) {
+                  const unsigned word = format == MPEG4DEC_FORMAT_RGB555
+                                            ? (b >> 3) | ((g >> 3) << 5) | ((r >> 3) << 10)
+                                            : (b >> 3) | ((g >> 3) << 6) | ((r >> 3) << 11);
+                  want = {std::uint8_t(word), std::uint8_t(word >> 8)};
+                }
+                ASSERT_TRUE(std::equal(want.begin(), want.end(), o))
+                    << "format " << format << ", level " << level << ", vector level " << int(simd) << ", frame " << i
+                    << ", pixel " << x << "," << y;
               }
-              ASSERT_TRUE(std::equal(want.begin(), want.end(), o))
-                  << "format " << format << ", level " << level << ", frame " << i << ", pixel " << x << "," << y;
-            }
+          }
         }
       }
     }
+}
+
+// The 4:2:2 layouts interleave the planes the same decoder gives, each
+// chroma sample serving two pixels of two rows, at every vector level; the
+// stride counts pixels.
+TEST(yuv422_output, both_layouts_interleave_the_planes) {
+  for (const auto& [w, h] : {std::pair{192, 64}, std::pair{190, 102}}) {
+    const auto stream = make_stream(w, h, 3, "-g 3 -qscale:v 8");
+    if (stream.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    const auto frames = split_frames(stream);
+    std::vector<yuv_picture> planes(frames.size());
+    {
+      decoder dec(w, h);
+      for (std::size_t i = 0; i < frames.size(); ++i) ASSERT_EQ(dec.decode_planes(frames[i], planes[i]), MPEG4DEC_OK);
+    }
+    for (int format : {MPEG4DEC_FORMAT_YUY2, MPEG4DEC_FORMAT_UYVY})
+      for (m4v::simd_level simd : ALL_LEVELS) {
+        const at_level scope(simd);
+        decoder dec(w, h, format);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+          std::vector<std::uint8_t> got(static_cast<std::size_t>(w) * 2 * h);
+          ASSERT_EQ(dec.decode(frames[i], got.data(), w), MPEG4DEC_OK);
+          const yuv_picture& p = planes[i];
+          std::vector<std::uint8_t> want;
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; x += 2) {
+              const std::uint8_t u = p.cb[(y / 2) * (w / 2) + x / 2], v = p.cr[(y / 2) * (w / 2) + x / 2];
+              const std::uint8_t y0 = p.y[y * w + x], y1 = p.y[y * w + x + 1];
+              if (format == MPEG4DEC_FORMAT_YUY2) want.insert(want.end(), {y0, u, y1, v});
+              if (format == MPEG4DEC_FORMAT_UYVY) want.insert(want.end(), {u, y0, v, y1});
+            }
+          ASSERT_EQ(got, want) << "format " << format << ", vector level " << int(simd) << ", frame " << i;
+        }
+      }
+  }
 }
 
 }  // namespace

@@ -12,24 +12,13 @@
 #include "mpeg4_idct.h"
 #include "mpeg4_mc.h"
 #include "mpeg4_simd.h"
+#include "mpeg4_simd_scope.h"
 #include "mpeg4_test_support.h"
 
 using namespace m4v_test;
 using m4v::simd_level;
 
 namespace {
-
-// Runs a scope at one level and puts the previous one back.
-class at_level {
-public:
-  explicit at_level(simd_level level) : previous_(m4v::simd_level_in_use()) { m4v::use_simd_level(level); }
-  ~at_level() { m4v::use_simd_level(previous_); }
-  at_level(const at_level&) = delete;
-  at_level& operator=(const at_level&) = delete;
-
-private:
-  simd_level previous_;
-};
 
 const simd_level LEVELS[] = {simd_level::scalar, simd_level::sse2};
 

@@ -13,6 +13,7 @@ namespace {
 constexpr int PIC_W = 32, PIC_H = 16;  // the overlay
 constexpr int WIN_W = 64, WIN_H = 32;  // the window it is stretched over
 constexpr COLORREF BACKGROUND = RGB(10, 20, 30);
+constexpr COLORREF KEY = RGB(255, 0, 255);
 
 // Four vertical bars of distinct colours, as Y, U, V.
 struct yuv {
@@ -104,6 +105,22 @@ protected:
     return s;
   }
 
+  // Paints the window's client rectangle r in the key colour.
+  void paint_key(RECT r) {
+    HDC dc = GetDC(hwnd);
+    HBRUSH brush = CreateSolidBrush(KEY);
+    FillRect(dc, &r, brush);
+    DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+    ReleaseDC(hwnd, dc);
+  }
+
+  // The effects that show an overlay only where the window shows the key.
+  static DDOVERLAYFX keyed_fx() {
+    DDOVERLAYFX fx;
+    fx.dckDestColorkey.dwColorSpaceLowValue = fx.dckDestColorkey.dwColorSpaceHighValue = 0xFF00FF;  // 0x00RRGGBB
+    return fx;
+  }
+
   RECT window_on_screen() {
     POINT p{0, 0};
     ClientToScreen(hwnd, &p);
@@ -137,18 +154,10 @@ TEST_F(Overlay, EachFormatShowsItsColourBarsStretchedOverTheWindow) {
 }
 
 TEST_F(Overlay, DestinationColourKeyShowsOnlyWhereTheKeyWasPainted) {
-  const COLORREF key = RGB(255, 0, 255);
-  HDC dc = GetDC(hwnd);
-  HBRUSH brush = CreateSolidBrush(key);
-  RECT left_half{0, 0, WIN_W / 2, WIN_H};
-  FillRect(dc, &left_half, brush);
-  DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
-  ReleaseDC(hwnd, dc);
-
+  paint_key(RECT{0, 0, WIN_W / 2, WIN_H});
   IDirectDrawSurface7* s = overlay(MAKEFOURCC('Y', 'U', 'Y', '2'));
   write_bars(s, MAKEFOURCC('Y', 'U', 'Y', '2'));
-  DDOVERLAYFX fx;
-  fx.dckDestColorkey.dwColorSpaceLowValue = fx.dckDestColorkey.dwColorSpaceHighValue = 0xFF00FF;  // 0x00RRGGBB
+  DDOVERLAYFX fx = keyed_fx();
   RECT src{0, 0, PIC_W, PIC_H}, dst = window_on_screen();
   ASSERT_EQ(s->UpdateOverlay(&src, primary, &dst, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE | DDOVER_DDFX, &fx), DD_OK);
   EXPECT_TRUE(near(ui_test::pixel_at(hwnd, WIN_W / 8, 5), expected_colour(BARS[0]), 2));
@@ -168,6 +177,28 @@ TEST_F(Overlay, DestinationColourKeyShowsOnlyWhereTheKeyWasPainted) {
   ASSERT_EQ(s->UpdateOverlay(&src, primary, &dst, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE | DDOVER_DDFX, &fx), DD_OK);
   EXPECT_TRUE(near(ui_test::pixel_at(hwnd, WIN_W / 8, 5), RGB(255, 255, 255), 2));
   EXPECT_EQ(ui_test::pixel_at(hwnd, WIN_W * 5 / 8, 5), BACKGROUND);
+  s->Release();
+}
+
+TEST_F(Overlay, KeyedOverlayPartlyOffTheWindowShowsItsPartInside) {
+  // The key painted over the whole window; the overlay's destination starts
+  // a quarter of the window to its left and ends a quarter below it.
+  paint_key(RECT{0, 0, WIN_W, WIN_H});
+  IDirectDrawSurface7* s = overlay(MAKEFOURCC('Y', 'U', 'Y', '2'));
+  write_bars(s, MAKEFOURCC('Y', 'U', 'Y', '2'));
+  DDOVERLAYFX fx = keyed_fx();
+  RECT src{0, 0, PIC_W, PIC_H}, dst = window_on_screen();
+  OffsetRect(&dst, -WIN_W / 4, WIN_H / 4);
+  for (int frame = 0; frame < 2; ++frame) {  // the second one through what the first drew
+    ASSERT_EQ(s->UpdateOverlay(&src, primary, &dst, DDOVER_SHOW | DDOVER_KEYDESTOVERRIDE | DDOVER_DDFX, &fx), DD_OK);
+    for (int bar = 1; bar < 4; ++bar) {  // bar 0 lies left of the window
+      const int x = bar * WIN_W / 4 + WIN_W / 8 - WIN_W / 4;
+      EXPECT_TRUE(near(ui_test::pixel_at(hwnd, x, WIN_H / 2), expected_colour(BARS[bar]), 2))
+          << "frame " << frame << ", bar " << bar << " shows " << std::hex << ui_test::pixel_at(hwnd, x, WIN_H / 2);
+    }
+    EXPECT_EQ(ui_test::pixel_at(hwnd, WIN_W / 2, 2), KEY) << "above the overlay: the key stays";
+    EXPECT_EQ(ui_test::pixel_at(hwnd, WIN_W - 2, 2), KEY);
+  }
   s->Release();
 }
 

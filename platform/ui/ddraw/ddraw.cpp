@@ -61,37 +61,42 @@ struct keyed_trace {
 // 0x??RRGGBB (the top byte is not looked at), valid until the next call.
 using picture_rows = std::function<const std::uint32_t*(int y)>;
 
-// What the window shows at image point p, as the pixel value a copy of it
-// reads: black outside the window's picture.
-std::uint32_t shown_at(const QImage& image, int px, int py) {
-  if (px < 0 || py < 0 || px >= image.width() || py >= image.height()) return 0;
-  const QRgb v = reinterpret_cast<const QRgb*>(image.constScanLine(py))[px];
-  return (image.format() == QImage::Format_RGB32 ? v : qUnpremultiply(v)) & 0xFFFFFF;
-}
-
 // The pixels drawn where the window shows the key colour now (or still
-// what the overlay drew there); elsewhere the window keeps its own.
+// what the overlay drew there); elsewhere the window keeps its own. Row by
+// row: what the window shows (black outside its picture) is read first,
+// then the row's visible spans are written.
 void draw_keyed(ui_detail::surface_access& s, int x, int y, int w, int h, const picture_rows& rows, DWORD key,
                 keyed_trace* trace) {
   QImage& image = *s.image();
   const QPoint o = s.device_origin();
-  const QRegion visible = s.clip() & QRegion(QRect(x + o.x(), y + o.y(), w, h));
+  const QRegion visible = s.clip() & QRegion(QRect(x + o.x(), y + o.y(), w, h) & image.rect());
   const std::size_t count = static_cast<std::size_t>(w) * h;
   const RECT here{x, y, x + w, y + h};
   const bool same_place =
       trace != nullptr && trace->drawn.size() == count && std::memcmp(&trace->rect, &here, sizeof here) == 0;
   if (trace != nullptr && !same_place) trace->drawn.assign(count, NOT_DRAWN);
+  const bool premultiplied = image.format() != QImage::Format_RGB32;
+  const int image_w = image.width(), image_h = image.height(), left = x + o.x();
+  const std::uint32_t key_rgb = key & 0xFFFFFF;
+  std::vector<std::uint32_t> values(static_cast<std::size_t>(w));
   for (int row = 0; row < h; ++row) {
     const std::uint32_t* picture = rows(row);
     const int py = y + o.y() + row;
+    const QRgb* shown = py >= 0 && py < image_h ? reinterpret_cast<const QRgb*>(image.constScanLine(py)) : nullptr;
+    std::uint32_t* drawn = trace != nullptr ? trace->drawn.data() + static_cast<std::size_t>(row) * w : nullptr;
     for (int col = 0; col < w; ++col) {
-      const int px = x + o.x() + col;
-      const std::size_t i = static_cast<std::size_t>(row) * w + col;
-      const std::uint32_t now = shown_at(image, px, py);
-      const bool keyed_here = now == (key & 0xFFFFFF) || (same_place && trace->drawn[i] == now);
-      const std::uint32_t value = keyed_here ? picture[col] & 0xFFFFFF : now;
-      if (trace != nullptr) trace->drawn[i] = keyed_here ? value : NOT_DRAWN;
-      if (visible.contains(QPoint(px, py))) reinterpret_cast<QRgb*>(image.scanLine(py))[px] = 0xFF000000u | value;
+      const int px = left + col;
+      std::uint32_t now = 0;
+      if (shown != nullptr && px >= 0 && px < image_w)
+        now = (premultiplied ? qUnpremultiply(shown[px]) : shown[px]) & 0xFFFFFF;
+      const bool keyed_here = now == key_rgb || (same_place && drawn[col] == now);
+      values[col] = keyed_here ? picture[col] & 0xFFFFFF : now;
+      if (drawn != nullptr) drawn[col] = keyed_here ? values[col] : NOT_DRAWN;
+    }
+    for (const QRect& part : visible) {
+      if (py < part.top() || py > part.bottom()) continue;
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(py));
+      for (int px = part.left(); px <= part.right(); ++px) line[px] = 0xFF000000u | values[px - left];
     }
   }
   if (trace != nullptr) trace->rect = here;

@@ -12,9 +12,10 @@ namespace {
 
 int clamp8(int v) { return std::clamp(v, 0, 255); }
 
-// Y, U and V of the pixels of source row y at the given columns.
-void gather_row(const yuv_picture& p, int y, const std::vector<int>& columns, std::int16_t* ys, std::int16_t* us,
-                std::int16_t* vs) {
+// Y, U and V of the pixels of source row y at the given columns (one after
+// another when `unstretched`).
+void gather_row(const yuv_picture& p, int y, const std::vector<int>& columns, bool unstretched, std::int16_t* ys,
+                std::int16_t* us, std::int16_t* vs) {
   const std::uint8_t* row = p.bits + static_cast<long>(y) * p.pitch;
   const std::size_t n = columns.size();
   if (p.fourcc == MAKEFOURCC('Y', 'V', '1', '2')) {
@@ -31,7 +32,24 @@ void gather_row(const yuv_picture& p, int y, const std::vector<int>& columns, st
   // Pairs of pixels: Y0 U Y1 V (YUY2) or U Y0 V Y1 (UYVY).
   const bool uyvy = p.fourcc == MAKEFOURCC('U', 'Y', 'V', 'Y');
   const int luma = uyvy ? 1 : 0, u = uyvy ? 0 : 1, v = uyvy ? 2 : 3;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  // Unstretched from a whole pair on: eight pixels' 16 bytes at a time.
+  if (unstretched && n > 0 && columns[0] % 2 == 0) {
+    const __m128i low_bytes = _mm_set1_epi16(0xFF);
+    for (; i + 8 <= n; i += 8) {
+      const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (columns[0] + i) * 2));
+      const __m128i lumas = uyvy ? _mm_srli_epi16(pairs, 8) : _mm_and_si128(pairs, low_bytes);
+      const __m128i chromas = uyvy ? _mm_and_si128(pairs, low_bytes) : _mm_srli_epi16(pairs, 8);  // U V U V ...
+      const __m128i us_twice =
+          _mm_shufflehi_epi16(_mm_shufflelo_epi16(chromas, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
+      const __m128i vs_twice =
+          _mm_shufflehi_epi16(_mm_shufflelo_epi16(chromas, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(ys + i), lumas);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(us + i), us_twice);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(vs + i), vs_twice);
+    }
+  }
+  for (; i < n; ++i) {
     const int x = columns[i];
     const std::uint8_t* pair = row + (x & ~1) * 2;
     ys[i] = pair[luma + (x & 1) * 2], us[i] = pair[u], vs[i] = pair[v];
@@ -98,7 +116,7 @@ void yuv_stretch_to_rgb(const yuv_picture& p, const RECT& src, int dst_w, int ds
       std::memcpy(row, row - dst_w, static_cast<std::size_t>(dst_w) * 4);
       continue;
     }
-    gather_row(p, rows[y], columns, ys, us, vs);
+    gather_row(p, rows[y], columns, src_w == dst_w, ys, us, vs);
     int x = 0;
     for (; x + 8 <= dst_w; x += 8) eight_to_rgb(ys + x, us + x, vs + x, row + x);
     for (; x < dst_w; ++x) row[x] = yuv_to_rgb(ys[x], us[x], vs[x]);

@@ -2,11 +2,16 @@
 // of a playback to its first sound at the device and its first picture
 // (MP3, FLV, MPEG-2 program stream; the aim is under 100 ms), and the CPU
 // time a second of playback takes (720 x 576 MPEG-2 program stream, 640 x
-// 360 FLV), with `ffplay -nodisp` and `ffmpeg -re` playing the same files
-// in the same run. The sound goes to the recording sink at real-time pace.
+// 360 FLV and MPEG-4 AVI), with ffplay showing the pictures (on SDL's dummy
+// video driver, as ours draw into an offscreen window), `ffplay -nodisp`
+// (sound alone) and `ffmpeg -re` playing the same files in the same run,
+// pinned to the same cores as this process, the peers' turns after ours.
+// The sound goes to the recording sink at real-time pace.
 //
 // Run from the build's bin folder (the engines load their libraries from
-// the program's folder): bench_player [seconds of the CPU runs, default 8].
+// the program's folder): bench_player [seconds of the CPU runs, default 8]
+// [mpg|flv|avi|DIVX avi as b: that file's CPU run alone, without peers
+// (for a profiler)].
 #include "shared/command_codes.h"
 #include "shared/player_bindings.h"
 #include "shared/resource.h"
@@ -153,14 +158,20 @@ int main(int argc, char** argv) {
       !make("a.flv", "-f lavfi -i testsrc=size=640x360:rate=25:duration=12 " + sound +
                          "-c:v flv -b:v 1200k -c:a libmp3lame -b:a 128k -f flv") ||
       !make("a.mpg", "-f lavfi -i testsrc=size=720x576:rate=25:duration=12 " + sound +
-                         "-c:v mpeg2video -b:v 6000k -c:a mp2 -b:a 224k -f vob")) {
+                         "-c:v mpeg2video -b:v 6000k -c:a mp2 -b:a 224k -f vob") ||
+      !make("a.avi", "-f lavfi -i testsrc=size=640x360:rate=25:duration=12 " + sound +
+                         "-c:v mpeg4 -vtag XVID -b:v 1200k -c:a libmp3lame -b:a 128k -f avi") ||
+      !make("b.avi", "-f lavfi -i testsrc=size=640x360:rate=25:duration=12 " + sound +
+                         "-c:v mpeg4 -vtag DIVX -b:v 1200k -c:a libmp3lame -b:a 128k -f avi")) {
     std::puts("ffmpeg could not make the files");
     return 1;
   }
   if (!engine_stand_in::start(1.0)) return 1;
   warm_up();
+  std::string alone = argc > 2 ? std::string("a.") + argv[2] : "";
+  if (alone == "a.b") alone = "b.avi";
 
-  std::puts("start of playback to its first sound and first picture (aim: under 100 ms)");
+  if (alone.empty()) std::puts("start of playback to its first sound and first picture (aim: under 100 ms)");
   const struct {
     const char* what;
     const char* file;
@@ -170,6 +181,7 @@ int main(int argc, char** argv) {
                 {"FLV 640x360", "a.flv", flv_play_thread, false},
                 {"MPEG-2 PS 720x576", "a.mpg", mpeg_play_thread, true}};
   for (const auto& s : starts) {
+    if (!alone.empty()) break;
     const latency l = start_latency(g_dir + "/" + s.file, s.engine, s.library_pictures);
     if (std::string(s.file) == "a.mp3")
       std::printf("  %-20s first sound %7.1f ms\n", s.what, l.sound_ms);
@@ -182,13 +194,24 @@ int main(int argc, char** argv) {
     const char* what;
     const char* file;
     engine_thread_proc engine;
-  } loads[] = {{"MPEG-2 PS 720x576", "a.mpg", mpeg_play_thread}, {"FLV 640x360", "a.flv", flv_play_thread}};
+  } loads[] = {{"MPEG-2 PS 720x576", "a.mpg", mpeg_play_thread},
+               {"FLV 640x360", "a.flv", flv_play_thread},
+               {"MPEG-4 AVI 640x360", "a.avi", avi_play_thread},  // XVID: xvidcore decodes
+               {"MPEG-4 AVI DIVX", "b.avi", avi_play_thread}};    // DIVX: zarvm4v's own decoder
   for (const auto& c : loads) {
     const std::string file = g_dir + "/" + c.file;
+    if (!alone.empty() && alone != c.file) continue;
     const double ours = engine_cpu(file, c.engine, seconds);
+    if (!alone.empty()) {
+      std::printf("  %-20s zarvviewer %.3f\n", c.what, ours);
+      continue;
+    }
+    const double shown =
+        peer_cpu("env SDL_VIDEODRIVER=dummy ffplay -autoexit -loglevel quiet \"" + file + "\"", seconds);
     const double ffplay = peer_cpu("ffplay -nodisp -autoexit -loglevel quiet \"" + file + "\"", seconds);
     const double ffmpeg = peer_cpu("ffmpeg -nostdin -re -i \"" + file + "\" -f null -", seconds);
-    std::printf("  %-20s zarvviewer %.3f   ffplay -nodisp %.3f   ffmpeg -re %.3f\n", c.what, ours, ffplay, ffmpeg);
+    std::printf("  %-20s zarvviewer %.3f   ffplay %.3f (ours / ffplay %.2f)   ffplay -nodisp %.3f   ffmpeg -re %.3f\n",
+                c.what, ours, shown, ours / shown, ffplay, ffmpeg);
   }
   std::filesystem::remove_all(g_dir);
   return 0;

@@ -6,7 +6,8 @@
 // against the source with the same filter; then one minute of the project
 // rendered to each output type.
 //
-// Usage: bench_render [seconds] (default 600). Set QT_QPA_PLATFORM=offscreen
+// Usage: bench_render [seconds] [flv] (default 600; `flv`: the FLV render,
+// its peer and their PSNR alone, for a profiler). Set QT_QPA_PLATFORM=offscreen
 // and SDL_AUDIODRIVER=dummy to run without a display or sound card.
 #include "engine/output_globals.h"
 #include "engine/output_writer.h"
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
               std::filesystem::file_size(peer_file, size_error) / 1e6,
               luma_psnr(peer_file, src.path, half, frames - 1));
 
+  if (argc > 2 && std::strcmp(argv[2], "flv") == 0) return 0;
   // One minute of the project to each output type.
   const int minute = std::min(frames, 25 * 60);
   const output_case types[] = {
