@@ -520,45 +520,85 @@ TEST_F(ProjectRender, AnFlvAtTheSourceSizeKeepsThePicturesCloseToTheSource) {
   EXPECT_GT(psnr, 43.0) << "luma PSNR against the source";
 }
 
-// A unit of an H.264 FLV with B-pictures (which the decoder gives some
-// packets late) rendered to FLV and to MP4: every picture of the output is
-// that of its own frame of the range, ffmpeg's picture of the source frame
-// of the same place, and the unit gives as many pictures as its range holds.
-// Baseline gives the same.
+namespace {
+
+// An H.264 FLV with B-pictures (which the decoder gives some packets late),
+// ffmpeg's pictures of it and the place of each entry among them.
+struct b_picture_source {
+  std::string what;
+  source_file src;
+  std::vector<std::vector<unsigned char>> reference;
+  std::vector<int> places;
+  void make(const h264_profile& p) {
+    what = h264_profile_name(p);
+    ASSERT_TRUE(make_flv(std::string("rbp_") + p.profile + std::to_string(p.b_frames) + ".flv", h264_codecs(p), 320,
+                         240, 25, 4.0, src, "testsrc2"))
+        << what;
+    reference = reference_pictures(src.path, 320, 240);
+    ASSERT_EQ(reference.size(), 100u) << what;
+    places = picture_places(src);
+  }
+  // The rendered file holds the pictures of frames [start, end), each its
+  // own frame's, then the 2 s end card's.
+  void expect_own_pictures(const std::string& path, int start, int end, const std::string& out) const {
+    const auto pictures = decode_pictures(path, 320, 240);
+    EXPECT_NEAR(static_cast<double>(pictures.size()), end - start + 50, 1) << out;
+    ASSERT_GE(pictures.size(), static_cast<std::size_t>(end - start)) << out;
+    int failures = 0;
+    for (int f = start; f < end && failures < 3; ++f) {
+      const std::vector<unsigned char>& want = reference[std::size_t(places[std::size_t(f)])];
+      const double own = psnr(pictures[std::size_t(f - start)].data(), want.data(), want.size());
+      EXPECT_GT(own, 30.0) << out << ": frame " << f;
+      failures += own <= 30.0;
+    }
+  }
+};
+
+// Baseline, and Main and High with 3 B-pictures.
+const h264_profile B_PICTURE_ROWS[] = {H264_PROFILES[0], H264_PROFILES[3], H264_PROFILES[6]};
+// From the middle of a group of pictures (key frames every 25) to the middle of another.
+constexpr int B_START = 30, B_END = 90;
+
+}  // namespace
+
+// A unit of an H.264 FLV with B-pictures rendered to FLV and to MP4: every
+// picture of the output is that of its own frame of the range, ffmpeg's
+// picture of the source frame of the same place, and the unit gives as many
+// pictures as its range holds.
 TEST_F(ProjectRender, AUnitOfAnH264SourceWithBPicturesKeepsEachFramesOwnPicture) {
   const render_case* flv = &CASES[0];
   const render_case* mp4 = &*std::find_if(std::begin(CASES), std::end(CASES),
                                           [](const render_case& c) { return std::string(c.name) == "MP4H264"; });
-  for (const h264_profile& p : {H264_PROFILES[0], H264_PROFILES[3], H264_PROFILES[6]}) {
-    const std::string what = h264_profile_name(p);
-    source_file src;
-    ASSERT_TRUE(make_flv(std::string("rbp_") + p.profile + std::to_string(p.b_frames) + ".flv", h264_codecs(p), 320,
-                         240, 25, 4.0, src, "testsrc2"))
-        << what;
-    const std::vector<std::vector<unsigned char>> reference = reference_pictures(src.path, 320, 240);
-    ASSERT_EQ(reference.size(), 100u) << what;
-    const std::vector<int> places = picture_places(src);
-    // From the middle of a group of pictures to the middle of another.
-    constexpr int START = 30, END = 90;
+  for (const h264_profile& p : B_PICTURE_ROWS) {
+    b_picture_source s;
+    ASSERT_NO_FATAL_FAILURE(s.make(p));
     for (const render_case* c : {flv, mp4}) {
-      const std::string out = what + " to " + c->name;
+      const std::string out = s.what + " to " + c->name;
       ASSERT_TRUE(open(*c, std::string("bpic_") + c->name + p.profile + std::to_string(p.b_frames))) << out;
-      unit(src, START, END);
+      unit(s.src, B_START, B_END);
       ASSERT_EQ(run(), 0) << out << ": " << platform_window_text(status.hwnd());
-      const auto pictures = decode_pictures(final_path, 320, 240);
-      // The unit's 60 pictures, then the 2 s end card's.
-      EXPECT_NEAR(static_cast<double>(pictures.size()), END - START + 50, 1) << out;
-      ASSERT_GE(pictures.size(), static_cast<std::size_t>(END - START)) << out;
-      int failures = 0;
-      for (int f = START; f < END && failures < 3; ++f) {
-        const std::vector<unsigned char>& want = reference[std::size_t(places[std::size_t(f)])];
-        const double own = psnr(pictures[std::size_t(f - START)].data(), want.data(), want.size());
-        EXPECT_GT(own, 30.0) << out << ": frame " << f;
-        failures += own <= 30.0;
-      }
+      s.expect_own_pictures(final_path, B_START, B_END, out);
       for (int u = 0; u < g_unit_count; ++u) unit_release_effects(g_unit_table[u]);
       g_unit_count = 0;
     }
+  }
+}
+
+// The conversion of such a file's range walks its tags: the same pictures.
+TEST_F(ProjectRender, AConversionOfAnH264SourceWithBPicturesKeepsEachFramesOwnPicture) {
+  for (const h264_profile& p : B_PICTURE_ROWS) {
+    b_picture_source s;
+    ASSERT_NO_FATAL_FAILURE(s.make(p));
+    ASSERT_TRUE(open(CASES[0], std::string("bconv_") + p.profile + std::to_string(p.b_frames)));
+    const auto& e = s.src.video.entries;
+    std::optional<convert_range> range =
+        convert_range_of(s.src.file, e.data(), static_cast<int>(e.size()), B_START, B_END);
+    ASSERT_TRUE(range.has_value());
+    range->avc_config = s.src.video.avc_config;
+    int result = -2;
+    ASSERT_TRUE(run_beside_ui([&] { result = render_convert_run(job, *range); }));
+    ASSERT_EQ(result, 0) << s.what << ": " << platform_window_text(status.hwnd());
+    s.expect_own_pictures(final_path, B_START, B_END, s.what + " converted");
   }
 }
 
