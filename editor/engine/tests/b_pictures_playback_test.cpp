@@ -7,11 +7,13 @@
 #include "playback_fixture.h"
 
 #include "engine/file_preview.h"
+#include "engine/frame_reader.h"
 #include "engine/output_globals.h"
 #include "engine/preview_popup.h"
 #include "engine/project_preview.h"
 #include "engine/unit_playback.h"
 
+#include "zarvtest/files.h"
 #include "zarvtest/tools.h"
 #include "zarvtest/ui_test.h"
 
@@ -147,4 +149,47 @@ TEST_F(BPictures, TheFilePreviewPresentsEachFramesOwnPicture) {
     ASSERT_EQ(luma.size(), 100u);
     expect_same_pictures(shown.pictures(), luma, what);
   }
+}
+
+// A source cut in the middle: the reader gives the pictures the data before
+// the cut holds, says which entry cannot be read, and never reads past the
+// file, from the index entries and along the tags alike.
+TEST_F(BPictures, ACutSourceEndsThePicturesWhereItsDataEnds) {
+  ASSERT_NO_FATAL_FAILURE(make(H264_PROFILES[6]));
+  const zarvtest::bytes all = zarvtest::read_file(clip->path);
+  const std::vector<vidx_entry_rec>& e = clip->video.entries;
+  const int cut_entry = 50;
+  const std::size_t cut = static_cast<std::size_t>(e[cut_entry].offset) + 10;
+  const std::string path =
+      zarvtest::write_temp_file("bpic_cut.flv", zarvtest::bytes(all.begin(), all.begin() + long(cut)));
+  file_ptr file(std::fopen(path.c_str(), "rb"));
+  ASSERT_TRUE(file);
+  frame_reader reader;
+  ASSERT_TRUE(reader.start(FLVCODEC_H264, clip->video.avc_config.data(), int(clip->video.avc_config.size())));
+  std::vector<unsigned char> out(std::size_t(W) * H * 3 + 4096);
+  for (const bool tags : {false, true}) {
+    const std::string how = tags ? "along the tags" : "by the index";
+    if (tags)
+      reader.begin_tags(file.get(), e[0].offset - 16, 0);
+    else
+      reader.begin(file.get(), e.data(), int(e.size()), 0);
+    int pictures = 0, k = 0;
+    for (; k < int(e.size()); ++k) {
+      const int n = reader.picture(k, out.data(), int(out.size()));
+      if (n == FRAME_UNREADABLE) break;
+      if (n > 0) {
+        ASSERT_GE(places[std::size_t(k)], 0) << how << ": entry " << k;
+        ++pictures;
+        // The last few before the cut may lack pictures only the data after it gives.
+        if (k >= cut_entry - 4) continue;
+        EXPECT_GT(picture_psnr(as_presented(std::vector<unsigned char>(out.begin(), out.begin() + W * H * 3), W, H),
+                               as_presented(reference[std::size_t(places[std::size_t(k)])], W, H)),
+                  OWN_PICTURE_PSNR)
+            << how << ": entry " << k;
+      }
+    }
+    EXPECT_EQ(k, cut_entry) << how << ": the entry the cut goes through";
+    EXPECT_GE(pictures, places[cut_entry - 1] + 1 - 3) << how << ": the pictures before the cut";
+  }
+  reader.stop();
 }
