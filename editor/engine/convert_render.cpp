@@ -2,6 +2,7 @@
 
 #include "engine/audio_sink.h"
 #include "engine/frame_fit.h"
+#include "engine/frame_reader.h"
 #include "engine/output_globals.h"
 #include "engine/playback_source.h"
 #include "project/codec_binding.h"
@@ -41,11 +42,13 @@ public:
 
 private:
   void tags(std::FILE* in, const infile_rec& file);
-  bool picture(const unsigned char* data, int bytes, int ts, bool in_range, const infile_rec& file);
+  // The picture of the video tag video_tag_, at time ts.
+  bool picture(int ts, bool in_range, const infile_rec& file);
 
   render_session s_;
   const convert_range& range_;
-  video_decoder video_;
+  frame_reader video_;
+  int video_tag_ = 0;  // the number of the next video tag from the key frame
   sound_decoder sound_;
   std::unique_ptr<Crgbimage> source_;
   std::vector<unsigned char> decode_, data_;
@@ -116,6 +119,7 @@ void convert_run::tags(std::FILE* in, const infile_rec& file) {
   s_.job().output->convert_rate_from(file.frame_rate);
   previous_ts_ = range_.start_ms;
   long pos = range_.key_pos;
+  video_.begin_tags(in, pos, 0);
   int shown_second = -1;
   while (!s_.failed() && s_.running() && static_cast<unsigned long>(pos) < static_cast<unsigned long>(range_.end_pos)) {
     if (s_.paused()) {
@@ -140,7 +144,7 @@ void convert_run::tags(std::FILE* in, const infile_rec& file) {
       if (!read_packet(in, pos + 1, size - 1, data_, PACKET_LIMIT)) break;
       const bool in_range = pos >= range_.start_pos;
       if (type == 9) {
-        if (!picture(data_.data(), size - 1, ts, in_range, file)) break;
+        if (!picture(ts, in_range, file)) break;
       } else if (sound) {
         aidx_entry_rec entry{};
         sound_.decode(data_.data(), size - 1, entry);
@@ -148,6 +152,7 @@ void convert_run::tags(std::FILE* in, const infile_rec& file) {
         g_pcm_block_len = 0;
       }
     }
+    if (type == 9) ++video_tag_;
     pos += size;
   }
   video_.stop();
@@ -156,9 +161,8 @@ void convert_run::tags(std::FILE* in, const infile_rec& file) {
   audio_sink_drain(s_.sound_stream());
 }
 
-bool convert_run::picture(const unsigned char* data, int bytes, int ts, bool in_range, const infile_rec& file) {
-  std::vector<unsigned char> packet(data, data + bytes);
-  int n = video_.decode(packet.data(), bytes, decode_.data(), static_cast<int>(decode_.size()) - 1990);
+bool convert_run::picture(int ts, bool in_range, const infile_rec& file) {
+  int n = video_.picture(video_tag_, decode_.data(), static_cast<int>(decode_.size()) - 1990);
   int w = 0, h = 0;
   if (n > 0 && !sized_ && video_.picture_size(w, h)) {
     // The first picture tells the real size: the buffers follow it, the

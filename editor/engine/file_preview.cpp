@@ -2,6 +2,7 @@
 
 #include "shared/command_codes.h"
 #include "engine/audio_sink.h"
+#include "engine/frame_reader.h"
 #include "engine/index_cache.h"
 #include "engine/preview_popup.h"
 #include "engine/wave_out.h"
@@ -75,7 +76,7 @@ private:
   file_ptr file_;
   bool bound_ = false, bound_aac_ = false, ring_ = false, has_sound_ = false, failed_ = false;
   int codec_ = 0;
-  video_decoder video_;
+  frame_reader video_;
   sound_decoder sound_;
   std::vector<unsigned char> decode_, tag_, yuy2_, scratch_;
   int capacity_ = 0;
@@ -196,6 +197,7 @@ bool tag_play::start() {
     }
     if (c_.dialog) SendMessageA(c_.dialog, WM_EDITCMD, CMD_EDIT_PLAYBACK, 1);
   }
+  video_.begin_tags(file_.get(), position_, j_);
   yuv_float_tables_init();
   flvadpcm_reset();
   if (failed_) set_text(TEXT_NO_MEMORY);
@@ -259,7 +261,7 @@ bool tag_play::video_tag(unsigned char* data, int size) {
     }
     return true;
   }
-  const int n = video_.decode(data + 1, size - 1, decode_.data(), capacity_, codec_ == FLVCODEC_H264);
+  const int n = video_.picture(j_, decode_.data(), capacity_, codec_ == FLVCODEC_H264);
   if (n <= 0) return true;
   const bool shown = picture(n);
   if (thumbnails()) thumbnail(n);

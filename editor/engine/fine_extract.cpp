@@ -1,6 +1,6 @@
 #include "engine/fine_extract.h"
 
-#include "engine/playback_source.h"
+#include "engine/frame_reader.h"
 #include "project/codec_binding.h"
 
 #include "picture/rgbimage.h"
@@ -41,7 +41,7 @@ int fine_extract_run(const fine_extract_job& job, vidx_file& index) {
       codec_free_zarvvpdecode();
     }
   } const bindings;
-  video_decoder decoder;
+  frame_reader decoder;
   if (!bound || !decoder.start(job.codec, index.avc_config.data(), static_cast<int>(index.avc_config.size())))
     return -1;
   file_ptr flv(std::fopen(job.flv_path.c_str(), "rb"));
@@ -61,7 +61,7 @@ int fine_extract_run(const fine_extract_job& job, vidx_file& index) {
         break;
       }
   const int w = std::max(index.header.width, 16), h = std::max(index.header.height, 16);
-  std::vector<unsigned char> decoded, packet;
+  std::vector<unsigned char> decoded;
   std::unique_ptr<Crgbimage> picture;
   try {
     decoded.assign(static_cast<std::size_t>(w) * h * 5, 0);
@@ -69,14 +69,14 @@ int fine_extract_run(const fine_extract_job& job, vidx_file& index) {
   } catch (const std::bad_alloc&) { return -1; }
   // The first thumbnail comes one spacing after the start.
   int kept_ms = start_ms;
+  decoder.begin(flv.get(), index.entries.data(), count, from);
   for (int i = from; i < last; ++i) {
     if (job.stop && job.stop->load() != 0) {
       decoder.stop();
       return -1;
     }
     vidx_entry_rec& e = index.entries[i];
-    if (!read_packet(flv.get(), e.offset, e.length, packet, PACKET_LIMIT)) continue;
-    const int n = decoder.decode(packet.data(), e.length, decoded.data(), static_cast<int>(decoded.size()));
+    const int n = decoder.picture(i, decoded.data(), static_cast<int>(decoded.size()));
     const bool due = e.time_ms >= start_ms && e.time_ms < end_ms && e.time_ms >= kept_ms + FINE_EXTRACT_SPACING_MS;
     if (due) {
       if (e.thumb_len > 0 && e.thumb) {

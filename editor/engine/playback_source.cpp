@@ -203,6 +203,17 @@ int video_decoder::decode(unsigned char* packet, int length, unsigned char* out,
   return yuy2 ? d.zarv264decode_decodeyuv(nal, nal_bytes, out) : d.zarv264decode_decode(nal, nal_bytes, out);
 }
 
+int video_decoder::drain(unsigned char* out, int capacity, bool yuy2) {
+  if (codec_ != FLVCODEC_H264 || !out || capacity <= 0) return -1;
+  int w = 0, h = 0;
+  long long need = picture_size(w, h) ? static_cast<long long>(w) * h * (yuy2 ? 2 : 3) : 0;
+  need = std::max(need, announced_bytes_);
+  if (need <= 0 || need > capacity) return -1;
+  // No data at all: the decoder gives what it holds.
+  auto& d = zarvx264decode_binding;
+  return yuy2 ? d.zarv264decode_decodeyuv(nullptr, 0, out) : d.zarv264decode_decode(nullptr, 0, out);
+}
+
 void video_decoder::parameter_sets(const unsigned char* sets, int length) {
   auto& d = zarvx264decode_binding;
   if (codec_ != FLVCODEC_H264 || !d.zarv264decode_decode || !sets || length <= 0) return;

@@ -126,6 +126,10 @@ public:
   // first, 3 x width bytes each; H.264 with yuy2 gives packed YUY2. The
   // bytes written, negative for no picture. The packet may be rewritten.
   int decode(unsigned char* packet, int length, unsigned char* out, int capacity, bool yuy2 = false);
+  // The next picture an H.264 decoder holds back for reordering, as decode
+  // gives it; negative when none is left (the decoder then takes packets
+  // anew) and for the other codecs, which hold none.
+  int drain(unsigned char* out, int capacity, bool yuy2 = false);
   // H.264 parameter sets in start-code form met in the stream (a sequence
   // header tag): they configure the decoder and announce the picture size.
   void parameter_sets(const unsigned char* sets, int length);

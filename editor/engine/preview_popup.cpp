@@ -51,6 +51,7 @@ preview_state g_state;
 // presents, the window's thread repaints and releases.
 std::mutex g_overlay_mutex;
 std::atomic<int> g_presented{0};
+std::atomic<pvw_frame_observer> g_frame_observer{nullptr};
 
 template <typename T>
 void release(T*& p) {
@@ -354,6 +355,7 @@ int pvw_present_frame(const unsigned char* yuy2, int width, int height) {
     const int placed = place_overlay(hwnd);
     if (placed != PVW_PRESENTED) return placed;
     ++g_presented;
+    if (const pvw_frame_observer observer = g_frame_observer.load()) observer(yuy2, width, height);
   }
   pvw_pump_messages();
   return PVW_PRESENTED;
@@ -370,3 +372,5 @@ int pvw_pump_messages() {
 }
 
 int pvw_frames_presented() { return g_presented.load(); }
+
+void pvw_set_frame_observer(pvw_frame_observer observer) { g_frame_observer = observer; }

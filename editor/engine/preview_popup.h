@@ -75,3 +75,7 @@ LRESULT pvw_wndproc(HWND__* hwnd, UINT msg, WPARAM w, LPARAM l);
 // Pictures presented since the window was last shown (for the tests and
 // the benchmark, which watch what a playback shows).
 int pvw_frames_presented();
+// Called on the playback's thread with each picture presented (for the
+// tests, which compare what a playback shows); null for none.
+using pvw_frame_observer = void (*)(const unsigned char* yuy2, int width, int height);
+void pvw_set_frame_observer(pvw_frame_observer observer);

@@ -3,6 +3,7 @@
 #include "shared/command_codes.h"
 #include "engine/audio_sink.h"
 #include "engine/frame_fit.h"
+#include "engine/frame_reader.h"
 #include "engine/output_globals.h"
 #include "engine/preview_popup.h"
 #include "engine/wave_out.h"
@@ -124,7 +125,7 @@ unit_result project_play::play_unit(int u) {
   const long long sound_size = static_cast<long long>(streams.rate) * streams.channels;
   const bool has_sound = sound_size > 10 && (unit.sound_kind != AUDIOSRC_SOURCE || sound_format_playable(format));
   audio_sink_set_source(sound_size > 0 ? streams.rate : 0, streams.channels);
-  video_decoder video;
+  frame_reader video;
   const int codec = media_video_codec(source.media_kind);
   video.start(codec, views.video.avc_config, views.video.avc_config_len);
   mpa_handle* mpa = nullptr;
@@ -162,6 +163,7 @@ unit_result project_play::play_unit(int u) {
   int entry = unit.audio_start;
   int previous_rel = 0;
   DWORD tick = 0;
+  video.begin(streams.source.get(), v.video, v.video_count, f);
   while (!failed_ && f < unit.video_end && f < v.video_count && running()) {
     if (job_.paused->load()) {
       Sleep(10);
@@ -172,8 +174,8 @@ unit_result project_play::play_unit(int u) {
     if (!has_sound) tick = GetTickCount();
     if (seek_ok) {
       if (f >= unit.video_start && g_timeline_shows_audio == 0) timeline(TIMELINE_CMD_UNIT_POSITION + u, f);
-      if (!read_packet(streams.source.get(), e.offset, e.length, packet, PACKET_LIMIT)) break;
-      const int n = video.decode(packet.data(), e.length, decode.data(), static_cast<int>(decode.size()) - 1990);
+      const int n = video.picture(f, decode.data(), static_cast<int>(decode.size()) - 1990);
+      if (n == FRAME_UNREADABLE) break;
       // The pictures are the decoder's size, whatever the unit's record says.
       int w = 0, h = 0;
       if (n > 0 && video.picture_size(w, h) && (w != picture->width || h != picture->height)) {

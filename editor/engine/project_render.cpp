@@ -3,6 +3,7 @@
 #include "shared/command_codes.h"
 #include "engine/audio_sink.h"
 #include "engine/frame_fit.h"
+#include "engine/frame_reader.h"
 #include "engine/output_globals.h"
 #include "engine/output_types.h"
 #include "engine/playback_source.h"
@@ -158,7 +159,7 @@ bool project_render::render_unit(int u) {
   }
   job.output->convert_rate_from(unit.frame_rate);
 
-  video_decoder video;
+  frame_reader video;
   const int codec = media_video_codec(source.media_kind);
   if (!video.start(codec, views_.video.avc_config, views_.video.avc_config_len)) {
     s_.fail(unit_text(TEXT_RENDER_DECODER_FAILED, u));
@@ -201,6 +202,7 @@ bool project_render::render_unit(int u) {
   silence_clock silence(g_out_rate, g_out_channels);
   const int frame_ms = unit.frame_rate > 0 ? static_cast<int>(1000 / unit.frame_rate) : 40;
   int f = first;
+  video.begin(streams_.source.get(), v.video, v.video_count, first);
   while (!s_.failed() && f < end && s_.running()) {
     if (s_.paused()) {
       // A paused render holds its place: nothing is skipped.
@@ -209,11 +211,11 @@ bool project_render::render_unit(int u) {
     }
     const vidx_entry_rec& e = v.video[f];
     if (f >= unit.video_start && g_timeline_shows_audio == 0) timeline_position(u, f);
-    if (!read_packet(streams_.source.get(), e.offset, e.length, packet_, PACKET_LIMIT)) {
+    const int n = video.picture(f, decode.data(), static_cast<int>(decode.size()) - 1990);
+    if (n == FRAME_UNREADABLE) {
       s_.fail(unit_text(TEXT_RENDER_SOURCE_FAILED, u, unit.source_path));
       break;
     }
-    const int n = video.decode(packet_.data(), e.length, decode.data(), static_cast<int>(decode.size()) - 1990);
     int w = 0, h = 0;
     if (n > 0 && video.picture_size(w, h) && (w != picture->width || h != picture->height)) {
       try {

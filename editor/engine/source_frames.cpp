@@ -1,8 +1,9 @@
 #include "engine/source_frames.h"
 
-#include "project/codec_binding.h"
+#include "project/media_probe_internal.h"
 #include "project/project_tables.h"
 
+#include <algorithm>
 #include <cstring>
 
 void avc_frame_lengths_to_start_codes(std::uint8_t* data, int size) {
@@ -24,95 +25,60 @@ void avc_frame_lengths_to_start_codes(std::uint8_t* data, int size) {
 bool source_frame_decoder::open(int codec, int width, int height, const std::uint8_t* config, int config_len) {
   close();
   if (width <= 0 || height <= 0 || width > SOURCE_FRAME_MAX_SIDE || height > SOURCE_FRAME_MAX_SIDE) return false;
-  switch (codec) {
-    case FLVCODEC_VP6:
-      if (zarvvpdecode_binding.vpdecode_init == nullptr) return false;
-      zarvvpdecode_binding.vpdecode_init();
-      break;
-    case FLVCODEC_H264:
-      if (zarvx264decode_binding.zarv264decode_init == nullptr) return false;
-      zarvx264decode_binding.zarv264decode_init(width, height);
-      if (config != nullptr && config_len > 0) zarvx264decode_binding.zarv264decode_decode(config, config_len, nullptr);
-      break;
-    default:
-      if (sh263dec_binding.sh263de_init == nullptr) return false;
-      sh263dec_binding.sh263de_init();
-      sh263dec_binding.sh263de_setdispmode(0);
-      break;
+  if (!video_.start(codec, config, config_len)) {
+    video_.stop();
+    return false;
   }
-  codec_ = codec;
   width_ = width;
   height_ = height;
-  out_.assign(std::size_t(3) * std::size_t(width) * std::size_t(height), 0);
+  // Room for the index's picture, and for H.264 for the coded picture the
+  // parameter sets announce (the decoder is given no more).
+  long long bytes = 3LL * width * height;
+  if (codec == FLVCODEC_H264) bytes = std::max(bytes, h264_stream_picture_bytes(config, config_len));
+  out_.assign(std::size_t(bytes), 0);
   return true;
 }
 
 bool source_frame_decoder::decode(std::uint8_t* data, int size) {
-  if (codec_ < 0 || data == nullptr || size <= 0) return false;
-  const int capacity = int(out_.size());
-  int produced = -1, w = 0, h = 0;
-  switch (codec_) {
-    case FLVCODEC_VP6:
-      produced = zarvvpdecode_binding.vpdecode_getvideo(data, size, out_.data(), capacity);
-      if (produced > 0) zarvvpdecode_binding.vpdecode_getpicsize(&w, &h);
-      break;
-    case FLVCODEC_H264:
-      if (size <= 4) return false;
-      avc_frame_lengths_to_start_codes(data, size);
-      produced = zarvx264decode_binding.zarv264decode_decode(data + 4, size - 4, out_.data());
-      if (produced > 0) zarvx264decode_binding.zarv264decode_getwh(&w, &h);
-      break;
-    default:
-      produced = sh263dec_binding.sh263de_frame(data, size, out_.data(), capacity);
-      if (produced > 0) {
-        w = sh263dec_binding.sh263de_getwidth();
-        h = sh263dec_binding.sh263de_getheight();
-      }
-      break;
-  }
-  return take_picture(produced, w, h);
+  if (video_.codec() < 0 || data == nullptr || size <= 0) return false;
+  const int produced = video_.decode(data, size, out_.data(), int(out_.size()));
+  return produced > 0 && take_decoded(produced);
 }
 
 bool source_frame_decoder::decode(std::uint8_t* data, int size, int entry) {
   // Only H.264 picture data (AVC packet type 1) waits for its picture.
-  const bool reorders = codec_ == FLVCODEC_H264;
-  if (reorders && data != nullptr && size > 4 && data[0] == 1) waiting_.push_back(entry);
+  const bool reorders = video_.codec() == FLVCODEC_H264;
+  if (reorders && data != nullptr && size > 4 && data[0] == 1) owners_.given(entry);
   if (!decode(data, size)) return false;
-  picture_entry_ = reorders && !waiting_.empty() ? waiting_.front() : entry;
-  if (reorders && !waiting_.empty()) waiting_.pop_front();
+  picture_entry_ = reorders && !owners_.empty() ? owners_.came() : entry;
   return true;
 }
 
 bool source_frame_decoder::drain() {
-  if (codec_ != FLVCODEC_H264 || waiting_.empty()) return false;
-  int w = 0, h = 0;
-  const int produced = zarvx264decode_binding.zarv264decode_decode(nullptr, 0, out_.data());
-  if (produced <= 0 || zarvx264decode_binding.zarv264decode_getwh(&w, &h) < 0 || !take_picture(produced, w, h)) {
-    waiting_.clear();
+  if (owners_.empty()) return false;
+  const int produced = video_.drain(out_.data(), int(out_.size()));
+  if (produced <= 0 || !take_decoded(produced)) {
+    owners_.clear();
     return false;
   }
-  picture_entry_ = waiting_.front();
-  waiting_.pop_front();
+  picture_entry_ = owners_.came();
   return true;
 }
 
 bool source_frame_decoder::decode_key(std::uint8_t* data, int size) {
-  if (codec_ != FLVCODEC_H264) return decode(data, size);
   const bool own = decode(data, size);
   // A decoder that reorders holds the key frame back: it is the first
   // picture drained. Draining to the end leaves nothing for the next one.
-  auto& d = zarvx264decode_binding;
   bool drained = false;
-  int w = 0, h = 0;
-  while (d.zarv264decode_decode(nullptr, 0, out_.data()) > 0) {
-    if (!own && !drained && d.zarv264decode_getwh(&w, &h) >= 0) drained = take_picture(3 * w * h, w, h);
-  }
+  for (int produced; (produced = video_.drain(out_.data(), int(out_.size()))) > 0;)
+    if (!own && !drained) drained = take_decoded(produced);
   return own || drained;
 }
 
-bool source_frame_decoder::take_picture(int produced, int w, int h) {
-  // Only pictures of the index's size fit the buffer and the picture.
-  if (produced <= 0 || w != width_ || h != height_ || produced < 3 * w * h) return false;
+bool source_frame_decoder::take_decoded(int produced) {
+  int w = 0, h = 0;
+  // Only pictures of the index's size fit the picture.
+  if (!video_.picture_size(w, h) || w != width_ || h != height_ || produced < 3 * w * h) return false;
   if (!picture_) picture_ = std::make_unique<Crgbimage>(w, h, 0xFFFFFF);
   for (int y = 0; y < h; ++y)
     std::memcpy(picture_->row(y), out_.data() + std::size_t(y) * std::size_t(3 * w), std::size_t(3 * w));
@@ -120,21 +86,8 @@ bool source_frame_decoder::take_picture(int produced, int w, int h) {
 }
 
 void source_frame_decoder::close() {
-  if (codec_ >= 0) {
-    switch (codec_) {
-      case FLVCODEC_VP6:
-        if (zarvvpdecode_binding.vpdecode_close) zarvvpdecode_binding.vpdecode_close();
-        break;
-      case FLVCODEC_H264:
-        if (zarvx264decode_binding.zarv264decode_close) zarvx264decode_binding.zarv264decode_close();
-        break;
-      default:
-        if (sh263dec_binding.sh263de_exit) sh263dec_binding.sh263de_exit();
-        break;
-    }
-  }
-  codec_ = -1;
+  video_.stop();
   out_.clear();
   picture_.reset();
-  waiting_.clear();
+  owners_.clear();
 }

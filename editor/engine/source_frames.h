@@ -1,16 +1,19 @@
-// Decoding the frames of a source clip by its video index: the decoder of
-// the clip's FLV video codec (VP6, H.264 or Sorenson H.263, through their
-// bound libraries) turns one entry's data into a 24-bit picture. The
-// thumbnail makers (the analysis and the source windows' threads) use it.
+// Decoding the frames of a source clip by its video index: the playback's
+// decoder of the clip's FLV video codec (VP6, H.264 or Sorenson H.263,
+// through their bound libraries) turns one entry's data into a 24-bit
+// picture. The thumbnail makers (the analysis and the source windows'
+// threads) use it.
 //
-// The picture buffer is sized from the index header's picture size, never
-// from a fixed guess; a decoder that reports a different size is refused.
+// The picture buffer is sized from the index header's picture size (and an
+// H.264 configuration's coded size), never from a fixed guess; a decoder
+// that reports a different size is refused.
 #pragma once
+
+#include "engine/frame_reader.h"
 
 #include "picture/rgbimage.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -57,10 +60,11 @@ public:
   void close();
 
 private:
-  bool take_picture(int produced, int w, int h);
-  int codec_ = -1;
+  // The picture the decoder wrote into out_ (produced bytes) into picture_.
+  bool take_decoded(int produced);
+  video_decoder video_;
   int width_ = 0, height_ = 0;
-  std::deque<int> waiting_;  // picture entries given whose pictures have not come
+  picture_owners owners_;  // picture entries given whose pictures have not come
   int picture_entry_ = -1;
   std::vector<std::uint8_t> out_;  // the decoder's rows, 3 x width bytes each
   std::unique_ptr<Crgbimage> picture_;

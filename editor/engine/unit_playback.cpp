@@ -3,6 +3,7 @@
 #include "shared/command_codes.h"
 #include "effects/audio_effects.h"
 #include "engine/audio_sink.h"
+#include "engine/frame_reader.h"
 #include "engine/preview_popup.h"
 #include "engine/wave_out.h"
 #include "project/codec_binding.h"
@@ -100,7 +101,7 @@ private:
   bool has_sound_ = false;  // channels x rate above 10
   bool ring_ = false;
   bool bound_video_ = false, bound_aac_ = false;
-  video_decoder video_;
+  frame_reader video_;
   sound_decoder sound_;
   audio_effect_run audio_fx_;
   std::vector<unsigned char> decode_, packet_, yuy2_, scratch_;
@@ -269,6 +270,7 @@ void unit_play::frames() {
   if (f < 0) f = std::max(0, std::min(v.sel_start, v.video_count));
   DWORD tick = 0;
   int previous_t = 0;
+  video_.begin(streams_.source.get(), v.video, v.video_count, f);
   while (f < unit_.video_end && f < v.video_count && running()) {
     if (c_.paused->load()) {
       Sleep(10);  // holds the frame: nothing advances while paused
@@ -280,10 +282,9 @@ void unit_play::frames() {
     if (seek_ok) {
       report_second(f, entry.time_ms);
       if (f >= v.sel_start) send(v.hwnd, CMD_EDIT_POSITION, f);
-      if (!read_packet(streams_.source.get(), entry.offset, entry.length, packet_, PACKET_LIMIT)) break;
       const bool yuy2 = c_.h264_yuy2 && video_.codec() == FLVCODEC_H264;
-      const int n = video_.decode(packet_.data(), entry.length, decode_.data(), capacity_, yuy2);
-      if (n > 0 && !picture(f, n)) break;
+      const int n = video_.picture(f, decode_.data(), capacity_, yuy2);
+      if (n == FRAME_UNREADABLE || (n > 0 && !picture(f, n))) break;
     }
     const int t = entry.time_ms - unit_.video_start_ms;
     if (t > 0) {

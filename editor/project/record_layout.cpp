@@ -1,6 +1,10 @@
 #include "project/record_layout.h"
 
+#include "platform/gbk.h"
+
 #include <cstring>
+#include <optional>
+#include <string>
 #include <type_traits>
 
 namespace {
@@ -13,8 +17,10 @@ namespace {
 // A walker takes each field by its C++ type: int32, uint32, uint16, uint8
 // and double as little-endian numbers, char[N] as a zero-padded text,
 // uint8[N] as bytes kept as they stand, and a pointer as a 4-byte word that
-// only memory gives a meaning to. gap(n) is alignment that no field owns;
-// copy_of(v) is a second stored copy of a field that reading leaves alone.
+// only memory gives a meaning to. path(s) is a text that is UTF-8 in memory
+// and GBK in the file (a file's path or name); gap(n) is alignment that no
+// field owns; copy_of(v) is a second stored copy of a field that reading
+// leaves alone.
 
 // Sequential little-endian field writer over a record's bytes.
 class field_writer {
@@ -39,6 +45,16 @@ public:
   template <std::size_t N>
   void operator()(const std::uint8_t (&b)[N]) {
     std::memcpy(out_ + at_, b, N);
+    at_ += N;
+  }
+  // A path that GBK cannot spell (a character it lacks) is stored as it
+  // stands: its reader takes it back as UTF-8.
+  template <std::size_t N>
+  void path(const char (&s)[N]) {
+    const std::optional<std::string> stored = gbk::from_utf8(std::string_view(s, strnlen(s, N - 1)));
+    if (!stored || stored->size() >= N) return (*this)(s);
+    std::memcpy(out_ + at_, stored->data(), stored->size());
+    std::memset(out_ + at_ + stored->size(), 0, N - stored->size());
     at_ += N;
   }
   // A native pointer does not fit the stored word: it is stored as zero.
@@ -78,6 +94,17 @@ public:
     at_ += N;
     if (std::memchr(s, 0, N) == nullptr) texts_ok_ = false;
   }
+  // A stored path in GBK, or in UTF-8 as earlier writers left it; one that
+  // is neither, or whose UTF-8 would not fit the field, stays as stored
+  // (the file it names is then not found).
+  template <std::size_t N>
+  void path(char (&s)[N]) {
+    (*this)(s);
+    const std::optional<std::string> text = gbk::stored_to_utf8(std::string_view(s, strnlen(s, N)));
+    if (!text || text->size() >= N) return;
+    std::memcpy(s, text->data(), text->size());
+    std::memset(s + text->size(), 0, N - text->size());
+  }
   template <std::size_t N>
   void operator()(std::uint8_t (&b)[N]) {
     std::memcpy(b, in_ + at_, N);
@@ -114,6 +141,10 @@ public:
     else
       at_ += sizeof(T);
   }
+  template <std::size_t N>
+  constexpr void path(const char (&)[N]) {
+    at_ += N;
+  }
   constexpr void gap(std::size_t n) { at_ += n; }
   constexpr void copy_of(std::int32_t) { at_ += 4; }
   constexpr std::size_t size() const { return at_; }
@@ -136,7 +167,7 @@ constexpr void unit_fields(Unit& u, Walk& f) {
   f(u.width);
   f(u.height);
   f(u.frame_rate);
-  f(u.source_path);
+  f.path(u.source_path);
   f(u.reserved_528);
   f(u.slot);
   f(u.file_index);
@@ -150,7 +181,7 @@ constexpr void unit_fields(Unit& u, Walk& f) {
   f(u.veffects);
   f(u.unit_valid);
   f(u.sound_kind);
-  f(u.mp3_path);
+  f.path(u.mp3_path);
   f.gap(3);
   f(u.sound_rate);
   f(u.sound_channels);
@@ -193,7 +224,12 @@ constexpr void veffect_fields(Effect& e, Walk& f) {
   f(e.started);
   f(e.reserved_93);
   f(e.reserved_96);
-  f(e.second_video_path);
+  // The path of the picture, GIF or second video; the text overlay keeps
+  // its GBK text here as it stands.
+  if (e.kind >= VEFFECT_PICTURE && e.kind <= VEFFECT_GIF)
+    f.path(e.second_video_path);
+  else
+    f(e.second_video_path);
   f(e.pic_w);
   f(e.pic_h);
   f(e.reserved_620);
@@ -222,9 +258,9 @@ constexpr void aeffect_fields(Effect& e, Walk& f) {
 template <class File, class Walk>
 constexpr void infile_fields(File& r, Walk& f) {
   f(r.file_no);
-  f(r.path);
-  f(r.video_index_path);
-  f(r.audio_index_path);
+  f.path(r.path);
+  f.path(r.video_index_path);
+  f.path(r.audio_index_path);
   f(r.audio_bits);
   f(r.bit_rate);
   f.gap(4);

@@ -2,6 +2,7 @@
 
 #include "shared/command_codes.h"
 #include "engine/audio_sink.h"
+#include "engine/frame_reader.h"
 #include "engine/playback_source.h"
 #include "engine/unit_playback.h"
 #include "engine/wave_out.h"
@@ -50,7 +51,7 @@ private:
   slot_views views_;
   unit_index_store store_;
   bool has_sound_ = false, ring_ = false, bound_aac_ = false;
-  video_decoder video_;
+  frame_reader video_;
   sound_decoder sound_;
   mpa_handle* own_mpa_ = nullptr;
   std::vector<unsigned char> decode_, packet_;
@@ -170,6 +171,7 @@ void effect_run::frames() {
   if (f < 0) f = std::clamp(unit_.video_start, 0, v.video_count);
   DWORD tick = 0;
   int previous_t = 0;
+  video_.begin(streams_.source.get(), v.video, v.video_count, f);
   while (f < unit_.video_end && f < v.video_count && running()) {
     const vidx_entry_rec& entry = v.video[f];
     const int t = entry.time_ms - unit_.video_start_ms;
@@ -177,9 +179,9 @@ void effect_run::frames() {
     if (entry.offset >= 0 && std::fseek(streams_.source.get(), entry.offset, SEEK_SET) == 0) {
       report_second(entry.time_ms);
       if (f >= unit_.video_start && t > 0) send(c_.position_window, CMD_EDIT_POSITION, f - unit_.video_start);
-      if (!read_packet(streams_.source.get(), entry.offset, entry.length, packet_, PACKET_LIMIT)) break;
       const int capacity = static_cast<int>(decode_.size()) - (picture_ ? 1990 : 0);
-      const int n = video_.decode(packet_.data(), entry.length, decode_.data(), capacity);
+      const int n = video_.picture(f, decode_.data(), capacity);
+      if (n == FRAME_UNREADABLE) break;
       if (n > 0) show(f, n);
     }
     if (t > 0) {

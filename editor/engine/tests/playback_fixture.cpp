@@ -9,12 +9,14 @@
 #include "project/window_globals.h"
 
 #include "layer3/mpa_kit.h"
+#include "yuv/yuv_convert.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
 #include "zarvtest/ui_test.h"
 
 #include "platform/mmsystem.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -59,10 +61,10 @@ bool probe_into_table(const std::string& path, source_file& out) {
 }  // namespace
 
 bool make_flv(const std::string& name, const std::string& codecs, int w, int h, int fps, double seconds,
-              source_file& out) {
+              source_file& out, const char* picture) {
   const std::string size = std::to_string(w) + "x" + std::to_string(h);
   const std::string path = zarvtest::ffmpeg_make(
-      name, "-f lavfi -i testsrc=size=" + size + ":rate=" + std::to_string(fps) +
+      name, std::string("-f lavfi -i ") + picture + "=size=" + size + ":rate=" + std::to_string(fps) +
                 ":duration=" + std::to_string(seconds) +
                 " -f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds) + " -g 10 " + codecs + " -f flv");
   return !path.empty() && probe_into_table(path, out);
@@ -265,6 +267,103 @@ bool run_beside_ui(const std::function<void()>& work, int ms) {
   ui_test::pump_until([&] { return done.load(); }, 20000);
   t.join();
   return ended;
+}
+
+// ---- H.264 with B-pictures ------------------------------------------------------------------------
+
+const h264_profile H264_PROFILES[7] = {{"baseline", 0}, {"main", 0}, {"main", 2}, {"main", 3},
+                                       {"high", 0},     {"high", 2}, {"high", 3}};
+
+std::string h264_profile_name(const h264_profile& p) {
+  return std::string(p.profile) + " with " + std::to_string(p.b_frames) + " B-pictures";
+}
+
+std::string h264_codecs(const h264_profile& p) {
+  return std::string("-c:v libx264 -pix_fmt yuv420p -g 25 -profile:v ") + p.profile + " -bf " +
+         std::to_string(p.b_frames) + " -c:a libmp3lame -ar 44100 -ac 2";
+}
+
+std::vector<int> picture_places(const source_file& src) {
+  const zarvtest::bytes bytes = zarvtest::read_file(src.path);
+  std::vector<int> places;
+  int pictures = 0;
+  for (const vidx_entry_rec& e : src.video.entries) {
+    const bool picture = e.offset >= 0 && static_cast<std::size_t>(e.offset) < bytes.size() && e.length > 4 &&
+                         bytes[static_cast<std::size_t>(e.offset)] == 1;
+    places.push_back(picture ? pictures++ : -1);
+  }
+  return places;
+}
+
+std::vector<std::vector<unsigned char>> reference_pictures(const std::string& path, int w, int h, const char* format,
+                                                           int bytes_a_pixel) {
+  const std::string raw = zarvtest::temp_path("reference_pictures.bgr");
+  std::vector<std::vector<unsigned char>> out;
+  if (!zarvtest::run_ffmpeg("-i '" + path + "' -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt " + format + " '" +
+                            raw + "'"))
+    return out;
+  const zarvtest::bytes all = zarvtest::read_file(raw);
+  const std::size_t size = static_cast<std::size_t>(w) * h * bytes_a_pixel;
+  for (std::size_t at = 0; size > 0 && at + size <= all.size(); at += size)
+    out.emplace_back(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + size));
+  std::filesystem::remove(raw);
+  return out;
+}
+
+namespace {
+
+std::vector<unsigned char> luma_of_yuy2(const unsigned char* yuy2, std::size_t bytes) {
+  std::vector<unsigned char> luma(bytes / 2);
+  for (std::size_t i = 0; i < luma.size(); ++i) luma[i] = yuy2[2 * i];
+  return luma;
+}
+
+}  // namespace
+
+std::vector<std::vector<unsigned char>> reference_luma(const std::string& path, int w, int h) {
+  std::vector<std::vector<unsigned char>> pictures = reference_pictures(path, w, h, "yuyv422", 2);
+  for (auto& p : pictures) p = luma_of_yuy2(p.data(), p.size());
+  return pictures;
+}
+
+std::vector<unsigned char> as_presented(const std::vector<unsigned char>& bgr, int w, int h) {
+  std::vector<unsigned char> yuy2(static_cast<std::size_t>(w) * h * 2);
+  rgb24_to_yuy2(w, h, bgr.data(), yuy2.data(), 1);
+  return luma_of_yuy2(yuy2.data(), yuy2.size());
+}
+
+double picture_psnr(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  if (a.size() != b.size() || a.empty()) return 0.0;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+  if (sum == 0) return 99.0;
+  return 10.0 * std::log10(255.0 * 255.0 * a.size() / sum);
+}
+
+namespace {
+
+std::mutex g_presented_mutex;
+std::vector<std::vector<unsigned char>> g_presented_pictures;
+
+void keep_presented(const unsigned char* yuy2, int w, int h) {
+  std::vector<unsigned char> luma = luma_of_yuy2(yuy2, static_cast<std::size_t>(w) * h * 2);
+  std::lock_guard lock(g_presented_mutex);
+  g_presented_pictures.push_back(std::move(luma));
+}
+
+}  // namespace
+
+presented_pictures::presented_pictures() {
+  std::lock_guard lock(g_presented_mutex);
+  g_presented_pictures.clear();
+  pvw_set_frame_observer(keep_presented);
+}
+
+presented_pictures::~presented_pictures() { pvw_set_frame_observer(nullptr); }
+
+std::vector<std::vector<unsigned char>> presented_pictures::pictures() const {
+  std::lock_guard lock(g_presented_mutex);
+  return g_presented_pictures;
 }
 
 // ---- environment ------------------------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <tuple>
 
@@ -332,14 +333,36 @@ void expect_swf_counts(const std::string& path) {
   EXPECT_EQ(declared_video, video_frames) << "the video stream counts its pictures";
 }
 
-class RenderEveryType : public ProjectRender, public testing::WithParamInterface<render_case> {};
+class RenderEveryType : public ProjectRender, public testing::WithParamInterface<render_case> {
+protected:
+  // Renders the project of three one-second units that `units` makes to
+  // the case's type and reads it back whole.
+  void render_and_read_back(const std::function<void()>& units);
+};
 
 }  // namespace
 
 TEST_P(RenderEveryType, TheUnitsAndTheEndCardReadBackWhole) {
+  render_and_read_back([&] { three_units(); });
+}
+
+// A project as users bring it: an H.264 FLV in the High profile with B-pictures
+// (as ffmpeg writes it by default) among the sources, with its own sound and
+// with the MP3 file's, beside a unit of the FLV variant of H.263.
+TEST_P(RenderEveryType, AProjectWithAnH264SourceWithBPicturesReadsBackWhole) {
+  source_file h264;
+  ASSERT_TRUE(make_flv("rh.flv", h264_codecs(H264_PROFILES[6]), 320, 240, 25, 2.0, h264, "testsrc2"));
+  render_and_read_back([&] {
+    unit(h264, 10, 35);
+    unit(b, 5, 30);
+    unit(h264, 20, 45, AUDIOSRC_MP3, &m);
+  });
+}
+
+void RenderEveryType::render_and_read_back(const std::function<void()>& units) {
   const render_case& c = GetParam();
   ASSERT_TRUE(open(c, std::string("out_") + c.name));
-  three_units();
+  units();
   ASSERT_EQ(run(), 0) << platform_window_text(status.hwnd());
   ASSERT_TRUE(std::filesystem::exists(final_path));
   EXPECT_FALSE(std::filesystem::exists(dir.file(std::string("out_") + c.name + ".dat")));
@@ -399,7 +422,16 @@ TEST_P(RenderEveryType, TheUnitsAndTheEndCardReadBackWhole) {
     // sizes, rates and stated bit rates.
     EXPECT_EQ(disc_streams(final_path), reference_disc_streams(dir.path(), c.target)) << c.name;
   }
-  if (c.mode == OUTMODE_FLV) expect_flv_clock(final_path, 25.0);
+  if (c.mode == OUTMODE_FLV) {
+    expect_flv_clock(final_path, 25.0);
+    if (zarvtest::have_tool("flvmeta")) {
+      int code = -1;
+      const std::string report = zarvtest::capture("flvmeta --check '" + final_path + "' 2>&1", code);
+      EXPECT_EQ(code, 0) << report;
+      EXPECT_NE(("\n" + report).find("\n0 error(s)"), std::string::npos) << report;
+      EXPECT_EQ(report.find(": error "), std::string::npos) << report;
+    }
+  }
   if (c.mode == OUTMODE_SWF) expect_swf_counts(final_path);
   const std::string text = platform_window_text(status.hwnd());
   EXPECT_NE(text.find("文件保存在"), std::string::npos) << text;
@@ -486,6 +518,88 @@ TEST_F(ProjectRender, AnFlvAtTheSourceSizeKeepsThePicturesCloseToTheSource) {
   ASSERT_EQ(run(), 0);
   const double psnr = luma_psnr(final_path, clean.path, 10, 20);
   EXPECT_GT(psnr, 43.0) << "luma PSNR against the source";
+}
+
+namespace {
+
+// An H.264 FLV with B-pictures (which the decoder gives some packets late),
+// ffmpeg's pictures of it and the place of each entry among them.
+struct b_picture_source {
+  std::string what;
+  source_file src;
+  std::vector<std::vector<unsigned char>> reference;
+  std::vector<int> places;
+  void make(const h264_profile& p) {
+    what = h264_profile_name(p);
+    ASSERT_TRUE(make_flv(std::string("rbp_") + p.profile + std::to_string(p.b_frames) + ".flv", h264_codecs(p), 320,
+                         240, 25, 4.0, src, "testsrc2"))
+        << what;
+    reference = reference_pictures(src.path, 320, 240);
+    ASSERT_EQ(reference.size(), 100u) << what;
+    places = picture_places(src);
+  }
+  // The rendered file holds the pictures of frames [start, end), each its
+  // own frame's, then the 2 s end card's.
+  void expect_own_pictures(const std::string& path, int start, int end, const std::string& out) const {
+    const auto pictures = decode_pictures(path, 320, 240);
+    EXPECT_NEAR(static_cast<double>(pictures.size()), end - start + 50, 1) << out;
+    ASSERT_GE(pictures.size(), static_cast<std::size_t>(end - start)) << out;
+    int failures = 0;
+    for (int f = start; f < end && failures < 3; ++f) {
+      const std::vector<unsigned char>& want = reference[std::size_t(places[std::size_t(f)])];
+      const double own = psnr(pictures[std::size_t(f - start)].data(), want.data(), want.size());
+      EXPECT_GT(own, 30.0) << out << ": frame " << f;
+      failures += own <= 30.0;
+    }
+  }
+};
+
+// Baseline, and Main and High with 3 B-pictures.
+const h264_profile B_PICTURE_ROWS[] = {H264_PROFILES[0], H264_PROFILES[3], H264_PROFILES[6]};
+// From the middle of a group of pictures (key frames every 25) to the middle of another.
+constexpr int B_START = 30, B_END = 90;
+
+}  // namespace
+
+// A unit of an H.264 FLV with B-pictures rendered to FLV and to MP4: every
+// picture of the output is that of its own frame of the range, ffmpeg's
+// picture of the source frame of the same place, and the unit gives as many
+// pictures as its range holds.
+TEST_F(ProjectRender, AUnitOfAnH264SourceWithBPicturesKeepsEachFramesOwnPicture) {
+  const render_case* flv = &CASES[0];
+  const render_case* mp4 = &*std::find_if(std::begin(CASES), std::end(CASES),
+                                          [](const render_case& c) { return std::string(c.name) == "MP4H264"; });
+  for (const h264_profile& p : B_PICTURE_ROWS) {
+    b_picture_source s;
+    ASSERT_NO_FATAL_FAILURE(s.make(p));
+    for (const render_case* c : {flv, mp4}) {
+      const std::string out = s.what + " to " + c->name;
+      ASSERT_TRUE(open(*c, std::string("bpic_") + c->name + p.profile + std::to_string(p.b_frames))) << out;
+      unit(s.src, B_START, B_END);
+      ASSERT_EQ(run(), 0) << out << ": " << platform_window_text(status.hwnd());
+      s.expect_own_pictures(final_path, B_START, B_END, out);
+      for (int u = 0; u < g_unit_count; ++u) unit_release_effects(g_unit_table[u]);
+      g_unit_count = 0;
+    }
+  }
+}
+
+// The conversion of such a file's range walks its tags: the same pictures.
+TEST_F(ProjectRender, AConversionOfAnH264SourceWithBPicturesKeepsEachFramesOwnPicture) {
+  for (const h264_profile& p : B_PICTURE_ROWS) {
+    b_picture_source s;
+    ASSERT_NO_FATAL_FAILURE(s.make(p));
+    ASSERT_TRUE(open(CASES[0], std::string("bconv_") + p.profile + std::to_string(p.b_frames)));
+    const auto& e = s.src.video.entries;
+    std::optional<convert_range> range =
+        convert_range_of(s.src.file, e.data(), static_cast<int>(e.size()), B_START, B_END);
+    ASSERT_TRUE(range.has_value());
+    range->avc_config = s.src.video.avc_config;
+    int result = -2;
+    ASSERT_TRUE(run_beside_ui([&] { result = render_convert_run(job, *range); }));
+    ASSERT_EQ(result, 0) << s.what << ": " << platform_window_text(status.hwnd());
+    s.expect_own_pictures(final_path, B_START, B_END, s.what + " converted");
+  }
 }
 
 TEST_F(ProjectRender, AtTheSourceSizeEachRenderTakesItsOwnFirstUnitsSize) {

@@ -13,6 +13,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -146,6 +147,49 @@ TEST_F(ProjectFile, SavedOpenedAndSavedAgainIsByteIdentical) {
   ASSERT_EQ(project_write(second.c_str()), PROJECT_OK);
   EXPECT_EQ(read_file(first), read_file(second));
   EXPECT_TRUE(msgbox_record::shown().empty());
+}
+
+// The paths are GBK in the file, as the format holds its texts, and UTF-8
+// in memory; a project that an earlier version wrote with UTF-8 paths opens
+// with the same paths.
+TEST_F(ProjectFile, PathsAreStoredInGbkAndEarlierUtf8PathsStillOpen) {
+  const std::string path = at("gbk.ZRJ");
+  ASSERT_EQ(project_write(path.c_str()), PROJECT_OK);
+  const bytes stored = read_file(path);
+  const auto find = [](const bytes& b, const std::string& s) {
+    const bytes with_zero(s.c_str(), s.c_str() + s.size() + 1);
+    return std::search(b.begin(), b.end(), with_zero.begin(), with_zero.end()) - b.begin();
+  };
+  const std::string source_gbk = "/clips/\xC6\xAC\xB6\xCE.flv", mp3_gbk = "/clips/\xB8\xE8.mp3";
+  const std::string source_utf8 = "/clips/片段.flv", mp3_utf8 = "/clips/歌.mp3";
+  const auto source_at = find(stored, source_gbk), mp3_at = find(stored, mp3_gbk);
+  ASSERT_LT(source_at, static_cast<long>(stored.size()));
+  ASSERT_LT(mp3_at, static_cast<long>(stored.size()));
+  EXPECT_EQ(find(stored, source_utf8), static_cast<long>(stored.size()));
+  project_reset();
+  ASSERT_EQ(project_read(path.c_str()), PROJECT_OK);
+  ASSERT_EQ(g_unit_count, 2);
+  EXPECT_STREQ(g_unit_table[0].source_path, source_utf8.c_str());
+  EXPECT_STREQ(g_unit_table[1].source_path, source_utf8.c_str());
+  EXPECT_STREQ(g_unit_table[1].mp3_path, mp3_utf8.c_str());
+
+  // The same project with every path in UTF-8 (the rest of each field is zero).
+  bytes old = stored;
+  for (long at = find(old, source_gbk); at < static_cast<long>(old.size()); at = find(old, source_gbk))
+    std::memcpy(&old[std::size_t(at)], source_utf8.c_str(), source_utf8.size() + 1);
+  for (long at = find(old, mp3_gbk); at < static_cast<long>(old.size()); at = find(old, mp3_gbk))
+    std::memcpy(&old[std::size_t(at)], mp3_utf8.c_str(), mp3_utf8.size() + 1);
+  const std::string earlier = at("utf8.ZRJ");
+  write_file(earlier, old);
+  project_reset();
+  ASSERT_EQ(project_read(earlier.c_str()), PROJECT_OK);
+  ASSERT_EQ(g_unit_count, 2);
+  EXPECT_STREQ(g_unit_table[0].source_path, source_utf8.c_str());
+  EXPECT_STREQ(g_unit_table[1].mp3_path, mp3_utf8.c_str());
+  EXPECT_EQ(g_unit_table[0].file_index, 0) << "the unit finds its file in the list";
+  // Saved again, it is GBK.
+  ASSERT_EQ(project_write(earlier.c_str()), PROJECT_OK);
+  EXPECT_EQ(read_file(earlier), stored);
 }
 
 TEST_F(ProjectFile, SecondVideoCacheIsSkippedAndRebuiltLater) {

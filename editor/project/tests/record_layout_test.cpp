@@ -49,14 +49,15 @@ TEST(RecordLayout, UnitFieldsStandAtTheirOffsets) {
   std::vector<std::uint8_t> b(UNIT_REC_SIZE, 0xEE);
   unit_rec_store(sample_unit(), b.data());
   EXPECT_EQ(i32_at(b, 0), 320);
-  EXPECT_EQ(std::strcmp(reinterpret_cast<const char*>(&b[16]), "/media/片段.flv"), 0);
+  // Paths are GBK in the file.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[16])), "/media/\xC6\xAC\xB6\xCE.flv");
   EXPECT_EQ(i32_at(b, 528), -1);
   EXPECT_EQ(i32_at(b, 532), 3);
   EXPECT_EQ(i32_at(b, 548), 90);
   EXPECT_EQ(i32_at(b, 564), 2);
   EXPECT_EQ(i32_at(b, 568), 0) << "pointers are stored as zero";
   EXPECT_EQ(b[576], AUDIOSRC_MP3);
-  EXPECT_EQ(std::strcmp(reinterpret_cast<const char*>(&b[577]), "/media/歌.mp3"), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[577])), "/media/\xB8\xE8.mp3");
   EXPECT_EQ(i32_at(b, 1092), 44100);
   EXPECT_EQ(b[1096], 2);
   EXPECT_EQ(i32_at(b, 1104), 120);

@@ -6,6 +6,8 @@
 #include "project/project_tables.h"
 #include "zarvtest/bytes.h"
 
+#include "platform/gbk.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -50,6 +52,11 @@ public:
     raw(s, len);
     return zeros(size - len);
   }
+  // A path: UTF-8 in memory, GBK in the file.
+  layout_builder& path(const char* s, std::size_t size) {
+    const std::string stored = gbk::from_utf8(std::string_view(s, strnlen(s, size - 1))).value();
+    return text(stored.c_str(), size);
+  }
   layout_builder& zeros(std::size_t n) {
     b_.insert(b_.end(), n, 0);
     return *this;
@@ -68,12 +75,12 @@ private:
 inline bytes unit_bytes(const unit_rec& u) {
   layout_builder b;
   b.at(0).i32(u.width).at(4).i32(u.height).at(8).f64(u.frame_rate);
-  b.at(16).text(u.source_path, 512).at(528).i32(u.reserved_528);
+  b.at(16).path(u.source_path, 512).at(528).i32(u.reserved_528);
   b.at(532).i32(u.slot).at(536).i32(u.file_index).at(540).i32(u.sound_file_index);
   b.at(544).i32(u.video_start).at(548).i32(u.video_end).at(552).i32(u.key_start);
   b.at(556).i32(u.video_start_ms).at(560).i32(u.video_end_ms);
   b.at(564).i32(u.veffect_count).at(568).pointer().at(572).i32(u.unit_valid);
-  b.at(576).u8(u.sound_kind).at(577).text(u.mp3_path, 512).at(1089).zeros(3);
+  b.at(576).u8(u.sound_kind).at(577).path(u.mp3_path, 512).at(1089).zeros(3);
   b.at(1092).i32(u.sound_rate).at(1096).u8(u.sound_channels).at(1097).zeros(3);
   b.at(1100).i32(u.audio_start).at(1104).i32(u.audio_end);
   b.at(1108).i32(u.audio_start_ms).at(1112).i32(u.audio_end_ms);
@@ -91,7 +98,11 @@ inline bytes veffect_bytes(const veffect_rec& e) {
   b.at(68).u16(e.pv_x).u16(e.pv_y).u16(e.pv_w).u16(e.pv_h).at(76).raw(e.reserved_76, 8);
   b.at(84).i32(e.start_frame).at(88).i32(e.end_frame);
   b.at(92).u8(e.started).at(93).raw(e.reserved_93, 3).at(96).i32(e.reserved_96);
-  b.at(100).text(e.second_video_path, 512);
+  // The path of a picture, GIF or second video; any other kind's text as it stands.
+  if (e.kind >= VEFFECT_PICTURE && e.kind <= VEFFECT_GIF)
+    b.at(100).path(e.second_video_path, 512);
+  else
+    b.at(100).text(e.second_video_path, 512);
   b.at(612).i32(e.pic_w).at(616).i32(e.pic_h).at(620).i32(e.reserved_620);
   b.at(624).i32(e.extra_len).at(628).pointer();
   return b.done(632);
@@ -109,8 +120,8 @@ inline bytes aeffect_bytes(const aeffect_rec& e) {
 
 inline bytes infile_bytes(const infile_rec& f) {
   layout_builder b;
-  b.at(0).i32(f.file_no).at(4).text(f.path, 512);
-  b.at(516).text(f.video_index_path, 512).at(1028).text(f.audio_index_path, 512);
+  b.at(0).i32(f.file_no).at(4).path(f.path, 512);
+  b.at(516).path(f.video_index_path, 512).at(1028).path(f.audio_index_path, 512);
   b.at(1540).i32(f.audio_bits).at(1544).i32(f.bit_rate).at(1548).zeros(4);
   b.at(1552).f64(f.sample_rate).at(1560).i32(f.audio_format).at(1564).i32(f.frame_count);
   b.at(1568).i32(f.file_size).at(1572).i32(f.duration_s).at(1576).i32(f.data_offset);
