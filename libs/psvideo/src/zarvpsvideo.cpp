@@ -13,6 +13,7 @@
 #include "display_driver.h"
 #include "mpeg2_binding.h"
 #include "psvideo_state.h"
+#include "video_decode.h"
 
 namespace {
 
@@ -104,6 +105,9 @@ int mpeg_init(int, int capture) {
   s.capture_buf.clear();
   s.capture_cap = 0;
   s.capture_fill = 0;
+  s.capture_stored = s.capture_taken = 0;
+  s.picture_clock = nullptr;
+  video_decode_clear();
   if (capture) {
     try {
       s.capture_buf.assign(PSVIDEO_CAPTURE_BYTES, 0);
@@ -154,6 +158,7 @@ int mpeg_init(int, int capture) {
 int mpeg_close() {
   psvideo_state_rec& s = psv();
   audio_split_clear();
+  video_decode_clear();
   video_decoder_close(s.decoder);
   s.decoder = nullptr;
   close_driver(s);
@@ -316,7 +321,10 @@ int mpeg_setmsghandle(HWND wnd, int msg) {
   return 0;
 }
 
-void reset_audio() { audio_split_forget_sync(); }
+void reset_audio() {
+  audio_split_forget_sync();
+  video_decode_drop_held();
+}
 
 int mpeg_setplaymode(int mode) {
   if (mode < 10) psv().play_mode = mode;
@@ -335,6 +343,7 @@ int mpeg_getpicnum() {
 
 void reset_video() {
   psvideo_state_rec& s = psv();
+  video_decode_clear();
   video_decoder_close(s.decoder);
   s.play_mode = 0;
   s.decoder = video_decoder_create();
@@ -380,10 +389,21 @@ int mpeg_get_audiodata(unsigned char* dst, int cap) {
     const int n = s.capture_fill;
     std::memcpy(dst, s.capture_buf.data(), static_cast<size_t>(n));
     s.capture_fill = 0;
+    s.capture_taken += n;
     return n;
   }
   std::memcpy(dst, s.capture_buf.data(), static_cast<size_t>(cap));
   std::memmove(s.capture_buf.data(), s.capture_buf.data() + cap, static_cast<size_t>(s.capture_fill - cap));
   s.capture_fill -= cap;
+  s.capture_taken += cap;
   return cap;
 }
+
+int mpeg_get_audiotime() { return audio_out_time_ms(); }
+
+int mpeg_set_picture_clock(int (*due)(int ms)) {
+  psv().picture_clock = due;
+  return 0;
+}
+
+int mpeg_show_pictures() { return video_decode_show_due() ? 1 : 0; }

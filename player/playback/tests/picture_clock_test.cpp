@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -167,6 +168,104 @@ TEST(PictureClockAfter, HalfAMinute) {
   std::lock_guard lock(mutex);
   expect_in_step(shown, beep_starts(played, 2), {3000, 33000}, 44100 * 4);
 }
+
+// MPEG program streams as ffmpeg writes them by default (the variable
+// rate marker, MP2 sound): zarvpsvideo holds each decoded picture until
+// the device has played the sound of its time stamp. The times are the
+// stream's own: the flashes count from the first picture's.
+struct mpeg_sync_case {
+  const char* name;
+  const char* codecs;
+};
+
+class MpegPictureClock : public ::testing::TestWithParam<mpeg_sync_case> {
+protected:
+  void SetUp() override { ZARVTEST_REQUIRE_FFMPEG(); }
+  void TearDown() override { picture_clock_test::on_shown(nullptr); }
+
+  // Plays the file; `during` runs once a picture `at_ms` after the first
+  // has been shown. The pictures shown, timed from the first.
+  std::vector<std::pair<long, std::int64_t>> play(harness& h, long at_ms, const std::function<void()>& during) {
+    std::mutex mutex;
+    std::vector<std::pair<long, std::int64_t>> shown;
+    std::atomic<long> first{-1}, last{-1};
+    picture_clock_test::on_shown([&](long ms) {
+      std::lock_guard lock(mutex);
+      if (first < 0) first = ms;
+      shown.emplace_back(ms - first, pcm_queue_heard());
+      last = ms - first;
+    });
+    h.start(mpeg_play_thread);
+    if (during) {
+      EXPECT_TRUE(h.pump_until([&] { return last.load() >= at_ms; }));
+      during();
+    }
+    EXPECT_TRUE(h.wait_end());
+    picture_clock_test::on_shown(nullptr);
+    std::lock_guard lock(mutex);
+    return shown;
+  }
+};
+
+TEST_P(MpegPictureClock, EachFlashIsShownWithItsBeepAfterAPauseAndASeek) {
+  const mpeg_sync_case& c = GetParam();
+  const std::string path =
+      engine_test::make_media(std::string("sync_") + c.name + ".mpg", sync_sources(48000, 2, 10) + c.codecs);
+  ASSERT_FALSE(path.empty());
+  constexpr int BYTES_PER_SECOND = 48000 * 4;
+  {
+    SCOPED_TRACE("from the start");
+    harness h(2.0);
+    ASSERT_EQ(h.select(path), 0);
+    const auto shown = play(h, 0, nullptr);
+    expect_in_step(shown, beep_starts(h.played(), 2), {3000, 6000, 9000}, BYTES_PER_SECOND);
+  }
+  {
+    SCOPED_TRACE("paused between two flashes and resumed");
+    harness h(2.0);
+    ASSERT_EQ(h.select(path), 0);
+    const auto shown = play(h, 4000, [&] {
+      g_play_paused = 1;
+      pcm_queue_pause(true);
+      h.pump_until([] { return false; }, 300);
+      pcm_queue_pause(false);
+      g_play_paused = 0;
+    });
+    expect_in_step(shown, beep_starts(h.played(), 2), {3000, 6000, 9000}, BYTES_PER_SECOND);
+  }
+  {
+    SCOPED_TRACE("sought past the second flash");
+    harness h(2.0);
+    ASSERT_EQ(h.select(path), 0);
+    const auto shown = play(h, 3500, [&] {
+      g_play_paused = 1;
+      pcm_queue_pause(true);
+      h.pump_until([] { return false; }, 300);
+      g_seek_request = g_play_length.load() / 10 * 7;
+      pcm_queue_pause(false);
+      g_play_paused = 0;
+    });
+    EXPECT_EQ(g_seek_request.load(), 0u) << "the seek was served";
+    expect_in_step(shown, beep_starts(h.played(), 2), {3000, 9000}, BYTES_PER_SECOND);
+  }
+}
+
+// Half a minute on: the pictures have not drifted from the sound.
+TEST_P(MpegPictureClock, HalfAMinute) {
+  const mpeg_sync_case& c = GetParam();
+  const std::string path = engine_test::make_media(std::string("sync_long_") + c.name + ".mpg",
+                                                   sync_sources(48000, 1, 35, {3, 33}) + c.codecs);
+  ASSERT_FALSE(path.empty());
+  harness h(2.0);
+  ASSERT_EQ(h.select(path), 0);
+  const auto shown = play(h, 0, nullptr);
+  expect_in_step(shown, beep_starts(h.played(), 1), {3000, 33000}, 48000 * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, MpegPictureClock,
+                         ::testing::Values(mpeg_sync_case{"mpeg1_ps", "-c:v mpeg1video -c:a mp2 -f mpeg"},
+                                           mpeg_sync_case{"mpeg2_ps", "-c:v mpeg2video -c:a mp2 -f vob"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(PictureClock, EachFlashIsShownWithItsBeep) {
   const sync_case& c = GetParam();
