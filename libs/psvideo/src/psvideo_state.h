@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "platform/kernel.h"
@@ -150,7 +151,11 @@ struct psvideo_state_rec {
 
   // engines
   mpeg2dec_s* decoder = nullptr;
+  // Set and freed by the decoding thread under driver_lock; the window
+  // queries of other threads (mpeg_getpicnum, mpeg_setwindispmode) read it
+  // under the lock too.
   display_driver_rec* driver = nullptr;
+  std::mutex driver_lock;
 
   // demultiplexer
   unsigned char chunk[PSVIDEO_CHUNK_MAX] = {};

@@ -80,11 +80,18 @@ DWORD step_channels(DWORD v, int delta) {
   return half(v & 0xFFFF) | (half(v >> 16) << 16);
 }
 
+void set_driver(psvideo_state_rec& s, display_driver_rec* d) {
+  std::lock_guard lock(s.driver_lock);
+  s.driver = d;
+}
+
 void close_driver(psvideo_state_rec& s) {
-  if (!s.driver) return;
-  if (s.driver->close_driver) s.driver->close_driver(s.driver, s.class_name);
-  delete s.driver;
-  s.driver = nullptr;
+  display_driver_rec* d = s.driver;
+  if (!d) return;
+  // Taken away first: a query on another thread sees the driver or none.
+  set_driver(s, nullptr);
+  if (d->close_driver) d->close_driver(d, s.class_name);
+  delete d;
 }
 
 }  // namespace
@@ -135,7 +142,7 @@ int mpeg_init(int, int capture) {
     return -3;
   }
   close_driver(s);  // a driver left by a session that was never closed
-  s.driver = entry->open();
+  set_driver(s, entry->open());
   if (!s.driver) {
     psvideo_status(PSVIDEO_STATUS_DRIVER_OPEN);
     return -1;
@@ -332,12 +339,19 @@ int mpeg_setplaymode(int mode) {
 }
 
 int mpeg_setwindispmode(int style, int size) {
-  display_driver_rec* d = psv().driver;
-  return d && d->set_window_mode ? d->set_window_mode(style, size) : 0;
+  psvideo_state_rec& s = psv();
+  int (*set_mode)(int, int) = nullptr;
+  {
+    std::lock_guard lock(s.driver_lock);
+    if (s.driver) set_mode = s.driver->set_window_mode;
+  }
+  return set_mode ? set_mode(style, size) : 0;
 }
 
 int mpeg_getpicnum() {
-  display_driver_rec* d = psv().driver;
+  psvideo_state_rec& s = psv();
+  std::lock_guard lock(s.driver_lock);
+  display_driver_rec* d = s.driver;
   return d && d->picture_count ? d->picture_count() : 0;
 }
 
