@@ -102,6 +102,23 @@ void expect_in_step(const std::vector<std::pair<long, std::int64_t>>& shown, con
   }
 }
 
+// The time display (and the seek bar's thumb with it) turns to each second
+// when the device has played up to it: not when the engine reads that far
+// ahead of the sound. Within two frames early; late by at most a few
+// blocks of the queue (the engine reports as it reads on).
+void expect_display_follows_the_sound(const harness& h, int bytes_per_second) {
+  const std::vector<int>& seconds = h.positions();
+  const std::vector<std::int64_t>& heard = h.positions_heard();
+  ASSERT_EQ(seconds.size(), heard.size());
+  for (std::size_t k = 0; k < seconds.size(); ++k) {
+    if (seconds[k] <= 0) continue;
+    const double early = seconds[k] - double(heard[k]) / bytes_per_second;
+    EXPECT_LT(early, 0.080) << "second " << seconds[k] << " shown " << early * 1000 << " ms before it was heard";
+    if (DECODING_KEEPS_UP)
+      EXPECT_GT(early, -0.250) << "second " << seconds[k] << " shown " << -early * 1000 << " ms after it was heard";
+  }
+}
+
 // Paused between two flashes (the main window pauses the device too), and
 // resumed; or sought from the first flash to 5 s: the flashes after it
 // stay with their beeps.
@@ -285,6 +302,7 @@ TEST_P(PictureClock, EachFlashIsShownWithItsBeep) {
   const bytes played = h.play(c.engine);
   std::lock_guard lock(mutex);
   expect_in_step(shown, beep_starts(played, c.channels), {3000, 6000, 9000}, c.rate * c.channels * 2);
+  expect_display_follows_the_sound(h, c.rate * c.channels * 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
