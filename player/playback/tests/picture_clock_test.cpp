@@ -119,6 +119,17 @@ void expect_display_follows_the_sound(const harness& h, int bytes_per_second) {
   }
 }
 
+// The main window's pause (the device paused too) for a moment, with a seek
+// to `seek` asked while paused (0: none), then the resume.
+void pause_a_moment(harness& h, unsigned seek) {
+  g_play_paused = 1;
+  pcm_queue_pause(true);
+  h.pump_until([] { return false; }, 300);
+  if (seek != 0) g_seek_request = seek;
+  pcm_queue_pause(false);
+  g_play_paused = 0;
+}
+
 // Paused between two flashes (the main window pauses the device too), and
 // resumed; or sought from the first flash to 5 s: the flashes after it
 // stay with their beeps.
@@ -150,12 +161,7 @@ TEST(PictureClockAfter, APauseAndASeek) {
     });
     h.start(r.engine);
     ASSERT_TRUE(h.pump_until([&] { return last_shown.load() >= 4000; }));
-    g_play_paused = 1;
-    pcm_queue_pause(true);
-    h.pump_until([] { return false; }, 300);
-    if (r.seek) g_seek_request = 5;
-    pcm_queue_pause(false);
-    g_play_paused = 0;
+    pause_a_moment(h, r.seek ? 5 : 0);
     ASSERT_TRUE(h.wait_end());
     picture_clock_test::on_shown(nullptr);
     EXPECT_EQ(g_seek_request.load(), 0u) << "the seek was served";
@@ -241,27 +247,14 @@ TEST_P(MpegPictureClock, EachFlashIsShownWithItsBeepAfterAPauseAndASeek) {
     SCOPED_TRACE("paused between two flashes and resumed");
     harness h(2.0);
     ASSERT_EQ(h.select(path), 0);
-    const auto shown = play(h, 4000, [&] {
-      g_play_paused = 1;
-      pcm_queue_pause(true);
-      h.pump_until([] { return false; }, 300);
-      pcm_queue_pause(false);
-      g_play_paused = 0;
-    });
+    const auto shown = play(h, 4000, [&] { pause_a_moment(h, 0); });
     expect_in_step(shown, beep_starts(h.played(), 2), {3000, 6000, 9000}, BYTES_PER_SECOND);
   }
   {
     SCOPED_TRACE("sought past the second flash");
     harness h(2.0);
     ASSERT_EQ(h.select(path), 0);
-    const auto shown = play(h, 3500, [&] {
-      g_play_paused = 1;
-      pcm_queue_pause(true);
-      h.pump_until([] { return false; }, 300);
-      g_seek_request = g_play_length.load() / 10 * 7;
-      pcm_queue_pause(false);
-      g_play_paused = 0;
-    });
+    const auto shown = play(h, 3500, [&] { pause_a_moment(h, g_play_length.load() / 10 * 7); });
     EXPECT_EQ(g_seek_request.load(), 0u) << "the seek was served";
     expect_in_step(shown, beep_starts(h.played(), 2), {3000, 9000}, BYTES_PER_SECOND);
   }
