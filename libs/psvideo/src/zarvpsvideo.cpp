@@ -328,8 +328,11 @@ int mpeg_setmsghandle(HWND wnd, int msg) {
   return 0;
 }
 
+// After a repositioning: the sound gathered and the pictures held from
+// before it are not played.
 void reset_audio() {
   audio_split_forget_sync();
+  demux_clear_audio_gathering();
   video_decode_drop_held();
 }
 

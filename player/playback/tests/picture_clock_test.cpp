@@ -193,9 +193,11 @@ TEST(PictureClockAfter, HalfAMinute) {
 }
 
 // MPEG program streams as ffmpeg writes them by default (the variable
-// rate marker, MP2 sound): zarvpsvideo holds each decoded picture until
-// the device has played the sound of its time stamp. The times are the
-// stream's own: the flashes count from the first picture's.
+// rate marker, MP2 sound), and a transport stream: zarvpsvideo holds each
+// decoded picture until the device has played the sound of its time stamp.
+// The times are the stream's own: the flashes count from the video
+// stream's start as ffprobe gives it (a transport stream's first pictures,
+// before the tables, are not shown).
 struct mpeg_sync_case {
   const char* name;
   const char* codecs;
@@ -206,15 +208,17 @@ protected:
   void SetUp() override { ZARVTEST_REQUIRE_FFMPEG(); }
   void TearDown() override { picture_clock_test::on_shown(nullptr); }
 
-  // Plays the file; `during` runs once a picture `at_ms` after the first
-  // has been shown. The pictures shown, timed from the first.
+  // Plays the file; `during` runs once a picture `at_ms` into the stream
+  // has been shown. The pictures shown, timed from the video's start.
   std::vector<std::pair<long, std::int64_t>> play(harness& h, long at_ms, const std::function<void()>& during) {
+    const auto rows = zarvtest::ffprobe_rows(g_play_path, "-select_streams v:0 -show_entries stream=start_time");
+    EXPECT_FALSE(rows.empty() || rows[0].empty());
+    const long first = rows.empty() || rows[0].empty() ? 0 : std::lround(std::atof(rows[0][0].c_str()) * 1000);
     std::mutex mutex;
     std::vector<std::pair<long, std::int64_t>> shown;
-    std::atomic<long> first{-1}, last{-1};
+    std::atomic<long> last{-1};
     picture_clock_test::on_shown([&](long ms) {
       std::lock_guard lock(mutex);
-      if (first < 0) first = ms;
       shown.emplace_back(ms - first, pcm_queue_heard());
       last = ms - first;
     });
@@ -274,7 +278,8 @@ TEST_P(MpegPictureClock, HalfAMinute) {
 
 INSTANTIATE_TEST_SUITE_P(Streams, MpegPictureClock,
                          ::testing::Values(mpeg_sync_case{"mpeg1_ps", "-c:v mpeg1video -c:a mp2 -f mpeg"},
-                                           mpeg_sync_case{"mpeg2_ps", "-c:v mpeg2video -c:a mp2 -f vob"}),
+                                           mpeg_sync_case{"mpeg2_ps", "-c:v mpeg2video -c:a mp2 -f vob"},
+                                           mpeg_sync_case{"mpeg2_ts", "-c:v mpeg2video -c:a mp2 -f mpegts"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(PictureClock, EachFlashIsShownWithItsBeep) {
