@@ -71,6 +71,11 @@ int sorenson_picture(const unsigned char* data, int len, std::vector<unsigned ch
 }
 
 bool sorenson_picture_size(const unsigned char* p, int len, int& width, int& height) {
+  int type = 0;
+  return sorenson_picture_head(p, len, width, height, type);
+}
+
+bool sorenson_picture_head(const unsigned char* p, int len, int& width, int& height, int& type) {
   int at = 0;  // bit position
   const auto take = [&](int n) {
     int v = 0;
@@ -92,6 +97,7 @@ bool sorenson_picture_size(const unsigned char* p, int len, int& width, int& hei
   } else {
     return false;
   }
+  type = take(2);
   return width > 0 && height > 0;
 }
 
@@ -265,7 +271,7 @@ UINT flv_play_thread(LPVOID) {
     const long timestamp = long(read_be24(tag + 8) | (std::uint32_t(tag[11]) << 24));
     const int type = tag[4];
     at += 15 + size;
-    report_play_second(int(timestamp / 1000), last_second);
+    report_play_second(int(clock.played_ms(timestamp) / 1000), last_second);
     if ((type == 9 || type == 8) && size > 0) {
       unsigned char first = 0;
       payload.resize(std::size_t(size - 1));

@@ -26,6 +26,8 @@ int sorenson_picture(const unsigned char* data, int len, std::vector<unsigned ch
 // The picture size a Sorenson H.263 picture header (FLV video codec 2)
 // gives: the standard sizes by their code, or the custom size that follows.
 bool sorenson_picture_size(const unsigned char* p, int len, int& width, int& height);
+// The same, and the picture's type: 0 intra, 1 inter, 2 disposable inter.
+bool sorenson_picture_head(const unsigned char* p, int len, int& width, int& height, int& type);
 
 // The 4-byte header of a screen-video picture: block and picture sizes,
 // block columns and rows, and the canvas (width up to a multiple of 4,

@@ -278,7 +278,7 @@ UINT mp4_play_thread(LPVOID) {
     ++video_index;
     last_video_ts = ts;
     if (bytes > 0 && video.decode(sample.data(), bytes, frame)) {
-      report_play_second(ts / 1000, last_second);
+      report_play_second(int(clock.played_ms(ts) / 1000), last_second);
       if (g_play_running == 0) break;
       if (sound) {
         if (!pictures.push(ts, frame.data(), std::min(frame_bytes, frame.size()))) break;

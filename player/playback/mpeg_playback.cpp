@@ -1,13 +1,16 @@
 // The MPEG-1/2 engine: zarvsplitter measures the file, zarvpsvideo
 // demultiplexes and decodes it chunk by chunk on this thread, shows the
 // pictures in its own window and hands the decoded sound back, which goes
-// through the sound effects to the PCM output queue. The seek slider
-// counts file bytes; the main window's timer reports the position.
+// through the sound effects to the PCM output queue. Each picture waits in
+// the library until the device has played the sound of its time stamp. The
+// seek slider counts file bytes; the main window's timer reports the
+// position.
 #include "engines.h"
 
 #include "shared/player_bindings.h"
 #include "engine_frame.h"
 #include "pcm_queue.h"
+#include "picture_clock.h"
 #include "shared/playback_state.h"
 
 #include "platform/kernel.h"
@@ -66,6 +69,41 @@ WAVEFORMATEX sound_format() {
   fmt.nBlockAlign = WORD(fmt.nChannels * 2);
   fmt.nAvgBytesPerSec = fmt.nSamplesPerSec * fmt.nBlockAlign;
   return fmt;
+}
+
+// The sound the device has played, in the stream's time stamps: the
+// library's pictures are shown by it (one engine plays at a time).
+sound_clock g_sound_clock;
+
+int picture_due(int ms) {
+  if (g_play_running != 1) return 1;
+  if (g_play_paused == 1 || !g_sound_clock.reached(ms)) return 0;
+  note_picture_shown(ms);
+  return 1;
+}
+
+// The library's sound of one chunk to the device, the clock fixed by its
+// time stamp.
+void play_chunk_sound(const zarvpsvideo_bindings& ps) {
+  const int ms = ps.mpeg_get_audiotime();
+  g_pcm_len = ps.mpeg_get_audiodata(g_pcm_buf, PCM_BYTES);
+  if (g_pcm_len > 0 && ms >= 0) g_sound_clock.sound_at(ms);
+  play_pcm(g_pcm_buf, g_pcm_len);
+  ps.mpeg_show_pictures();
+}
+
+// A new place in the file: its sound has times of its own.
+void repositioned(const zarvpsvideo_bindings& ps) {
+  ps.reset_audio();
+  g_sound_clock.reset();
+}
+
+// The pictures still held once the file is read show at their times.
+void show_last_pictures(const zarvpsvideo_bindings& ps) {
+  while (g_play_running == 1 && ps.mpeg_show_pictures() != 0) {
+    pump_thread_messages();
+    Sleep(2);
+  }
 }
 
 void end_playback(std::FILE* f, bool release_library) {
@@ -159,6 +197,11 @@ UINT mpeg_play_thread(LPVOID) {
     }
   }
   g_effects_active = sound && playing ? 1 : 0;
+  g_sound_clock.reset();
+  if (sound && playing) {
+    ps.mpeg_set_picture_clock(picture_due);
+    pcm_queue_while_waiting([] { g_zarvpsvideo.mpeg_show_pictures(); });
+  }
   std::vector<unsigned char> buffer(static_cast<std::size_t>(chunk));
   long position = begin;
   while (playing) {
@@ -176,7 +219,7 @@ UINT mpeg_play_thread(LPVOID) {
       std::fseek(f, position, SEEK_SET);
       g_seek_request = 0;
       g_seek_dragging = 0;
-      ps.reset_audio();
+      repositioned(ps);
     }
     const int got = int(std::fread(buffer.data(), 1, buffer.size(), f));
     if (got < chunk) {
@@ -184,21 +227,20 @@ UINT mpeg_play_thread(LPVOID) {
         // The file's tail is shorter than a chunk: it plays too.
         if (got > 0) {
           ps.mpeg_readdata(buffer.data(), got);
-          if (sound) play_pcm(g_pcm_buf, ps.mpeg_get_audiodata(g_pcm_buf, PCM_BYTES));
+          if (sound) play_chunk_sound(ps);
         }
         break;
       }
       position += chunk;
       std::fseek(f, position, SEEK_SET);
-      ps.reset_audio();
+      repositioned(ps);
       continue;
     }
     position += got;
     g_play_pos = int(position);
     ps.mpeg_readdata(buffer.data(), got);
     if (sound) {
-      g_pcm_len = ps.mpeg_get_audiodata(g_pcm_buf, PCM_BYTES);
-      play_pcm(g_pcm_buf, g_pcm_len);
+      play_chunk_sound(ps);
     } else {
       // Without sound each chunk takes its share of the playing time.
       const DWORD now = GetTickCount(), elapsed = now - pacing;
@@ -220,7 +262,10 @@ UINT mpeg_play_thread(LPVOID) {
     }
   }
   // The sound still held by the library's splitter after the last chunk.
-  if (sound && playing && g_play_running == 1) play_pcm(g_pcm_buf, ps.mpeg_get_audiodata(g_pcm_buf, PCM_BYTES));
+  if (sound && playing && g_play_running == 1) {
+    play_chunk_sound(ps);
+    show_last_pictures(ps);
+  }
   end_playback(f, true);
   return 0;
 }

@@ -255,7 +255,7 @@ UINT mtv_amv_play_thread(LPVOID) {
     const int sound_bytes = file.amv
                                 ? g_zarvpmp.amv_getdata(k, sound_block.data(), SOUND_BYTES, coded.data(), &picture_len)
                                 : g_zarvpmp.mtv_getdata(k, sound_block.data(), SOUND_BYTES, coded.data(), &picture_len);
-    report_play_second(int(double(k) / file.count * file.duration), last_second);
+    report_play_second(int(clock.played_ms(long(double(k) / file.count * file.duration * 1000)) / 1000), last_second);
     if (picture_len > 10 && std::size_t(picture_len) <= coded.size()) {
       if (file.amv) {
         if (amv_decode_picture(coded.data(), picture_len, file.width, file.height, picture.data()) < 0) break;

@@ -36,22 +36,28 @@ bool sound_clock::heard_ms(long& ms) const {
   return true;
 }
 
+bool sound_clock::reached(long ms) const {
+  long now = 0;
+  if (!heard_ms(now) || pcm_queue_heard() >= pcm_queue_sent()) return true;
+  return ms <= now;
+}
+
+void note_picture_shown(long ms) {
+  if (g_on_shown) g_on_shown(ms);
+}
+
 bool timed_pictures::show_front() {
   held h = std::move(held_.front());
   held_.pop_front();
   held_bytes_ -= h.data.size();
   if (!show_(h.data)) failed_ = true;
-  if (g_on_shown) g_on_shown(h.ms);
+  note_picture_shown(h.ms);
   return !failed_;
 }
 
 bool timed_pictures::show_due() {
   while (!held_.empty() && !failed_ && g_play_running == 1 && g_play_paused == 0) {
-    long now = 0;
-    const bool clocked = clock_.heard_ms(now);
-    // Nothing more to wait for: the device has played all it was sent.
-    const bool idle = !clocked || pcm_queue_heard() >= pcm_queue_sent();
-    if (!idle && held_.front().ms > now) break;
+    if (!clock_.reached(held_.front().ms)) break;
     if (!show_front()) break;
   }
   return !failed_;

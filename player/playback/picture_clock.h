@@ -23,7 +23,20 @@ struct sound_clock {
   void reset() { anchored = false; }
   // The time the device has played up to; before any sound, none.
   bool heard_ms(long& ms) const;
+  // Whether the picture of time `ms` is to be shown now: the device has
+  // played up to it, or there is nothing to wait for (no sound yet, or all
+  // that was sent has played: the sound has ended or is late in the file).
+  bool reached(long ms) const;
+  // The time display's position: what the device has played, or `read_ms`
+  // (the time of what the engine reads) before any sound.
+  long played_ms(long read_ms) const {
+    long ms = 0;
+    return heard_ms(ms) ? ms : read_ms;
+  }
 };
+
+// Tells the test observer that the picture of time `ms` is shown.
+void note_picture_shown(long ms);
 
 class timed_pictures {
 public:

@@ -40,6 +40,20 @@ tag_body body_of(const swftag_rec& tag, int skip) {
   return {tag.body + skip, int(tag.length) - skip};
 }
 
+// A seek restarts at the last intra picture at or before tag `at`: an
+// inter picture decoded without its references shows garbage. The tag
+// itself when no intra picture comes before it.
+int key_tag_at_or_before(int at) {
+  for (int t = at; t >= 0; --t) {
+    const swftag_rec& tag = g_swf_tag_index[t];
+    if (tag.code != SWFTAG_VIDEO_FRAME) continue;
+    const tag_body b = body_of(tag, 4);
+    int width = 0, height = 0, type = -1;
+    if (b.data != nullptr && sorenson_picture_head(b.data, b.length, width, height, type) && type == 0) return t;
+  }
+  return at;
+}
+
 }  // namespace
 
 int swf_load_file(swfparse_rec* parser, const char* path) {
@@ -98,7 +112,7 @@ UINT swf_play_thread(LPVOID) {
     }
     const unsigned request = g_seek_request.load();
     if (request > 0 && request < unsigned(std::max(g_play_seconds.load(), 0))) {
-      i = int(double(request) / g_play_seconds * count);
+      i = key_tag_at_or_before(std::min(int(double(request) / g_play_seconds * count), count - 1));
       g_seek_request = 0;
       g_seek_dragging = 0;
       pictures.clear();
@@ -111,7 +125,7 @@ UINT swf_play_thread(LPVOID) {
       }
     }
     if (i >= count) break;
-    report_play_second(int(double(i) / count * g_play_seconds), last_second);
+    report_play_second(int(clock.played_ms(long(double(i) / count * g_play_seconds * 1000)) / 1000), last_second);
     const swftag_rec& tag = g_swf_tag_index[i];
     if (tag.code == SWFTAG_VIDEO_FRAME) {
       const tag_body b = body_of(tag, 4);

@@ -163,7 +163,10 @@ int bind_zarvpsvideo() {
                slot(g.mpeg_setwindispmode, "mpeg_setwindispmode", numbered("401")),
                slot(g.mpeg_getpicnum, "mpeg_getpicnum", numbered("37"), -22),
                slot(g.mpeg_getpicdata, "mpeg_getpicdata", numbered("38"), -22),
-               slot(g.mpeg_picdo, "mpeg_picdo", numbered("500"))});
+               slot(g.mpeg_picdo, "mpeg_picdo", numbered("500")),
+               slot(g.mpeg_get_audiotime, "mpeg_get_audiotime", numbered("501")),
+               slot(g.mpeg_set_picture_clock, "mpeg_set_picture_clock", numbered("501")),
+               slot(g.mpeg_show_pictures, "mpeg_show_pictures", numbered("501"))});
 }
 
 int bind_zarvm4v() {

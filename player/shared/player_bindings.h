@@ -121,6 +121,9 @@ struct zarvpsvideo_bindings {
   int (*mpeg_getpicnum)() = nullptr;
   int (*mpeg_getpicdata)(unsigned char* dst, unsigned cap) = nullptr;
   int (*mpeg_picdo)(int type, int a, int b, int c) = nullptr;
+  int (*mpeg_get_audiotime)() = nullptr;
+  int (*mpeg_set_picture_clock)(int (*due)(int ms)) = nullptr;
+  int (*mpeg_show_pictures)() = nullptr;
 };
 
 struct zarvm4v_bindings {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -174,6 +175,13 @@ void audio_out_decode(const mpa_slot_rec* slots, int count) {
       mpa_decode_init(*g_out.decoder, slot.frame, slot.length);
       continue;
     }
+    if (slot.timed) {
+      // The sound of this frame begins at the next byte captured.
+      psvideo_state_rec& s = psv();
+      s.audio_anchored = true;
+      s.anchor_pts = slot.pts;
+      s.anchor_bytes = s.capture_stored;
+    }
     audio_out_write(reinterpret_cast<const uint8_t*>(g_out.pcm_buf.data()), request.pcm_bytes);
   }
 }
@@ -185,6 +193,15 @@ void audio_out_capture(const uint8_t* pcm, int len) {
   const int n = std::min(len, room);
   std::memcpy(s.capture_buf.data() + s.capture_fill, pcm, static_cast<size_t>(n));
   s.capture_fill += n;
+  s.capture_stored += n;
+}
+
+int audio_out_time_ms() {
+  const psvideo_state_rec& s = psv();
+  const int64_t per_second = g_out.wave_format.nAvgBytesPerSec;
+  if (!s.audio_anchored || per_second <= 0) return -1;
+  const int64_t ms = s.anchor_pts / 90 + (s.capture_taken - s.anchor_bytes) * 1000 / per_second;
+  return static_cast<int>(std::clamp<int64_t>(ms, 0, INT32_MAX));
 }
 
 void audio_out_write(const uint8_t* pcm, int len) {

@@ -18,5 +18,8 @@ void audio_out_write(const uint8_t* pcm, int len);
 // PCM to the capture buffer (dropped without capture).
 void audio_out_capture(const uint8_t* pcm, int len);
 void audio_out_close();
+// The time stamp, in milliseconds, of the next captured byte the host
+// takes; -1 before a frame of known time has been captured.
+int audio_out_time_ms();
 // The open waveOut handle, null when none.
 HWAVEOUT audio_out_handle();

@@ -30,8 +30,21 @@ bool is_sync(const splitter_kind& k, const uint8_t* p) {
   return k.mpeg_audio ? (p[0] == 0xFF && (p[1] & 0xF0) == 0xF0) : (p[0] == 0x0B && p[1] == 0x77);
 }
 
+// Where the splitter takes up the stream: an MPEG audio sync word must
+// begin a header of a legal frame (after a seek the data starts inside a
+// frame, whose samples may hold sync words).
+bool is_first_header(const splitter_kind& k, const uint8_t* p, int avail) {
+  if (!is_sync(k, p)) return false;
+  return !k.mpeg_audio || avail < 4 || mpa_header_frame_length(p) > 0;
+}
+
+// An MPEG audio header like the stream's first: the same version, layer,
+// bit rate, sample rate and channel mode. Sound data (silence above all)
+// holds sync words whose sample rate or mode differ.
 bool matches_pattern(const splitter_kind& k, const psvideo_state_rec& s, const uint8_t* p) {
-  if (k.mpeg_audio) return p[0] == s.pattern[0] && p[1] == s.pattern[1] && (p[2] >> 4) == (s.pattern[2] >> 4);
+  if (k.mpeg_audio)
+    return p[0] == s.pattern[0] && p[1] == s.pattern[1] && (p[2] & 0xFC) == (s.pattern[2] & 0xFC) &&
+           (p[3] >> 6) == (s.pattern[3] >> 6);
   return p[4] == s.pattern[0] && p[5] == s.pattern[1] && p[6] == s.pattern[2];
 }
 
@@ -56,13 +69,20 @@ void decode_ac3(const uint8_t* frame, int len) {
   if (pcm_len > 0) audio_out_capture(pcm.data(), std::min(pcm_len, static_cast<int>(pcm.size())));
 }
 
-void store_slot(psvideo_state_rec& s, const uint8_t* frame, int len) {
+// Bytes of the audio elementary stream before the current split call.
+int64_t g_call_start = 0;
+const uint8_t* g_call_data = nullptr;
+
+void store_slot(psvideo_state_rec& s, const uint8_t* frame, int len, int64_t starts_at) {
   // Frames beyond the last free slot wait for nothing: they are dropped.
   if (s.mpa_batch >= MPA_SLOTS) return;
   if (g_tap) g_tap(frame, len);
   mpa_slot_rec& slot = s.mpa_slots[s.mpa_batch++];
   std::memcpy(slot.frame, frame, static_cast<size_t>(len));
   slot.length = len;
+  slot.timed = s.audio_pts_pending && starts_at >= s.audio_pts_at;
+  slot.pts = s.audio_pts;
+  if (slot.timed) s.audio_pts_pending = false;
   // A call with more frames than one batch decodes each full batch at once
   // instead of letting the slots overflow.
   if (s.mpa_out_ok && s.mpa_batch == MPA_BATCH_MAX) {
@@ -78,6 +98,9 @@ void pass_frame(const splitter_kind& k, psvideo_state_rec& s, bool first, const 
   if (k.mpeg_audio) {
     const int len = (first ? s.carry_len : 0) + static_cast<int>(p - frame_start);
     if (len >= MPA_SLOT_BYTES) return;  // larger than any legal frame
+    // Where the frame began in the stream: in the carry, or in this call's data.
+    const int64_t starts_at =
+        first && s.carry_len > 0 ? g_call_start - s.carry_len : g_call_start + (frame_start - g_call_data);
     const uint8_t* frame = frame_start;
     if (first) {
       if (!append_carry(s, frame_start, p)) return;
@@ -88,7 +111,7 @@ void pass_frame(const splitter_kind& k, psvideo_state_rec& s, bool first, const 
       s.mpa_out_opened = 1;
       s.mpa_out_ok = s.audio_available;
     }
-    store_slot(s, frame, len);
+    store_slot(s, frame, len, starts_at);
     return;
   }
   if (first) {
@@ -139,6 +162,8 @@ int straddling_boundary(const splitter_kind& k, psvideo_state_rec& s, const uint
     const uint8_t* p = window + (tail - t);
     if (tail - t + need > tail + from_data || !is_sync(k, p) || !matches_pattern(k, s, p)) continue;
     const int frame_len = s.carry_len - t;
+    // A sync word inside the frame carried so far is some of its data.
+    if (k.mpeg_audio && frame_len < jump_after_boundary(k, s)) continue;
     if (k.measures && s.sync_state == 1) s.sync_state = frame_len;
     s.carry_len = frame_len;
     pass_frame(k, s, true, data, data);
@@ -166,7 +191,7 @@ void split(const splitter_kind& k, const uint8_t* data, int len) {
     if (pos == 0 && k.mpeg_audio) pos = carried_frame_rest(s);
   } else {
     int i = 0;
-    while (i <= len - k.search_tail - (k.mpeg_audio ? 1 : 0) && !is_sync(k, data + i)) ++i;
+    while (i <= len - k.search_tail - (k.mpeg_audio ? 1 : 0) && !is_first_header(k, data + i, len - i)) ++i;
     // The pattern needs the header's bytes (4 for MPEG audio, 7 for AC-3).
     if (i > len - (k.mpeg_audio ? 4 : 7)) {
       s.carry_len = 0;
@@ -228,7 +253,10 @@ int mpa_header_frame_length(const uint8_t* header) {
 
 int mpa_frame_split(const uint8_t* data, int len) {
   psvideo_state_rec& s = psv();
+  g_call_start = s.audio_es_bytes;
+  g_call_data = data;
   split(MPA, data, len);
+  s.audio_es_bytes += std::max(len, 0);
   if (s.mpa_out_ok && s.mpa_batch > 0) {
     audio_out_decode(s.mpa_slots, s.mpa_batch);
     s.mpa_batch = 0;
@@ -271,11 +299,23 @@ int ac3_pes_split(const uint8_t* pes, int len) {
 
 void audio_split_set_tap(audio_frame_tap_fn tap) { g_tap = tap; }
 
-void audio_split_forget_sync() { psv().sync_state = 0; }
+void audio_split_note_pts(uint32_t pts) {
+  psvideo_state_rec& s = psv();
+  s.audio_pts_pending = true;
+  s.audio_pts = pts;
+  s.audio_pts_at = s.audio_es_bytes;
+}
+
+void audio_split_forget_sync() {
+  psvideo_state_rec& s = psv();
+  s.sync_state = 0;
+  s.audio_pts_pending = false;
+  s.audio_anchored = false;
+}
 
 void audio_split_clear() {
   psvideo_state_rec& s = psv();
-  s.sync_state = 0;
+  audio_split_forget_sync();
   s.carry_len = 0;
   s.mpa_batch = 0;
   s.ac3_pending = 0;

@@ -10,7 +10,11 @@ int ac3_es_split(const uint8_t* data, int len);
 // continues the packet of the previous call.
 int ac3_pes_split(const uint8_t* pes, int len);
 
-// Forget the synchronisation (reset_audio).
+// The time stamp of the audio PES whose payload comes next: the first
+// frame that begins in it carries it to the sound output.
+void audio_split_note_pts(uint32_t pts);
+
+// Forget the synchronisation and the sound's time (reset_audio).
 void audio_split_forget_sync();
 // Forget the synchronisation, the carried bytes, the slot batch and the
 // pending private-stream bytes.

@@ -108,11 +108,17 @@ video_info video_get_info(mpeg2dec_s* dec) {
   if (info->sequence) {
     out.width = static_cast<int>(info->sequence->width);
     out.height = static_cast<int>(info->sequence->height);
+    out.frame_period = info->sequence->frame_period;
   }
   out.current = frame_of(info->current_fbuf);
   out.has_display = info->display_fbuf != nullptr;
   out.display = frame_of(info->display_fbuf);
-  if (info->display_picture) out.display_coding_type = static_cast<int>(info->display_picture->flags & 3);
+  if (const mpeg2_picture_t* p = info->display_picture) {
+    out.display_coding_type = static_cast<int>(p->flags & 3);
+    out.display_tagged = (p->flags & PIC_FLAG_TAGS) != 0;
+    out.display_pts = p->tag;
+    out.display_fields = static_cast<int>(p->nb_fields);
+  }
   out.has_discard = info->discard_fbuf != nullptr;
   out.discard = frame_of(info->discard_fbuf);
   return out;

@@ -35,6 +35,10 @@ struct video_info {
   bool has_display = false;      // a picture is ready to be shown
   video_frame_buffer display{};
   int display_coding_type = 0;  // 1 I, 2 P, 3 B
+  bool display_tagged = false;  // the shown picture came with a time stamp...
+  uint32_t display_pts = 0;     // ...this one (90 kHz, low 32 bits)
+  int display_fields = 2;       // fields the shown picture lasts (3 with a repeated first field)
+  uint32_t frame_period = 0;    // of the sequence, in 27 MHz ticks
   bool has_discard = false;
   video_frame_buffer discard{};
 };
@@ -44,7 +48,8 @@ void video_decoder_close(mpeg2dec_s* dec);
 void video_buffer(mpeg2dec_s* dec, const uint8_t* start, const uint8_t* end);
 int video_parse(mpeg2dec_s* dec);
 video_info video_get_info(mpeg2dec_s* dec);
-// The presentation time stamp (low 32 bits) of the next picture.
+// The presentation time stamp (low 32 bits) of the next picture whose
+// start code comes in the bytes buffered after this call.
 void video_pts(mpeg2dec_s* dec, uint32_t pts);
 // Installs a converter for the following pictures (after a sequence state).
 void video_convert(mpeg2dec_s* dec, convert_setup_fn setup);

@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "platform/kernel.h"
@@ -65,6 +66,8 @@ constexpr int MPA_BATCH_MAX = 21;
 struct mpa_slot_rec {
   unsigned char frame[MPA_SLOT_BYTES];
   int32_t length;
+  bool timed;    // the first frame of a PES with a time stamp...
+  uint32_t pts;  // ...this one (90 kHz)
 };
 
 constexpr int SPLIT_CARRY_BYTES = 3000;
@@ -72,6 +75,11 @@ constexpr int AC3_PES_BYTES = 9000;
 
 // PES demultiplexer states.
 enum PES_STATE { PES_HEADER = 0, PES_VIDEO_DATA = 1, PES_SKIP = 2, PES_AUDIO_DATA = 3, PES_AC3_DATA = 4 };
+
+// The host's clock for the pictures (mpeg_set_picture_clock): nonzero when
+// the picture of time `ms` (the stream's time stamps in milliseconds) is
+// to be shown now.
+using picture_clock_fn = int (*)(int ms);
 
 using zarvpic_init_fn = int (*)(int, int, int);
 using zarvpic_close_fn = int (*)();
@@ -95,6 +103,15 @@ struct psvideo_state_rec {
   int capture = 0;
   std::vector<unsigned char> capture_buf;
   int capture_cap = 0, capture_fill = 0;
+  // Captured sound bytes stored and handed out since mpeg_init, and where a
+  // frame of known time begins among them.
+  int64_t capture_stored = 0, capture_taken = 0;
+  bool audio_anchored = false;
+  uint32_t anchor_pts = 0;
+  int64_t anchor_bytes = 0;
+
+  // Set by the host on its decoding thread; none: pictures show as decoded.
+  std::atomic<picture_clock_fn> picture_clock{nullptr};
 
   // status
   HWND status_wnd = nullptr;
@@ -134,7 +151,11 @@ struct psvideo_state_rec {
 
   // engines
   mpeg2dec_s* decoder = nullptr;
+  // Set and freed by the decoding thread under driver_lock; the window
+  // queries of other threads (mpeg_getpicnum, mpeg_setwindispmode) read it
+  // under the lock too.
   display_driver_rec* driver = nullptr;
+  std::mutex driver_lock;
 
   // demultiplexer
   unsigned char chunk[PSVIDEO_CHUNK_MAX] = {};
@@ -154,6 +175,11 @@ struct psvideo_state_rec {
   mpa_slot_rec mpa_slots[MPA_SLOTS] = {};
   int mpa_batch = 0;
   int mpa_out_opened = 0, mpa_out_ok = 0;
+  // The time stamp of the last audio PES header, for the first frame that
+  // starts at or after `audio_pts_at` (audio elementary-stream bytes).
+  bool audio_pts_pending = false;
+  uint32_t audio_pts = 0;
+  int64_t audio_pts_at = 0, audio_es_bytes = 0;
   unsigned char ac3_pes_buf[AC3_PES_BYTES] = {};
   int ac3_pending = 0;
 };

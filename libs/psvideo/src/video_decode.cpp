@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include "display_driver.h"
@@ -120,16 +122,94 @@ void show_displayed(psvideo_state_rec& s, const video_info& info) {
   if (d->release_frame_buffer && info.has_discard) d->release_frame_buffer(d, info.discard.buf, info.discard.id);
 }
 
-}  // namespace
+// ---- pictures in step with the host's clock ------------------------------
+//
+// The host hears the sound of a moment only after a queue of up to a second
+// has played, so a picture shown as soon as it is decoded runs ahead. The
+// bytes the demultiplexer passes are held here instead, each range with the
+// time stamp its PES header gave; they go to the decoder in order, and a
+// decoded picture waits, its decoder not parsed further, until the host's
+// clock says its time has come. The demultiplexer meanwhile goes on, so the
+// sound keeps flowing.
+struct held_range {
+  std::vector<uint8_t> bytes;
+  bool tagged = false;
+  uint32_t pts = 0;
+};
 
-void video_decode(const uint8_t* buf, const uint8_t* end) {
-  psvideo_state_rec& s = psv();
-  if (s.decoder == nullptr || s.driver == nullptr || s.stream_failed) return;
-  if (s.bytes_per_pixel == -1) s.bytes_per_pixel = screen_bytes_per_pixel();
-  video_buffer(s.decoder, buf, end);
+// Beyond this much held a picture shows at once: a file whose sound is far
+// behind its pictures is not followed without bound.
+constexpr size_t MAX_HELD_BYTES = 8u << 20;
+
+struct picture_hold {
+  std::deque<held_range> ranges;
+  size_t bytes = 0;
+  bool front_given = false;  // the first range is the decoder's buffer
+  bool tag_pending = false;  // a time stamp for the next range
+  uint32_t tag = 0;
+  // a decoded picture waiting for its time, and what showing it needs
+  bool waiting = false;
+  video_info info{};
+  uint32_t wait_pts = 0;
+  // time of the last picture shown, for a picture without a stamp
+  bool timed = false;
+  uint32_t last_pts = 0, last_duration = 0;
+
+  void clear() { *this = picture_hold{}; }
+};
+
+picture_hold g_hold;
+
+// The shown picture's time: its own stamp, or the one before it plus its
+// duration from the sequence's frame rate.
+uint32_t picture_time(const video_info& info) {
+  if (info.display_tagged) {
+    g_hold.timed = true;
+  } else if (g_hold.timed) {
+    return g_hold.last_pts + g_hold.last_duration;
+  }
+  return info.display_pts;
+}
+
+void note_shown_time(const video_info& info, uint32_t pts) {
+  g_hold.last_pts = pts;
+  // frame_period counts 27 MHz ticks per frame of two fields; time stamps 90 kHz.
+  g_hold.last_duration = info.frame_period / 300 * static_cast<uint32_t>(std::max(info.display_fields, 1)) / 2;
+}
+
+bool picture_due(const psvideo_state_rec& s, uint32_t pts) {
+  const picture_clock_fn clock = s.picture_clock;
+  if (clock == nullptr || !g_hold.timed || g_hold.bytes > MAX_HELD_BYTES) return true;
+  return clock(static_cast<int>(pts / 90)) != 0;
+}
+
+// Parses until a picture waits for its time or the held bytes are used up.
+void run_decoder(psvideo_state_rec& s) {
   for (;;) {
+    if (s.decoder == nullptr || s.driver == nullptr || s.stream_failed) {
+      g_hold.clear();
+      return;
+    }
+    if (g_hold.waiting) {
+      if (!picture_due(s, g_hold.wait_pts)) return;
+      g_hold.waiting = false;
+      note_shown_time(g_hold.info, g_hold.wait_pts);
+      show_displayed(s, g_hold.info);
+    }
+    if (!g_hold.front_given) {
+      if (g_hold.ranges.empty()) return;
+      const held_range& r = g_hold.ranges.front();
+      if (r.tagged) video_pts(s.decoder, r.pts);
+      video_buffer(s.decoder, r.bytes.data(), r.bytes.data() + r.bytes.size());
+      g_hold.front_given = true;
+    }
     const int state = video_parse(s.decoder);
-    if (state == VIDEO_NEED_DATA) return;
+    if (state == VIDEO_NEED_DATA) {
+      g_hold.bytes -= g_hold.ranges.front().bytes.size();
+      g_hold.ranges.pop_front();
+      g_hold.front_given = false;
+      continue;
+    }
     const video_info info = video_get_info(s.decoder);
     display_driver_rec* d = s.driver;
     g_decoded.note(s.decoder, info.current);
@@ -141,6 +221,7 @@ void video_decode(const uint8_t* buf, const uint8_t* end) {
           // The decoder keeps the rest of the range; it is dropped with it.
           video_decoder_close(s.decoder);
           s.decoder = video_decoder_create();
+          g_hold.clear();
           return;
         }
         break;
@@ -156,9 +237,51 @@ void video_decode(const uint8_t* buf, const uint8_t* end) {
       }
       case VIDEO_SLICE:
       case VIDEO_END:
-        if (info.has_display && g_decoded.contains(s.decoder, info.display)) show_displayed(s, info);
+        if (info.has_display && g_decoded.contains(s.decoder, info.display)) {
+          g_hold.waiting = true;
+          g_hold.info = info;
+          g_hold.wait_pts = picture_time(info);
+        }
         break;
       default: break;
     }
   }
+}
+
+}  // namespace
+
+void video_decode(const uint8_t* buf, const uint8_t* end) {
+  psvideo_state_rec& s = psv();
+  if (s.decoder == nullptr || s.driver == nullptr || s.stream_failed) return;
+  if (s.bytes_per_pixel == -1) s.bytes_per_pixel = screen_bytes_per_pixel();
+  held_range r;
+  r.bytes.assign(buf, end);
+  r.tagged = std::exchange(g_hold.tag_pending, false);
+  r.pts = g_hold.tag;
+  g_hold.bytes += r.bytes.size();
+  g_hold.ranges.push_back(std::move(r));
+  run_decoder(s);
+}
+
+void video_decode_pts(uint32_t pts) {
+  g_hold.tag_pending = true;
+  g_hold.tag = pts;
+}
+
+bool video_decode_show_due() {
+  psvideo_state_rec& s = psv();
+  run_decoder(s);
+  return g_hold.waiting || !g_hold.ranges.empty();
+}
+
+void video_decode_clear() { g_hold.clear(); }
+
+void video_decode_drop_held() {
+  // The range the decoder is reading stays until it is used up.
+  const size_t keep = g_hold.front_given ? 1 : 0;
+  while (g_hold.ranges.size() > keep) {
+    g_hold.bytes -= g_hold.ranges.back().bytes.size();
+    g_hold.ranges.pop_back();
+  }
+  g_hold.tag_pending = false;
 }

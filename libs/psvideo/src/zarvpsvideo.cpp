@@ -13,6 +13,7 @@
 #include "display_driver.h"
 #include "mpeg2_binding.h"
 #include "psvideo_state.h"
+#include "video_decode.h"
 
 namespace {
 
@@ -79,11 +80,18 @@ DWORD step_channels(DWORD v, int delta) {
   return half(v & 0xFFFF) | (half(v >> 16) << 16);
 }
 
+void set_driver(psvideo_state_rec& s, display_driver_rec* d) {
+  std::lock_guard lock(s.driver_lock);
+  s.driver = d;
+}
+
 void close_driver(psvideo_state_rec& s) {
-  if (!s.driver) return;
-  if (s.driver->close_driver) s.driver->close_driver(s.driver, s.class_name);
-  delete s.driver;
-  s.driver = nullptr;
+  display_driver_rec* d = s.driver;
+  if (!d) return;
+  // Taken away first: a query on another thread sees the driver or none.
+  set_driver(s, nullptr);
+  if (d->close_driver) d->close_driver(d, s.class_name);
+  delete d;
 }
 
 }  // namespace
@@ -104,6 +112,9 @@ int mpeg_init(int, int capture) {
   s.capture_buf.clear();
   s.capture_cap = 0;
   s.capture_fill = 0;
+  s.capture_stored = s.capture_taken = 0;
+  s.picture_clock = nullptr;
+  video_decode_clear();
   if (capture) {
     try {
       s.capture_buf.assign(PSVIDEO_CAPTURE_BYTES, 0);
@@ -131,7 +142,7 @@ int mpeg_init(int, int capture) {
     return -3;
   }
   close_driver(s);  // a driver left by a session that was never closed
-  s.driver = entry->open();
+  set_driver(s, entry->open());
   if (!s.driver) {
     psvideo_status(PSVIDEO_STATUS_DRIVER_OPEN);
     return -1;
@@ -154,6 +165,7 @@ int mpeg_init(int, int capture) {
 int mpeg_close() {
   psvideo_state_rec& s = psv();
   audio_split_clear();
+  video_decode_clear();
   video_decoder_close(s.decoder);
   s.decoder = nullptr;
   close_driver(s);
@@ -316,7 +328,13 @@ int mpeg_setmsghandle(HWND wnd, int msg) {
   return 0;
 }
 
-void reset_audio() { audio_split_forget_sync(); }
+// After a repositioning: the sound gathered and the pictures held from
+// before it are not played.
+void reset_audio() {
+  audio_split_forget_sync();
+  demux_clear_audio_gathering();
+  video_decode_drop_held();
+}
 
 int mpeg_setplaymode(int mode) {
   if (mode < 10) psv().play_mode = mode;
@@ -324,17 +342,25 @@ int mpeg_setplaymode(int mode) {
 }
 
 int mpeg_setwindispmode(int style, int size) {
-  display_driver_rec* d = psv().driver;
-  return d && d->set_window_mode ? d->set_window_mode(style, size) : 0;
+  psvideo_state_rec& s = psv();
+  int (*set_mode)(int, int) = nullptr;
+  {
+    std::lock_guard lock(s.driver_lock);
+    if (s.driver) set_mode = s.driver->set_window_mode;
+  }
+  return set_mode ? set_mode(style, size) : 0;
 }
 
 int mpeg_getpicnum() {
-  display_driver_rec* d = psv().driver;
+  psvideo_state_rec& s = psv();
+  std::lock_guard lock(s.driver_lock);
+  display_driver_rec* d = s.driver;
   return d && d->picture_count ? d->picture_count() : 0;
 }
 
 void reset_video() {
   psvideo_state_rec& s = psv();
+  video_decode_clear();
   video_decoder_close(s.decoder);
   s.play_mode = 0;
   s.decoder = video_decoder_create();
@@ -380,10 +406,21 @@ int mpeg_get_audiodata(unsigned char* dst, int cap) {
     const int n = s.capture_fill;
     std::memcpy(dst, s.capture_buf.data(), static_cast<size_t>(n));
     s.capture_fill = 0;
+    s.capture_taken += n;
     return n;
   }
   std::memcpy(dst, s.capture_buf.data(), static_cast<size_t>(cap));
   std::memmove(s.capture_buf.data(), s.capture_buf.data() + cap, static_cast<size_t>(s.capture_fill - cap));
   s.capture_fill -= cap;
+  s.capture_taken += cap;
   return cap;
 }
+
+int mpeg_get_audiotime() { return audio_out_time_ms(); }
+
+int mpeg_set_picture_clock(int (*due)(int ms)) {
+  psv().picture_clock = due;
+  return 0;
+}
+
+int mpeg_show_pictures() { return video_decode_show_due() ? 1 : 0; }

@@ -44,3 +44,14 @@ ZARV_EXPORT void reset_video();
 ZARV_EXPORT int mpeg_getpicdata(unsigned char* dst, unsigned cap);
 ZARV_EXPORT int mpeg_picdo(int type, int a, int b, int c);
 ZARV_EXPORT int mpeg_get_audiodata(unsigned char* dst, int cap);
+// Pictures in step with a host that plays the captured sound itself: the
+// time stamp (ms) of the next byte mpeg_get_audiodata hands out, -1 while
+// unknown (a repositioning's reset_audio forgets it).
+ZARV_EXPORT int mpeg_get_audiotime();
+// Each decoded picture waits, on the thread that decodes, until `due` with
+// its time stamp (ms, the same clock) answers nonzero; null (the default
+// after mpeg_init) shows pictures as they are decoded.
+ZARV_EXPORT int mpeg_set_picture_clock(int (*due)(int ms));
+// Shows the waiting pictures whose time has come and decodes on through
+// the bytes held; 1 while a picture or bytes are still held, else 0.
+ZARV_EXPORT int mpeg_show_pictures();

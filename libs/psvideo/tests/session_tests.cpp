@@ -2,7 +2,9 @@
 // capture buffer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display_driver.h"
@@ -131,6 +133,31 @@ TEST(SessionInit, AMissingDriverFailsInit) {
   display_driver_choose("memory");
   EXPECT_EQ(mpeg_init(0, 0), 0);
   mpeg_close();
+}
+
+// The main window's timer asks for the picture count (and the menu sets the
+// window mode) on its own thread while the engine opens and closes the
+// library: each query meets a whole driver or none.
+TEST(SessionThreads, PictureQueriesMeetTheDriverWholeOrNotAtAll) {
+  std::atomic<bool> stop{false};
+  std::atomic<long> queries{0};
+  std::thread timer([&] {
+    while (!stop) {
+      EXPECT_GE(mpeg_getpicnum(), 0);
+      mpeg_setwindispmode(0, 0);
+      ++queries;
+    }
+  });
+  for (int i = 0; i < 40 || queries < 100; ++i) {
+    const int opened = open_session(1);
+    mpeg_close();
+    if (opened != 0) {
+      ADD_FAILURE() << "mpeg_init gave " << opened;
+      break;
+    }
+  }
+  stop = true;
+  timer.join();
 }
 
 }  // namespace

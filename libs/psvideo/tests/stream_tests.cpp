@@ -313,3 +313,46 @@ TEST(StreamsDamaged, TruncatedAndCorruptedStreamsAreSurvived) {
 }
 
 }  // namespace
+
+// ffmpeg's default MP2 (384 kbit/s, stereo) of a sound mostly silent,
+// beside a black picture with white flashes: silent frames hold sync words
+// among their samples, which must not be taken for headers. Every frame is
+// decoded, and each captured byte has the time its frame's PES gave.
+TEST(StreamsSound, SilentFramesPassAndTheCapturedSoundKeepsItsTime) {
+  if (!have_ffmpeg()) GTEST_SKIP();
+  const std::string file = fixture_dir() + "/silent.mpg", audio = fixture_dir() + "/silent.mp2";
+  ASSERT_TRUE(
+      ffmpeg("-f lavfi -i color=c=black:s=176x144:r=25:d=10 -f lavfi -i sine=f=1000:r=48000:d=10 "
+             "-filter_complex \"[0:v]drawbox=c=white:t=fill:enable='eq(n,75)+eq(n,150)'[v];"
+             "[1:a]volume=0:enable='not(between(t,3,3.1)+between(t,6,6.1))',"
+             "aformat=channel_layouts=stereo[a]\" -map \"[v]\" -map \"[a]\" -c:v mpeg1video -c:a mp2 -f mpeg " +
+             file));
+  ASSERT_TRUE(ffmpeg("-i " + file + " -map 0:a -c copy -f mp2 " + audio));
+  const bytes stream = read_file(file), reference = read_file(audio);
+  constexpr int BYTES_PER_SECOND = 48000 * 4;
+  g_frames.clear();
+  audio_split_set_tap(collect);
+  ASSERT_EQ(open_session(1), 0);
+  mpeg_setstreammode(PSVIDEO_PES);
+  size_t pcm = 0;
+  std::vector<long> origins;  // each timed call's time less the sound before it
+  for (size_t at = 0; at < stream.size(); at += 4090) {
+    const int n = static_cast<int>(std::min<size_t>(stream.size() - at, 4090));
+    ASSERT_EQ(mpeg_readdata(stream.data() + at, n), 0);
+    const int ms = mpeg_get_audiotime();
+    unsigned char out[40000];
+    const int got = mpeg_get_audiodata(out, sizeof out);
+    if (got > 0 && ms >= 0) origins.push_back(ms - static_cast<long>(pcm * 1000 / BYTES_PER_SECOND));
+    pcm += static_cast<size_t>(std::max(got, 0));
+  }
+  audio_split_set_tap(nullptr);
+  mpeg_close();
+  EXPECT_TRUE(std::equal(g_frames.begin(), g_frames.end(), reference.begin()));
+  EXPECT_GE(pcm + 2 * 4608, static_cast<size_t>(reference.size() / 1152 * 4608)) << "every frame decoded";
+  ASSERT_GT(origins.size(), 50u);
+  // ffmpeg's program streams start their time stamps half a second in.
+  EXPECT_NEAR(origins.front(), 530, 100);
+  const long first = origins.front();
+  EXPECT_EQ(std::count_if(origins.begin(), origins.end(), [first](long o) { return std::abs(o - first) > 2; }), 0)
+      << "the sound's time follows its bytes";
+}

@@ -78,9 +78,16 @@ INT_PTR CFileDialog::DoModal() {
   std::string chosen;
   bool answered = false;
   QString filter = qt_filter(filter_.str());
+  QString initial = QString::fromUtf8(path_.c_str());
+  // A name of wildcards is the first filter, as on Windows, and the name
+  // field starts empty.
+  if (initial.contains('*') || initial.contains('?')) {
+    filter = qt_filter(path_.str() + "|" + path_.str() + "|") + QStringLiteral(";;") + filter;
+    initial.clear();
+  }
   {
     std::lock_guard lock(queued().mutex);
-    queued().shown.push_back({open_, filter.toStdString(), path_.str()});
+    queued().shown.push_back({open_, filter.toStdString(), initial.toStdString()});
     if (!queued().files.empty()) {
       chosen = queued().files.front();
       queued().files.pop_front();
@@ -88,13 +95,6 @@ INT_PTR CFileDialog::DoModal() {
     }
   }
   if (!answered && can_show()) {
-    QString initial = QString::fromUtf8(path_.c_str());
-    // A name of wildcards is the first filter, as on Windows, and the name
-    // field starts empty.
-    if (initial.contains('*') || initial.contains('?')) {
-      filter = qt_filter(path_.str() + "|" + path_.str() + "|") + QStringLiteral(";;") + filter;
-      initial.clear();
-    }
     // Qt's own prompt would not be seen by the tests: the layer asks below.
     QFileDialog::Options options = QFileDialog::DontConfirmOverwrite;
     QString got = open_ ? QFileDialog::getOpenFileName(nullptr, QString(), initial, filter, nullptr, options)

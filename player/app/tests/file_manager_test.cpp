@@ -91,6 +91,13 @@ TEST_F(FileManager, FilesOfAFolderFillTheFourteenColumnsAndTheButtonsActOnTheTop
     }
     ASSERT_EQ(list.GetItemCount(), int(paths.size()))
         << (msgbox_record::shown().empty() ? "" : msgbox_record::shown().back().text);
+    // The dialog's name field starts empty; its pattern of media files is
+    // the first filter.
+    const ui_test::file_dialog_request asked = ui_test::file_dialogs_shown().back();
+    EXPECT_TRUE(asked.open);
+    EXPECT_EQ(asked.initial, "");
+    EXPECT_EQ(asked.filter.rfind("*.MPG;*.DAT;*.VOB;", 0), 0u) << asked.filter;
+    EXPECT_NE(asked.filter.find(";;MPG (*.MPG *.M1V"), std::string::npos) << asked.filter;
     for (int r = 0; r < list.GetItemCount(); ++r) {
       SCOPED_TRACE(paths[r]);
       EXPECT_EQ(list.GetItemText(r, 0), std::to_string(r).c_str());

@@ -23,6 +23,10 @@ static_assert(std::is_same_v<decltype(zarvpsvideo_bindings::mpeg_setwinhandle), 
 static_assert(std::is_same_v<decltype(zarvpsvideo_bindings::mpeg_setmsghandle), decltype(&::mpeg_setmsghandle)>);
 static_assert(std::is_same_v<decltype(zarvpsvideo_bindings::mpeg_getpicdata), decltype(&::mpeg_getpicdata)>);
 static_assert(std::is_same_v<decltype(zarvpsvideo_bindings::mpeg_picdo), decltype(&::mpeg_picdo)>);
+static_assert(std::is_same_v<decltype(zarvpsvideo_bindings::mpeg_get_audiotime), decltype(&::mpeg_get_audiotime)>);
+static_assert(
+    std::is_same_v<decltype(zarvpsvideo_bindings::mpeg_set_picture_clock), decltype(&::mpeg_set_picture_clock)>);
+static_assert(std::is_same_v<decltype(zarvpsvideo_bindings::mpeg_show_pictures), decltype(&::mpeg_show_pictures)>);
 static_assert(std::is_same_v<decltype(zarvpsvideo_bindings::reset_video), decltype(&::reset_video)>);
 static_assert(std::is_same_v<decltype(zarvpsvideo_bindings::mpeg_setwindispmode), decltype(&::mpeg_setwindispmode)>);
 

@@ -3,6 +3,7 @@
 #include "shared/command_codes.h"
 #include "shared/player_bindings.h"
 #include "shared/resource.h"
+#include "playback/pcm_queue.h"
 #include "shared/playback_state.h"
 #include "video/video_output.h"
 #include "zarvtest/files.h"
@@ -37,6 +38,7 @@ LRESULT CALLBACK video_proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return De
 LRESULT CALLBACK harness::owner_proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_PLAYERCMD && w == PLAYER_CMD_POSITION && g_current != nullptr) {
     g_current->positions_.push_back(int(l));
+    g_current->positions_heard_.push_back(pcm_queue_heard());
     return 0;
   }
   // A stop asked of the main window (the filter-graph path asks for it)
@@ -104,6 +106,7 @@ void harness::select(const std::string& path, const player_file_rec& record) {
 
 void harness::start(engine_thread_proc engine) {
   positions_.clear();
+  positions_heard_.clear();
   g_play_pos = 0;
   engine_thread_start(engine, owner_);
 }

@@ -73,6 +73,8 @@ public:
   // The status line's text; every position code 688 received.
   std::string status() const;
   const std::vector<int>& positions() const { return positions_; }
+  // The sound the device had played (bytes) when each position came.
+  const std::vector<std::int64_t>& positions_heard() const { return positions_heard_; }
   // The seek slider's position and range maximum.
   int slider_pos() const;
   int slider_max() const;
@@ -86,6 +88,7 @@ private:
   HWND video_ = nullptr;
   std::atomic<BYTE> video_shown_{0};
   std::vector<int> positions_;
+  std::vector<std::int64_t> positions_heard_;
   std::size_t played_before_ = 0;
 };
 

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -101,6 +102,34 @@ void expect_in_step(const std::vector<std::pair<long, std::int64_t>>& shown, con
   }
 }
 
+// The time display (and the seek bar's thumb with it) turns to each second
+// when the device has played up to it: not when the engine reads that far
+// ahead of the sound. Within two frames early; late by at most a few
+// blocks of the queue (the engine reports as it reads on).
+void expect_display_follows_the_sound(const harness& h, int bytes_per_second) {
+  const std::vector<int>& seconds = h.positions();
+  const std::vector<std::int64_t>& heard = h.positions_heard();
+  ASSERT_EQ(seconds.size(), heard.size());
+  for (std::size_t k = 0; k < seconds.size(); ++k) {
+    if (seconds[k] <= 0) continue;
+    const double early = seconds[k] - double(heard[k]) / bytes_per_second;
+    EXPECT_LT(early, 0.080) << "second " << seconds[k] << " shown " << early * 1000 << " ms before it was heard";
+    if (DECODING_KEEPS_UP)
+      EXPECT_GT(early, -0.250) << "second " << seconds[k] << " shown " << -early * 1000 << " ms after it was heard";
+  }
+}
+
+// The main window's pause (the device paused too) for a moment, with a seek
+// to `seek` asked while paused (0: none), then the resume.
+void pause_a_moment(harness& h, unsigned seek) {
+  g_play_paused = 1;
+  pcm_queue_pause(true);
+  h.pump_until([] { return false; }, 300);
+  if (seek != 0) g_seek_request = seek;
+  pcm_queue_pause(false);
+  g_play_paused = 0;
+}
+
 // Paused between two flashes (the main window pauses the device too), and
 // resumed; or sought from the first flash to 5 s: the flashes after it
 // stay with their beeps.
@@ -132,12 +161,7 @@ TEST(PictureClockAfter, APauseAndASeek) {
     });
     h.start(r.engine);
     ASSERT_TRUE(h.pump_until([&] { return last_shown.load() >= 4000; }));
-    g_play_paused = 1;
-    pcm_queue_pause(true);
-    h.pump_until([] { return false; }, 300);
-    if (r.seek) g_seek_request = 5;
-    pcm_queue_pause(false);
-    g_play_paused = 0;
+    pause_a_moment(h, r.seek ? 5 : 0);
     ASSERT_TRUE(h.wait_end());
     picture_clock_test::on_shown(nullptr);
     EXPECT_EQ(g_seek_request.load(), 0u) << "the seek was served";
@@ -168,6 +192,96 @@ TEST(PictureClockAfter, HalfAMinute) {
   expect_in_step(shown, beep_starts(played, 2), {3000, 33000}, 44100 * 4);
 }
 
+// MPEG program streams as ffmpeg writes them by default (the variable
+// rate marker, MP2 sound), and a transport stream: zarvpsvideo holds each
+// decoded picture until the device has played the sound of its time stamp.
+// The times are the stream's own: the flashes count from the video
+// stream's start as ffprobe gives it (a transport stream's first pictures,
+// before the tables, are not shown).
+struct mpeg_sync_case {
+  const char* name;
+  const char* codecs;
+};
+
+class MpegPictureClock : public ::testing::TestWithParam<mpeg_sync_case> {
+protected:
+  void SetUp() override { ZARVTEST_REQUIRE_FFMPEG(); }
+  void TearDown() override { picture_clock_test::on_shown(nullptr); }
+
+  // Plays the file; `during` runs once a picture `at_ms` into the stream
+  // has been shown. The pictures shown, timed from the video's start.
+  std::vector<std::pair<long, std::int64_t>> play(harness& h, long at_ms, const std::function<void()>& during) {
+    const auto rows = zarvtest::ffprobe_rows(g_play_path, "-select_streams v:0 -show_entries stream=start_time");
+    EXPECT_FALSE(rows.empty() || rows[0].empty());
+    const long first = rows.empty() || rows[0].empty() ? 0 : std::lround(std::atof(rows[0][0].c_str()) * 1000);
+    std::mutex mutex;
+    std::vector<std::pair<long, std::int64_t>> shown;
+    std::atomic<long> last{-1};
+    picture_clock_test::on_shown([&](long ms) {
+      std::lock_guard lock(mutex);
+      shown.emplace_back(ms - first, pcm_queue_heard());
+      last = ms - first;
+    });
+    h.start(mpeg_play_thread);
+    if (during) {
+      EXPECT_TRUE(h.pump_until([&] { return last.load() >= at_ms; }));
+      during();
+    }
+    EXPECT_TRUE(h.wait_end());
+    picture_clock_test::on_shown(nullptr);
+    std::lock_guard lock(mutex);
+    return shown;
+  }
+};
+
+TEST_P(MpegPictureClock, EachFlashIsShownWithItsBeepAfterAPauseAndASeek) {
+  const mpeg_sync_case& c = GetParam();
+  const std::string path =
+      engine_test::make_media(std::string("sync_") + c.name + ".mpg", sync_sources(48000, 2, 10) + c.codecs);
+  ASSERT_FALSE(path.empty());
+  constexpr int BYTES_PER_SECOND = 48000 * 4;
+  {
+    SCOPED_TRACE("from the start");
+    harness h(2.0);
+    ASSERT_EQ(h.select(path), 0);
+    const auto shown = play(h, 0, nullptr);
+    expect_in_step(shown, beep_starts(h.played(), 2), {3000, 6000, 9000}, BYTES_PER_SECOND);
+  }
+  {
+    SCOPED_TRACE("paused between two flashes and resumed");
+    harness h(2.0);
+    ASSERT_EQ(h.select(path), 0);
+    const auto shown = play(h, 4000, [&] { pause_a_moment(h, 0); });
+    expect_in_step(shown, beep_starts(h.played(), 2), {3000, 6000, 9000}, BYTES_PER_SECOND);
+  }
+  {
+    SCOPED_TRACE("sought past the second flash");
+    harness h(2.0);
+    ASSERT_EQ(h.select(path), 0);
+    const auto shown = play(h, 3500, [&] { pause_a_moment(h, g_play_length.load() / 10 * 7); });
+    EXPECT_EQ(g_seek_request.load(), 0u) << "the seek was served";
+    expect_in_step(shown, beep_starts(h.played(), 2), {3000, 9000}, BYTES_PER_SECOND);
+  }
+}
+
+// Half a minute on: the pictures have not drifted from the sound.
+TEST_P(MpegPictureClock, HalfAMinute) {
+  const mpeg_sync_case& c = GetParam();
+  const std::string path = engine_test::make_media(std::string("sync_long_") + c.name + ".mpg",
+                                                   sync_sources(48000, 1, 35, {3, 33}) + c.codecs);
+  ASSERT_FALSE(path.empty());
+  harness h(2.0);
+  ASSERT_EQ(h.select(path), 0);
+  const auto shown = play(h, 0, nullptr);
+  expect_in_step(shown, beep_starts(h.played(), 1), {3000, 33000}, 48000 * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, MpegPictureClock,
+                         ::testing::Values(mpeg_sync_case{"mpeg1_ps", "-c:v mpeg1video -c:a mp2 -f mpeg"},
+                                           mpeg_sync_case{"mpeg2_ps", "-c:v mpeg2video -c:a mp2 -f vob"},
+                                           mpeg_sync_case{"mpeg2_ts", "-c:v mpeg2video -c:a mp2 -f mpegts"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_P(PictureClock, EachFlashIsShownWithItsBeep) {
   const sync_case& c = GetParam();
   const std::string path = engine_test::make_media(std::string("sync_") + c.name + c.extension,
@@ -186,6 +300,7 @@ TEST_P(PictureClock, EachFlashIsShownWithItsBeep) {
   const bytes played = h.play(c.engine);
   std::lock_guard lock(mutex);
   expect_in_step(shown, beep_starts(played, c.channels), {3000, 6000, 9000}, c.rate * c.channels * 2);
+  expect_display_follows_the_sound(h, c.rate * c.channels * 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(

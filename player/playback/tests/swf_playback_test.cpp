@@ -101,11 +101,24 @@ TEST_F(SwfEngine, ASeekGoesToTheTagInTheMiddleOfTheIndex) {
                                               "-c:v flv -b:v 300k -c:a libmp3lame -b:a 64k -f swf");
   harness h(1.0);
   ASSERT_EQ(h.select(path), 0);
-  // From the middle of the tag index (pictures and sound) on: about the
-  // second half of the pictures.
+  // From the key frame at or before the middle of the tag index (pictures
+  // and sound) on: about the second half of the pictures, and at most one
+  // key frame interval (ffmpeg's 12 pictures) more.
   const long shown = h.pictures_with_seek(swf_play_thread, unsigned(g_file_table[0].seconds / 2));
   EXPECT_GT(shown, 16);
-  EXPECT_LT(shown, 36);
+  EXPECT_LE(shown, 36);
+}
+
+// A key frame every 25 pictures at 12 per second: a seek to second 3
+// restarts at the key frame at 25 / 12 s, never at an inter picture
+// without its references.
+TEST_F(SwfEngine, ASeekLandsOnTheKeyFrameBeforeItsPoint) {
+  const std::string path = engine_test::make_media(
+      "seek_gop.swf", "-f lavfi -i testsrc=size=176x144:rate=12:duration=4 " + std::string(SOUND) +
+                          "-c:v flv -g 25 -b:v 300k -c:a libmp3lame -b:a 64k -f swf");
+  harness h(1.0);
+  ASSERT_EQ(h.select(path), 0);
+  EXPECT_EQ(h.pictures_with_seek(swf_play_thread, 3), 48 - 25);
 }
 
 TEST_F(SwfEngine, BrokenMoviesAndSoundItCannotPlay) {

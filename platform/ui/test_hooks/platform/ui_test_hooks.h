@@ -43,7 +43,8 @@ int active_menu_hot_row(HWND popup);
 void queue_file_answer(const std::string& path);
 void queue_colour_answer(COLORREF colour);
 void queue_font_answer(const std::string& face, int tenths_of_point);
-// What the file dialogs were asked with: open (true) or save, and the filter as Qt got it.
+// What the file dialogs were asked with: open (true) or save, the filter and
+// the name field as the dialog starts with them.
 struct file_dialog_request {
   bool open;
   std::string filter;
