@@ -1,6 +1,6 @@
 // The main window's own program-wide state. What the playback threads share
 // with it (the play path, the file table, the running playback's flags and
-// figures) is in playback/playback_state.h.
+// figures) is in shared/playback_state.h.
 #pragma once
 
 #include "shared/playback_state.h"
