@@ -4,14 +4,19 @@
 # window: many colours, and the skin's UI colour over a large area), closes
 # it with Alt+F4 as a user would and checks that it ends cleanly.
 #
-#   smoke-editor.sh PROGRAM ARTEFACT_FOLDER
+#   smoke-editor.sh PROGRAM ARTEFACT_FOLDER WORK_FOLDER
 #
+# The program runs from WORK_FOLDER (emptied first): a link to it beside
+# links to everything else of its folder, so the settings file, index and
+# picture folders it writes beside itself stay there, not in the build's
+# program folder.
 # Exit status 0 on success, 77 (skipped) when xvfb-run, xdotool, ImageMagick's
 # import or python3 with PIL is missing, anything else on failure.
 set -euo pipefail
 
 program=${1:?the zarvcutter program}
 artefacts=${2:?the artefact folder}
+work=${3:?the folder to run the program from}
 
 for tool in xvfb-run xdotool import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -35,7 +40,7 @@ fi
 if [ -z "${ZARV_SMOKE_INSIDE:-}" ]; then
   mkdir -p "$artefacts"
   export ZARV_SMOKE_INSIDE=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$artefacts"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$artefacts" "$work"
 fi
 
 # ---- inside the X server ----------------------------------------------------------
@@ -50,7 +55,22 @@ export SDL_AUDIODRIVER=dummy
 printf 'leak:libfontconfig.so\nleak:libdbus-1.so\n' > "$home/lsan.supp"
 export LSAN_OPTIONS="suppressions=$home/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-"$program" &
+# The program's own folder, as the build made it, seen from the work folder.
+rm -rf "$work"
+mkdir -p "$work"
+from=$(cd "$(dirname "$program")" && pwd)
+name=$(basename "$program")
+for entry in "$from"/*; do
+  case $(basename "$entry") in
+    "$name" | zarvopts.ini | picture | dat) ;;
+    *) ln -s "$entry" "$work/" ;;
+  esac
+done
+# A hard link (a copy across file systems): the program finds its folder
+# through /proc/self/exe, which a symbolic link would lead back to the build's.
+ln "$program" "$work/$name" 2>/dev/null || cp "$program" "$work/$name"
+
+"$work/$name" &
 pid=$!
 
 window=""
