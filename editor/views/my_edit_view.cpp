@@ -197,6 +197,8 @@ void myeditview::OnDraw(CDC* cdc) {
     paint_audio(cdc, client);
   else if (content_kind == RANGE_CONTENT_VIDEO && !data->video.empty())
     paint_video(cdc, client);
+  else  // nothing to show yet: the bar alone, not the bare window
+    view_draw_bevel_bar(*cdc, 0x240100, left(), 0, left() + client.right, client.bottom, left(), left() + client.right);
   if (old_font != nullptr) ::SelectObject(*cdc, old_font);
 }
 
@@ -216,10 +218,11 @@ void myeditview::paint_silence(CDC* cdc, const RECT& client) {
 
 namespace {
 
-// The common layout of both paints: the background bar and the strip's rows.
+// The common layout of both paints: the background bar, under the whole
+// window where the content is narrower, and the strip's rows.
 void paint_background(HDC dc, myeditview& v, const RECT& client, int L) {
-  view_draw_bevel_bar(dc, 0x240100, 0, client.top, v.content_width, client.bottom + v.GetScrollPosition().y, L,
-                      L + client.right);
+  view_draw_bevel_bar(dc, 0x240100, 0, client.top, std::max(v.content_width, L + int(client.right)),
+                      client.bottom + v.GetScrollPosition().y, L, L + client.right);
   v.half = (client.bottom - 12) / 2;
   v.centre = v.half;
   v.strip = 2 * v.half + 1;

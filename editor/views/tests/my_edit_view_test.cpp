@@ -76,3 +76,38 @@ TEST_F(RangeViewStrip, EveryPictureHasItsOwnFramesTimeUnderItAtEveryScrollPositi
     if (at == 0) EXPECT_EQ(view->thumbs.front().label, "0秒") << "the first picture is the first frame's";
   }
 }
+
+TEST_F(RangeViewStrip, AStripNarrowerThanItsWindowLeavesNoBareWindowBesideIt) {
+  // Twenty frames of pictures, then twenty chunks of sound, then nothing: the
+  // window beside what they fill is painted in every case.
+  const auto bare = [&](const char* what) {
+    ASSERT_TRUE(ui_test::render_to_png(owner, std::string("range_strip_narrow_") + what + ".png"));
+    RECT client{};
+    view->GetClientRect(&client);
+    int unpainted = 0;
+    for (int x = 300; x < client.right; x += 7)
+      for (int y = 2; y < client.bottom; y += 9)
+        unpainted += ui_test::pixel_at(view->m_hWnd, x, y) == GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(unpainted, 0) << what;
+  };
+  data.release_video();
+  for (int i = 0; i < 20; ++i) {
+    vidx_entry_rec e{};
+    e.time_ms = i * 40;
+    data.video.push_back(e);
+  }
+  view->SetScrollSizes(MM_TEXT, SIZE{3 * (20 + 64), 40});
+  bare("video");
+  data.release_video();
+  view->content_kind = RANGE_CONTENT_AUDIO;
+  for (int i = 0; i < 20; ++i) {
+    aidx_entry_rec c{};
+    c.time_ms = i * 52;
+    data.audio.push_back(c);
+  }
+  view->SetScrollSizes(MM_TEXT, SIZE{20 + 192, 40});
+  bare("audio");
+  data.audio.clear();
+  view->Invalidate();
+  bare("empty");
+}
