@@ -6,10 +6,8 @@
 #
 #   smoke-editor.sh PROGRAM ARTEFACT_FOLDER WORK_FOLDER
 #
-# The program runs from WORK_FOLDER (emptied first): a link to it beside
-# links to everything else of its folder, so the settings file, index and
-# picture folders it writes beside itself stay there, not in the build's
-# program folder.
+# The program runs from WORK_FOLDER, a program folder of its own
+# (scripts/link-program-folder.sh): what it writes beside itself stays there.
 # Exit status 0 on success, 77 (skipped) when xvfb-run, xdotool, ImageMagick's
 # import or python3 with PIL is missing, anything else on failure.
 set -euo pipefail
@@ -55,22 +53,8 @@ export SDL_AUDIODRIVER=dummy
 printf 'leak:libfontconfig.so\nleak:libdbus-1.so\n' > "$home/lsan.supp"
 export LSAN_OPTIONS="suppressions=$home/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# The program's own folder, as the build made it, seen from the work folder.
-rm -rf "$work"
-mkdir -p "$work"
-from=$(cd "$(dirname "$program")" && pwd)
-name=$(basename "$program")
-for entry in "$from"/*; do
-  case $(basename "$entry") in
-    "$name" | zarvopts.ini | picture | dat) ;;
-    *) ln -s "$entry" "$work/" ;;
-  esac
-done
-# A hard link (a copy across file systems): the program finds its folder
-# through /proc/self/exe, which a symbolic link would lead back to the build's.
-ln "$program" "$work/$name" 2>/dev/null || cp "$program" "$work/$name"
-
-"$work/$name" &
+sh "$(dirname "$0")/link-program-folder.sh" "$program" "$work"
+"$work/$(basename "$program")" &
 pid=$!
 
 window=""
