@@ -6,8 +6,9 @@
 // (the fade starts from silence; aim: under 300 ms), the median of several
 // openings. Printed with the date of the run.
 //
-// Usage: bench_fade_dialog [openings]. Headless by default (Qt offscreen,
-// SDL's dummy sound driver, the recording sound card).
+// Usage: [BENCH_OPENINGS=n] bench_fade_dialog (5 openings by default).
+// Headless by default (Qt offscreen, SDL's dummy sound driver, the
+// recording sound card).
 #include "audioedit/unit_audio_panel.h"
 #include "audioedit/volume_dlg.h"
 #include "engine/wave_out.h"
@@ -17,6 +18,8 @@
 
 #include "platform/commctrl.h"
 #include "zarvtest/tools.h"
+
+#include "bench_timing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,17 +32,7 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-double ms_since(clock_type::time_point start) {
-  return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using clock_type = bench_clock;
 
 constexpr int VOLUME_MENU_FADE_IN = 1;
 
