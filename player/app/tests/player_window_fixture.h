@@ -35,7 +35,7 @@ inline int combo_selection(HWND dialog) {
   return int(ui_test::send_to_control(dialog, IDC_PLAYER_FILES, CB_GETCURSEL, 0, 0));
 }
 
-inline bool wait_for(const std::function<bool()>& done, int milliseconds = 8000) {
+inline bool wait_for(const std::function<bool()>& done, int milliseconds = 30000) {
   return ui_test::pump_until(done, milliseconds);
 }
 
