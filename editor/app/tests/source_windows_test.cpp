@@ -12,10 +12,12 @@
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
+#include "app/main_dialog_slots.h"
 #include "shared/resource.h"
 #include "engine/index_cache.h"
 #include "project/codec_binding.h"
 #include "project/edit_slots.h"
+#include "project/feature_pending.h"
 #include "project/index_files.h"
 #include "project/project_file.h"
 #include "project/settings_file.h"
@@ -416,3 +418,35 @@ TEST_F(SourceWindows, TheCloseButtonClosesTheWindowsOfASlotWithoutAUnit) {
 }
 
 }  // namespace
+
+TEST_F(SourceWindows, TheUnitMenusSoundChangeReopensAClosedSlotsWindowsAndAsksForTheSound) {
+  in_main_window([&](Cmaindialog& d) {
+    open_the_clip(d);
+    Cflvvideownd& video = *g_slot_table[0].video_wnd;
+    range_view_data& frames = g_slot_windows[0].video.view;
+    ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_EDIT);
+    frames.sel_start = 30;
+    frames.sel_end = 60;
+    answer_next_confirmation([](Cunitconfirmdlg& c) { ui_test::click_control(c.m_hWnd, IDC_UNIT_CONFIRM_OK); });
+    ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_ADD);
+    ASSERT_EQ(g_unit_count, 1);
+    job_done_all();
+    // The slot's windows are gone; the unit menu's "修改FLV音频声音" on the unit.
+    slot_windows_close(0);
+    ASSERT_EQ(g_slot_table[0].video_wnd, nullptr);
+    msgbox_record::clear();
+    std::string caption;
+    answer_next_confirmation([&](Cunitconfirmdlg& c) {
+      caption = platform_window_text(c.m_hWnd);
+      ui_test::click_control(c.m_hWnd, IDC_UNIT_CONFIRM_GIVE_UP);
+    });
+    d.set_context_unit(0);
+    send(d, CMD_MAIN_UNIT_MENU, UNITMENU_MODIFY_AUDIO);
+    // The windows are back and the sound change asked, with no "not built" message.
+    EXPECT_NE(g_slot_table[0].video_wnd, nullptr);
+    EXPECT_EQ(confirmations, 2);
+    EXPECT_EQ(caption, "FLV视频单元[0]音频来源修改确认");
+    EXPECT_FALSE(told(FEATURE_PENDING_TEXT));
+    EXPECT_EQ(g_unit_count, 1) << "given up: the unit as it was";
+  });
+}
