@@ -155,6 +155,18 @@ protected:
 
   static void mouse(HWND view, UINT msg, int x, int y) { ::SendMessageA(view, msg, 0, MAKELPARAM(x, y)); }
 
+  // Frames [start, end] of slot 0 chosen in range edit and added, the
+  // confirmation answered with its button `answer`.
+  static void add_frames(int start, int end, int answer) {
+    Cflvvideownd& video = *g_slot_table[0].video_wnd;
+    range_view_data& frames = g_slot_windows[0].video.view;
+    ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_EDIT);
+    frames.sel_start = start;
+    frames.sel_end = end;
+    answer_next_confirmation([answer](Cunitconfirmdlg& c) { ui_test::click_control(c.m_hWnd, answer); });
+    ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_ADD);
+  }
+
   // Waits until the window's job has ended.
   static bool job_done(Csourcewindow& w) {
     return ui_test::pump_until([&] { return w.busy == 0 && g_playing == 0; }, 20000);
@@ -339,12 +351,8 @@ TEST_F(SourceWindows, GivingUpAndTheRefusalsChangeNothing) {
     open_the_clip(d);
     Cflvvideownd& video = *g_slot_table[0].video_wnd;
     range_view_data& frames = g_slot_windows[0].video.view;
-    ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_EDIT);
-    frames.sel_start = 30;
-    frames.sel_end = 60;
     // Given up in the dialog: no unit, the previous selection back.
-    answer_next_confirmation([](Cunitconfirmdlg& c) { ui_test::click_control(c.m_hWnd, IDC_UNIT_CONFIRM_GIVE_UP); });
-    ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_ADD);
+    add_frames(30, 60, IDC_UNIT_CONFIRM_GIVE_UP);
     EXPECT_EQ(confirmations, 1);
     EXPECT_EQ(g_unit_count, 0);
     EXPECT_EQ(frames.sel_start, 0);
@@ -422,13 +430,7 @@ TEST_F(SourceWindows, TheCloseButtonClosesTheWindowsOfASlotWithoutAUnit) {
 TEST_F(SourceWindows, TheUnitMenusSoundChangeReopensAClosedSlotsWindowsAndAsksForTheSound) {
   in_main_window([&](Cmaindialog& d) {
     open_the_clip(d);
-    Cflvvideownd& video = *g_slot_table[0].video_wnd;
-    range_view_data& frames = g_slot_windows[0].video.view;
-    ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_EDIT);
-    frames.sel_start = 30;
-    frames.sel_end = 60;
-    answer_next_confirmation([](Cunitconfirmdlg& c) { ui_test::click_control(c.m_hWnd, IDC_UNIT_CONFIRM_OK); });
-    ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_ADD);
+    add_frames(30, 60, IDC_UNIT_CONFIRM_OK);
     ASSERT_EQ(g_unit_count, 1);
     job_done_all();
     // The slot's windows are gone; the unit menu's "修改FLV音频声音" on the unit.
