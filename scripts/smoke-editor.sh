@@ -4,14 +4,17 @@
 # window: many colours, and the skin's UI colour over a large area), closes
 # it with Alt+F4 as a user would and checks that it ends cleanly.
 #
-#   smoke-editor.sh PROGRAM ARTEFACT_FOLDER
+#   smoke-editor.sh PROGRAM ARTEFACT_FOLDER WORK_FOLDER
 #
+# The program runs from WORK_FOLDER, a program folder of its own
+# (scripts/link-program-folder.sh): what it writes beside itself stays there.
 # Exit status 0 on success, 77 (skipped) when xvfb-run, xdotool, ImageMagick's
 # import or python3 with PIL is missing, anything else on failure.
 set -euo pipefail
 
 program=${1:?the zarvcutter program}
 artefacts=${2:?the artefact folder}
+work=${3:?the folder to run the program from}
 
 for tool in xvfb-run xdotool import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -35,7 +38,7 @@ fi
 if [ -z "${ZARV_SMOKE_INSIDE:-}" ]; then
   mkdir -p "$artefacts"
   export ZARV_SMOKE_INSIDE=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$artefacts"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$program" "$artefacts" "$work"
 fi
 
 # ---- inside the X server ----------------------------------------------------------
@@ -50,7 +53,8 @@ export SDL_AUDIODRIVER=dummy
 printf 'leak:libfontconfig.so\nleak:libdbus-1.so\n' > "$home/lsan.supp"
 export LSAN_OPTIONS="suppressions=$home/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-"$program" &
+sh "$(dirname "$0")/link-program-folder.sh" "$program" "$work"
+"$work/$(basename "$program")" &
 pid=$!
 
 window=""

@@ -379,7 +379,14 @@ void Cskinbutton::DrawItem(LPDRAWITEMSTRUCT item) {
   if (in_icon_ != nullptr) {
     const bool use_out = out_icon_ != nullptr && (check_box_mode_ ? !pressed_ : !(pressed_ || hot_));
     HICON icon = use_out ? out_icon_ : in_icon_;
-    const int w = use_out ? out_width_ : in_width_, h = use_out ? out_height_ : in_height_;
+    int w = use_out ? out_width_ : in_width_, h = use_out ? out_height_ : in_height_;
+    // An icon taller than the button is drawn to fit inside it (a 32-pixel
+    // tab icon on a one-line button), leaving its caption the room beside it.
+    const int room = std::max(int(rect.bottom - rect.top) - 4, 1);
+    if (h > room) {
+      w = std::max(w * room / h, 1);
+      h = room;
+    }
     int x, y = rect.top + ((rect.bottom - rect.top) - h) / 2;
     if (has_text) {
       x = rect.left + (normal_fill_style > 90 ? 12 : normal_fill_style > 30 ? 8 : 3);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -567,6 +569,42 @@ TEST(SkinButton, GreyIconKeepsTheLuminanceOfEachPixel) {
   DeleteObject(reinterpret_cast<HGDIOBJ>(info.hbmColor));
   DestroyIcon(grey);
   DestroyIcon(icon);
+}
+
+TEST_F(SkinnedDialog, AnIconTallerThanTheButtonIsDrawnToFitItAndLeavesItsCaptionOneLine) {
+  dlg.check.SetFocus();
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  HBITMAP pixels = CreateCompatibleBitmap(dc, 32, 32);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(pixels));
+  dc.FillSolidRect(0, 0, 32, 32, RGB(250, 0, 250));
+  SelectObject(dc, old);
+  ASSERT_EQ(dlg.plain.set_icon_handles(ui_test::icon_from(pixels, std::vector<BYTE>(32 * 4, 0), 32), nullptr),
+            SKINBTN_OK);
+  ui_test::pump();
+  RECT r;
+  dlg.plain.GetClientRect(&r);
+  ASSERT_LT(r.bottom, 32) << "the button is lower than the icon";
+  const COLORREF icon = RGB(250, 0, 250);
+  const int room = r.bottom - 4, middle = r.bottom / 2;
+  EXPECT_EQ(child_pixel(dlg, dlg.plain, 3, middle), icon);
+  EXPECT_EQ(child_pixel(dlg, dlg.plain, 3 + room - 1, middle), icon) << "as wide as it is now high";
+  EXPECT_NE(child_pixel(dlg, dlg.plain, 3 + room, middle), icon);
+  EXPECT_NE(child_pixel(dlg, dlg.plain, 3, 1), icon) << "inside the button, top";
+  EXPECT_NE(child_pixel(dlg, dlg.plain, 3, r.bottom - 2), icon) << "and bottom";
+  // The caption beside it keeps to one line: its ink lies within one line's height.
+  const ui_test::picture button = ui_test::capture(dlg.plain.m_hWnd);
+  const COLORREF face = button.at(r.right - 2, 2);
+  int top = r.bottom, bottom = -1;
+  for (int y = 0; y < r.bottom; ++y)
+    for (int x = 3 + room + 1; x < r.right - 1; ++x)
+      if (button.at(x, y) != face) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(bottom, top) << "the caption is drawn";
+  EXPECT_LE(bottom - top + 1, 16) << "one line of a 12-pixel font";
+  ui_test::render_to_png(dlg.plain.m_hWnd, "skin_button_tall_icon.png");
 }
 
 TEST_F(SkinnedDialog, IconSitsBesideTheCaptionOrInTheMiddle) {

@@ -34,6 +34,9 @@ std::vector<std::uint8_t> thumbnail(const Crgbimage& picture) {
 int fine_extract_run(const fine_extract_job& job, vidx_file& index) {
   const bool h264 = job.codec == FLVCODEC_H264;
   if (vidx_read(job.index_path.c_str(), h264, index) != INDEX_READ_OK || index.entries.empty()) return -1;
+  const auto step = [&](fine_extract_job::step s, int count) {
+    if (job.stepped) job.stepped(s, count);
+  };
   const bool bound = codec_load_sh263dec() >= 0 && codec_load_zarvvpdecode() >= 0;
   struct release {
     ~release() {
@@ -44,6 +47,7 @@ int fine_extract_run(const fine_extract_job& job, vidx_file& index) {
   frame_reader decoder;
   if (!bound || !decoder.start(job.codec, index.avc_config.data(), static_cast<int>(index.avc_config.size())))
     return -1;
+  step(fine_extract_job::step::index_read, static_cast<int>(index.entries.size()));
   file_ptr flv(std::fopen(job.flv_path.c_str(), "rb"));
   if (!flv) return -1;
   const int count = static_cast<int>(index.entries.size());
@@ -69,6 +73,7 @@ int fine_extract_run(const fine_extract_job& job, vidx_file& index) {
   } catch (const std::bad_alloc&) { return -1; }
   // The first thumbnail comes one spacing after the start.
   int kept_ms = start_ms;
+  step(fine_extract_job::step::decoding, last - from);
   decoder.begin(flv.get(), index.entries.data(), count, from);
   for (int i = from; i < last; ++i) {
     if (job.stop && job.stop->load() != 0) {
@@ -100,10 +105,13 @@ int fine_extract_run(const fine_extract_job& job, vidx_file& index) {
   }
   decoder.stop();
   flv.reset();
+  step(fine_extract_job::step::decoded, 0);
+  step(fine_extract_job::step::saving, count);
   // Written beside the old index and renamed over it: a failed write keeps the old one whole.
-  return vidx_replace(job.index_path.c_str(), index.header, index.entries.data(), count,
-                      h264 ? index.avc_config.data() : nullptr,
-                      h264 ? static_cast<int>(index.avc_config.size()) : 0) == INDEX_REPLACE_OK
-             ? 0
-             : -1;
+  if (vidx_replace(job.index_path.c_str(), index.header, index.entries.data(), count,
+                   h264 ? index.avc_config.data() : nullptr,
+                   h264 ? static_cast<int>(index.avc_config.size()) : 0) != INDEX_REPLACE_OK)
+    return -1;
+  step(fine_extract_job::step::saved, count);
+  return 0;
 }

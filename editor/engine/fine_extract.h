@@ -18,6 +18,11 @@ struct fine_extract_job {
   int largest_ms = 0;        // how far the range reaches from its first entry; 0: no limit
   // Progress: frames done of the total, from the worker thread.
   std::function<void(int done, int total)> progress;
+  // The run's steps, from the worker thread, each with its count: the index
+  // read (its entries), decoding begun (the frames to decode), decoding
+  // ended (0), the index being saved and saved (its entries).
+  enum class step { index_read, decoding, decoded, saving, saved };
+  std::function<void(step, int count)> stepped;
   const std::atomic<std::uint8_t>* stop = nullptr;  // non-zero: end early, nothing rewritten
 };
 

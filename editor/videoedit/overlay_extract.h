@@ -7,11 +7,14 @@
 // nothing the windows own: the job carries paths and numbers by value),
 // tells the window with WM_EDITCMD CMD_OVERLAY_EXTRACTING 1 when it starts
 // and 2 when it has ended, and the window takes the list over on its own
-// thread during that second message.
+// thread during that second message. Between the two it sends the window
+// the progress window's steps (WM_OVERLAY_EXTRACT_PROGRESS), which the
+// window shows on its own thread.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,18 @@ struct overlay_extract_job {
 // 0 without entries or for an empty range.
 int overlay_unit_duration_ms(const vidx_entry_rec* entries, int count, int first_frame, int end_frame);
 
+// A step of the progress window: what it shows changes to this. A caption
+// brings the window up; an empty status and negative numbers leave those as
+// they were. The numbers are the detail bar's.
+struct overlay_extract_progress {
+  std::string caption, status;
+  int range = -1, position = -1;
+};
+using overlay_progress_sink = std::function<void(const overlay_extract_progress&)>;
+
+// Sent by the worker to its window: lparam the overlay_extract_progress.
+inline constexpr UINT WM_OVERLAY_EXTRACT_PROGRESS = WM_USER + 42;
+
 // Results of a run.
 constexpr int OVERLAY_EXTRACT_DONE = 0;
 constexpr int OVERLAY_EXTRACT_FAILED = -1;  // decoders, the index or the FLV file
@@ -41,8 +56,9 @@ constexpr int OVERLAY_EXTRACT_FAILED = -1;  // decoders, the index or the FLV fi
 // index file is replaced through a temporary file. A run that fails after
 // the index was read (no decoder, a stop, a rewrite that fails and keeps
 // the old file) still hands over the entries as far as they were made.
+// The progress window's steps go to `progress`, on the calling thread.
 int overlay_extract_run(const overlay_extract_job& job, std::vector<vidx_entry_rec>& entries,
-                        const std::atomic<std::uint8_t>* stop = nullptr);
+                        const std::atomic<std::uint8_t>* stop = nullptr, const overlay_progress_sink& progress = {});
 
 class overlay_extractor {
 public:

@@ -4,11 +4,14 @@
 
 #include "shared/command_codes.h"
 #include "shared/resource.h"
+#include "outputui/progress_dlg.h"
 #include "project/edit_slots.h"
 #include "project/project_tables.h"
+#include "project/window_globals.h"
 #include "videoedit/overlay_source.h"
 #include "videoedit/second_video_values.h"
 #include "views/source_jobs.h"
+#include "views/source_windows.h"
 
 #include "platform/dialog_template.h"
 
@@ -58,10 +61,16 @@ int slot_of(const std::string& path) {
   return -1;
 }
 
+// The progress window's status line, when there is the window.
+void progress_status(const char* text) {
+  if (Cprogressdialog* p = g_progress_dlg; p != nullptr) p->status_line.set_text(text);
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(Cvideooverlaysource, Coverlaypickerpage)
 ON_MESSAGE(WM_EDITCMD, on_page_command)
+ON_MESSAGE(WM_OVERLAY_EXTRACT_PROGRESS, on_extract_progress)
 END_MESSAGE_MAP()
 
 Cvideooverlaysource::Cvideooverlaysource() : Coverlaypickerpage(SOURCE_IDS) {
@@ -73,6 +82,8 @@ Cvideooverlaysource::~Cvideooverlaysource() {
   extractor.join();
   std::vector<vidx_entry_rec> left = extractor.take_entries();
   release_copies(left);
+  // A run stopped with the page never reported its end here.
+  hide_progress();
   second_video_free_frames(source_effect);
 }
 
@@ -180,22 +191,51 @@ void Cvideooverlaysource::on_extract() {
   extractor.start(overlay_job_for(f, sel_first, sel_end, unit_duration_ms), m_hWnd);
 }
 
+// A step of the run on the progress window: a caption brings it up above
+// everything, without moving it.
+LRESULT Cvideooverlaysource::on_extract_progress(WPARAM, LPARAM step) {
+  const auto& s = *reinterpret_cast<const overlay_extract_progress*>(step);
+  Cprogressdialog* p = g_progress_dlg;
+  if (p == nullptr) return 0;
+  if (!s.caption.empty()) {
+    p->SetWindowText(s.caption.c_str());
+    p->overall_bar.SendMessage(PBM_SETPOS, 0);
+    p->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    ::SetForegroundWindow(p->m_hWnd);
+    progress_shown_ = true;
+  }
+  if (!s.status.empty()) p->status_line.set_text(s.status);
+  if (s.range >= 0) p->detail_bar.SendMessage(PBM_SETRANGE32, 0, s.range);
+  if (s.position >= 0) p->detail_bar.SendMessage(PBM_SETPOS, WPARAM(s.position));
+  return 0;
+}
+
+void Cvideooverlaysource::hide_progress() {
+  if (progress_shown_ && g_progress_dlg != nullptr) g_progress_dlg->ShowWindow(SW_HIDE);
+  progress_shown_ = false;
+}
+
 // The run's end, on this thread: its entries replace the clip window's, the
 // picker's and the record's lists.
 void Cvideooverlaysource::take_extracted() {
   std::vector<vidx_entry_rec> made = extractor.take_entries();
+  progress_status("FLV分析完成");
+  if (const int slot = slot_of(source_path); slot >= 0 && !made.empty()) {
+    range_view_data& view = g_slot_windows[slot].video.view;
+    view.release_video();
+    view.video = copies_of(made);
+    if (g_source_windows.refresh != nullptr) g_source_windows.refresh(slot);
+  }
+  progress_status("FLV更新显示数据");
   if (!made.empty()) {
-    if (const int slot = slot_of(source_path); slot >= 0) {
-      range_view_data& view = g_slot_windows[slot].video.view;
-      view.release_video();
-      view.video = copies_of(made);
-    }
     frames.release_video();
     frames.video = copies_of(made);
     fit_content();
-    second_video_set_frames(source_effect, frames.video);
   }
+  progress_status("FLV更新叠加数据");
+  if (!made.empty()) second_video_set_frames(source_effect, frames.video);
   release_copies(made);
+  hide_progress();
   extract_button_.EnableWindow(FALSE);
 }
 

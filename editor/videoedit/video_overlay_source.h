@@ -40,12 +40,15 @@ protected:
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM w, LPARAM l) override;
   LRESULT on_page_command(WPARAM code, LPARAM argument);
+  LRESULT on_extract_progress(WPARAM, LPARAM step);
   void stored_selection(int& start, int& end) const override;
   void take_selection(int start, int end) override;
   DECLARE_MESSAGE_MAP()
 
 private:
   void take_extracted();
+  void hide_progress();
+  bool progress_shown_ = false;  // the running extraction brought the progress window up
   void set_part(int first, int end);
   Cskincombo file_list_;
   Cskinbutton extract_button_;

@@ -197,6 +197,8 @@ void myeditview::OnDraw(CDC* cdc) {
     paint_audio(cdc, client);
   else if (content_kind == RANGE_CONTENT_VIDEO && !data->video.empty())
     paint_video(cdc, client);
+  else  // nothing to show yet: the bar alone, not the bare window
+    view_draw_bevel_bar(*cdc, 0x240100, left(), 0, left() + client.right, client.bottom, left(), left() + client.right);
   if (old_font != nullptr) ::SelectObject(*cdc, old_font);
 }
 
@@ -216,10 +218,11 @@ void myeditview::paint_silence(CDC* cdc, const RECT& client) {
 
 namespace {
 
-// The common layout of both paints: the background bar and the strip's rows.
+// The common layout of both paints: the background bar, under the whole
+// window where the content is narrower, and the strip's rows.
 void paint_background(HDC dc, myeditview& v, const RECT& client, int L) {
-  view_draw_bevel_bar(dc, 0x240100, 0, client.top, v.content_width, client.bottom + v.GetScrollPosition().y, L,
-                      L + client.right);
+  view_draw_bevel_bar(dc, 0x240100, 0, client.top, std::max(v.content_width, L + int(client.right)),
+                      client.bottom + v.GetScrollPosition().y, L, L + client.right);
   v.half = (client.bottom - 12) / 2;
   v.centre = v.half;
   v.strip = 2 * v.half + 1;
@@ -287,7 +290,7 @@ void myeditview::paint_video(CDC* cdc, const RECT& client) {
       Crgbimage picture(THUMB_WIDTH, THUMB_HEIGHT, 0xFFFFFF);
       thumb_load(e, picture);  // a picture that does not uncompress stays white
       img_draw_stretch(dc, RECT{x, 8, x + 96, strip - 10}, picture);
-      thumbs.push_back({i, x});
+      thumbs.push_back({i, x, {}});
       line_in(dc, tick, x, frames_scale ? 0 : strip - 2, x, strip + 8);
       last_x = x;
       last_tick_ms = e.time_ms;
@@ -303,16 +306,15 @@ void myeditview::paint_video(CDC* cdc, const RECT& client) {
   // The time labels.
   char text[64];
   if (frames_scale) {
-    int labelled = 0;
-    for (int i = 0; i < n; ++i) {
-      const vidx_entry_rec& e = data->video[std::size_t(i)];
-      if (e.frame_type != 1 || e.thumb_len == 0 || 3 * i <= labelled + 96) continue;
-      if (e.time_ms < 1000)
+    // Each picture drawn has the time of its own frame under it, wherever the strip is scrolled.
+    for (thumb_spot& t : thumbs) {
+      const int ms = data->video[std::size_t(t.frame)].time_ms;
+      if (ms < 1000)
         std::snprintf(text, sizeof text, "0秒");
       else
-        std::snprintf(text, sizeof text, "%.2f秒", e.time_ms * 0.001);
-      shadowed_text(dc, text, RECT{3 * i + 2, strip - 2, 3 * i + 50, strip + 8}, 0);
-      labelled = 3 * i;
+        std::snprintf(text, sizeof text, "%.2f秒", ms * 0.001);
+      shadowed_text(dc, text, RECT{t.x + 2, strip - 2, t.x + 50, strip + 8}, 0);
+      t.label = text;
     }
   } else {
     const int pps = scale_mode == RANGE_SCALE_5S ? 50 : 250;

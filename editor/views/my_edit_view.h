@@ -17,6 +17,7 @@
 
 #include "platform/afxwin.h"
 
+#include <string>
 #include <vector>
 
 // The raised bar of the view (selection progress, the output timeline's
@@ -74,6 +75,7 @@ public:
   int half = 0, centre = 0, origin = 0, strip = 0, client_width = 0, content_width = 0;
   struct thumb_spot {
     int frame, x;
+    std::string label;  // the time drawn under it (frame scale), or empty
   };
   std::vector<thumb_spot> thumbs;  // the pictures drawn by the last video paint
 

@@ -229,8 +229,19 @@ void Cplayerdialog::create_windows() {
   }
 }
 
+namespace {
+std::string& picture_folder_override() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+void player_set_picture_folder(const std::string& path) { picture_folder_override() = path; }
+
 void Cplayerdialog::make_picture_folder() {
-  std::snprintf(picture_folder, sizeof picture_folder, "%s/picture", platform_program_dir().c_str());
+  const std::string& set = picture_folder_override();
+  const std::string folder = set.empty() ? platform_program_dir() + "/picture" : set;
+  std::snprintf(picture_folder, sizeof picture_folder, "%s", folder.c_str());
   grab_counter = 0;
   if (GetFileAttributesA(picture_folder) == INVALID_FILE_ATTRIBUTES) CreateDirectoryA(picture_folder, nullptr);
 }

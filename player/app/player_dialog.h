@@ -31,6 +31,9 @@ class Cplayermidi;  // the MIDI player of the main window (app/player_midi.h)
 // For tests: the thread procedure that plays the files of an engine in its
 // place (null: the engine's own again).
 void player_replace_engine(player_engine engine, AFX_THREADPROC proc);
+// The folder of frame grabs: "picture" in the program folder, or the one
+// set here (tests keep theirs in their own folder; empty: the program's).
+void player_set_picture_folder(const std::string& path);
 
 class Cplayerdialog : public Cskindialog {
 public:

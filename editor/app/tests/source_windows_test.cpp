@@ -12,10 +12,12 @@
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
+#include "app/main_dialog_slots.h"
 #include "shared/resource.h"
 #include "engine/index_cache.h"
 #include "project/codec_binding.h"
 #include "project/edit_slots.h"
+#include "project/feature_pending.h"
 #include "project/index_files.h"
 #include "project/project_file.h"
 #include "project/settings_file.h"
@@ -152,6 +154,18 @@ protected:
   }
 
   static void mouse(HWND view, UINT msg, int x, int y) { ::SendMessageA(view, msg, 0, MAKELPARAM(x, y)); }
+
+  // Frames [start, end] of slot 0 chosen in range edit and added, the
+  // confirmation answered with its button `answer`.
+  static void add_frames(int start, int end, int answer) {
+    Cflvvideownd& video = *g_slot_table[0].video_wnd;
+    range_view_data& frames = g_slot_windows[0].video.view;
+    ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_EDIT);
+    frames.sel_start = start;
+    frames.sel_end = end;
+    answer_next_confirmation([answer](Cunitconfirmdlg& c) { ui_test::click_control(c.m_hWnd, answer); });
+    ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_ADD);
+  }
 
   // Waits until the window's job has ended.
   static bool job_done(Csourcewindow& w) {
@@ -337,12 +351,8 @@ TEST_F(SourceWindows, GivingUpAndTheRefusalsChangeNothing) {
     open_the_clip(d);
     Cflvvideownd& video = *g_slot_table[0].video_wnd;
     range_view_data& frames = g_slot_windows[0].video.view;
-    ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_EDIT);
-    frames.sel_start = 30;
-    frames.sel_end = 60;
     // Given up in the dialog: no unit, the previous selection back.
-    answer_next_confirmation([](Cunitconfirmdlg& c) { ui_test::click_control(c.m_hWnd, IDC_UNIT_CONFIRM_GIVE_UP); });
-    ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_ADD);
+    add_frames(30, 60, IDC_UNIT_CONFIRM_GIVE_UP);
     EXPECT_EQ(confirmations, 1);
     EXPECT_EQ(g_unit_count, 0);
     EXPECT_EQ(frames.sel_start, 0);
@@ -481,5 +491,31 @@ TEST_F(SourceWindows, EachCommandOfTheVideoWindowDoesItsOwnStep) {
     EXPECT_EQ(g_unit_count, 0);
     // A picked start scrolls into sight and shows both ends' times.
     EXPECT_EQ(video.status_text.rfind("起点", 0), 0u) << video.status_text;
+  });
+}
+
+TEST_F(SourceWindows, TheUnitMenusSoundChangeReopensAClosedSlotsWindowsAndAsksForTheSound) {
+  in_main_window([&](Cmaindialog& d) {
+    open_the_clip(d);
+    add_frames(30, 60, IDC_UNIT_CONFIRM_OK);
+    ASSERT_EQ(g_unit_count, 1);
+    job_done_all();
+    // The slot's windows are gone; the unit menu's "修改FLV音频声音" on the unit.
+    slot_windows_close(0);
+    ASSERT_EQ(g_slot_table[0].video_wnd, nullptr);
+    msgbox_record::clear();
+    std::string caption;
+    answer_next_confirmation([&](Cunitconfirmdlg& c) {
+      caption = platform_window_text(c.m_hWnd);
+      ui_test::click_control(c.m_hWnd, IDC_UNIT_CONFIRM_GIVE_UP);
+    });
+    d.set_context_unit(0);
+    send(d, CMD_MAIN_UNIT_MENU, UNITMENU_MODIFY_AUDIO);
+    // The windows are back and the sound change asked, with no "not built" message.
+    EXPECT_NE(g_slot_table[0].video_wnd, nullptr);
+    EXPECT_EQ(confirmations, 2);
+    EXPECT_EQ(caption, "FLV视频单元[0]音频来源修改确认");
+    EXPECT_FALSE(told(FEATURE_PENDING_TEXT));
+    EXPECT_EQ(g_unit_count, 1) << "given up: the unit as it was";
   });
 }

@@ -52,6 +52,8 @@ protected:
     ASSERT_FALSE(flv.empty());
     ASSERT_GE(codec_load_zirezo(), 0);
     ASSERT_GE(codec_load_sh263dec(), 0);
+    // The probe's index files go to a folder of the test's own, never beside the program.
+    index_dat_folder_set(zarvtest::temp_path("dat").c_str());
     ASSERT_EQ(media_analyse_file(flv.c_str(), &file), 0);
     ASSERT_EQ(vidx_read(file.video_index_path, false, index), INDEX_READ_OK);
     ASSERT_EQ(index.entries.size(), 50u);
@@ -59,6 +61,7 @@ protected:
   void TearDown() override {
     index_file_remove(file.video_index_path);
     index_file_remove(file.audio_index_path);
+    index_dat_folder_set(nullptr);
     codec_free_sh263dec();
     codec_free_zirezo();
   }

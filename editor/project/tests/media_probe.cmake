@@ -9,6 +9,7 @@ zarv_add_test(media_probe_test
     ${CMAKE_CURRENT_LIST_DIR}/media_probe_mp3_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media_probe_swf_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/media_probe_pmp_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/own_dat_folder.cpp
   LIBS zarv_editor_project zarvkernel zarv_swf_test_support zarv_test_support)
 foreach(lib sh263dec zarvvpdecode zarvx264decode zirezo zarvpmp)
   if(TARGET ${lib})

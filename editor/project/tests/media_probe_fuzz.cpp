@@ -10,6 +10,7 @@
 #include "flash/swf_reader.h"
 #include "platform/msgbox.h"
 #include "project/codec_binding.h"
+#include "project/index_files.h"
 #include "project/media_probe.h"
 #include "zarvtest/files.h"
 
@@ -24,6 +25,8 @@ struct fuzz_setup {
     codec_load_zarvvpdecode();
     codec_load_zarvx264decode();
     codec_load_zarvpmp();
+    // The probe's index files go to the run's own folder, not beside the program.
+    index_dat_folder_set(zarvtest::temp_path("dat").c_str());
   }
 };
 

@@ -7,6 +7,7 @@ zarv_add_test(unit_editing_test
     ${CMAKE_CURRENT_LIST_DIR}/edit_slots_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/unit_selection_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_list_file_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/own_dat_folder.cpp
   LIBS zarv_editor_project zarvkernel zarv_test_support)
 
 # Fuzz target over the file list file's reader, seeded with a list that a

@@ -217,3 +217,36 @@ TEST(ShapeValues, ColoursTravelBetweenButtonsAndBothByteOrders) {
   EXPECT_EQ(shape_colour_button(RGB(10, 200, 30)), 32874u);
   EXPECT_EQ(shape_rgb_of(RGB(10, 200, 30)), 0x0AC81E);
 }
+
+TEST_F(ShapeDialog, AFrameWiderAndTallerThanThePlacementViewScrollsSoTheRectangleReachesItsFarCorner) {
+  dlg = std::make_unique<Cshapeoverlaydlg>();
+  request(*dlg, VEFFECT_RECTANGLE, nullptr, owner.hwnd());
+  dlg->source_width = 640, dlg->source_height = 480;
+  owner.take = [this] { return dlg->record_for_owner(); };
+  ASSERT_TRUE(open_window(*dlg, IDD_SHAPE_OVERLAY));
+  mypicscrollview* view = dlg->preview_view;
+  ASSERT_NE(view, nullptr);
+  // Both bars: the view's client is the page less the bars.
+  RECT client{}, window{};
+  view->GetClientRect(&client);
+  view->GetWindowRect(&window);
+  ASSERT_LT(client.right, 640);
+  EXPECT_EQ((window.right - window.left) - client.right, 2 + 16) << "border and vertical bar";
+  EXPECT_EQ((window.bottom - window.top) - client.bottom, 2 + 16) << "border and horizontal bar";
+  // The rectangle dragged to the view's far corner, the view scrolled to
+  // its end with the bars, and dragged there again: it reaches the frame's corner.
+  const auto drag_to_corner = [&] {
+    const CPoint at = view->GetScrollPosition();
+    const POINT from{view->rect_x + view->rect_w / 2 - at.x, view->rect_y + view->rect_h / 2 - at.y};
+    drag(view->m_hWnd, from, POINT{client.right - 1 + view->rect_w, client.bottom - 1 + view->rect_h});
+  };
+  drag_to_corner();
+  EXPECT_LT(view->rect_x + view->rect_w, 640) << "not yet: the view shows only part of the frame";
+  view->SendMessage(WM_HSCROLL, SB_RIGHT, 0);
+  view->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(view->GetScrollPosition(), CPoint(640 - client.right, 480 - client.bottom));
+  drag_to_corner();
+  EXPECT_EQ(view->rect_x + view->rect_w, 640);
+  EXPECT_EQ(view->rect_y + view->rect_h, 480);
+  ASSERT_TRUE(ui_test::render_to_png(dlg->m_hWnd, "shape_overlay_dlg_wide_frame.png"));
+}

@@ -4,20 +4,75 @@
 // and the second video drawn on a frame where it was placed.
 #include "overlay_dialog_fixture.h"
 
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "shared/resource.h"
 #include "effects/picture_overlay.h"
 #include "effects/veffect_render.h"
+#include "outputui/progress_dlg.h"
 #include "project/codec_binding.h"
 #include "project/project_tables.h"
+#include "project/window_globals.h"
 #include "videoedit/overlay_source.h"
 #include "videoedit/second_video_values.h"
 #include "videoedit/video_overlay_dlg.h"
 #include "views/source_jobs.h"
+#include "zarvtest/files.h"
 #include "zarvtest/ui_test.h"
 
 using namespace overlay_test;
 
 namespace {
+
+// What the progress window was given, in order: its caption, its status
+// texts and its detail bar's ranges and positions, with whether it was
+// shown at each; one photograph half-way through the frames. `on_frame`
+// runs at each frame's step, while the worker waits for it.
+struct progress_recorder {
+  static inline std::vector<std::string> captions, texts;
+  static inline std::vector<int> ranges, positions;
+  static inline bool shown_throughout = true, photographed = false;
+  static inline std::function<void()> on_frame;
+  static inline std::map<HWND, WNDPROC> originals;
+  static inline Cprogressdialog* window = nullptr;
+
+  static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    const LRESULT r = CallWindowProcA(originals[hwnd], hwnd, msg, w, l);
+    const bool frame_step =
+        msg == WM_SETTEXT && l != 0 && std::strstr(reinterpret_cast<const char*>(l), "[") != nullptr;
+    if (msg == WM_SETTEXT && l != 0)
+      (hwnd == window->m_hWnd ? captions : texts).emplace_back(reinterpret_cast<const char*>(l));
+    if (msg == PBM_SETRANGE32) ranges.push_back(int(l));
+    if (msg == PBM_SETPOS) positions.push_back(int(w));
+    if (msg == WM_SETTEXT && hwnd == window->status_line.m_hWnd && !::IsWindowVisible(window->m_hWnd))
+      shown_throughout = false;
+    if (frame_step) {
+      if (!photographed && !ranges.empty() && !positions.empty() && positions.back() * 2 >= ranges.back()) {
+        photographed = true;
+        ui_test::render_to_png(window->m_hWnd, "overlay_extract_progress.png");
+      }
+      if (on_frame) on_frame();
+    }
+    return r;
+  }
+  static void attach(Cprogressdialog& p) {
+    captions.clear(), texts.clear(), ranges.clear(), positions.clear();
+    shown_throughout = true, photographed = false;
+    window = &p;
+    for (HWND h : {p.m_hWnd, p.status_line.m_hWnd, p.detail_bar.m_hWnd})
+      originals[h] = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&proc)));
+  }
+  static void detach() {
+    for (auto [h, original] : originals) ::SetWindowLongPtrA(h, GWLP_WNDPROC, LONG_PTR(original));
+    originals.clear();
+    on_frame = nullptr;
+    window = nullptr;
+  }
+};
 
 class VideoOverlayDlg : public OverlayDialog {
 protected:
@@ -48,6 +103,29 @@ protected:
     const auto* list = static_cast<const vidx_entry_rec*>(e.extra);
     for (int i = 0; i < e.extra_len; ++i) n += list[i].thumb_len > 0 && list[i].thumb != nullptr;
     return n;
+  }
+  // The editor's shared progress window, watched.
+  struct progress_window {
+    progress_window() {
+      EXPECT_TRUE(dlg.create());
+      g_progress_dlg = &dlg;
+      progress_recorder::attach(dlg);
+    }
+    ~progress_window() {
+      progress_recorder::detach();
+      g_progress_dlg = nullptr;
+      dlg.DestroyWindow();
+    }
+    Cprogressdialog dlg;
+  };
+  // Chooses the second video and extracts its pictures with the button, to the end of the run.
+  void extract(Cvideooverlaydlg& dlg) {
+    open(dlg);
+    choose_file(dlg, 1);
+    ui_test::click_control(dlg.source_page.m_hWnd, IDC_SECOND_SOURCE_EXTRACT);
+    ASSERT_TRUE(ui_test::pump_until([&] { return !dlg.source_page.extractor.running(); }, 60000));
+    dlg.source_page.extractor.join();
+    ui_test::pump();
   }
   playback_test::source_file second;
 };
@@ -139,5 +217,60 @@ TEST_F(VideoOverlayDlg, ASecondVideosPicturesExtractedAndPlacedAreWhereTheyWereP
   ASSERT_EQ(veffect_apply(e, 0, frame, 500, 0), 0);
   EXPECT_GT(changed_inside(frame, 151, 101, 80, 60), 80 * 60 / 2);
   EXPECT_EQ(changed_outside(frame, 151, 101, 80, 60), 0);
+  dlg.DestroyWindow();
+}
+
+TEST_F(VideoOverlayDlg, TheExtractionShowsItsStepsOnTheProgressWindowAndHidesItAtTheEnd) {
+  progress_window progress;
+  Cvideooverlaydlg dlg;
+  extract(dlg);
+  using R = progress_recorder;
+  ASSERT_EQ(R::captions.size(), 1u);
+  EXPECT_EQ(R::captions[0], "开始分析并读取FLV文件" + second.path);
+  EXPECT_TRUE(R::shown_throughout) << "every text was shown on a visible window";
+  EXPECT_FALSE(::IsWindowVisible(progress.dlg.m_hWnd)) << "hidden at the end";
+  EXPECT_TRUE(R::photographed);
+  // The texts in the order of the run's steps; the frames' texts in between.
+  const std::string index = second.record().video_index_path;
+  std::vector<std::string> steps, frames;
+  for (const std::string& t : R::texts) (t.find('[') != std::string::npos ? frames : steps).push_back(t);
+  const std::vector<std::string> expected = {"开始分析文件",
+                                             "开始分析视频数据文件" + index,
+                                             "分析FLV文件" + second.path + "完成 正在保存记录",
+                                             "分析FLV完成 正在保存视频记录",
+                                             "FLV分析完成",
+                                             "FLV更新显示数据",
+                                             "FLV更新叠加数据"};
+  EXPECT_EQ(steps, expected);
+  // The whole second video is the part, cut at the unit's 1.6 s: 40 frames from key frame 0.
+  ASSERT_EQ(frames.size(), 40u);
+  EXPECT_EQ(frames.front(), "开始分析并读取视频文件[0/40]");
+  EXPECT_EQ(frames.back(), "开始分析并读取视频文件[39/40]");
+  const int count = static_cast<int>(second.video.entries.size());
+  // The bar: the index's entries, the frames to decode (advancing one by one), then the save.
+  EXPECT_EQ(R::ranges, (std::vector<int>{count, 40, count}));
+  std::vector<int> decoding(R::positions.begin() + 2, R::positions.begin() + 42);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(decoding[std::size_t(i)], i);
+  EXPECT_EQ(R::positions.back(), count) << "the save reached every entry";
+  EXPECT_GT(with_pictures(dlg.source_page.source_effect), 3);
+  dlg.DestroyWindow();
+}
+
+TEST_F(VideoOverlayDlg, AStopDuringTheExtractionEndsItKeepsTheIndexAndHidesTheProgressWindow) {
+  progress_window progress;
+  Cvideooverlaydlg dlg;
+  const std::string index = second.record().video_index_path;
+  const auto before = zarvtest::read_file(index);
+  // The stop comes at the fifth frame, while the worker waits for its step to be shown.
+  int frames_seen = 0;
+  progress_recorder::on_frame = [&] {
+    if (++frames_seen == 5) dlg.source_page.extractor.request_stop();
+  };
+  extract(dlg);
+  EXPECT_EQ(dlg.source_page.extractor.result(), OVERLAY_EXTRACT_FAILED);
+  EXPECT_EQ(frames_seen, 5) << "no frame after the stop";
+  EXPECT_EQ(zarvtest::read_file(index), before) << "a stopped run rewrites nothing";
+  EXPECT_FALSE(::IsWindowVisible(progress.dlg.m_hWnd));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDC_FX_EDIT_PLAY))) << "unlocked at the end";
   dlg.DestroyWindow();
 }

@@ -181,6 +181,30 @@ TEST_F(Controls, TrackbarsScrollNotifyAndReportCustomDrawStages) {
   EXPECT_GT(channel.right - channel.left, channel.bottom - channel.top);
 }
 
+TEST_F(Controls, TrackbarTicksDenserThanItsPixelsDrawOneAPixel) {
+  // The same bar twice: ticks one a pixel, and two million positions with a tick every two.
+  HWND sparse = child(TRACKBAR_CLASS, "", TBS_HORZ | TBS_AUTOTICKS, 41, 10, 10, 210, 30);
+  HWND dense = child(TRACKBAR_CLASS, "", TBS_HORZ | TBS_AUTOTICKS, 42, 10, 60, 210, 30);
+  RECT channel;
+  SendMessageA(sparse, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  const int length = channel.right - channel.left;
+  SendMessageA(sparse, TBM_SETRANGEMAX, TRUE, length);
+  SendMessageA(sparse, TBM_SETTICFREQ, 1, 0);
+  SendMessageA(dense, TBM_SETRANGEMAX, TRUE, 2000000);
+  SendMessageA(dense, TBM_SETTICFREQ, 2, 0);
+  ui_test::pump();
+  // The tick row below the channel: black at every pixel from the first tick to the last, in both.
+  const int row = 30 - 3;
+  int black = 0;
+  for (int x = channel.left; x <= channel.right; ++x) {
+    const COLORREF a = ui_test::pixel_at(parent, 10 + x, 10 + row), b = ui_test::pixel_at(parent, 10 + x, 60 + row);
+    EXPECT_EQ(a, b) << x;
+    black += b == RGB(0, 0, 0);
+  }
+  EXPECT_GE(black, length) << "no pixel of the channel without its tick";
+  ui_test::render_to_png(parent, "trackbar_dense_ticks.png");
+}
+
 TEST_F(Controls, ProgressBarsKeepTheirPositionInRange) {
   HWND bar = child(PROGRESS_CLASS, "", 0, 50, 10, 10, 100, 12);
   SendMessageA(bar, PBM_SETRANGE, 0, MAKELPARAM(0, 200));

@@ -1,5 +1,6 @@
-// Stacking on a real X server without a window manager (CTest starts the
-// program inside xvfb-run): an owned window shown before
+// Stacking on a real X server, without a window manager and with one
+// (CTest starts the program inside xvfb-run, once alone and once with
+// openbox): an owned window shown before
 // its owner lies above it, and stays above it when the owner is clicked;
 // a dialog made without a place opens on its owner. What the screen shows
 // is read back from the server and kept as a screenshot.
@@ -104,7 +105,10 @@ protected:
     for (int py = 0; py < a.height; ++py)
       for (int px = 0; px < a.width; ++px) out.setPixel(px, py, QRgb(XGetPixel(image, px, py) | 0xFF000000u));
     XDestroyImage(image);
-    EXPECT_TRUE(out.save(QString::fromStdString(zarvtest::artefact_folder() + name + ".png")));
+    // Under a window manager the screenshots carry its name.
+    const char* wm = std::getenv("ZARV_TEST_WINDOW_MANAGER");
+    const std::string shot = name + (wm != nullptr ? std::string("_") + wm : std::string());
+    EXPECT_TRUE(out.save(QString::fromStdString(zarvtest::artefact_folder() + shot + ".png")));
   }
 
   Display* x = nullptr;

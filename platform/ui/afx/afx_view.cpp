@@ -43,6 +43,11 @@ void CScrollView::update_bars() {
     RECT c;
     GetClientRect(&c);
     for (int bar : {SB_HORZ, SB_VERT}) {
+      // As MFC's view shows a bar its content needs: a view made without
+      // the scroll styles gets the bar once its content outgrows it.
+      const DWORD style = bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+      const LONG extent = bar == SB_HORZ ? c.right : c.bottom;
+      if ((bar == SB_HORZ ? total_.cx : total_.cy) > extent && (GetStyle() & style) == 0) ModifyStyle(0, style);
       SCROLLINFO info;
       info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
       info.nMin = 0;

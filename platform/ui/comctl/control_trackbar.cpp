@@ -102,8 +102,8 @@ void draw_ticks(HWND h, HDC dc, const trackbar_state& s) {
   GetClientRect(h, &c);
   HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
   bool both = (style & TBS_BOTH) != 0, top = (style & TBS_TOP) != 0;
-  for (int pos = s.min; pos <= s.max; pos += s.tic_freq) {
-    int at = pixel_of(h, s, pos);
+  auto tick_at = [&](long long pos) {
+    int at = pixel_of(h, s, static_cast<int>(pos));
     auto tick = [&](int from, int to) {
       if (vertical(h)) {
         MoveToEx(dc, from, at, nullptr);
@@ -116,7 +116,17 @@ void draw_ticks(HWND h, HDC dc, const trackbar_state& s) {
     int lo = vertical(h) ? c.left : c.top, hi = vertical(h) ? c.right : c.bottom;
     if (both || top) tick(lo + 1, lo + 4);
     if (both || !top) tick(hi - 4, hi - 1);
-    if (pos == s.max) break;
+  };
+  // Ticks denser than the channel's pixels draw the same picture one a
+  // pixel, and the last tick where it falls: a range of a million positions
+  // is not a million lines.
+  const RECT ch = channel_rect(h);
+  const long long pixels = std::max<long long>(vertical(h) ? ch.bottom - ch.top : ch.right - ch.left, 1);
+  const long long freq = s.tic_freq, step = std::max(freq, span(s) / pixels / freq * freq);
+  if (s.max >= s.min) {
+    const long long last = s.min + (static_cast<long long>(s.max) - s.min) / freq * freq;
+    for (long long pos = s.min; pos < last; pos += step) tick_at(pos);
+    tick_at(last);
   }
   SelectObject(dc, old);
 }

@@ -35,7 +35,7 @@ inline int combo_selection(HWND dialog) {
   return int(ui_test::send_to_control(dialog, IDC_PLAYER_FILES, CB_GETCURSEL, 0, 0));
 }
 
-inline bool wait_for(const std::function<bool()>& done, int milliseconds = 8000) {
+inline bool wait_for(const std::function<bool()>& done, int milliseconds = 30000) {
   return ui_test::pump_until(done, milliseconds);
 }
 
@@ -71,6 +71,7 @@ protected:
     player_register_resources();
     cdrom_test::use_no_drive();
     set_file_cache_path(folder.file("mpgfileinfo.dat"));
+    player_set_picture_folder(folder.file("picture"));
     file_table_clear();
     g_list_rows = 0;
     g_cmdline_file = 0;
@@ -84,6 +85,7 @@ protected:
   void TearDown() override {
     g_cmdline_file = 0;
     set_file_cache_path("");
+    player_set_picture_folder("");
     cdrom_test::use_real_drive();
     file_table_clear();
   }

@@ -20,6 +20,8 @@
 #include "platform/winuser.h"
 #include "zarvtest/tools.h"
 
+#include "bench_timing.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -32,17 +34,7 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-double ms_since(clock_type::time_point start) {
-  return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using clock_type = bench_clock;
 
 void pump_messages() {
   MSG msg;

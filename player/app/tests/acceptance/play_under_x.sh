@@ -33,6 +33,11 @@ done
 
 rm -rf "$work"
 mkdir -p "$work" "$artefacts"
+# The player runs from a program folder of its own: its picture folder and
+# file cache stay in the work folder.
+here=$(cd "$(dirname "$0")" && pwd)
+sh "$here/../../../../scripts/link-program-folder.sh" "$bin/zarvviewer" "$work/program" || exit 1
+bin=$work/program
 pictures="-f lavfi -i testsrc=size=320x240:rate=25:duration=30"
 case $kind in
   flv)
