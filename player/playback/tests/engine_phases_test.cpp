@@ -47,11 +47,12 @@ protected:
     path = make_file(GetParam());
     ASSERT_FALSE(path.empty());
   }
-  // Ends soon after the stop (well before the file's end, 2.25 s of sound
-  // after the stops here; the slack is for sanitizer builds on a busy
-  // machine), leaving no thread and nothing asked of the user.
+  // Ends after the stop, leaving no thread and nothing asked of the user.
+  // That the stop was not lost shows in how little sound reached the device
+  // (each test checks it); the wait itself is generous, for sanitizer builds
+  // on a machine busy with the rest of the suite.
   void expect_ended_at_once(harness& h) {
-    EXPECT_TRUE(h.wait_end(1800));
+    EXPECT_TRUE(h.wait_end(10000));
     EXPECT_FALSE(engine_thread_started());
     EXPECT_EQ(g_play_running.load(), 0);
     EXPECT_EQ(h.status(),

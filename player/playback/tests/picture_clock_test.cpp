@@ -74,11 +74,12 @@ protected:
   void TearDown() override { picture_clock_test::on_shown(nullptr); }
 };
 
-// Under ThreadSanitizer the engines decode many times slower than real time
-// on a machine busy with the rest of the suite, so a picture may come late
-// through no fault of the clock: there the runs look for races, and only a
-// picture shown before its sound is a fault.
-#if defined(__SANITIZE_THREAD__)
+// Under ThreadSanitizer or AddressSanitizer the engines decode several times
+// slower than real time on a machine busy with the rest of the suite, so a
+// picture may come late through no fault of the clock: there the runs look
+// for races and bad accesses, and only a picture shown before its sound is a
+// fault. The optimised build holds the whole bound.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr bool DECODING_KEEPS_UP = false;
 #else
 constexpr bool DECODING_KEEPS_UP = true;
