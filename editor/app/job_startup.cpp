@@ -39,17 +39,14 @@ namespace {
 
 namespace {
 
-bool mpeg_mode(int mode) {
-  const output_type* type = output_type_of(mode);
-  return type && type->mpeg;
-}
-
-// What an output type needs before a new output of it may open: the FLV,
-// SWF, GIF and MPEG writers share out_file, the AVI writer has its own.
-bool output_free(const Coutputwriter& output, int mode) {
-  if (mode == OUTMODE_AVI) return !output.holds_file();
-  if (mode == OUTMODE_MP4 || mode == OUTMODE_3GP) return true;
-  return output.out_file == nullptr;
+// What an output type needs before a new output of it may open: the file
+// its writer writes through is not held by the output before.
+bool output_free(const Coutputwriter& output, const output_type* type) {
+  switch (type ? type->file : FILE_SHARED) {
+    case FILE_CONTAINER: return !output.holds_file();
+    case FILE_MUXER: return true;
+    default: return output.out_file == nullptr;
+  }
 }
 
 // The MPEG job's two temporary streams, in the output folder (the
@@ -126,7 +123,8 @@ void Cmaindialog::on_render() {
 
 bool Cmaindialog::open_output_and_start(int source, LPTHREAD_START_ROUTINE thread, const char* thread_name) {
   const int mode = g_output_mode;
-  if (!output_free(output, mode)) return false;
+  const output_type* type = output_type_of(mode);
+  if (!output_free(output, type)) return false;
   // A missing worker is told before anything is created for it.
   if (thread == nullptr) {
     feature_pending(thread_name);
@@ -140,7 +138,7 @@ bool Cmaindialog::open_output_and_start(int source, LPTHREAD_START_ROUTINE threa
   output.work_name = names->work_name;
   char text[900];
   std::snprintf(text, sizeof text, "创建文件%s失败", out_name);
-  if (mpeg_mode(mode)) {
+  if (type && type->mpeg) {
     if (const std::string reason = mpeg_output_refusal(out_name); !reason.empty()) {
       const std::string message = std::string(text) + ": " + reason;
       status_label.set_text(message.c_str());

@@ -1,5 +1,7 @@
 #include "audioedit/unit_audio_panel.h"
 
+#include "shared/command_dispatch.h"
+
 #include "shared/command_codes.h"
 #include "shared/resource.h"
 #include "audioedit/audio_controls.h"
@@ -493,28 +495,39 @@ void Cunitaudiopanel::after_store() {
 
 void Cunitaudiopanel::dialog_report(LPARAM action, bool open, bool ready, const std::function<void()>& take,
                                     const std::function<int(bool add)>& store) {
-  switch (action) {
-    case EDITACT_PLAY:
-      if (!open) return;
-      take();
-      start_preview();
-      return;
-    case EDITACT_STOP: g_playing = 0; return;
-    case EDITACT_ADD:
-    case EDITACT_MODIFY: {
-      if (!open || !ready) return;
-      stop_preview();
-      take();
-      const int row = store(action == EDITACT_ADD);
-      if (row >= 0) fill_list(row);
-      if (row != STORE_REFUSED) after_store();
-      return;
-    }
-    case EDITACT_CLOSE:
-      if (open) end_edit();
-      return;
-    default: return;
-  }
+  // The report's dialog as the rows see it.
+  struct report {
+    Cunitaudiopanel& panel;
+    bool open, ready;
+    const std::function<void()>& take;
+    const std::function<int(bool add)>& store;
+  };
+  using R = report;
+  static constexpr auto keep = [](R& r, UINT act, LPARAM) {
+    if (!r.open || !r.ready) return;
+    r.panel.stop_preview();
+    r.take();
+    const int row = r.store(act == UINT(EDITACT_ADD));
+    if (row >= 0) r.panel.fill_list(row);
+    if (row != STORE_REFUSED) r.panel.after_store();
+  };
+  static constexpr command_row<R> REPORTS[] = {
+      {UINT(EDITACT_PLAY),
+       [](R& r, UINT, LPARAM) {
+         if (!r.open) return;
+         r.take();
+         r.panel.start_preview();
+       }},
+      {UINT(EDITACT_STOP), [](R&, UINT, LPARAM) { g_playing = 0; }},
+      {UINT(EDITACT_ADD), keep},
+      {UINT(EDITACT_MODIFY), keep},
+      {UINT(EDITACT_CLOSE),
+       [](R& r, UINT, LPARAM) {
+         if (r.open) r.panel.end_edit();
+       }},
+  };
+  report call{*this, open, ready, take, store};
+  dispatch_choice(REPORTS, call, action, 0, false);
 }
 
 void Cunitaudiopanel::on_volume_report(LPARAM action) {

@@ -3,6 +3,7 @@
 #include "engine/output_description.h"
 #include "engine/output_globals.h"
 #include "engine/output_params.h"
+#include "engine/output_types.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
 
@@ -10,11 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-const char* const CONVERT_TYPE_TEXTS[CONVERT_TYPE_ROWS] = {
-    "转换输出FLV文件",   "转换输出AVI文件",     "转换输出MP4文件",     "转换输出GIF文件",
-    "转换输出SWF文件",   "转换输出3GP文件",     "转换输出VCD多媒体",   "转换输出SVCD多媒体",
-    "转换输出DVD多媒体", "转换输出MPEG1多媒体", "转换输出MPEG2多媒体",
-};
+const char* convert_type_text(int row) { return output_type_at(row).dialog.convert_text; }
 const char* const CONVERT_SCALE_TEXTS[3] = {"关键帧显示", "5秒显示", "0.5秒显示"};
 
 namespace {
@@ -142,6 +139,6 @@ void convert_output_snapshot::restore() const {
 }
 
 std::string convert_choose_row(int row) {
-  g_output_mode = OUTMODE(mode_of_type_row(std::clamp(row, 0, CONVERT_TYPE_ROWS - 1)));
+  g_output_mode = OUTMODE(mode_of_type_row(row));
   return output_describe();
 }

@@ -12,9 +12,8 @@
 #include <optional>
 #include <string>
 
-// The output-type list: row i is output type i for rows 0-5, i + 4 for 6-10.
-constexpr int CONVERT_TYPE_ROWS = 11;
-extern const char* const CONVERT_TYPE_TEXTS[CONVERT_TYPE_ROWS];
+// The output-type list's rows are the output types' rows (output_types.h).
+const char* convert_type_text(int row);
 // The display-mode list (the range view's scales, in order).
 extern const char* const CONVERT_SCALE_TEXTS[3];
 

@@ -2,21 +2,16 @@
 
 #include "engine/output_description.h"
 #include "engine/output_globals.h"
+#include "engine/output_types.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
 
 #include <algorithm>
 #include <cstdio>
 
-const char* const OUTPUT_TYPE_TEXTS[OUTPUT_TYPE_ROWS] = {
-    "编辑输出FLV文件", "编辑输出AVI文件", "编辑输出MP4文件", "编辑输出GIF文件", "编辑输出SWF文件", "编辑输出3GP文件",
-    "输出VCD多媒体",   "输出SVCD多媒体",  "输出DVD多媒体",   "输出MPEG1多媒体", "输出MPEG2多媒体",
-};
-
-int type_row_of_mode(int mode) {
-  return mode >= OUTMODE_VCD ? std::min(mode - 4, OUTPUT_TYPE_ROWS - 1) : std::max(mode, 0);
-}
-int mode_of_type_row(int row) { return outmode_of_row(row); }
+int type_row_of_mode(int mode) { return std::max(output_type_row(mode), 0); }
+int mode_of_type_row(int row) { return output_type_at(row).mode; }
+const char* output_type_text(int row) { return output_type_at(row).dialog.params_text; }
 
 namespace {
 
@@ -109,16 +104,16 @@ std::string output_params::commit(bool write_file) const {
 // ---- lists ----------------------------------------------------------------------------------
 
 codec_list codec_list_of(int row) {
-  const int mode = mode_of_type_row(row);
-  if (mode == OUTMODE_GIF) return {{"无视频编码"}, false};
-  if (mode == OUTMODE_AVI || mode == OUTMODE_MP4) return {{"H263编码", "MPEG4编码", "H264编码"}, true};
-  return {{"H263编码"}, mode == OUTMODE_SWF};
+  const type_dialog& dialog = output_type_at(row).dialog;
+  const bool swf_path = dialog.codec_choosable && dialog.codecs == CODECS_H263;
+  switch (dialog.codecs) {
+    case CODECS_NONE: return {{"无视频编码"}, dialog.codec_choosable, false};
+    case CODECS_ALL: return {{"H263编码", "MPEG4编码", "H264编码"}, dialog.codec_choosable, false};
+    default: return {{"H263编码"}, dialog.codec_choosable, swf_path};
+  }
 }
 
-bool only_h263_sizes(int row, int video_codec) {
-  const int mode = mode_of_type_row(row);
-  return (mode == OUTMODE_AVI || mode == OUTMODE_MP4 || mode == OUTMODE_3GP) && video_codec == VCODEC_H263;
-}
+bool only_h263_sizes(int row, int video_codec) { return output_type_at(row).h263_sizes && video_codec == VCODEC_H263; }
 
 std::vector<const char*> size_list(bool h263) {
   if (h263) return {"宽176 高144", "宽352 高288", "宽704 高576", "宽128 高96"};
@@ -127,11 +122,10 @@ std::vector<const char*> size_list(bool h263) {
 }
 
 void choose_type_row(output_params& p, int row) {
-  p.type_row = std::clamp(row, 0, OUTPUT_TYPE_ROWS - 1);
-  const int mode = mode_of_type_row(p.type_row);
-  if (mode == OUTMODE_FLV || mode == OUTMODE_SWF || mode == OUTMODE_3GP) p.swf_mode = 0;
-  if (mode == OUTMODE_3GP) p.video_codec = VCODEC_H263;
-  if (mode == OUTMODE_GIF) p.video_codec = 0;
+  p.type_row = std::clamp(row, 0, output_type_count() - 1);
+  const type_dialog& dialog = output_type_at(p.type_row).dialog;
+  if (dialog.resets_swf_mode) p.swf_mode = 0;
+  if (dialog.resets_codec) p.video_codec = 0;
   if (only_h263_sizes(p.type_row, p.video_codec) && p.size_choice > 3) p.size_choice = 0;
 }
 
@@ -168,11 +162,12 @@ std::string mpeg_size_text(int size_mode, int width, int aspect) {
   return text;
 }
 
+bool fixed_mpeg_size(int row) {
+  const mpeg_profile* profile = output_type_at(row).mpeg;
+  return profile != nullptr && profile->width != 0;
+}
+
 std::string mpeg_type_size_text(int row, const output_params& p) {
-  switch (mode_of_type_row(row)) {
-    case OUTMODE_VCD: return "VCD视频大小";
-    case OUTMODE_SVCD: return "SVCD视频大小";
-    case OUTMODE_DVD: return "DVD视频大小";
-    default: return mpeg_size_text(p.mpeg_size_mode, p.mpeg_width, p.mpeg_aspect);
-  }
+  if (fixed_mpeg_size(row)) return std::string(output_type_at(row).name) + "视频大小";
+  return mpeg_size_text(p.mpeg_size_mode, p.mpeg_width, p.mpeg_aspect);
 }

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-// The type list's rows: FLV, AVI, MP4, GIF, SWF, 3GP, VCD, SVCD, DVD, MPEG-1, MPEG-2.
-constexpr int OUTPUT_TYPE_ROWS = 11;
+// The type list's rows are the output types' rows (output_types.h): FLV,
+// AVI, MP4, GIF, SWF, 3GP, VCD, SVCD, DVD, MPEG-1, MPEG-2. A mode that is
+// no type shows row 0; a row past the list is its last.
 int type_row_of_mode(int mode);
 int mode_of_type_row(int row);
-extern const char* const OUTPUT_TYPE_TEXTS[OUTPUT_TYPE_ROWS];
+const char* output_type_text(int row);
 
 struct output_params {
   int type_row = 0;
@@ -46,9 +47,11 @@ struct output_params {
 struct codec_list {
   std::vector<const char*> entries;
   bool enabled = true;
+  // Picking the one entry takes the type's H.263 path (SWF mode 0) rather than a codec (SWF).
+  bool picks_h263_path = false;
 };
 codec_list codec_list_of(int type_row);
-// AVI, MP4 and 3GP with H.263 know only its four standard sizes.
+// AVI, MP4 and 3GP with H.263 know only its four standard sizes (the row's h263_sizes).
 bool only_h263_sizes(int type_row, int video_codec);
 std::vector<const char*> size_list(bool h263);
 // Applies a type row to the working values (codec and SWF mode, size choice).
@@ -65,5 +68,7 @@ void choose_mp3_version(output_params& p, int version);
 // and that of a fixed-size type row (VCD, SVCD, DVD).
 std::string mpeg_size_text(int size_mode, int width, int aspect);
 std::string mpeg_type_size_text(int type_row, const output_params& p);
+// The type row's MPEG picture size is its profile's (VCD, SVCD, DVD), not the MPEG settings'.
+bool fixed_mpeg_size(int type_row);
 
 constexpr const char* TEXT_VBR_RANGE = "MP3可变速率(VBR)的最小编码速率不能大于最大编码速率";

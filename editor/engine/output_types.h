@@ -83,6 +83,34 @@ struct mpeg_profile {
   int sound_rate, sound_kbps;
 };
 
+// Which file a type's writer writes through: it must be free before a new
+// output of the type opens.
+enum OUTPUT_FILE : std::uint8_t {
+  FILE_SHARED,     // the job's out_file (FLV, SWF, GIF; MPEG: its video stream)
+  FILE_CONTAINER,  // the container's own, held by the writer until it closes (AVI)
+  FILE_MUXER,      // the muxer's own, opened and closed within the job's end steps (MP4, 3GP)
+};
+
+// What the output parameter dialog's codec list shows for a type.
+enum CODEC_LIST : std::uint8_t {
+  CODECS_NONE,  // "无视频编码" (GIF)
+  CODECS_H263,  // "H263编码" alone
+  CODECS_ALL,   // H.263, MPEG-4 and H.264 (VCODEC order)
+};
+
+// The output type as the parameter and conversion dialogs show it, and
+// what choosing it does to the video settings.
+struct type_dialog {
+  const char* params_text;   // its row in the output parameter dialog's type list
+  const char* convert_text;  // its row in the conversion dialog's type list
+  CODEC_LIST codecs;
+  // The codec list is enabled; with H.263 alone (SWF) picking it takes the
+  // H.263 path (SWF mode 0).
+  bool codec_choosable = false;
+  bool resets_swf_mode = false;  // choosing the type sets SWF mode 0 (FLV, SWF, 3GP)
+  bool resets_codec = false;     // choosing the type sets the video codec to 0 (3GP: H.263; GIF: none)
+};
+
 struct output_type {
   OUTMODE mode;
   const char* name;       // the type as the messages name it ("FLV", "MP4", ...)
@@ -100,10 +128,19 @@ struct output_type {
   const char* sound_text;                 // the progress caption's words for the sound; none: the type has no sound
   std::FILE* Coutputwriter::*sound_file;  // where the sound sink writes; none: the container takes it itself
   const mpeg_profile* mpeg;               // MPEG types only
+  OUTPUT_FILE file;
+  type_dialog dialog;
 };
 
 // The row of an OUTMODE value; none for a value that is no output type.
 const output_type* output_type_of(int mode);
+
+// The rows in the dialogs' type lists' order (FLV, AVI, MP4, GIF, SWF, 3GP,
+// VCD, SVCD, DVD, MPEG-1, MPEG-2): the list row of a mode (-1: none) and
+// the row at a list row (clamped to the rows).
+int output_type_count();
+int output_type_row(int mode);
+const output_type& output_type_at(int row);
 
 // The picture path (0, 1 or 2) that the settings choose within a row.
 int output_picture_path(const output_type& type, int swf_mode, int video_codec);

@@ -5,6 +5,7 @@
 #include "engine/fine_extract.h"
 #include "engine/output_globals.h"
 #include "engine/output_params.h"
+#include "engine/output_types.h"
 #include "outputui/output_param_dlg.h"
 #include "outputui/progress_dlg.h"
 #include "project/project_tables.h"
@@ -141,7 +142,7 @@ BOOL Cconvertdialog::OnInitDialog() {
   status_line.fill_style = 21;
 
   style_choice_combo(type_list, g_ui_color);
-  for (const char* text : CONVERT_TYPE_TEXTS) type_list.add_item(text);
+  for (int row = 0; row < output_type_count(); ++row) type_list.add_item(convert_type_text(row));
   type_list.SetCurSel(type_row_of_mode(g_output_mode));
   range_start = range_end = 0;
   output_type = selected_row();

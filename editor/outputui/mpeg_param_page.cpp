@@ -83,8 +83,7 @@ void Cmpegparampage::refresh() {
 }
 
 void Cmpegparampage::show_type_size(int type_row) {
-  const int mode = mode_of_type_row(type_row);
-  const bool free_size = mode == OUTMODE_MPEG1 || mode == OUTMODE_MPEG2 || mode < OUTMODE_VCD;
+  const bool free_size = !fixed_mpeg_size(type_row);
   enable(IDC_MPEG_PAGE_SIZE_MODE, free_size);
   enable(IDC_MPEG_PAGE_ASPECT, free_size && p.mpeg_size_mode == 1);
   enable(IDC_MPEG_PAGE_WIDTH, free_size && p.mpeg_size_mode == 1);

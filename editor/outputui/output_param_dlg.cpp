@@ -64,8 +64,9 @@ BOOL Coutputparamdialog::OnInitDialog() {
   Cskindialog::OnInitDialog();
   set_background_bitmap(IDB_SKIN_BACKGROUND);
   params = output_params::from_settings();
-  for (const char* text : OUTPUT_TYPE_TEXTS)
-    ::SendDlgItemMessageA(m_hWnd, IDC_OUTPUT_PARAM_TYPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  for (int row = 0; row < output_type_count(); ++row)
+    ::SendDlgItemMessageA(m_hWnd, IDC_OUTPUT_PARAM_TYPE, CB_ADDSTRING, 0,
+                          reinterpret_cast<LPARAM>(output_type_text(row)));
   ::SendDlgItemMessageA(m_hWnd, IDC_OUTPUT_PARAM_TYPE, CB_SETCURSEL, static_cast<WPARAM>(params.type_row), 0);
   choose_type_row(params, params.type_row);
   // One width for every tab, room for the longest title as the tabs draw it.

@@ -73,9 +73,9 @@ void Cvideoparampage::refresh() {
 }
 
 void Cvideoparampage::on_codec() {
-  if (filling_ || !codec_list_of(p.type_row).enabled) return;
-  const int mode = mode_of_type_row(p.type_row);
-  if (mode == OUTMODE_SWF) {
+  const codec_list codecs = codec_list_of(p.type_row);
+  if (filling_ || !codecs.enabled) return;
+  if (codecs.picks_h263_path) {
     p.swf_mode = 0;
     return;
   }

@@ -55,8 +55,6 @@ enum OUTMODE : std::int32_t {
   OUTMODE_MPEG1 = 13,
   OUTMODE_MPEG2 = 14,
 };
-// The output-type lists hold eleven rows: rows 6 to 10 are the MPEG types.
-constexpr OUTMODE outmode_of_row(int row) { return static_cast<OUTMODE>(row <= 5 ? row : row + 4); }
 
 enum VCODEC : std::int32_t {
   VCODEC_H263 = 0,

@@ -211,9 +211,15 @@ public:
   void hover_row(int row, int frame);
 
   // ---- the parameter dialogs' reports (video_edit_reports.cpp) ----
+  // One row per EDITACT action, run with the report code of the dialog.
   void on_dialog_report(int code, int action);
   // Closes the reporting dialog of `which` and forgets its preview targets.
   void close_reporting_dialog(int which);
+  void play_report(int code);
+  void add_report(int code);
+  void modify_report(int code);
+  // Ends the report's dialog: its rows can be edited again.
+  void end_report(int code);
 
   video_edit_worker worker;
   panel_playback playback;

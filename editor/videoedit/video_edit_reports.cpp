@@ -7,6 +7,7 @@
 #include "videoedit/video_edit_dlg.h"
 
 #include "shared/command_codes.h"
+#include "shared/command_dispatch.h"
 #include "project/window_globals.h"
 #include "videoedit/effect_list_ops.h"
 #include "videoedit/effect_reports.h"
@@ -38,69 +39,76 @@ void Cvideoeditdlg::close_reporting_dialog(int which) {
 }
 
 void Cvideoeditdlg::on_dialog_report(int code, int action) {
-  const int which = effect_report_dialog(code);
-  effect_editor_link* d = editor_of(which).get();
-  switch (action) {
-    case EDITACT_PLAY: {
-      if (d == nullptr) return;
-      free_preview_extra();
-      effect_preview_fill(code, true, d->handover(), preview_effect);
-      preview_surface = d->page_window();
-      position_target = d->range_view_window();
-      state_target = d->window();
-      start_playback();
-      return;
+  using D = Cvideoeditdlg;
+  static constexpr command_row<D> REPORTS[] = {
+      {UINT(EDITACT_PLAY), [](D& w, UINT, LPARAM report) { w.play_report(int(report)); }},
+      {UINT(EDITACT_STOP), [](D&, UINT, LPARAM) { g_playing = 0; }},
+      {UINT(EDITACT_ADD), [](D& w, UINT, LPARAM report) { w.add_report(int(report)); }},
+      {UINT(EDITACT_MODIFY), [](D& w, UINT, LPARAM report) { w.modify_report(int(report)); }},
+      {UINT(EDITACT_CLOSE), [](D& w, UINT, LPARAM report) { w.end_report(int(report)); }},
+  };
+  dispatch_choice(REPORTS, *this, action, code, false);
+}
+
+void Cvideoeditdlg::end_report(int code) {
+  close_reporting_dialog(effect_report_dialog(code));
+  set_rows_mode(FXRANGE_MODE_FIXED);
+}
+
+void Cvideoeditdlg::play_report(int code) {
+  effect_editor_link* d = editor_of(effect_report_dialog(code)).get();
+  if (d == nullptr) return;
+  free_preview_extra();
+  effect_preview_fill(code, true, d->handover(), preview_effect);
+  preview_surface = d->page_window();
+  position_target = d->range_view_window();
+  state_target = d->window();
+  start_playback();
+}
+
+void Cvideoeditdlg::add_report(int code) {
+  effect_editor_link* d = editor_of(effect_report_dialog(code)).get();
+  if (d == nullptr) return end_report(code);
+  g_playing = 0;
+  stop_playback();
+  effect_preview_fill(code, false, d->handover(), preview_effect);
+  const veffect_rec record = effect_record_to_store(code, preview_effect, nullptr);
+  int row = -1;
+  {
+    auto lock = hold_lists();
+    row = video_edit_add(data, record, picture_width, picture_height);
+  }
+  end_report(code);
+  if (row < 0) {
+    if (video_edit_list_full(data)) MessageBoxA(m_hWnd, VIDEO_EDIT_FULL_TEXT, VIDEO_EDIT_FULL_CAPTION, MB_OK);
+    return;
+  }
+  refresh_results(row);
+  rebuild_rows();
+  if (code == EFFECT_REPORT_SECOND_VIDEO) renew_overlay_frames(*this);
+  timeline->relayout();
+  move_rows();
+}
+
+// An unconfirmed change only ends the dialog.
+void Cvideoeditdlg::modify_report(int code) {
+  effect_editor_link* d = editor_of(effect_report_dialog(code)).get();
+  if (d != nullptr && d->confirmed()) {
+    const int t = d->range_source_index();
+    g_playing = 0;
+    stop_playback();
+    effect_preview_fill(code, false, d->handover(), preview_effect);
+    int changed = -1;
+    {
+      auto lock = hold_lists();
+      changed = video_edit_modify(data, t, code, preview_effect, picture_width, picture_height);
     }
-    case EDITACT_STOP: g_playing = 0; return;
-    case EDITACT_CLOSE: break;
-    case EDITACT_ADD: {
-      if (d == nullptr) break;
-      g_playing = 0;
-      stop_playback();
-      effect_preview_fill(code, false, d->handover(), preview_effect);
-      const veffect_rec record = effect_record_to_store(code, preview_effect, nullptr);
-      int row = -1;
-      {
-        auto lock = hold_lists();
-        row = video_edit_add(data, record, picture_width, picture_height);
-      }
-      close_reporting_dialog(which);
-      set_rows_mode(FXRANGE_MODE_FIXED);
-      if (row < 0) {
-        if (video_edit_list_full(data)) MessageBoxA(m_hWnd, VIDEO_EDIT_FULL_TEXT, VIDEO_EDIT_FULL_CAPTION, MB_OK);
-        return;
-      }
-      refresh_results(row);
+    if (changed >= 0) {
+      refresh_results(changed);
+      // The row's caption follows a changed kind (a rectangle filled, a picture now a background).
       rebuild_rows();
       if (code == EFFECT_REPORT_SECOND_VIDEO) renew_overlay_frames(*this);
-      timeline->relayout();
-      move_rows();
-      return;
     }
-    case EDITACT_MODIFY: {
-      if (d == nullptr) break;
-      if (d->confirmed()) {
-        const int t = d->range_source_index();
-        g_playing = 0;
-        stop_playback();
-        effect_preview_fill(code, false, d->handover(), preview_effect);
-        int changed = -1;
-        {
-          auto lock = hold_lists();
-          changed = video_edit_modify(data, t, code, preview_effect, picture_width, picture_height);
-        }
-        if (changed >= 0) {
-          refresh_results(changed);
-          // The row's caption follows a changed kind (a rectangle filled, a picture now a background).
-          rebuild_rows();
-          if (code == EFFECT_REPORT_SECOND_VIDEO) renew_overlay_frames(*this);
-        }
-      }
-      break;
-    }
-    default: return;
   }
-  // Close and an unconfirmed change only end the dialog; so do add and change.
-  close_reporting_dialog(which);
-  set_rows_mode(FXRANGE_MODE_FIXED);
+  end_report(code);
 }

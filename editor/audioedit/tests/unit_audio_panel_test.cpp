@@ -680,4 +680,57 @@ TEST_F(UnitAudioPanel, TheEditButtonOpensTheAudioEditingWindowOnTheUnitAndItsCon
   });
 }
 
+// Each report of the volume dialog, sent while it is open to change the
+// unit's volume effect (its left level moved from 26 to 16): what the
+// panel then does. A row swapped or dropped in the panel's report table
+// gives another outcome.
+TEST_F(UnitAudioPanel, EachDialogReportDoesItsOwnStep) {
+  struct report_case {
+    LPARAM act;
+    const char* name;
+    bool still_open;  // the dialog stays
+    int count;        // the unit's effects afterwards
+    int level;        // the first effect's left level afterwards
+    bool previews;    // a preview ran
+  };
+  const report_case CASES[] = {
+      {EDITACT_PLAY, "play", true, 1, 26, true},     {EDITACT_STOP, "stop", true, 1, 26, false},
+      {EDITACT_ADD, "add", false, 2, 26, false},     {EDITACT_MODIFY, "modify", false, 1, 16, false},
+      {EDITACT_CLOSE, "close", false, 1, 26, false},
+  };
+  for (const report_case& c : CASES) {
+    SCOPED_TRACE(c.name);
+    on_the_unit([&](Cmaindialog&, Cunitaudiopanel& p) {
+      unit_rec& unit = g_unit_table[0];
+      add_from_menu(p, IDC_UNIT_AUDIO_ADD_VOLUME, VOLUME_MENU_VOLUME);
+      ASSERT_NE(p.volume_dlg, nullptr);
+      step(p.volume_dlg->first_slider, 6);
+      ui_test::click_control(p.volume_dlg->m_hWnd, IDC_VOLUME_CONFIRM);
+      ASSERT_EQ(unit.aeffect_count, 1);
+      ASSERT_EQ(unit.aeffects[0].p1, 26);
+      click_row(p.effect_list, 0);
+      ui_test::click_control(p.m_hWnd, IDC_UNIT_AUDIO_MODIFY);
+      ASSERT_NE(p.volume_dlg, nullptr);
+      EXPECT_EQ(step(p.volume_dlg->first_slider, -10), 16);
+      const std::size_t heard = waveout_test::played().size();
+      // As the dialog's confirm leaves it: its values taken, ready to store.
+      p.volume_dlg->param1 = 16;
+      p.volume_dlg->ready = 1;
+      // A stop ends a preview: one is marked running for it to end.
+      if (c.act == EDITACT_STOP) g_playing = 1;
+
+      ::SendMessageA(p.m_hWnd, WM_EDITCMD, CMD_EDIT_SHAPE_DIALOG, c.act);
+      if (c.act == EDITACT_STOP) EXPECT_EQ(g_playing, 0);
+      if (c.previews) EXPECT_TRUE(ui_test::pump_until([&] { return waveout_test::played().size() > heard; }, 60000));
+      ASSERT_TRUE(preview_ended(p));
+      EXPECT_EQ(p.volume_dlg != nullptr, c.still_open);
+      ASSERT_EQ(unit.aeffect_count, c.count);
+      EXPECT_EQ(unit.aeffects[0].p1, c.level);
+      EXPECT_EQ(waveout_test::played().size() > heard, c.previews);
+      if (p.volume_dlg != nullptr) ::SendMessageA(p.m_hWnd, WM_EDITCMD, CMD_EDIT_SHAPE_DIALOG, EDITACT_CLOSE);
+      EXPECT_EQ(p.volume_dlg, nullptr);
+    });
+  }
+}
+
 }  // namespace

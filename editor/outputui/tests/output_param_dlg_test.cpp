@@ -5,7 +5,10 @@
 #include "outputui/output_param_dlg.h"
 
 #include "shared/resource.h"
+#include "engine/convert_model.h"
 #include "engine/output_globals.h"
+#include "engine/output_params.h"
+#include "engine/output_types.h"
 #include "project/project_tables.h"
 #include "project/settings_file.h"
 
@@ -17,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -94,6 +99,57 @@ TEST(OutputParams, H263ContainersKeepTheFourH263Sizes) {
   EXPECT_EQ(codec_list_of(5).entries.size(), 1u) << "3GP: H.263 alone, however often chosen";
   EXPECT_FALSE(codec_list_of(0).enabled);
   EXPECT_TRUE(codec_list_of(4).enabled);
+}
+
+// Each row of the type lists as the dialogs show it and what choosing it
+// does: a row swapped, dropped or given another type's rules fails here.
+TEST(OutputParams, EachTypeRowShowsAndChoosesAsItsType) {
+  struct row_case {
+    OUTMODE mode;
+    const char* params_text;
+    const char* convert_text;
+    std::size_t codecs;
+    bool enabled, picks_h263_path, resets_swf_mode, resets_codec, fixed_size;
+  };
+  const row_case CASES[] = {
+      {OUTMODE_FLV, "编辑输出FLV文件", "转换输出FLV文件", 1, false, false, true, false, false},
+      {OUTMODE_AVI, "编辑输出AVI文件", "转换输出AVI文件", 3, true, false, false, false, false},
+      {OUTMODE_MP4, "编辑输出MP4文件", "转换输出MP4文件", 3, true, false, false, false, false},
+      {OUTMODE_GIF, "编辑输出GIF文件", "转换输出GIF文件", 1, false, false, false, true, false},
+      {OUTMODE_SWF, "编辑输出SWF文件", "转换输出SWF文件", 1, true, true, true, false, false},
+      {OUTMODE_3GP, "编辑输出3GP文件", "转换输出3GP文件", 1, false, false, true, true, false},
+      {OUTMODE_VCD, "输出VCD多媒体", "转换输出VCD多媒体", 1, false, false, false, false, true},
+      {OUTMODE_SVCD, "输出SVCD多媒体", "转换输出SVCD多媒体", 1, false, false, false, false, true},
+      {OUTMODE_DVD, "输出DVD多媒体", "转换输出DVD多媒体", 1, false, false, false, false, true},
+      {OUTMODE_MPEG1, "输出MPEG1多媒体", "转换输出MPEG1多媒体", 1, false, false, false, false, false},
+      {OUTMODE_MPEG2, "输出MPEG2多媒体", "转换输出MPEG2多媒体", 1, false, false, false, false, false},
+  };
+  ASSERT_EQ(output_type_count(), int(std::size(CASES)));
+  for (int row = 0; row < int(std::size(CASES)); ++row) {
+    const row_case& c = CASES[row];
+    SCOPED_TRACE(c.params_text);
+    EXPECT_EQ(mode_of_type_row(row), c.mode);
+    EXPECT_EQ(type_row_of_mode(c.mode), row);
+    EXPECT_STREQ(output_type_text(row), c.params_text);
+    EXPECT_STREQ(convert_type_text(row), c.convert_text);
+    const codec_list codecs = codec_list_of(row);
+    EXPECT_EQ(codecs.entries.size(), c.codecs);
+    EXPECT_EQ(codecs.enabled, c.enabled);
+    EXPECT_EQ(codecs.picks_h263_path, c.picks_h263_path);
+    output_params p;
+    p.swf_mode = 1;
+    p.video_codec = VCODEC_H264;
+    choose_type_row(p, row);
+    EXPECT_EQ(p.type_row, row);
+    EXPECT_EQ(p.swf_mode == 0, c.resets_swf_mode);
+    EXPECT_EQ(p.video_codec == 0, c.resets_codec);
+    EXPECT_EQ(fixed_mpeg_size(row), c.fixed_size);
+    if (c.fixed_size) EXPECT_EQ(mpeg_type_size_text(row, p), std::string(output_type_of(c.mode)->name) + "视频大小");
+  }
+  // Past the list's ends: its first and last rows.
+  EXPECT_EQ(mode_of_type_row(-1), OUTMODE_FLV);
+  EXPECT_EQ(mode_of_type_row(11), OUTMODE_MPEG2);
+  EXPECT_EQ(type_row_of_mode(7), 0) << "no type";
 }
 
 TEST_F(OutputParamDialog, ConfirmingMpegTypesForcesTheirSoundAndSize) {

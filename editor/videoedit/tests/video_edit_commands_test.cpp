@@ -339,6 +339,58 @@ TEST_F(VideoEditCommands, AnUnconfirmedChangeOnlyClosesItsDialogAndAFullListRefu
   });
 }
 
+// Each report of the shape dialog, sent while it is open to change the
+// rectangle with a wider line and its values confirmed: what the window
+// then does. A row swapped or dropped in the window's report table gives
+// another outcome.
+TEST_F(VideoEditCommands, EachDialogReportDoesItsOwnStep) {
+  struct report_case {
+    LPARAM act;
+    const char* name;
+    bool still_open;  // the dialog stays
+    int count;        // the working list's effects afterwards
+    bool stored;      // a rectangle with the wider line is in the list
+    bool previews;    // the dialog's page became the preview's surface
+  };
+  const report_case CASES[] = {
+      {EDITACT_PLAY, "play", true, 3, false, true},     {EDITACT_STOP, "stop", true, 3, false, false},
+      {EDITACT_ADD, "add", false, 4, true, false},      {EDITACT_MODIFY, "modify", false, 3, true, false},
+      {EDITACT_CLOSE, "close", false, 3, false, false},
+  };
+  for (const report_case& c : CASES) {
+    SCOPED_TRACE(c.name);
+    Cvideoeditdlg w;
+    open(w);
+    ui_test::run_modal(w, [&] {
+      ASSERT_EQ(w.open_result, VIDEO_EDIT_OPEN_OK);
+      timeline_menu(w, 2, {MENU_MODIFY});
+      ASSERT_NE(w.shape_dlg, nullptr);
+      auto* link = dynamic_cast<fxedit_link*>(w.shape_dlg.get());
+      ASSERT_NE(link, nullptr);
+      ASSERT_NE(w.data.working[2].param1, 5);
+      choose(w.shape_dlg->window(), IDC_SHAPE_WIDTH, 2);
+      link->dialog()->confirmed = 1;
+      // A stop ends a preview: one is marked running for it to end.
+      if (c.act == EDITACT_STOP) g_playing = 1;
+
+      ::SendMessageA(w.m_hWnd, WM_EDITCMD, EFFECT_REPORT_SHAPE, c.act);
+      if (c.act == EDITACT_STOP) EXPECT_EQ(g_playing, 0);
+      EXPECT_EQ(w.preview_surface != nullptr, c.previews);
+      w.stop_playback();
+      ui_test::pump();
+      EXPECT_EQ(w.shape_dlg != nullptr, c.still_open);
+      EXPECT_EQ(w.data.working.size(), c.count);
+      bool stored = false;
+      for (int i = 0; i < w.data.working.size(); ++i)
+        stored |= w.data.working[i].kind == VEFFECT_RECTANGLE && w.data.working[i].param1 == 5;
+      EXPECT_EQ(stored, c.stored);
+      if (w.shape_dlg != nullptr) ::SendMessageA(w.m_hWnd, WM_EDITCMD, EFFECT_REPORT_SHAPE, EDITACT_CLOSE);
+      EXPECT_EQ(w.shape_dlg, nullptr);
+      ui_test::click_control(w.m_hWnd, IDC_VIDEO_EDIT_CANCEL);
+    });
+  }
+}
+
 TEST_F(VideoEditCommands, ATextOverlayIsPlayedFromItsDialogAddedAndReopenedWithItsPicture) {
   Cvideoeditdlg w;
   open(w);
