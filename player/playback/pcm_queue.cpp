@@ -36,11 +36,13 @@ unsigned char* g_blocks = nullptr;  // headers, then the data blocks
 std::atomic<int> g_free_count{0};
 int g_current = 0;
 // Bytes handed to pcm_queue_write and bytes sent in blocks, since the open.
-std::int64_t g_written = 0;
-std::int64_t g_sent = 0;
+// The writer counts them; the clocks and the main window read them from
+// their own threads.
+std::atomic<std::int64_t> g_written{0};
+std::atomic<std::int64_t> g_sent{0};
 std::function<void()> g_while_waiting;
 std::atomic<bool> g_device_paused{false};
-int g_bytes_per_second = 0;
+std::atomic<int> g_bytes_per_second{0};
 CRITICAL_SECTION g_free_lock;
 bool g_fail_next_allocation = false;
 
@@ -251,7 +253,7 @@ void pcm_queue_abort() {
 }
 
 std::int64_t pcm_queue_written() { return g_written; }
-int pcm_queue_bytes_per_second() { return g_device != nullptr ? g_bytes_per_second : 0; }
+int pcm_queue_bytes_per_second() { return g_device != nullptr ? g_bytes_per_second.load() : 0; }
 std::int64_t pcm_queue_sent() { return g_sent; }
 
 std::int64_t pcm_queue_heard() {
@@ -262,8 +264,9 @@ std::int64_t pcm_queue_heard() {
   if (waveOutGetPosition(device, &t, sizeof t) != MMSYSERR_NOERROR) return 0;
   // The device counts in 32 bits: the queue's own count gives the high part.
   const std::int64_t wrap = std::int64_t(1) << 32;
-  std::int64_t heard = (g_sent & ~(wrap - 1)) | std::int64_t(t.u.cb);
-  if (heard > g_sent) heard -= wrap;
+  const std::int64_t sent = g_sent.load();
+  std::int64_t heard = (sent & ~(wrap - 1)) | std::int64_t(t.u.cb);
+  if (heard > sent) heard -= wrap;
   return std::max<std::int64_t>(heard, 0);
 }
 
