@@ -7,6 +7,8 @@
 # program runs without an X server and its X tests skip.
 #
 #   under_window_manager.sh <program> [arguments...]
+#
+# The screen is 800x600 at 24 bits, or ZARV_TEST_SCREEN (as 1600x1000x24).
 for tool in xvfb-run Xvfb openbox xprop; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "$tool is missing (see scripts/packages.txt): the tests under a window manager skip"
@@ -14,7 +16,7 @@ for tool in xvfb-run Xvfb openbox xprop; do
   fi
 done
 if [ -z "${ZARV_UNDER_WM_INSIDE:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 800x600x24" env ZARV_UNDER_WM_INSIDE=1 sh "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 ${ZARV_TEST_SCREEN:-800x600x24}" env ZARV_UNDER_WM_INSIDE=1 sh "$0" "$@"
 fi
 
 # ---- inside the X server --------------------------------------------------------------
