@@ -8,6 +8,7 @@
 #include "playback/pcm_queue.h"
 #include "playback/picture_clock.h"
 #include "shared/playback_state.h"
+#include "shared/status_texts.h"
 #include "zarvtest/tools.h"
 
 #include <gtest/gtest.h>
@@ -107,17 +108,22 @@ void expect_in_step(const std::vector<std::pair<long, std::int64_t>>& shown, con
 // when the device has played up to it: not when the engine reads that far
 // ahead of the sound. Within two frames early; late by at most a few
 // blocks of the queue (the engine reports as it reads on).
-void expect_display_follows_the_sound(const harness& h, int bytes_per_second) {
-  const std::vector<int>& seconds = h.positions();
-  const std::vector<std::int64_t>& heard = h.positions_heard();
+// `seconds[k]` was shown when the device had played `heard[k]` bytes.
+void expect_seconds_follow_the_sound(const std::vector<int>& seconds, const std::vector<std::int64_t>& heard,
+                                     int bytes_per_second) {
   ASSERT_EQ(seconds.size(), heard.size());
   for (std::size_t k = 0; k < seconds.size(); ++k) {
     if (seconds[k] <= 0) continue;
     const double early = seconds[k] - double(heard[k]) / bytes_per_second;
     EXPECT_LT(early, 0.080) << "second " << seconds[k] << " shown " << early * 1000 << " ms before it was heard";
-    if (DECODING_KEEPS_UP)
+    if (DECODING_KEEPS_UP) {
       EXPECT_GT(early, -0.250) << "second " << seconds[k] << " shown " << -early * 1000 << " ms after it was heard";
+    }
   }
+}
+
+void expect_display_follows_the_sound(const harness& h, int bytes_per_second) {
+  expect_seconds_follow_the_sound(h.positions(), h.positions_heard(), bytes_per_second);
 }
 
 // The main window's pause (the device paused too) for a moment, with a seek
@@ -263,6 +269,36 @@ TEST_P(MpegPictureClock, EachFlashIsShownWithItsBeepAfterAPauseAndASeek) {
     EXPECT_EQ(g_seek_request.load(), 0u) << "the seek was served";
     expect_in_step(shown, beep_starts(h.played(), 2), {3000, 9000}, BYTES_PER_SECOND);
   }
+}
+
+// The MPEG engine keeps the position in file bytes, and the main window's
+// timer shows its share of the playing time: read here as the timer does,
+// each new second with what the device had played then.
+TEST_P(MpegPictureClock, TheTimeDisplayFollowsTheSound) {
+  const mpeg_sync_case& c = GetParam();
+  const std::string path =
+      engine_test::make_media(std::string("sync_") + c.name + ".mpg", sync_sources(48000, 2, 10) + c.codecs);
+  ASSERT_FALSE(path.empty());
+  harness h(2.0);
+  ASSERT_EQ(h.select(path), 0);
+  std::vector<int> seconds;
+  std::vector<std::int64_t> heard;
+  h.start(mpeg_play_thread);
+  EXPECT_TRUE(h.pump_until(
+      [&] {
+        if (g_play_running != 1) return true;
+        const int second = play_position_seconds(g_play_pos, g_play_length, g_play_seconds);
+        if (seconds.empty() || seconds.back() != second) {
+          seconds.push_back(second);
+          heard.push_back(pcm_queue_heard());
+        }
+        return false;
+      },
+      60000));
+  EXPECT_TRUE(h.wait_end());
+  ASSERT_FALSE(seconds.empty());
+  EXPECT_GE(*std::max_element(seconds.begin(), seconds.end()), 8) << "the display counted on";
+  expect_seconds_follow_the_sound(seconds, heard, 48000 * 4);
 }
 
 // Half a minute on: the pictures have not drifted from the sound.
