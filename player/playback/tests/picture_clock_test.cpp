@@ -239,67 +239,71 @@ protected:
     std::lock_guard lock(mutex);
     return shown;
   }
+
+  // From the start, paused between two flashes, and (`seek`) sought past
+  // the second.
+  void flashes_with_their_beeps(const mpeg_sync_case& c, bool seek) {
+    const std::string path =
+        engine_test::make_media(std::string("sync_") + c.name + ".mpg", sync_sources(48000, 2, 10) + c.codecs);
+    ASSERT_FALSE(path.empty());
+    constexpr int BYTES_PER_SECOND = 48000 * 4;
+    {
+      SCOPED_TRACE("from the start");
+      harness h(2.0);
+      ASSERT_EQ(h.select(path), 0);
+      const auto shown = play(h, 0, nullptr);
+      expect_in_step(shown, beep_starts(h.played(), 2), {3000, 6000, 9000}, BYTES_PER_SECOND);
+    }
+    {
+      SCOPED_TRACE("paused between two flashes and resumed");
+      harness h(2.0);
+      ASSERT_EQ(h.select(path), 0);
+      const auto shown = play(h, 4000, [&] { pause_a_moment(h, 0); });
+      expect_in_step(shown, beep_starts(h.played(), 2), {3000, 6000, 9000}, BYTES_PER_SECOND);
+    }
+    if (seek) {
+      SCOPED_TRACE("sought past the second flash");
+      harness h(2.0);
+      ASSERT_EQ(h.select(path), 0);
+      const auto shown = play(h, 3500, [&] { pause_a_moment(h, g_play_length.load() / 10 * 7); });
+      EXPECT_EQ(g_seek_request.load(), 0u) << "the seek was served";
+      expect_in_step(shown, beep_starts(h.played(), 2), {3000, 9000}, BYTES_PER_SECOND);
+    }
+  }
+
+  // The MPEG engine keeps the position in file bytes, and the main window's
+  // timer shows its share of the playing time: read here as the timer does,
+  // each new second with what the device had played then.
+  void display_follows_the_sound(const mpeg_sync_case& c) {
+    const std::string path =
+        engine_test::make_media(std::string("sync_") + c.name + ".mpg", sync_sources(48000, 2, 10) + c.codecs);
+    ASSERT_FALSE(path.empty());
+    harness h(2.0);
+    ASSERT_EQ(h.select(path), 0);
+    std::vector<int> seconds;
+    std::vector<std::int64_t> heard;
+    h.start(mpeg_play_thread);
+    EXPECT_TRUE(h.pump_until(
+        [&] {
+          if (g_play_running != 1) return true;
+          const int second = play_position_seconds(g_play_pos, g_play_length, g_play_seconds);
+          if (seconds.empty() || seconds.back() != second) {
+            seconds.push_back(second);
+            heard.push_back(pcm_queue_heard());
+          }
+          return false;
+        },
+        60000));
+    EXPECT_TRUE(h.wait_end());
+    ASSERT_FALSE(seconds.empty());
+    EXPECT_GE(*std::max_element(seconds.begin(), seconds.end()), 8) << "the display counted on";
+    expect_seconds_follow_the_sound(seconds, heard, 48000 * 4);
+  }
 };
 
-TEST_P(MpegPictureClock, EachFlashIsShownWithItsBeepAfterAPauseAndASeek) {
-  const mpeg_sync_case& c = GetParam();
-  const std::string path =
-      engine_test::make_media(std::string("sync_") + c.name + ".mpg", sync_sources(48000, 2, 10) + c.codecs);
-  ASSERT_FALSE(path.empty());
-  constexpr int BYTES_PER_SECOND = 48000 * 4;
-  {
-    SCOPED_TRACE("from the start");
-    harness h(2.0);
-    ASSERT_EQ(h.select(path), 0);
-    const auto shown = play(h, 0, nullptr);
-    expect_in_step(shown, beep_starts(h.played(), 2), {3000, 6000, 9000}, BYTES_PER_SECOND);
-  }
-  {
-    SCOPED_TRACE("paused between two flashes and resumed");
-    harness h(2.0);
-    ASSERT_EQ(h.select(path), 0);
-    const auto shown = play(h, 4000, [&] { pause_a_moment(h, 0); });
-    expect_in_step(shown, beep_starts(h.played(), 2), {3000, 6000, 9000}, BYTES_PER_SECOND);
-  }
-  {
-    SCOPED_TRACE("sought past the second flash");
-    harness h(2.0);
-    ASSERT_EQ(h.select(path), 0);
-    const auto shown = play(h, 3500, [&] { pause_a_moment(h, g_play_length.load() / 10 * 7); });
-    EXPECT_EQ(g_seek_request.load(), 0u) << "the seek was served";
-    expect_in_step(shown, beep_starts(h.played(), 2), {3000, 9000}, BYTES_PER_SECOND);
-  }
-}
+TEST_P(MpegPictureClock, EachFlashIsShownWithItsBeepAfterAPauseAndASeek) { flashes_with_their_beeps(GetParam(), true); }
 
-// The MPEG engine keeps the position in file bytes, and the main window's
-// timer shows its share of the playing time: read here as the timer does,
-// each new second with what the device had played then.
-TEST_P(MpegPictureClock, TheTimeDisplayFollowsTheSound) {
-  const mpeg_sync_case& c = GetParam();
-  const std::string path =
-      engine_test::make_media(std::string("sync_") + c.name + ".mpg", sync_sources(48000, 2, 10) + c.codecs);
-  ASSERT_FALSE(path.empty());
-  harness h(2.0);
-  ASSERT_EQ(h.select(path), 0);
-  std::vector<int> seconds;
-  std::vector<std::int64_t> heard;
-  h.start(mpeg_play_thread);
-  EXPECT_TRUE(h.pump_until(
-      [&] {
-        if (g_play_running != 1) return true;
-        const int second = play_position_seconds(g_play_pos, g_play_length, g_play_seconds);
-        if (seconds.empty() || seconds.back() != second) {
-          seconds.push_back(second);
-          heard.push_back(pcm_queue_heard());
-        }
-        return false;
-      },
-      60000));
-  EXPECT_TRUE(h.wait_end());
-  ASSERT_FALSE(seconds.empty());
-  EXPECT_GE(*std::max_element(seconds.begin(), seconds.end()), 8) << "the display counted on";
-  expect_seconds_follow_the_sound(seconds, heard, 48000 * 4);
-}
+TEST_P(MpegPictureClock, TheTimeDisplayFollowsTheSound) { display_follows_the_sound(GetParam()); }
 
 // Half a minute on: the pictures have not drifted from the sound.
 TEST_P(MpegPictureClock, HalfAMinute) {
@@ -317,6 +321,21 @@ INSTANTIATE_TEST_SUITE_P(Streams, MpegPictureClock,
                          ::testing::Values(mpeg_sync_case{"mpeg1_ps", "-c:v mpeg1video -c:a mp2 -f mpeg"},
                                            mpeg_sync_case{"mpeg2_ps", "-c:v mpeg2video -c:a mp2 -f vob"},
                                            mpeg_sync_case{"mpeg2_ts", "-c:v mpeg2video -c:a mp2 -f mpegts"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// AC-3 sound in a program stream (the decoder's sound is always two
+// channels): its frames carry their packets' time stamps as MP2 frames do,
+// so the pictures are held for it too, and the time display follows it.
+class MpegAc3PictureClock : public MpegPictureClock {};
+
+// Not after a seek: the sound from the sought place misses its beep today.
+TEST_P(MpegAc3PictureClock, EachFlashIsShownWithItsBeepAfterAPause) { flashes_with_their_beeps(GetParam(), false); }
+
+TEST_P(MpegAc3PictureClock, TheTimeDisplayFollowsTheSound) { display_follows_the_sound(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Streams, MpegAc3PictureClock,
+                         ::testing::Values(mpeg_sync_case{"vob_ac3", "-c:v mpeg2video -c:a ac3 -f vob"},
+                                           mpeg_sync_case{"vob_ac3_448k", "-c:v mpeg2video -c:a ac3 -b:a 448k -f vob"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(PictureClock, EachFlashIsShownWithItsBeep) {
