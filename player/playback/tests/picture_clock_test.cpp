@@ -272,29 +272,31 @@ protected:
   }
 
   // The MPEG engine keeps the position in file bytes, and the main window's
-  // timer shows its share of the playing time: read here as the timer does,
-  // each new second with what the device had played then.
+  // timer shows its share of the playing time: read as the timer does at
+  // each picture shown (on the engine's thread, which alone may ask the
+  // queue what it has played), each new second with what the device had
+  // played then.
   void display_follows_the_sound(const mpeg_sync_case& c) {
     const std::string path =
         engine_test::make_media(std::string("sync_") + c.name + ".mpg", sync_sources(48000, 2, 10) + c.codecs);
     ASSERT_FALSE(path.empty());
     harness h(2.0);
     ASSERT_EQ(h.select(path), 0);
+    std::mutex mutex;
     std::vector<int> seconds;
     std::vector<std::int64_t> heard;
+    picture_clock_test::on_shown([&](long) {
+      const int second = play_position_seconds(g_play_pos, g_play_length, g_play_seconds);
+      std::lock_guard lock(mutex);
+      if (seconds.empty() || seconds.back() != second) {
+        seconds.push_back(second);
+        heard.push_back(pcm_queue_heard());
+      }
+    });
     h.start(mpeg_play_thread);
-    EXPECT_TRUE(h.pump_until(
-        [&] {
-          if (g_play_running != 1) return true;
-          const int second = play_position_seconds(g_play_pos, g_play_length, g_play_seconds);
-          if (seconds.empty() || seconds.back() != second) {
-            seconds.push_back(second);
-            heard.push_back(pcm_queue_heard());
-          }
-          return false;
-        },
-        60000));
     EXPECT_TRUE(h.wait_end());
+    picture_clock_test::on_shown(nullptr);
+    std::lock_guard lock(mutex);
     ASSERT_FALSE(seconds.empty());
     EXPECT_GE(*std::max_element(seconds.begin(), seconds.end()), 8) << "the display counted on";
     expect_seconds_follow_the_sound(seconds, heard, 48000 * 4);
