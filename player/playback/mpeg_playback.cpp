@@ -4,7 +4,8 @@
 // through the sound effects to the PCM output queue. Each picture waits in
 // the library until the device has played the sound of its time stamp. The
 // seek slider counts file bytes; the main window's timer reports the
-// position.
+// position, which follows the sound the device has played (not the read,
+// a queue ahead of it).
 #include "engines.h"
 
 #include "shared/player_bindings.h"
@@ -75,6 +76,32 @@ WAVEFORMATEX sound_format() {
 // library's pictures are shown by it (one engine plays at a time).
 sound_clock g_sound_clock;
 
+// The sound time of the file's start (its first time-stamped sound, when
+// it came before any repositioning; -1 before it), and the file position
+// of the last repositioning, shown until the sound from there is heard.
+long g_start_ms = -1;
+bool g_from_start = true;
+long g_repositioned_at = 0;
+long g_read_at = 0;
+
+// `g_play_pos` for the time display and the seek bar: the file byte whose
+// share of the playing time the device has played up to. Without time
+// stamps (or a known playing time), the read position.
+void report_heard_position() {
+  long ms = 0;
+  const bool heard = g_sound_clock.heard_ms(ms);
+  if (g_start_ms < 0 || g_play_seconds <= 0 || g_play_length == 0) {
+    g_play_pos = int(g_read_at);
+    return;
+  }
+  if (!heard || pcm_queue_heard() < g_sound_clock.anchor_bytes) {
+    g_play_pos = int(g_repositioned_at);
+    return;
+  }
+  const double at = double(ms - g_start_ms) * double(g_play_length) / (double(g_play_seconds) * 1000.0);
+  g_play_pos = int(std::clamp(at, 0.0, double(g_play_length)));
+}
+
 int picture_due(int ms) {
   if (g_play_running != 1) return 1;
   if (g_play_paused == 1 || !g_sound_clock.reached(ms)) return 0;
@@ -87,20 +114,28 @@ int picture_due(int ms) {
 void play_chunk_sound(const zarvpsvideo_bindings& ps) {
   const int ms = ps.mpeg_get_audiotime();
   g_pcm_len = ps.mpeg_get_audiodata(g_pcm_buf, PCM_BYTES);
-  if (g_pcm_len > 0 && ms >= 0) g_sound_clock.sound_at(ms);
+  if (g_pcm_len > 0 && ms >= 0) {
+    g_sound_clock.sound_at(ms);
+    if (g_from_start && g_start_ms < 0) g_start_ms = ms;
+  }
   play_pcm(g_pcm_buf, g_pcm_len);
   ps.mpeg_show_pictures();
+  report_heard_position();
 }
 
 // A new place in the file: its sound has times of its own.
-void repositioned(const zarvpsvideo_bindings& ps) {
+void repositioned(const zarvpsvideo_bindings& ps, long position) {
   ps.reset_audio();
   g_sound_clock.reset();
+  g_repositioned_at = g_read_at = position;
+  g_from_start = false;
+  if (g_start_ms >= 0) g_play_pos = int(position);
 }
 
 // The pictures still held once the file is read show at their times.
 void show_last_pictures(const zarvpsvideo_bindings& ps) {
   while (g_play_running == 1 && ps.mpeg_show_pictures() != 0) {
+    report_heard_position();
     pump_thread_messages();
     Sleep(2);
   }
@@ -198,9 +233,15 @@ UINT mpeg_play_thread(LPVOID) {
   }
   g_effects_active = sound && playing ? 1 : 0;
   g_sound_clock.reset();
+  g_start_ms = -1;
+  g_from_start = true;
+  g_repositioned_at = g_read_at = begin;
   if (sound && playing) {
     ps.mpeg_set_picture_clock(picture_due);
-    pcm_queue_while_waiting([] { g_zarvpsvideo.mpeg_show_pictures(); });
+    pcm_queue_while_waiting([] {
+      g_zarvpsvideo.mpeg_show_pictures();
+      report_heard_position();
+    });
   }
   std::vector<unsigned char> buffer(static_cast<std::size_t>(chunk));
   long position = begin;
@@ -217,9 +258,9 @@ UINT mpeg_play_thread(LPVOID) {
     if (request > 0 && request < g_play_length) {
       position = long(request / TS_CHUNK * TS_CHUNK);
       std::fseek(f, position, SEEK_SET);
+      repositioned(ps, position);
       g_seek_request = 0;
       g_seek_dragging = 0;
-      repositioned(ps);
     }
     const int got = int(std::fread(buffer.data(), 1, buffer.size(), f));
     if (got < chunk) {
@@ -233,11 +274,12 @@ UINT mpeg_play_thread(LPVOID) {
       }
       position += chunk;
       std::fseek(f, position, SEEK_SET);
-      repositioned(ps);
+      repositioned(ps, position);
       continue;
     }
     position += got;
-    g_play_pos = int(position);
+    g_read_at = position;
+    if (!sound || g_start_ms < 0) g_play_pos = int(position);
     ps.mpeg_readdata(buffer.data(), got);
     if (sound) {
       play_chunk_sound(ps);

@@ -198,7 +198,8 @@ void audio_out_capture(const uint8_t* pcm, int len) {
 
 int audio_out_time_ms() {
   const psvideo_state_rec& s = psv();
-  const int64_t per_second = g_out.wave_format.nAvgBytesPerSec;
+  const int64_t per_second =
+      g_out.wave_format.nAvgBytesPerSec > 0 ? int64_t(g_out.wave_format.nAvgBytesPerSec) : s.ac3_bytes_per_second;
   if (!s.audio_anchored || per_second <= 0) return -1;
   const int64_t ms = s.anchor_pts / 90 + (s.capture_taken - s.anchor_bytes) * 1000 / per_second;
   return static_cast<int>(std::clamp<int64_t>(ms, 0, INT32_MAX));

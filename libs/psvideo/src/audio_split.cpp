@@ -58,20 +58,55 @@ bool append_carry(psvideo_state_rec& s, const uint8_t* from, const uint8_t* to) 
   return true;
 }
 
-void decode_ac3(const uint8_t* frame, int len) {
+// Bytes of the audio elementary stream before the current split call.
+int64_t g_call_start = 0;
+const uint8_t* g_call_data = nullptr;
+
+// Whether the frame beginning `starts_at` bytes into the audio elementary
+// stream is the first of a PES with a time stamp (taken then).
+bool takes_pending_pts(psvideo_state_rec& s, int64_t starts_at) {
+  const bool timed = s.audio_pts_pending && starts_at >= s.audio_pts_at;
+  if (timed) s.audio_pts_pending = false;
+  return timed;
+}
+
+// The AC-3 decoder's sound: two channels of 16 bits, 6 blocks of 256
+// samples a frame, handed back in pieces of 32 blocks (a frame's sound
+// comes out with a later frame's call).
+constexpr int AC3_FRAME_PCM = 6 * 256 * 4;
+constexpr int AC3_PIECE_PCM = 32 * 256 * 4;
+constexpr int AC3_RESERVED_RATE = 99999;
+
+int ac3_bytes_per_second(const uint8_t* frame, int len) {
+  if (len < 5) return 0;
+  static constexpr int RATES[3] = {48000, 44100, 32000};
+  const int code = frame[4] >> 6;
+  return code < 3 ? RATES[code] * 4 : 0;
+}
+
+void decode_ac3(const uint8_t* frame, int len, int64_t starts_at) {
   psvideo_state_rec& s = psv();
   if (g_tap) g_tap(frame, len);
+  const bool timed = takes_pending_pts(s, starts_at);
   if (s.ac3buf_readdata == nullptr) return;
   std::vector<uint8_t> copy(frame, frame + len);
   std::vector<uint8_t> pcm(50000);
   int pcm_len = 0;
-  s.ac3buf_readdata(copy.data(), len, pcm.data(), static_cast<int>(pcm.size()), &pcm_len);
-  if (pcm_len > 0) audio_out_capture(pcm.data(), std::min(pcm_len, static_cast<int>(pcm.size())));
+  const int held = s.ac3_pcm_held;
+  const int result = s.ac3buf_readdata(copy.data(), len, pcm.data(), static_cast<int>(pcm.size()), &pcm_len);
+  if (result < 0 || result == AC3_RESERVED_RATE) return;
+  if (timed) {
+    const int per_second = ac3_bytes_per_second(frame, len);
+    if (per_second > 0) s.ac3_bytes_per_second = per_second;
+    // The sound of this frame begins after what the decoder held before it.
+    s.audio_anchored = s.ac3_bytes_per_second > 0;
+    s.anchor_pts = s.audio_pts;
+    s.anchor_bytes = s.capture_stored + held;
+  }
+  const int out = std::clamp(pcm_len, 0, static_cast<int>(pcm.size()));
+  s.ac3_pcm_held = std::clamp(held + AC3_FRAME_PCM - out, 0, AC3_PIECE_PCM - 1);
+  if (out > 0) audio_out_capture(pcm.data(), out);
 }
-
-// Bytes of the audio elementary stream before the current split call.
-int64_t g_call_start = 0;
-const uint8_t* g_call_data = nullptr;
 
 void store_slot(psvideo_state_rec& s, const uint8_t* frame, int len, int64_t starts_at) {
   // Frames beyond the last free slot wait for nothing: they are dropped.
@@ -80,9 +115,8 @@ void store_slot(psvideo_state_rec& s, const uint8_t* frame, int len, int64_t sta
   mpa_slot_rec& slot = s.mpa_slots[s.mpa_batch++];
   std::memcpy(slot.frame, frame, static_cast<size_t>(len));
   slot.length = len;
-  slot.timed = s.audio_pts_pending && starts_at >= s.audio_pts_at;
   slot.pts = s.audio_pts;
-  if (slot.timed) s.audio_pts_pending = false;
+  slot.timed = takes_pending_pts(s, starts_at);
   // A call with more frames than one batch decodes each full batch at once
   // instead of letting the slots overflow.
   if (s.mpa_out_ok && s.mpa_batch == MPA_BATCH_MAX) {
@@ -95,12 +129,12 @@ void store_slot(psvideo_state_rec& s, const uint8_t* frame, int len, int64_t sta
 // data..p; otherwise it is frame_start..p of the data.
 void pass_frame(const splitter_kind& k, psvideo_state_rec& s, bool first, const uint8_t* frame_start,
                 const uint8_t* p) {
+  // Where the frame began in the stream: in the carry, or in this call's data.
+  const int64_t starts_at =
+      first && s.carry_len > 0 ? g_call_start - s.carry_len : g_call_start + (frame_start - g_call_data);
   if (k.mpeg_audio) {
     const int len = (first ? s.carry_len : 0) + static_cast<int>(p - frame_start);
     if (len >= MPA_SLOT_BYTES) return;  // larger than any legal frame
-    // Where the frame began in the stream: in the carry, or in this call's data.
-    const int64_t starts_at =
-        first && s.carry_len > 0 ? g_call_start - s.carry_len : g_call_start + (frame_start - g_call_data);
     const uint8_t* frame = frame_start;
     if (first) {
       if (!append_carry(s, frame_start, p)) return;
@@ -117,9 +151,9 @@ void pass_frame(const splitter_kind& k, psvideo_state_rec& s, bool first, const 
   if (first) {
     const int len = s.carry_len + static_cast<int>(p - frame_start);
     if (len >= 2000 || !append_carry(s, frame_start, p)) return;
-    decode_ac3(s.carry, len);
+    decode_ac3(s.carry, len, starts_at);
   } else {
-    decode_ac3(frame_start, static_cast<int>(p - frame_start));
+    decode_ac3(frame_start, static_cast<int>(p - frame_start), starts_at);
   }
 }
 
@@ -238,7 +272,22 @@ void split(const splitter_kind& k, const uint8_t* data, int len) {
   }
 }
 
+// One call of a splitter over the audio elementary stream's next bytes.
+void split_counted(const splitter_kind& k, const uint8_t* data, int len) {
+  psvideo_state_rec& s = psv();
+  g_call_start = s.audio_es_bytes;
+  g_call_data = data;
+  split(k, data, len);
+  s.audio_es_bytes += std::max(len, 0);
+}
+
 }  // namespace
+
+uint32_t pes_time_stamp(const uint8_t* p) {
+  const uint64_t v = (static_cast<uint64_t>((p[0] >> 1) & 7) << 30) | (static_cast<uint64_t>(p[1]) << 22) |
+                     (static_cast<uint64_t>(p[2] >> 1) << 15) | (static_cast<uint64_t>(p[3]) << 7) | (p[4] >> 1);
+  return static_cast<uint32_t>(v);
+}
 
 int mpa_header_frame_length(const uint8_t* header) {
   mpa_frame_facts f{};
@@ -253,10 +302,7 @@ int mpa_header_frame_length(const uint8_t* header) {
 
 int mpa_frame_split(const uint8_t* data, int len) {
   psvideo_state_rec& s = psv();
-  g_call_start = s.audio_es_bytes;
-  g_call_data = data;
-  split(MPA, data, len);
-  s.audio_es_bytes += std::max(len, 0);
+  split_counted(MPA, data, len);
   if (s.mpa_out_ok && s.mpa_batch > 0) {
     audio_out_decode(s.mpa_slots, s.mpa_batch);
     s.mpa_batch = 0;
@@ -265,7 +311,7 @@ int mpa_frame_split(const uint8_t* data, int len) {
 }
 
 int ac3_es_split(const uint8_t* data, int len) {
-  split(AC3_ES, data, len);
+  split_counted(AC3_ES, data, len);
   return 0;
 }
 
@@ -293,7 +339,9 @@ int ac3_pes_split(const uint8_t* pes, int len) {
   const int h = s.ac3_pes_buf[8];
   const int data_at = 13 + h;
   if (9 + h >= gathered || s.ac3_pes_buf[9 + h] != 0x80 || data_at > gathered) return len;
-  split(AC3_PES, s.ac3_pes_buf + data_at, gathered - data_at);
+  // The PES header's time stamp belongs to the first frame that begins in it.
+  if ((s.ac3_pes_buf[7] & 0x80) && h >= 5) audio_split_note_pts(pes_time_stamp(s.ac3_pes_buf + 9));
+  split_counted(AC3_PES, s.ac3_pes_buf + data_at, gathered - data_at);
   return len;
 }
 

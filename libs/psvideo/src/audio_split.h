@@ -13,6 +13,8 @@ int ac3_pes_split(const uint8_t* pes, int len);
 // The time stamp of the audio PES whose payload comes next: the first
 // frame that begins in it carries it to the sound output.
 void audio_split_note_pts(uint32_t pts);
+// The 33-bit time stamp (its low 32 bits, 90 kHz) of the five bytes at p.
+uint32_t pes_time_stamp(const uint8_t* p);
 
 // Forget the synchronisation and the sound's time (reset_audio).
 void audio_split_forget_sync();

@@ -72,12 +72,6 @@ private:
   int have_;
 };
 
-uint32_t pts_of(const uint8_t* p) {
-  const uint64_t v = (static_cast<uint64_t>((p[0] >> 1) & 7) << 30) | (static_cast<uint64_t>(p[1]) << 22) |
-                     (static_cast<uint64_t>(p[2] >> 1) << 15) | (static_cast<uint64_t>(p[3]) << 7) | (p[4] >> 1);
-  return static_cast<uint32_t>(v);
-}
-
 // The time stamp of a video PES goes with its payload to the decoder, that
 // of an audio PES to the splitter.
 void note_pts(bool video, uint32_t pts) {
@@ -96,7 +90,7 @@ int pes_header_length(header_reader& h, bool video) {
     if (!h.need(9)) return 0;
     const int len = 9 + h.data()[8];
     if (!h.need(len)) return 0;
-    if ((h.data()[7] & 0x80) && len >= 14) note_pts(video, pts_of(h.data() + 9));
+    if ((h.data()[7] & 0x80) && len >= 14) note_pts(video, pes_time_stamp(h.data() + 9));
     return len;
   }
   int len = 7;
@@ -116,7 +110,7 @@ int pes_header_length(header_reader& h, bool video) {
   const int nibble = h.data()[marker] >> 4;
   len += nibble == 2 ? 4 : nibble == 3 ? 9 : 0;
   if (!h.need(len)) return 0;
-  if (h.data()[marker] & 0x20) note_pts(video, pts_of(h.data() + marker));
+  if (h.data()[marker] & 0x20) note_pts(video, pes_time_stamp(h.data() + marker));
   return len;
 }
 
@@ -415,7 +409,7 @@ void ts_audio_gather(const uint8_t* packet) {
         int h;
         if ((g[6] & 0x80) && g[6] != 0xFF) {
           h = 9 + g[8];
-          if ((g[7] & 0x80) && h >= 14 && fill >= 14) audio_split_note_pts(pts_of(g + 9));
+          if ((g[7] & 0x80) && h >= 14 && fill >= 14) audio_split_note_pts(pes_time_stamp(g + 9));
         } else {
           h = 6;
           while (h < fill && g[h] == 0xFF && h - 6 < 255) ++h;

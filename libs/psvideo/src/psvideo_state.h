@@ -109,6 +109,8 @@ struct psvideo_state_rec {
   bool audio_anchored = false;
   uint32_t anchor_pts = 0;
   int64_t anchor_bytes = 0;
+  int ac3_bytes_per_second = 0;  // the AC-3 decoder's sound, for its time...
+  int ac3_pcm_held = 0;          // ...and the bytes of it the decoder still holds
 
   // Set by the host on its decoding thread; none: pictures show as decoded.
   std::atomic<picture_clock_fn> picture_clock{nullptr};

@@ -113,6 +113,8 @@ int mpeg_init(int, int capture) {
   s.capture_cap = 0;
   s.capture_fill = 0;
   s.capture_stored = s.capture_taken = 0;
+  s.ac3_bytes_per_second = 0;
+  s.ac3_pcm_held = 0;
   s.picture_clock = nullptr;
   video_decode_clear();
   if (capture) {

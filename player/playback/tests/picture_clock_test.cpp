@@ -8,6 +8,7 @@
 #include "playback/pcm_queue.h"
 #include "playback/picture_clock.h"
 #include "shared/playback_state.h"
+#include "shared/status_texts.h"
 #include "zarvtest/tools.h"
 
 #include <gtest/gtest.h>
@@ -107,17 +108,22 @@ void expect_in_step(const std::vector<std::pair<long, std::int64_t>>& shown, con
 // when the device has played up to it: not when the engine reads that far
 // ahead of the sound. Within two frames early; late by at most a few
 // blocks of the queue (the engine reports as it reads on).
-void expect_display_follows_the_sound(const harness& h, int bytes_per_second) {
-  const std::vector<int>& seconds = h.positions();
-  const std::vector<std::int64_t>& heard = h.positions_heard();
+// `seconds[k]` was shown when the device had played `heard[k]` bytes.
+void expect_seconds_follow_the_sound(const std::vector<int>& seconds, const std::vector<std::int64_t>& heard,
+                                     int bytes_per_second) {
   ASSERT_EQ(seconds.size(), heard.size());
   for (std::size_t k = 0; k < seconds.size(); ++k) {
     if (seconds[k] <= 0) continue;
     const double early = seconds[k] - double(heard[k]) / bytes_per_second;
     EXPECT_LT(early, 0.080) << "second " << seconds[k] << " shown " << early * 1000 << " ms before it was heard";
-    if (DECODING_KEEPS_UP)
+    if (DECODING_KEEPS_UP) {
       EXPECT_GT(early, -0.250) << "second " << seconds[k] << " shown " << -early * 1000 << " ms after it was heard";
+    }
   }
+}
+
+void expect_display_follows_the_sound(const harness& h, int bytes_per_second) {
+  expect_seconds_follow_the_sound(h.positions(), h.positions_heard(), bytes_per_second);
 }
 
 // The main window's pause (the device paused too) for a moment, with a seek
@@ -233,37 +239,73 @@ protected:
     std::lock_guard lock(mutex);
     return shown;
   }
+
+  // From the start, paused between two flashes, and (`seek`) sought past
+  // the second.
+  void flashes_with_their_beeps(const mpeg_sync_case& c, bool seek) {
+    const std::string path =
+        engine_test::make_media(std::string("sync_") + c.name + ".mpg", sync_sources(48000, 2, 10) + c.codecs);
+    ASSERT_FALSE(path.empty());
+    constexpr int BYTES_PER_SECOND = 48000 * 4;
+    {
+      SCOPED_TRACE("from the start");
+      harness h(2.0);
+      ASSERT_EQ(h.select(path), 0);
+      const auto shown = play(h, 0, nullptr);
+      expect_in_step(shown, beep_starts(h.played(), 2), {3000, 6000, 9000}, BYTES_PER_SECOND);
+    }
+    {
+      SCOPED_TRACE("paused between two flashes and resumed");
+      harness h(2.0);
+      ASSERT_EQ(h.select(path), 0);
+      const auto shown = play(h, 4000, [&] { pause_a_moment(h, 0); });
+      expect_in_step(shown, beep_starts(h.played(), 2), {3000, 6000, 9000}, BYTES_PER_SECOND);
+    }
+    if (seek) {
+      SCOPED_TRACE("sought past the second flash");
+      harness h(2.0);
+      ASSERT_EQ(h.select(path), 0);
+      const auto shown = play(h, 3500, [&] { pause_a_moment(h, g_play_length.load() / 10 * 7); });
+      EXPECT_EQ(g_seek_request.load(), 0u) << "the seek was served";
+      expect_in_step(shown, beep_starts(h.played(), 2), {3000, 9000}, BYTES_PER_SECOND);
+    }
+  }
+
+  // The MPEG engine keeps the position in file bytes, and the main window's
+  // timer shows its share of the playing time: read as the timer does at
+  // each picture shown (on the engine's thread, which alone may ask the
+  // queue what it has played), each new second with what the device had
+  // played then.
+  void display_follows_the_sound(const mpeg_sync_case& c) {
+    const std::string path =
+        engine_test::make_media(std::string("sync_") + c.name + ".mpg", sync_sources(48000, 2, 10) + c.codecs);
+    ASSERT_FALSE(path.empty());
+    harness h(2.0);
+    ASSERT_EQ(h.select(path), 0);
+    std::mutex mutex;
+    std::vector<int> seconds;
+    std::vector<std::int64_t> heard;
+    picture_clock_test::on_shown([&](long) {
+      const int second = play_position_seconds(g_play_pos, g_play_length, g_play_seconds);
+      std::lock_guard lock(mutex);
+      if (seconds.empty() || seconds.back() != second) {
+        seconds.push_back(second);
+        heard.push_back(pcm_queue_heard());
+      }
+    });
+    h.start(mpeg_play_thread);
+    EXPECT_TRUE(h.wait_end());
+    picture_clock_test::on_shown(nullptr);
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(seconds.empty());
+    EXPECT_GE(*std::max_element(seconds.begin(), seconds.end()), 8) << "the display counted on";
+    expect_seconds_follow_the_sound(seconds, heard, 48000 * 4);
+  }
 };
 
-TEST_P(MpegPictureClock, EachFlashIsShownWithItsBeepAfterAPauseAndASeek) {
-  const mpeg_sync_case& c = GetParam();
-  const std::string path =
-      engine_test::make_media(std::string("sync_") + c.name + ".mpg", sync_sources(48000, 2, 10) + c.codecs);
-  ASSERT_FALSE(path.empty());
-  constexpr int BYTES_PER_SECOND = 48000 * 4;
-  {
-    SCOPED_TRACE("from the start");
-    harness h(2.0);
-    ASSERT_EQ(h.select(path), 0);
-    const auto shown = play(h, 0, nullptr);
-    expect_in_step(shown, beep_starts(h.played(), 2), {3000, 6000, 9000}, BYTES_PER_SECOND);
-  }
-  {
-    SCOPED_TRACE("paused between two flashes and resumed");
-    harness h(2.0);
-    ASSERT_EQ(h.select(path), 0);
-    const auto shown = play(h, 4000, [&] { pause_a_moment(h, 0); });
-    expect_in_step(shown, beep_starts(h.played(), 2), {3000, 6000, 9000}, BYTES_PER_SECOND);
-  }
-  {
-    SCOPED_TRACE("sought past the second flash");
-    harness h(2.0);
-    ASSERT_EQ(h.select(path), 0);
-    const auto shown = play(h, 3500, [&] { pause_a_moment(h, g_play_length.load() / 10 * 7); });
-    EXPECT_EQ(g_seek_request.load(), 0u) << "the seek was served";
-    expect_in_step(shown, beep_starts(h.played(), 2), {3000, 9000}, BYTES_PER_SECOND);
-  }
-}
+TEST_P(MpegPictureClock, EachFlashIsShownWithItsBeepAfterAPauseAndASeek) { flashes_with_their_beeps(GetParam(), true); }
+
+TEST_P(MpegPictureClock, TheTimeDisplayFollowsTheSound) { display_follows_the_sound(GetParam()); }
 
 // Half a minute on: the pictures have not drifted from the sound.
 TEST_P(MpegPictureClock, HalfAMinute) {
@@ -281,6 +323,21 @@ INSTANTIATE_TEST_SUITE_P(Streams, MpegPictureClock,
                          ::testing::Values(mpeg_sync_case{"mpeg1_ps", "-c:v mpeg1video -c:a mp2 -f mpeg"},
                                            mpeg_sync_case{"mpeg2_ps", "-c:v mpeg2video -c:a mp2 -f vob"},
                                            mpeg_sync_case{"mpeg2_ts", "-c:v mpeg2video -c:a mp2 -f mpegts"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// AC-3 sound in a program stream (the decoder's sound is always two
+// channels): its frames carry their packets' time stamps as MP2 frames do,
+// so the pictures are held for it too, and the time display follows it.
+class MpegAc3PictureClock : public MpegPictureClock {};
+
+// Not after a seek: the sound from the sought place misses its beep today.
+TEST_P(MpegAc3PictureClock, EachFlashIsShownWithItsBeepAfterAPause) { flashes_with_their_beeps(GetParam(), false); }
+
+TEST_P(MpegAc3PictureClock, TheTimeDisplayFollowsTheSound) { display_follows_the_sound(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Streams, MpegAc3PictureClock,
+                         ::testing::Values(mpeg_sync_case{"vob_ac3", "-c:v mpeg2video -c:a ac3 -f vob"},
+                                           mpeg_sync_case{"vob_ac3_448k", "-c:v mpeg2video -c:a ac3 -b:a 448k -f vob"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(PictureClock, EachFlashIsShownWithItsBeep) {
