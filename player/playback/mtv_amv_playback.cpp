@@ -147,12 +147,15 @@ int amv_decode_picture(const unsigned char* data, int len, int width, int height
   // A picture of another size than the file's is not shown.
   const bool fits = int(cinfo.output_width) == width && int(cinfo.output_height) == height;
   const std::size_t stride = std::size_t((width * 3 + 3) & ~3);
-  std::vector<unsigned char> row(std::size_t(cinfo.output_width) * 3);
+  // The row comes from the decoder's own pool: a damaged picture leaves
+  // through the longjmp above, which would skip a destructor here, and
+  // jpeg_destroy_decompress frees the pool either way.
+  const JDIMENSION row_bytes = cinfo.output_width * 3;
+  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, row_bytes, 1);
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = int(cinfo.output_scanline);
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_read_scanlines(&cinfo, rows, 1);
-    if (fits) std::copy(row.begin(), row.end(), picture + std::size_t(y) * stride);
+    jpeg_read_scanlines(&cinfo, row, 1);
+    if (fits) std::copy(row[0], row[0] + row_bytes, picture + std::size_t(y) * stride);
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);

@@ -234,4 +234,20 @@ TEST_F(MtvAmv, PictureSizesNoPictureHasAreRefused) {
   }
 }
 
+TEST_F(MtvAmv, APictureThatBreaksOffMidScanEndsItsFileWithNothingLeft) {
+  // A fuzzed AMV whose JPEG data breaks off inside a picture's scan: the
+  // decoder leaves through its error exit while a row is being read. The
+  // file ends its playback; under the leak checker nothing it allocated for
+  // that picture is left behind.
+  const std::string path = zarvtest::bad_input_path("amv-picture-broken-mid-scan.amv");
+  harness h;
+  player_file_rec rec{};
+  rec.type = PLAYER_TYPE_AMV;
+  rec.seconds = 1;
+  h.select(path, rec);
+  h.play(mtv_amv_play_thread);
+  EXPECT_EQ(g_play_running.load(), 0);
+  EXPECT_FALSE(engine_thread_started());
+}
+
 }  // namespace
