@@ -64,12 +64,6 @@ int Coutputwriter::open_as(OUTMODE mode, const char* path, int source) {
 
 int Coutputwriter::open_output(const char* path, int source) { return open_as(g_output_mode, path, source); }
 
-int Coutputwriter::open_mpeg_output(const char* path, int source) {
-  const output_type* type = output_type_of(g_output_mode);
-  if (!type || !type->mpeg) return -2;
-  return open_as(g_output_mode, path, source);
-}
-
 void Coutputwriter::open_failure_box(const char* text, const char* path) {
   const std::string message = std::string(text) + " " + (path ? path : "") + ": " + std::strerror(errno);
   MessageBoxA(nullptr, message.c_str(), EDITOR_CAPTION, MB_OK);

@@ -35,17 +35,10 @@ public:
   // and its picture path, for the rest of the job.
   //
   // The opener of g_output_mode's type; -3 for a value that is no type.
+  // For the MPEG types the streams out_file (video) and tmp_audio_file are
+  // opened by the job start-up first; path is not used. 3GP takes no
+  // source: its picture size is the output size.
   int open_output(const char* path, int source);
-  int open_flv_output(const char* path, int source) { return open_as(OUTMODE_FLV, path, source); }
-  int open_swf_output(const char* path, int source) { return open_as(OUTMODE_SWF, path, source); }
-  int open_gif_output(const char* path, int source) { return open_as(OUTMODE_GIF, path, source); }
-  int open_avi_output(const char* path, int source) { return open_as(OUTMODE_AVI, path, source); }
-  int open_mp4_output(const char* path, int source) { return open_as(OUTMODE_MP4, path, source); }
-  // 3GP takes no source: its picture size is the output size.
-  int open_3gp_output(const char* path) { return open_as(OUTMODE_3GP, path, -1); }
-  // The MPEG streams out_file (video) and tmp_audio_file are opened by the
-  // job start-up; path is not used. The MPEG type is g_output_mode's.
-  int open_mpeg_output(const char* path, int source);
 
   // Encodes one picture of enc_width x enc_height and writes it. time: as
   // the row's PICTURE_TIME says (picture_time gives it); screen_frame_type:

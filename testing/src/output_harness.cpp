@@ -68,19 +68,8 @@ void open_mpeg_streams(Coutputwriter& out, const std::string& work) {
 
 int open_output(Coutputwriter& out, const harness_job& job, const std::string& work) {
   out.out_frame_rate = job.fps;
-  if (job.through_table) {
-    if (job.mode >= OUTMODE_VCD) open_mpeg_streams(out, work);
-    return out.open_output(work.c_str(), -1);
-  }
-  switch (job.mode) {
-    case OUTMODE_FLV: return out.open_flv_output(work.c_str(), -1);
-    case OUTMODE_SWF: return out.open_swf_output(work.c_str(), -1);
-    case OUTMODE_GIF: return out.open_gif_output(work.c_str(), -1);
-    case OUTMODE_AVI: return out.open_avi_output(work.c_str(), -1);
-    case OUTMODE_MP4: return out.open_mp4_output(work.c_str(), -1);
-    case OUTMODE_3GP: return out.open_3gp_output(work.c_str());
-    default: open_mpeg_streams(out, work); return out.open_mpeg_output(work.c_str(), -1);
-  }
+  if (job.mode >= OUTMODE_VCD) open_mpeg_streams(out, work);
+  return out.open_output(work.c_str(), -1);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct harness_job {
   int keyframe_rate = 25;
   int aac_type = 0;            // MP4 sound: 0 Low Complexity, 1 AAC Main
   int mpeg_aspect = 1;         // MPEG-1/2 height from the width: 0 square, 1 4:3, 2 16:9
-  bool through_table = false;  // opened as the job start-up does: by the output type's row
+  bool through_table = false;  // sound written as the job start-up does: to the row's sound stream
 };
 
 // Picture k of the generated clip: colour bars with a white square moving
