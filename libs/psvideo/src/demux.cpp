@@ -180,6 +180,9 @@ bool continue_payload(const uint8_t*& buf, const uint8_t* end) {
 
 enum step_result { STEP_GO_ON, STEP_RETURN, STEP_PROGRAM_END };
 
+// The byte after a pack start code: an MPEG-2 or an MPEG-1 pack header.
+bool is_pack_start(uint8_t b4) { return (b4 & 0xC0) == 0x40 || (b4 & 0xF0) == 0x20; }
+
 // Reads one header at buf (or completes the one in header_store) and acts
 // on it.
 step_result pes_step(const uint8_t*& buf, const uint8_t* end, bool from_store, bool ts) {
@@ -188,11 +191,16 @@ step_result pes_step(const uint8_t*& buf, const uint8_t* end, bool from_store, b
   for (;;) {
     if (!h.need(4)) return STEP_RETURN;
     const uint8_t* p = h.data();
-    if (p[0] == 0 && p[1] == 0 && p[2] == 1) break;
+    if (p[0] == 0 && p[1] == 0 && p[2] == 1 && !s.seek_pack) break;
+    if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBA) {
+      if (!h.need(5)) return STEP_RETURN;
+      if (is_pack_start(h.data()[4])) break;
+    }
     if (ts) {
       s.pes_state = PES_SKIP;
       return STEP_RETURN;
     }
+    s.seek_pack = s.packs_seen;
     h.drop_first();
   }
   const int id = h.data()[3];
@@ -218,6 +226,8 @@ step_result pes_step(const uint8_t*& buf, const uint8_t* end, bool from_store, b
       fatal_stream_error(PSVIDEO_STATUS_PACK_HEADER, "AC3分析错误，应用退出");
       return STEP_RETURN;
     }
+    s.packs_seen = true;
+    s.seek_pack = false;
     return STEP_GO_ON;
   }
   if ((id >= 0xE0 && id <= 0xEF) || (id >= 0xC0 && id <= 0xDF)) {
@@ -443,6 +453,15 @@ void demux_clear_pes_state() {
   psvideo_state_rec& s = psv();
   s.pes_state = PES_SKIP;
   s.pending_bytes = 0;
+  s.packs_seen = false;
+  s.seek_pack = false;
+}
+
+void demux_resync() {
+  psvideo_state_rec& s = psv();
+  s.pes_state = PES_SKIP;
+  s.pending_bytes = 0;
+  s.seek_pack = s.packs_seen;
 }
 
 void demux_clear_audio_gathering() {

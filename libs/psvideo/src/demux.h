@@ -18,5 +18,8 @@ void ts_audio_gather(const uint8_t* packet);
 // A new stream starts with no PES packet under way: bytes still owed to a
 // packet of the previous stream must not be taken from the new one.
 void demux_clear_pes_state();
+// After a jump in the file: the packet under way before it is not
+// continued, and a program stream goes on from its next pack header.
+void demux_resync();
 // Forgets the transport-stream audio being gathered.
 void demux_clear_audio_gathering();

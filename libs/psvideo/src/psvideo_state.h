@@ -163,6 +163,11 @@ struct psvideo_state_rec {
   unsigned char chunk[PSVIDEO_CHUNK_MAX] = {};
   int pes_state = PES_SKIP;
   int pending_bytes = 0;
+  // A stream of packs (a program stream) that has lost its step (a jump in
+  // the file, damaged bytes) takes it up again at the next pack header: a
+  // start code met inside a payload is no header.
+  bool packs_seen = false;
+  bool seek_pack = false;
   unsigned char header_store[PSVIDEO_PES_HEADER_MAX] = {};
   unsigned char ts_audio_buf[PSVIDEO_TS_AUDIO_BYTES] = {};
   int ts_audio_fill = 0;

@@ -331,10 +331,12 @@ int mpeg_setmsghandle(HWND wnd, int msg) {
 }
 
 // After a repositioning: the sound gathered and the pictures held from
-// before it are not played.
+// before it are not played, and the packet that was being read is not
+// continued with bytes from the new place.
 void reset_audio() {
   audio_split_forget_sync();
   demux_clear_audio_gathering();
+  demux_resync();
   video_decode_drop_held();
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "audio_split.h"
@@ -10,6 +12,7 @@
 #include "psvideo_state.h"
 #include "stream_fixtures.h"
 #include "zarvpsvideo.h"
+#include "zarvtest/tools.h"
 
 namespace {
 
@@ -313,6 +316,82 @@ TEST_F(Splitters, ProgramStreamFramesOfOneChannelAt384kbit) {
     ASSERT_EQ(g_lengths[i], 1152) << "frame " << i << " at " << at;
   EXPECT_TRUE(std::equal(g_frames.begin(), g_frames.end(), es.begin()));
   EXPECT_LE(es.size() - g_frames.size(), 1152u);
+}
+
+}  // namespace
+
+namespace {
+
+// Program streams as ffmpeg writes them, with the black pictures and the
+// silence broken by beeps of a sync test, jumped into as the player seeks:
+// at a multiple of its 3760-byte chunk, inside a pack and inside a packet.
+// After reset_audio the splitter gets the sound from the next pack on,
+// whole and in order, to the end: the packet that was being read is not
+// continued with the new place's bytes, nor is a start code inside a
+// payload taken for a header (a long false packet hid the rest of the
+// sound).
+struct seek_case {
+  const char* name;
+  const char* codecs;
+  int mode;
+};
+
+// The elementary-stream offset of the first audio frame whose packet
+// begins at or after file position `from` (ffprobe gives a packet's file
+// position with the first frame of each).
+long es_offset_of_packet_after(const std::string& path, long from) {
+  long es = 0;
+  for (const auto& row : zarvtest::ffprobe_rows(path, "-select_streams a:0 -show_entries packet=size,pos")) {
+    if (row.size() < 2) continue;
+    if (row[1] != "N/A" && std::atol(row[1].c_str()) >= from) return es;
+    es += std::atol(row[0].c_str());
+  }
+  return es;
+}
+
+TEST_F(Splitters, ASeekInAProgramStreamGoesOnWithItsSoundFromTheNextPack) {
+  // Two channels of digital silence: its AC-3 frames hold "00 00 01 DD".
+  const std::string sources =
+      "-f lavfi -i color=c=black:s=176x144:r=25:d=10 -f lavfi -i sine=f=1000:r=48000:d=10 -filter_complex "
+      "\"[1:a]volume=0:enable='not(between(t,3,3.1)+between(t,6,6.1)+between(t,9,9.1))',"
+      "aformat=channel_layouts=stereo[a]\" -map 0:v -map \"[a]\" ";
+  const seek_case cases[] = {
+      {"seek_ac3.vob", "-c:v mpeg2video -c:a ac3 -f vob", PSVIDEO_PROGRAM_AC3},
+      {"seek_ac3_448.vob", "-c:v mpeg2video -c:a ac3 -b:a 448k -f vob", PSVIDEO_PROGRAM_AC3},
+      {"seek_mp2.vob", "-c:v mpeg2video -c:a mp2 -f vob", PSVIDEO_PES},
+      {"seek_mp2.mpg", "-c:v mpeg1video -c:a mp2 -f mpeg", PSVIDEO_PES},
+  };
+  const std::string dir = fixture_dir();
+  for (const seek_case& c : cases) {
+    ASSERT_TRUE(ffmpeg(sources + c.codecs + " " + c.name)) << c.name;
+    const std::string es_name = std::string(c.name) + (c.mode == PSVIDEO_PES ? ".mp2" : ".ac3");
+    ASSERT_TRUE(ffmpeg("-i " + dir + "/" + c.name + " -c:a copy -f " + (c.mode == PSVIDEO_PES ? "mp2 " : "ac3 ") +
+                       es_name));
+    const bytes ps = read_file(dir + "/" + c.name);
+    const bytes es = read_file(dir + "/" + es_name);
+    ASSERT_GT(es.size(), 50000u) << c.name;
+    for (int percent : {30, 50, 70, 90}) {
+      SCOPED_TRACE(std::string(c.name) + " sought to " + std::to_string(percent) + " %");
+      audio_split_clear();
+      mpeg_setstreammode(c.mode);
+      // Played up to the middle of an audio packet.
+      const std::array<uint8_t, 4> audio_start{0, 0, 1, uint8_t(c.mode == PSVIDEO_PES ? 0xC0 : 0xBD)};
+      const auto packet = std::search(ps.begin() + 40000, ps.end(), audio_start.begin(), audio_start.end());
+      ASSERT_NE(packet, ps.end());
+      ASSERT_EQ(feed(bytes(ps.begin(), packet + 100), 3760), 0);
+      reset_audio();
+      g_frames.clear();
+      const long seek = long(ps.size()) * percent / 100 / 3760 * 3760;
+      ASSERT_EQ(feed(bytes(ps.begin() + seek, ps.end()), 3760), 0);
+      ASSERT_FALSE(g_frames.empty());
+      const auto at = std::search(es.begin(), es.end(), g_frames.begin(), g_frames.end());
+      ASSERT_NE(at, es.end()) << "what follows the seek is a run of the stream's sound";
+      // From the first packet of the pack after the next one at the latest...
+      EXPECT_LE(at - es.begin(), es_offset_of_packet_after(dir + "/" + c.name, seek + 2 * 2048));
+      // ...to the end: only the last frame waits.
+      EXPECT_LT(es.end() - (at + long(g_frames.size())), 1800);
+    }
+  }
 }
 
 }  // namespace

@@ -330,8 +330,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, MpegPictureClock,
 // so the pictures are held for it too, and the time display follows it.
 class MpegAc3PictureClock : public MpegPictureClock {};
 
-// Not after a seek: the sound from the sought place misses its beep today.
-TEST_P(MpegAc3PictureClock, EachFlashIsShownWithItsBeepAfterAPause) { flashes_with_their_beeps(GetParam(), false); }
+TEST_P(MpegAc3PictureClock, EachFlashIsShownWithItsBeepAfterAPauseAndASeek) {
+  flashes_with_their_beeps(GetParam(), true);
+}
 
 TEST_P(MpegAc3PictureClock, TheTimeDisplayFollowsTheSound) { display_follows_the_sound(GetParam()); }
 
