@@ -211,13 +211,8 @@ void Cplayerdialog::timer_tick() {
   p.main_stream = g_main_stream;
   p.video_bit_rate = g_video_desc.bit_rate;
   if (!p.paused) {
-    const int pictures = zarvpsvideo_picture_count();
-    if (pictures >= 0) {
-      // Pictures that stopped coming: the MPEG engine resets its video.
-      g_picnum_now = pictures;
-      if (g_picnum_now > 0 && g_picnum_now < g_picnum_last + 1) g_video_reset_request = 1;
-      g_picnum_last = g_picnum_now.load();
-    }
+    // Pictures that stopped coming: the MPEG engine resets its video.
+    note_picture_count(zarvpsvideo_picture_count());
     SendMessage(WM_PLAYERCMD, PLAYER_CMD_POSITION, p.second);
     if (g_seek_dragging == 0) seek_slider.SetPos(g_play_pos);
   }

@@ -132,6 +132,30 @@ void repositioned(const zarvpsvideo_bindings& ps, long position) {
   if (g_start_ms >= 0) g_play_pos = int(position);
 }
 
+// The decoder gives out its last pictures (two of a stream without
+// B-pictures) at the next picture or a sequence end code, which ffmpeg does
+// not write: one follows the file, packed as the stream's video is. The
+// decoder takes a code up when the next one begins: the end code comes twice.
+void end_video_sequence(const zarvpsvideo_bindings& ps, const zarvsplitter_bindings& sp) {
+  static constexpr unsigned char PES[17] = {0, 0, 1, 0xE0, 0, 11, 0x80, 0, 0, 0, 0, 1, 0xB7, 0, 0, 1, 0xB7};
+  if (g_main_stream == SPLITTER_TS) {
+    const int pid = sp.mux_get_video_pid();
+    if (pid <= 0 || pid >= 0x1FFF) return;
+    // The PES at the packet's end, the adaptation field's stuffing before it.
+    unsigned char packet[188];
+    std::fill(std::begin(packet), std::end(packet), 0xFF);
+    const unsigned char head[6] = {0x47, std::uint8_t(0x40 | (pid >> 8)),    std::uint8_t(pid & 0xFF),
+                                   0x30, std::uint8_t(188 - 5 - sizeof PES), 0};
+    std::copy(std::begin(head), std::end(head), packet);
+    std::copy(std::begin(PES), std::end(PES), std::end(packet) - sizeof PES);
+    ps.mpeg_readdata(packet, int(sizeof packet));
+  } else if (g_main_stream == SPLITTER_ES) {
+    ps.mpeg_readdata(PES + 9, 8);
+  } else {
+    ps.mpeg_readdata(PES, int(sizeof PES));
+  }
+}
+
 // The pictures still held once the file is read show at their times.
 void show_last_pictures(const zarvpsvideo_bindings& ps) {
   while (g_play_running == 1 && ps.mpeg_show_pictures() != 0) {
@@ -236,7 +260,8 @@ UINT mpeg_play_thread(LPVOID) {
   g_start_ms = -1;
   g_from_start = true;
   g_repositioned_at = g_read_at = begin;
-  if (sound && playing) {
+  const bool clocked = sound && playing;
+  if (clocked) {
     ps.mpeg_set_picture_clock(picture_due);
     pcm_queue_while_waiting([] {
       g_zarvpsvideo.mpeg_show_pictures();
@@ -246,7 +271,11 @@ UINT mpeg_play_thread(LPVOID) {
   std::vector<unsigned char> buffer(static_cast<std::size_t>(chunk));
   long position = begin;
   while (playing) {
-    if (g_video_reset_request.exchange(0) == 1) ps.reset_video();
+    // The main window asks for a video reset when no picture came for a
+    // tick. With sound the pictures wait for it: a stretch without one (a
+    // still, a slide show, the pictures ending first) is the file's own, and
+    // a reset would drop the pictures held and the decoder's sequence.
+    if (g_video_reset_request.exchange(0) == 1 && !clocked) ps.reset_video();
     if (g_play_running == 0) break;
     if (g_play_paused == 1) {
       // The library's window is this thread's: it repaints while paused.
@@ -303,6 +332,7 @@ UINT mpeg_play_thread(LPVOID) {
       ps.mpeg_readdata(packet, int(sizeof packet));
     }
   }
+  if (playing && g_play_running == 1 && g_video_mode == SPLITTER_VIDEO_MPEG) end_video_sequence(ps, sp);
   // The sound still held by the library's splitter after the last chunk.
   if (sound && playing && g_play_running == 1) {
     play_chunk_sound(ps);

@@ -34,6 +34,13 @@ std::atomic<int> g_chunk_ms{0};
 std::atomic<int> g_play_mode{0};
 std::atomic<BYTE> g_video_reset_request{0};
 std::atomic<int> g_picnum_now{0}, g_picnum_last{0};
+
+void note_picture_count(int pictures) {
+  if (pictures < 0) return;
+  g_picnum_now = pictures;
+  if (g_picnum_now > 0 && g_picnum_now < g_picnum_last + 1) g_video_reset_request = 1;
+  g_picnum_last = g_picnum_now.load();
+}
 std::atomic<int> g_video_win_style{0}, g_video_win_size{0};
 
 std::atomic<HWND> g_video_hwnd{nullptr};

@@ -70,6 +70,10 @@ extern std::atomic<int> g_chunk_ms;
 extern std::atomic<int> g_play_mode;
 extern std::atomic<BYTE> g_video_reset_request;
 extern std::atomic<int> g_picnum_now, g_picnum_last;
+// The main window's timer tick with the MPEG engine's picture count (-1
+// without the library): a count that has not grown since the last tick asks
+// the engine for a video reset.
+void note_picture_count(int pictures);
 extern std::atomic<int> g_video_win_style, g_video_win_size;
 
 // The engine's video window while it shows pictures (0 otherwise), and the

@@ -7,6 +7,7 @@
 #include "playback/engines.h"
 #include "playback/pcm_queue.h"
 #include "playback/picture_clock.h"
+#include "shared/player_bindings.h"
 #include "shared/playback_state.h"
 #include "shared/status_texts.h"
 #include "zarvtest/tools.h"
@@ -324,6 +325,49 @@ INSTANTIATE_TEST_SUITE_P(Streams, MpegPictureClock,
                                            mpeg_sync_case{"mpeg2_ps", "-c:v mpeg2video -c:a mp2 -f vob"},
                                            mpeg_sync_case{"mpeg2_ts", "-c:v mpeg2video -c:a mp2 -f mpegts"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A slide show: a picture every two seconds, its sound going on between
+// them. The main window's timer asks for a video reset at each tick that
+// showed no picture; a picture held for its sound is no stall and is shown
+// at its time all the same, every one of the file's pictures.
+TEST(MpegPictureClockGaps, PicturesHeldForTheSoundSurviveTheTimersReset) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  for (const mpeg_sync_case& c : {mpeg_sync_case{"slides_mpeg2.vob", "-c:v mpeg2video -c:a mp2 -f vob"},
+                                  mpeg_sync_case{"slides_mpeg1.mpg", "-c:v mpeg1video -c:a mp2 -f mpeg"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = engine_test::make_media(
+        c.name,
+        "-f lavfi -i \"testsrc=s=352x288:r=0.5:d=16,settb=1/25\" -f lavfi -i sine=f=1000:r=48000:d=16 "
+        "-b:v 2M -fps_mode passthrough -enc_time_base 1/25 " +
+            std::string(c.codecs));
+    ASSERT_FALSE(path.empty());
+    const auto frames = zarvtest::ffprobe_rows(path, "-select_streams v:0 -show_entries packet=pts_time");
+    ASSERT_EQ(frames.size(), 8u);
+    harness h(2.0);
+    ASSERT_EQ(h.select(path), 0);
+    std::mutex mutex;
+    std::vector<long> shown;
+    picture_clock_test::on_shown([&](long ms) {
+      std::lock_guard lock(mutex);
+      if (shown.empty() || shown.back() != ms) shown.push_back(ms);
+    });
+    h.start(mpeg_play_thread);
+    int requests = 0;
+    // The main window's timer, every 500 ms while the file plays.
+    while (g_play_running.load() == 1) {
+      h.pump_until([] { return g_play_running.load() == 0; }, 500);
+      note_picture_count(zarvpsvideo_picture_count());
+      requests += g_video_reset_request.load();
+    }
+    EXPECT_TRUE(h.wait_end());
+    picture_clock_test::on_shown(nullptr);
+    EXPECT_GT(requests, 0) << "the timer saw the pictures stop";
+    // Every picture, the last two too (the decoder gives them out at the
+    // sequence end the engine adds).
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(shown.size(), frames.size()) << testing::PrintToString(shown);
+  }
+}
 
 // AC-3 sound in a program stream (the decoder's sound is always two
 // channels): its frames carry their packets' time stamps as MP2 frames do,
