@@ -113,6 +113,22 @@ TEST(MpegTransport, AC3SoundIsRefusedWithAMessage) {
   EXPECT_EQ(msgbox_record::shown().back().text, "文件" + path + ":无音频格式的多媒体文件");
 }
 
+// An MPEG-1 system stream (ffmpeg -f mpeg) with AC-3 in private stream 1:
+// the stream probe reads a private stream's sub-stream number after an
+// MPEG-2 packet header only, so it finds no sound in the MPEG-1 packets and
+// the file is refused, as a transport stream with AC-3 is.
+TEST(MpegSystemStream, AC3SoundIsRefusedWithAMessage) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string path = engine_test::make_media(
+      "mpeg1_ac3.mpg", std::string(PICTURES) + SOUND + "-c:v mpeg1video -b:v 800k -c:a ac3 -b:a 192k -f mpeg");
+  ASSERT_FALSE(path.empty());
+  msgbox_record::clear();
+  harness h;
+  EXPECT_LT(h.select(path), 0);
+  ASSERT_FALSE(msgbox_record::shown().empty());
+  EXPECT_EQ(msgbox_record::shown().back().text, "文件" + path + ":无音频格式的多媒体文件");
+}
+
 struct MpegEngine : ::testing::Test {
   void SetUp() override {
     ZARVTEST_REQUIRE_FFMPEG();
