@@ -115,7 +115,7 @@ void play_chunk_sound(const zarvpsvideo_bindings& ps) {
   const int ms = ps.mpeg_get_audiotime();
   g_pcm_len = ps.mpeg_get_audiodata(g_pcm_buf, PCM_BYTES);
   if (g_pcm_len > 0 && ms >= 0) {
-    g_sound_clock.sound_at(ms);
+    g_sound_clock.sound_stamped(ms);
     if (g_from_start && g_start_ms < 0) g_start_ms = ms;
   }
   play_pcm(g_pcm_buf, g_pcm_len);

@@ -10,6 +10,7 @@
 #include "platform/kernel.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -17,6 +18,12 @@ namespace {
 // it, and a bound on what a damaged file can make us hold.
 constexpr std::size_t MAX_HELD = 240;
 constexpr std::size_t MAX_HELD_BYTES = 32u << 20;
+
+// A stamped time further than this from the clock's count is a jump in the
+// sound (MPEG audio frames last 24-36 ms, AC-3 frames 32 ms), and the most
+// jumps waiting for the device to reach them.
+constexpr long RESTAMP_MS = 50;
+constexpr std::size_t MAX_LATER = 16;
 
 std::function<void(long)> g_on_shown;
 
@@ -29,9 +36,34 @@ void sound_clock::sound_at(long ms) {
   anchor_ms = ms;
 }
 
+void sound_clock::sound_stamped(long ms) {
+  if (!anchored) {
+    sound_at(ms);
+    return;
+  }
+  const int bytes_per_second = pcm_queue_bytes_per_second();
+  if (bytes_per_second <= 0) return;
+  const std::int64_t written = pcm_queue_written();
+  const anchor& last = later_.empty() ? anchor{anchor_bytes, anchor_ms} : later_.back();
+  const long counted = last.ms + long((written - last.bytes) * 1000 / bytes_per_second);
+  if (std::abs(ms - counted) <= RESTAMP_MS) return;
+  if (later_.size() >= MAX_LATER) later_.pop_front();  // a stream whose stamps jump about
+  later_.push_back({written, ms});
+}
+
+void sound_clock::take_up_heard() const {
+  const std::int64_t heard = pcm_queue_heard();
+  while (!later_.empty() && later_.front().bytes <= heard) {
+    anchor_bytes = later_.front().bytes;
+    anchor_ms = later_.front().ms;
+    later_.pop_front();
+  }
+}
+
 bool sound_clock::heard_ms(long& ms) const {
   const int bytes_per_second = pcm_queue_bytes_per_second();
   if (!anchored || bytes_per_second <= 0) return false;
+  take_up_heard();
   ms = anchor_ms + long((pcm_queue_heard() - anchor_bytes) * 1000 / bytes_per_second);
   return true;
 }

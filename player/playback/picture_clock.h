@@ -15,12 +15,22 @@
 // sound written at one point of the queue belongs to.
 struct sound_clock {
   bool anchored = false;
-  std::int64_t anchor_bytes = 0;  // queue bytes written when...
-  long anchor_ms = 0;             // ...the sound of this time began
+  // Taken over from the later anchors as the device plays (heard_ms).
+  mutable std::int64_t anchor_bytes = 0;  // queue bytes written when...
+  mutable long anchor_ms = 0;             // ...the sound of this time began
   // The sound about to be written belongs to `ms`; the first call after
   // start or `reset` fixes the clock.
   void sound_at(long ms);
-  void reset() { anchored = false; }
+  // The same for a stream whose sound carries its own times (MPEG time
+  // stamps), given with each piece of it: where a time differs from the
+  // clock's count by more than a frame or two (sound lost in a damaged
+  // stretch, a hole in the stream), the clock counts from it for the sound
+  // written from there on; the sound before keeps its times.
+  void sound_stamped(long ms);
+  void reset() {
+    anchored = false;
+    later_.clear();
+  }
   // The time the device has played up to; before any sound, none.
   bool heard_ms(long& ms) const;
   // Whether the picture of time `ms` is to be shown now: the device has
@@ -33,6 +43,16 @@ struct sound_clock {
     long ms = 0;
     return heard_ms(ms) ? ms : read_ms;
   }
+
+private:
+  struct anchor {
+    std::int64_t bytes;
+    long ms;
+  };
+  // Anchors set by sound_stamped whose sound the device has not all
+  // reached yet, oldest first; they take over as it plays.
+  mutable std::deque<anchor> later_;
+  void take_up_heard() const;
 };
 
 // Tells the test observer that the picture of time `ms` is shown.

@@ -10,6 +10,7 @@
 #include "shared/player_bindings.h"
 #include "shared/playback_state.h"
 #include "shared/status_texts.h"
+#include "zarvtest/files.h"
 #include "zarvtest/tools.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,50 @@ TEST(PictureClockAfter, HalfAMinute) {
 // The times are the stream's own: the flashes count from the video
 // stream's start as ffprobe gives it (a transport stream's first pictures,
 // before the tables, are not shown).
+// A program stream whose sound has a hole, as a damaged stretch leaves:
+// its audio packets stamped `from_s` to `to_s` seconds after the first are
+// made padding packets, field by field, the packs and pictures left whole.
+bytes with_sound_hole(const bytes& ps, double from_s, double to_s) {
+  bytes out = ps;
+  long long first = -1, last = -1;
+  std::size_t at = 0;
+  while (at + 6 <= out.size()) {
+    if (out[at] != 0 || out[at + 1] != 0 || out[at + 2] != 1) {
+      ++at;
+      continue;
+    }
+    const int id = out[at + 3];
+    if (id == 0xBA) {  // an MPEG-2 pack header with its stuffing, or MPEG-1's
+      at += (out[at + 4] & 0xC0) == 0x40 && at + 14 <= out.size() ? 14 + (out[at + 13] & 7) : 12;
+      continue;
+    }
+    if (id < 0xBB) {
+      at += 4;
+      continue;
+    }
+    const std::size_t length = std::size_t(out[at + 4]) << 8 | out[at + 5];
+    if ((id == 0xBD || (id >= 0xC0 && id <= 0xDF)) && at + 14 <= out.size()) {
+      // The time stamp of an MPEG-2 packet header, or of MPEG-1's after its stuffing.
+      std::size_t h = at + 6;
+      if ((out[h] & 0xC0) == 0x80) {
+        h += 3;
+      } else {
+        while (h < at + 6 + 16 && out[h] == 0xFF) ++h;
+        if ((out[h] & 0xC0) == 0x40) h += 2;
+      }
+      if ((out[h] & 0xE0) == 0x20 && h + 5 <= out.size()) {
+        last = (long long)(out[h] >> 1 & 7) << 30 | out[h + 1] << 22 | (out[h + 2] >> 1) << 15 | out[h + 3] << 7 |
+               out[h + 4] >> 1;
+        if (first < 0) first = last;
+      }
+      const double t = double(last - first) / 90000;
+      if (first >= 0 && t >= from_s && t < to_s) out[at + 3] = 0xBE;
+    }
+    at += 6 + length;
+  }
+  return out;
+}
+
 struct mpeg_sync_case {
   const char* name;
   const char* codecs;
@@ -272,6 +317,20 @@ protected:
     }
   }
 
+  void flashes_with_their_beeps_over_a_sound_hole(const mpeg_sync_case& c) {
+    const std::string path =
+        engine_test::make_media(std::string("sync_") + c.name + ".mpg", sync_sources(48000, 2, 10) + c.codecs);
+    ASSERT_FALSE(path.empty());
+    const std::string holed = zarvtest::write_temp_file(std::string("hole_") + c.name + ".mpg",
+                                                        with_sound_hole(zarvtest::read_file(path), 4.0, 5.0));
+    harness h(2.0);
+    ASSERT_EQ(h.select(holed), 0);
+    const auto shown = play(h, 0, nullptr);
+    const bytes played = h.played();
+    EXPECT_LT(double(played.size()), 9.3 * 48000 * 4) << "a second less sound than the file's";
+    expect_in_step(shown, beep_starts(played, 2), {3000, 6000, 9000}, 48000 * 4);
+  }
+
   // The MPEG engine keeps the position in file bytes, and the main window's
   // timer shows its share of the playing time: read as the timer does at
   // each picture shown (on the engine's thread, which alone may ask the
@@ -303,6 +362,14 @@ protected:
     expect_seconds_follow_the_sound(seconds, heard, 48000 * 4);
   }
 };
+
+// A second of sound lost before the second flash: the clock takes up the
+// sound's time stamps where it resumes, and the later flashes keep with
+// their beeps (a clock that only counts the bytes runs a second early).
+TEST_P(MpegPictureClock, TheClockTakesUpTheStampsWhereTheSoundResumes) {
+  if (std::string(GetParam().codecs).find("mpegts") != std::string::npos) GTEST_SKIP() << "program streams";
+  flashes_with_their_beeps_over_a_sound_hole(GetParam());
+}
 
 TEST_P(MpegPictureClock, EachFlashIsShownWithItsBeepAfterAPauseAndASeek) { flashes_with_their_beeps(GetParam(), true); }
 
@@ -376,6 +443,10 @@ class MpegAc3PictureClock : public MpegPictureClock {};
 
 TEST_P(MpegAc3PictureClock, EachFlashIsShownWithItsBeepAfterAPauseAndASeek) {
   flashes_with_their_beeps(GetParam(), true);
+}
+
+TEST_P(MpegAc3PictureClock, TheClockTakesUpTheStampsWhereTheSoundResumes) {
+  flashes_with_their_beeps_over_a_sound_hole(GetParam());
 }
 
 TEST_P(MpegAc3PictureClock, TheTimeDisplayFollowsTheSound) { display_follows_the_sound(GetParam()); }
