@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -100,33 +101,24 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The stream probe library and zarvpsvideo read AC-3 sound from program and
-// elementary streams only: a transport stream with AC-3 is refused.
+// elementary streams only: a transport stream with AC-3 is refused. So is
+// an MPEG-1 system stream (ffmpeg -f mpeg) with AC-3 in private stream 1:
+// the probe reads a private stream's sub-stream number after an MPEG-2
+// packet header only, and finds no sound in the MPEG-1 packets.
 TEST(MpegTransport, AC3SoundIsRefusedWithAMessage) {
   ZARVTEST_REQUIRE_FFMPEG();
-  const std::string path = engine_test::make_media(
-      "ts_ac3.ts", std::string(PICTURES) + SOUND + "-c:v mpeg2video -b:v 800k -c:a ac3 -b:a 192k -f mpegts");
-  ASSERT_FALSE(path.empty());
-  msgbox_record::clear();
-  harness h;
-  EXPECT_LT(h.select(path), 0);
-  ASSERT_FALSE(msgbox_record::shown().empty());
-  EXPECT_EQ(msgbox_record::shown().back().text, "文件" + path + ":无音频格式的多媒体文件");
-}
-
-// An MPEG-1 system stream (ffmpeg -f mpeg) with AC-3 in private stream 1:
-// the stream probe reads a private stream's sub-stream number after an
-// MPEG-2 packet header only, so it finds no sound in the MPEG-1 packets and
-// the file is refused, as a transport stream with AC-3 is.
-TEST(MpegSystemStream, AC3SoundIsRefusedWithAMessage) {
-  ZARVTEST_REQUIRE_FFMPEG();
-  const std::string path = engine_test::make_media(
-      "mpeg1_ac3.mpg", std::string(PICTURES) + SOUND + "-c:v mpeg1video -b:v 800k -c:a ac3 -b:a 192k -f mpeg");
-  ASSERT_FALSE(path.empty());
-  msgbox_record::clear();
-  harness h;
-  EXPECT_LT(h.select(path), 0);
-  ASSERT_FALSE(msgbox_record::shown().empty());
-  EXPECT_EQ(msgbox_record::shown().back().text, "文件" + path + ":无音频格式的多媒体文件");
+  for (const auto& [name, muxer] :
+       {std::pair{"ts_ac3.ts", "-c:v mpeg2video -f mpegts"}, std::pair{"mpeg1_ac3.mpg", "-c:v mpeg1video -f mpeg"}}) {
+    SCOPED_TRACE(name);
+    const std::string path =
+        engine_test::make_media(name, std::string(PICTURES) + SOUND + "-b:v 800k -c:a ac3 -b:a 192k " + muxer);
+    ASSERT_FALSE(path.empty());
+    msgbox_record::clear();
+    harness h;
+    EXPECT_LT(h.select(path), 0);
+    ASSERT_FALSE(msgbox_record::shown().empty());
+    EXPECT_EQ(msgbox_record::shown().back().text, "文件" + path + ":无音频格式的多媒体文件");
+  }
 }
 
 struct MpegEngine : ::testing::Test {
