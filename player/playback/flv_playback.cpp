@@ -280,7 +280,7 @@ UINT flv_play_thread(LPVOID) {
         // With sound the picture waits for the sound of its time.
         if (sound >= 0 ? !pictures.push(timestamp, payload.data(), payload.size()) : !show_picture(payload)) break;
       } else if (sound >= 0) {
-        clock.sound_at(timestamp);
+        clock.sound_stamped(timestamp);
         flash_sound_play(sound, payload.data(), int(payload.size()), rec.channels);
       }
     }

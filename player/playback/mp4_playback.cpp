@@ -262,7 +262,7 @@ UINT mp4_play_thread(LPVOID) {
       ++sound_index;
       if (bytes > 0) {
         last_sound_ts = ts;
-        clock.sound_at(ts);
+        clock.sound_stamped(ts);
         const int pcm = sound_kind == SOUND_AAC ? g_zarvaac_decode.aacbuf_decode(sample.data(), bytes, length,
                                                                                  reinterpret_cast<short*>(g_pcm_buf))
                                                 : amr_decode_sample(sample.data(), bytes, g_pcm_buf, g_pcm_buf_size);

@@ -22,7 +22,7 @@ struct sound_clock {
   // start or `reset` fixes the clock.
   void sound_at(long ms);
   // The same for a stream whose sound carries its own times (MPEG time
-  // stamps), given with each piece of it: where a time differs from the
+  // stamps, FLV tags, MP4 samples), given with each piece of it: where a time differs from the
   // clock's count by more than a frame or two (sound lost in a damaged
   // stretch, a hole in the stream), the clock counts from it for the sound
   // written from there on; the sound before keeps its times.

@@ -30,7 +30,9 @@ using engine_test::harness;
 
 // Pictures at 25 per second, white at the whole seconds `flashes`
 // (3, 6 and 9 unless given); the beep sounds from each for 100 ms.
-std::string sync_sources(int rate, int channels, double seconds, const std::vector<int>& flashes = {3, 6, 9}) {
+// `sound_filter` goes into the sound's chain (",aselect=..." drops some).
+std::string sync_sources(int rate, int channels, double seconds, const std::vector<int>& flashes = {3, 6, 9},
+                         const std::string& sound_filter = "") {
   const std::string d = std::to_string(seconds);
   std::string frames, times;
   for (int t : flashes) {
@@ -42,7 +44,8 @@ std::string sync_sources(int rate, int channels, double seconds, const std::vect
          ":d=" + d + " -filter_complex \"[0:v]drawbox=c=white:t=fill:enable='" + frames +
          "'[v];"
          "[1:a]volume=0:enable='not(" +
-         times + ")'," + (channels == 2 ? "aformat=channel_layouts=stereo" : "aformat=channel_layouts=mono") +
+         times + ")'" + sound_filter + "," +
+         (channels == 2 ? "aformat=channel_layouts=stereo" : "aformat=channel_layouts=mono") +
          "[a]\" -map \"[v]\" -map \"[a]\" ";
 }
 
@@ -178,6 +181,39 @@ TEST(PictureClockAfter, APauseAndASeek) {
     const std::vector<std::size_t> beeps = beep_starts(played, r.channels);
     std::lock_guard lock(mutex);
     expect_in_step(shown, beeps, {3000, 6000, 9000}, r.rate * r.channels * 2);
+  }
+}
+
+// A second of sound missing before the second flash, its packets' times
+// going on after the hole: the clock takes up the times where the sound
+// resumes, and the later flashes keep with their beeps (a clock that only
+// counts the bytes runs a second early).
+TEST(PictureClockAfter, AHoleInTheSound) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  struct run {
+    const char* name;
+    const char* codecs;
+    engine_thread_proc engine;
+  };
+  for (const run& r : {run{"hole.flv", "-c:v flv -c:a libmp3lame -ar 44100 -f flv", flv_play_thread},
+                       run{"hole.mp4", "-c:v mpeg4 -c:a aac -ar 44100 -f mp4", mp4_play_thread}}) {
+    SCOPED_TRACE(r.name);
+    const std::string path = engine_test::make_media(
+        r.name, sync_sources(44100, 2, 10, {3, 6, 9}, ",aselect='not(between(t,4,5))'") + r.codecs);
+    ASSERT_FALSE(path.empty());
+    harness h(2.0);
+    h.select(path);
+    std::mutex mutex;
+    std::vector<std::pair<long, std::int64_t>> shown;
+    picture_clock_test::on_shown([&](long ms) {
+      std::lock_guard lock(mutex);
+      shown.emplace_back(ms, pcm_queue_heard());
+    });
+    const bytes played = h.play(r.engine);
+    picture_clock_test::on_shown(nullptr);
+    EXPECT_LT(double(played.size()), 9.3 * 44100 * 4) << "a second less sound than the file's";
+    std::lock_guard lock(mutex);
+    expect_in_step(shown, beep_starts(played, 2), {3000, 6000, 9000}, 44100 * 4);
   }
 }
 
