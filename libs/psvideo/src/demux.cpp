@@ -362,8 +362,11 @@ int transport_packets(const uint8_t* data, int len, int mode) {
     }
     if (mode == PSVIDEO_TS_FIND_PAT && pid == 0) {
       read_pat(packet);
-    } else if (pid == s.pmt_pid && s.pmt_pid != 0) {
-      if (read_pmt(packet)) return 0;
+    } else if (pid == s.pmt_pid && s.pmt_pid != 0 && read_pmt(packet)) {
+      // The packets after the table are the stream's first: its first
+      // sequence header is among them (a stream of few pictures has no
+      // other), so the rest of the chunk goes on with the PIDs found.
+      mode = PSVIDEO_TS_KNOWN_PIDS;
     }
   }
   return 0;

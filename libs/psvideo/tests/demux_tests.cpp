@@ -275,6 +275,38 @@ TEST_F(Splitters, ElementaryStreamsAreSplitIntoTheirFrames) {
   }
 }
 
+// The chunk whose PMT gives the PIDs goes on with the packets after it:
+// they are the stream's first (its only sequence header, in a stream of few
+// pictures). Here the sound of a PES that starts right after the tables.
+TEST_F(Splitters, ThePacketsAfterThePmtInItsChunkArePlayed) {
+  const bytes es = make_audio("after_pmt.mp2", "-c:a mp2 -b:a 128k -f mp2");
+  ASSERT_GT(es.size(), 1200u);
+  // One audio PES of three 384-byte frames, then the start of the next.
+  bytes pes = {0, 0, 1, 0xC0, 0, 0, 0x80, 0x80, 5, 0x21, 0, 1, 0, 1};
+  pes.insert(pes.end(), es.begin(), es.begin() + 3 * 384);
+  const int length = static_cast<int>(pes.size()) - 6;
+  pes[4] = static_cast<uint8_t>(length >> 8);
+  pes[5] = static_cast<uint8_t>(length);
+  std::vector<packet> packets = {pat({0x100}), pmt(0x100, {{2, 0x101}, {3, 0x102}})};
+  for (size_t at = 0; at < pes.size(); at += 184) {
+    packet p = ts_packet(0x102, at == 0);
+    std::copy(pes.begin() + long(at), pes.begin() + long(std::min(pes.size(), at + 184)), p.begin() + 4);
+    packets.push_back(p);
+  }
+  packet next = ts_packet(0x102, true);
+  std::copy(pes.begin(), pes.begin() + 14, next.begin() + 4);
+  packets.push_back(next);
+  bytes chunk;
+  for (const packet& p : packets) chunk.insert(chunk.end(), p.begin(), p.end());
+  ASSERT_LE(chunk.size(), 4096u);
+  mpeg_setstreammode(PSVIDEO_TS_FIND_PAT);
+  ASSERT_EQ(mpeg_readdata(chunk.data(), static_cast<int>(chunk.size())), 0);
+  EXPECT_EQ(psv().audio_pid, 0x102);
+  // The frames whose ends the splitter has seen.
+  ASSERT_GE(g_frames.size(), 2u * 384);
+  EXPECT_TRUE(std::equal(g_frames.begin(), g_frames.end(), es.begin()));
+}
+
 TEST_F(Splitters, ResetAudioResynchronisesInTheMiddleOfAFrame) {
   const bytes es = make_audio("l2_mid.mp2", "-ar 44100 -c:a mp2 -b:a 128k -f mp2");
   ASSERT_FALSE(es.empty());
@@ -365,8 +397,8 @@ TEST_F(Splitters, ASeekInAProgramStreamGoesOnWithItsSoundFromTheNextPack) {
   for (const seek_case& c : cases) {
     ASSERT_TRUE(ffmpeg(sources + c.codecs + " " + c.name)) << c.name;
     const std::string es_name = std::string(c.name) + (c.mode == PSVIDEO_PES ? ".mp2" : ".ac3");
-    ASSERT_TRUE(ffmpeg("-i " + dir + "/" + c.name + " -c:a copy -f " + (c.mode == PSVIDEO_PES ? "mp2 " : "ac3 ") +
-                       es_name));
+    ASSERT_TRUE(
+        ffmpeg("-i " + dir + "/" + c.name + " -c:a copy -f " + (c.mode == PSVIDEO_PES ? "mp2 " : "ac3 ") + es_name));
     const bytes ps = read_file(dir + "/" + c.name);
     const bytes es = read_file(dir + "/" + es_name);
     ASSERT_GT(es.size(), 50000u) << c.name;

@@ -131,6 +131,24 @@ void expect_display_follows_the_sound(const harness& h, int bytes_per_second) {
   expect_seconds_follow_the_sound(h.positions(), h.positions_heard(), bytes_per_second);
 }
 
+// Plays the selected file to its end: the sound that reached the device,
+// and each picture shown with the sound the device had played then.
+struct recorded_run {
+  bytes played;
+  std::vector<std::pair<long, std::int64_t>> shown;
+};
+recorded_run play_recording_pictures(harness& h, engine_thread_proc engine) {
+  recorded_run run;
+  std::mutex mutex;
+  picture_clock_test::on_shown([&](long ms) {
+    std::lock_guard lock(mutex);
+    run.shown.emplace_back(ms, pcm_queue_heard());
+  });
+  run.played = h.play(engine);
+  picture_clock_test::on_shown(nullptr);
+  return run;
+}
+
 // The main window's pause (the device paused too) for a moment, with a seek
 // to `seek` asked while paused (0: none), then the resume.
 void pause_a_moment(harness& h, unsigned seek) {
@@ -190,30 +208,20 @@ TEST(PictureClockAfter, APauseAndASeek) {
 // counts the bytes runs a second early).
 TEST(PictureClockAfter, AHoleInTheSound) {
   ZARVTEST_REQUIRE_FFMPEG();
-  struct run {
-    const char* name;
-    const char* codecs;
-    engine_thread_proc engine;
-  };
-  for (const run& r : {run{"hole.flv", "-c:v flv -c:a libmp3lame -ar 44100 -f flv", flv_play_thread},
-                       run{"hole.mp4", "-c:v mpeg4 -c:a aac -ar 44100 -f mp4", mp4_play_thread}}) {
-    SCOPED_TRACE(r.name);
+  for (const sync_case& c :
+       {sync_case{"hole", ".flv", "-c:v flv -c:a libmp3lame -ar 44100 -f flv", 44100, 2, flv_play_thread},
+        sync_case{"hole", ".mp4", "-c:v mpeg4 -c:a aac -ar 44100 -f mp4", 44100, 2, mp4_play_thread}}) {
+    SCOPED_TRACE(c.extension);
     const std::string path = engine_test::make_media(
-        r.name, sync_sources(44100, 2, 10, {3, 6, 9}, ",aselect='not(between(t,4,5))'") + r.codecs);
+        std::string(c.name) + c.extension,
+        sync_sources(c.rate, c.channels, 10, {3, 6, 9}, ",aselect='not(between(t,4,5))'") + c.codecs);
     ASSERT_FALSE(path.empty());
     harness h(2.0);
     h.select(path);
-    std::mutex mutex;
-    std::vector<std::pair<long, std::int64_t>> shown;
-    picture_clock_test::on_shown([&](long ms) {
-      std::lock_guard lock(mutex);
-      shown.emplace_back(ms, pcm_queue_heard());
-    });
-    const bytes played = h.play(r.engine);
-    picture_clock_test::on_shown(nullptr);
-    EXPECT_LT(double(played.size()), 9.3 * 44100 * 4) << "a second less sound than the file's";
-    std::lock_guard lock(mutex);
-    expect_in_step(shown, beep_starts(played, 2), {3000, 6000, 9000}, 44100 * 4);
+    const recorded_run run = play_recording_pictures(h, c.engine);
+    const int bytes_per_second = c.rate * c.channels * 2;
+    EXPECT_LT(double(run.played.size()), 9.3 * bytes_per_second) << "a second less sound than the file's";
+    expect_in_step(run.shown, beep_starts(run.played, c.channels), {3000, 6000, 9000}, bytes_per_second);
   }
 }
 
@@ -225,16 +233,8 @@ TEST(PictureClockAfter, HalfAMinute) {
   ASSERT_FALSE(path.empty());
   harness h(2.0);
   h.select(path);
-  std::mutex mutex;
-  std::vector<std::pair<long, std::int64_t>> shown;
-  picture_clock_test::on_shown([&](long ms) {
-    std::lock_guard lock(mutex);
-    shown.emplace_back(ms, pcm_queue_heard());
-  });
-  const bytes played = h.play(avi_play_thread);
-  picture_clock_test::on_shown(nullptr);
-  std::lock_guard lock(mutex);
-  expect_in_step(shown, beep_starts(played, 2), {3000, 33000}, 44100 * 4);
+  const recorded_run run = play_recording_pictures(h, avi_play_thread);
+  expect_in_step(run.shown, beep_starts(run.played, 2), {3000, 33000}, 44100 * 4);
 }
 
 // MPEG program streams as ffmpeg writes them by default (the variable
@@ -436,7 +436,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, MpegPictureClock,
 TEST(MpegPictureClockGaps, PicturesHeldForTheSoundSurviveTheTimersReset) {
   ZARVTEST_REQUIRE_FFMPEG();
   for (const mpeg_sync_case& c : {mpeg_sync_case{"slides_mpeg2.vob", "-c:v mpeg2video -c:a mp2 -f vob"},
-                                  mpeg_sync_case{"slides_mpeg1.mpg", "-c:v mpeg1video -c:a mp2 -f mpeg"}}) {
+                                  mpeg_sync_case{"slides_mpeg1.mpg", "-c:v mpeg1video -c:a mp2 -f mpeg"},
+                                  mpeg_sync_case{"slides.ts", "-c:v mpeg2video -c:a mp2 -f mpegts"}}) {
     SCOPED_TRACE(c.name);
     const std::string path = engine_test::make_media(
         c.name,
