@@ -61,7 +61,7 @@ protected:
   }
 
   void SetUp() override {
-    if (!under_x_server()) GTEST_SKIP() << "needs an X server: run through CTest, which starts xvfb-run";
+    ZARVTEST_REQUIRE_X_SERVER();
     ZARVTEST_REQUIRE_FFMPEG();
     ASSERT_FALSE(program_mpg.empty());
     ASSERT_FALSE(quarters_flv.empty());

@@ -21,6 +21,11 @@ namespace zarvtest {
 
 // Whether the program runs under the X server the wrappers started.
 bool under_x_server();
+// In a test's SetUp: skips it when there is no such server.
+#define ZARVTEST_REQUIRE_X_SERVER()                                                                                 \
+  do {                                                                                                              \
+    if (!zarvtest::under_x_server()) GTEST_SKIP() << "needs an X server: run through CTest, which starts xvfb-run"; \
+  } while (0)
 
 std::string window_text(HWND h);
 RECT window_rect(HWND h);
