@@ -19,6 +19,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace zarvtest {
 
@@ -330,6 +331,45 @@ void x11_screen::move_mouse(POINT at) {
     GetCursorPos(&now);
     return now.x == at.x && now.y == at.y;
   });
+}
+
+x11_screen::Window x11_screen::x_owner_hint(Window w) {
+  Window owner = 0;
+  return XGetTransientForHint(x, w, &owner) != 0 ? owner : 0;
+}
+
+void x11_screen::activate_from_task_bar(Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(x, "_NET_ACTIVE_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 2;  // from a pager or task bar: the manager does it without asking
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XSync(x, False);
+}
+
+x11_screen::Window x11_screen::x_active_window() {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  Window active = 0;
+  if (XGetWindowProperty(x, root, XInternAtom(x, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (count == 1) active = *reinterpret_cast<Window*>(data);
+    XFree(data);
+  }
+  return active;
+}
+
+void x11_screen::click_screen(POINT at) {
+  XTestFakeMotionEvent(x, -1, at.x, at.y, CurrentTime);
+  XTestFakeButtonEvent(x, 1, True, CurrentTime);
+  XTestFakeButtonEvent(x, 1, False, CurrentTime);
+  XSync(x, False);
 }
 
 }  // namespace zarvtest

@@ -126,6 +126,12 @@ TEST_F(PlayerOnXServer, TheMainWindowAndTheFileManagerAboveItOpenInsideTheScreen
     })) << main_window.why();
     EXPECT_TRUE(seen(file_manager()->m_hWnd, {d.m_hWnd}, "the file manager"));
     keep_screenshot("player_x11_main_window_and_file_manager");
+    // A click on the main window's caption makes it the active window; the
+    // file manager it owns stays above it.
+    const RECT m = main_window.where;
+    click_screen(POINT{m.left + 12, m.top + 6});
+    EXPECT_TRUE(wait_for([&] { return GetActiveWindow() == d.m_hWnd; }));
+    EXPECT_TRUE(seen(file_manager()->m_hWnd, {d.m_hWnd}, "the file manager after a click on the main window"));
     // Hidden and shown again with the main window's button: above again.
     ui_test::click_control(d.m_hWnd, IDC_PLAYER_FILE_MANAGER);
     EXPECT_TRUE(wait_for([&] { return !look(file_manager()->m_hWnd).found; }));

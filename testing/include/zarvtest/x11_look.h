@@ -85,6 +85,8 @@ public:
   bool in_menu(const std::function<void()>& open, const std::function<bool(HWND)>& check);
   // Moves the mouse to the screen point and waits until the layer sees it there.
   void move_mouse(POINT at);
+  // A left click of the server's own pointer (XTest) at the screen point.
+  void click_screen(POINT at);
 
   // The X window of a top-level window (matched by its title and size
   // among the viewable ones) and the root's child that holds it (itself,
@@ -97,6 +99,11 @@ public:
   RECT x_rect(Window w);
   bool x_viewable(Window w);
   std::vector<Window> x_children(Window w);  // bottom first
+  Window x_owner_hint(Window w);             // its WM_TRANSIENT_FOR, or 0
+  // Asks the window manager to activate and raise the window, as a task
+  // bar does (_NET_ACTIVE_WINDOW).
+  void activate_from_task_bar(Window w);
+  Window x_active_window();  // the window manager's active window, or 0
 
   _XDisplay* x = nullptr;
   Window root = 0;
