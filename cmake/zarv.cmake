@@ -49,6 +49,28 @@ function(zarv_add_test name)
     PROPERTIES ${properties})
 endfunction()
 
+# zarv_add_x11_tests(PROGRAM NAME)
+# The window checks of PROGRAM on a real X server (zarvtest/x11_look.h):
+# NAME without a window manager and NAME_window_manager with openbox, on a
+# 1280x1024 screen, through the wrappers in platform/tests/ui; each run's
+# screenshots go into a folder of its own. Without xvfb-run (or openbox)
+# the tests skip. One X test runs at a time.
+function(zarv_add_x11_tests program name)
+  foreach(run IN ITEMS x_server window_manager)
+    set(test_name ${name})
+    if(run STREQUAL "window_manager")
+      set(test_name ${name}_window_manager)
+    endif()
+    add_test(NAME ${test_name}
+      COMMAND sh ${PROJECT_SOURCE_DIR}/platform/tests/ui/under_${run}.sh $<TARGET_FILE:${program}>
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${test_name} PROPERTIES
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 300
+      ENVIRONMENT "ZARV_TEST_SCREEN=1280x1024x24;SDL_AUDIODRIVER=dummy;ZARV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZARV_ARTEFACT_DIR=${CMAKE_CURRENT_BINARY_DIR}/${test_name}"
+      RESOURCE_LOCK x_server)
+  endforeach()
+endfunction()
+
 # zarv_add_runtime_library(NAME SOURCES src...)
 # A shared library that the programs load by name at run time: its exported
 # entry points are plain C functions; everything else stays hidden.

@@ -112,7 +112,8 @@ void set_size(HWND hwnd, LPARAM code) {
     case 1:
     case 3: place_client(hwnd, p.x, p.y, p.width, p.height); break;
     case 2: place_client(hwnd, p.x, p.y, p.width / 2, p.height / 2); break;
-    default: place_client(hwnd, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)); break;
+    // The window covers the screen, its frame too: the picture lies inside.
+    default: MoveWindow(hwnd, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE); break;
   }
 }
 

@@ -21,7 +21,10 @@ fi
 
 # ---- inside the X server --------------------------------------------------------------
 home=$(mktemp -d)
-openbox --sm-disable --config-file /dev/null > "$home/openbox.log" 2>&1 &
+# A configuration of openbox's own defaults: with none readable it puts an
+# error box in the middle of the screen, over the windows under test.
+printf '<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc"/>\n' > "$home/rc.xml"
+openbox --sm-disable --config-file "$home/rc.xml" > "$home/openbox.log" 2>&1 &
 wm=$!
 trap 'kill "$wm" 2>/dev/null; rm -rf "$home"' EXIT
 up=""

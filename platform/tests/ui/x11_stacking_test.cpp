@@ -6,36 +6,18 @@
 // is read back from the server and kept as a screenshot.
 #include "platform/dialog_template.h"
 #include "platform/kernel.h"
-#include "zarvtest/files.h"
 #include "zarvtest/ui_test.h"
+#include "zarvtest/x11_look.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QImage>
-
 #include <cstdlib>
-#include <functional>
-#include <string>
-
-// After the platform's headers: Xlib's macros would change what they declare.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
 namespace {
 
 constexpr UINT IDD_X_OWNED = 9301;
 const dialog_template_registration OWNED_TEMPLATE{
     {IDD_X_OWNED, "文件管理", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 120, 60}, {}};
-
-bool under_x_server() { return std::getenv("ZARV_TEST_X_SERVER") != nullptr && std::getenv("DISPLAY") != nullptr; }
-
-// On the server the windows are Qt's X11 windows, chosen before the test main starts the UI.
-const bool X11_PLATFORM = [] {
-  if (under_x_server()) setenv("QT_QPA_PLATFORM", "xcb", 1);
-  return true;
-}();
 
 constexpr COLORREF OWNER_COLOUR = RGB(200, 30, 30), OWNED_COLOUR = RGB(30, 30, 200);
 
@@ -51,37 +33,14 @@ HWND coloured_window(const char* name, COLORREF colour, RECT where, HWND owner) 
                          where.bottom - where.top, owner, nullptr, nullptr, nullptr);
 }
 
-// Qt paints the widgets and reads the server's input from its own event
-// loop, as the programs' message loops let it: a wait runs both.
-bool wait_for(const std::function<bool()>& done) {
-  return ui_test::pump_until(
-      [&] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-      },
-      10000);
-}
-
-class XStacking : public ::testing::Test {
+class XStacking : public ::testing::Test, public zarvtest::x11_screen {
 protected:
   void SetUp() override {
-    if (!under_x_server()) GTEST_SKIP() << "needs an X server: run through CTest, which starts xvfb-run";
-    x = XOpenDisplay(nullptr);
-    ASSERT_NE(x, nullptr);
-    root = DefaultRootWindow(x);
+    ZARVTEST_REQUIRE_X_SERVER();
+    ASSERT_TRUE(open_display());
   }
 
-  void TearDown() override {
-    if (x != nullptr) XCloseDisplay(x);
-  }
-
-  COLORREF screen_pixel(int px, int py) {
-    XImage* image = XGetImage(x, root, px, py, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) return 0xFFFFFFFF;
-    unsigned long p = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-  }
+  void TearDown() override { close_display(); }
 
   bool screen_shows(int px, int py, COLORREF colour) {
     if (wait_for([&] { return screen_pixel(px, py) == colour; })) return true;
@@ -89,30 +48,7 @@ protected:
     return false;
   }
 
-  void click_screen(int px, int py) {
-    XTestFakeMotionEvent(x, -1, px, py, CurrentTime);
-    XTestFakeButtonEvent(x, 1, True, CurrentTime);
-    XTestFakeButtonEvent(x, 1, False, CurrentTime);
-    XSync(x, False);
-  }
-
-  void keep_screenshot(const std::string& name) {
-    XWindowAttributes a;
-    XGetWindowAttributes(x, root, &a);
-    XImage* image = XGetImage(x, root, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    QImage out(a.width, a.height, QImage::Format_RGB32);
-    for (int py = 0; py < a.height; ++py)
-      for (int px = 0; px < a.width; ++px) out.setPixel(px, py, QRgb(XGetPixel(image, px, py) | 0xFF000000u));
-    XDestroyImage(image);
-    // Under a window manager the screenshots carry its name.
-    const char* wm = std::getenv("ZARV_TEST_WINDOW_MANAGER");
-    const std::string shot = name + (wm != nullptr ? std::string("_") + wm : std::string());
-    EXPECT_TRUE(out.save(QString::fromStdString(zarvtest::artefact_folder() + shot + ".png")));
-  }
-
-  Display* x = nullptr;
-  Window root = 0;
+  void click_screen(int px, int py) { x11_screen::click_screen(POINT{px, py}); }
 };
 
 }  // namespace
@@ -155,5 +91,31 @@ TEST_F(XStacking, ADialogWithoutAPlaceOpensOnItsOwnerAboveIt) {
   keep_screenshot("x11_dialog_on_owner");
   dialog.DestroyWindow();
   owner_wnd.Detach();
+  DestroyWindow(owner);
+}
+
+// The window shown before its owner names it as its owner on the server
+// (WM_TRANSIENT_FOR), so that a window manager raising the owner by itself
+// (a task bar's activation, a move by the caption) raises it above too.
+TEST_F(XStacking, AnOwnedWindowShownBeforeItsOwnerNamesItOnTheServer) {
+  HWND owner = coloured_window("zxowner3", OWNER_COLOUR, RECT{20, 20, 420, 320}, nullptr);
+  HWND owned = coloured_window("zxowned3", OWNED_COLOUR, RECT{300, 120, 520, 300}, owner);
+  ShowWindow(owned, SW_SHOW);
+  ShowWindow(owner, SW_SHOW);
+  x_pair on_x_owner, on_x_owned;
+  ASSERT_TRUE(wait_for([&] {
+    on_x_owner = x_window_of(owner);
+    on_x_owned = x_window_of(owned);
+    return on_x_owner.client != 0 && on_x_owned.client != 0;
+  }));
+  EXPECT_TRUE(wait_for([&] { return x_owner_hint(on_x_owned.client) == on_x_owner.client; }))
+      << std::hex << "the owned window names " << x_owner_hint(on_x_owned.client) << " for " << on_x_owner.client;
+  EXPECT_TRUE(screen_shows(350, 200, OWNED_COLOUR));
+  if (std::getenv("ZARV_TEST_WINDOW_MANAGER") != nullptr) {
+    activate_from_task_bar(on_x_owner.client);
+    EXPECT_TRUE(wait_for([&] { return x_active_window() == on_x_owner.client; }));
+    EXPECT_TRUE(seen(owned, {owner}, "the owned window"));
+    keep_screenshot("x11_owned_above_owner_raised_by_the_manager");
+  }
   DestroyWindow(owner);
 }

@@ -3,6 +3,7 @@
 // the window's messages (sent when the window is the UI thread's, posted to
 // its thread otherwise).
 #include "desktop.h"
+#include "x11_owner_hint.h"
 
 #include "platform/ui_test_hooks.h"
 
@@ -266,12 +267,14 @@ void link_to_owner(HWND hwnd) {
   QWindow* mine = native_window_of(hwnd);
   if (mine == nullptr) return;
   QWindow* owner = native_window_of(owner_of(hwnd));
-  if (mine->transientParent() != owner) mine->setTransientParent(owner);
+  if (mine->transientParent() == owner) return;
+  mine->setTransientParent(owner);
+  x11_update_owner_hint(mine, owner);
 }
 
-// A new top-level widget: it and the windows it owns learn each other.
-void link_new_top_level(HWND hwnd) {
-  link_to_owner(hwnd);
+// A new top-level widget's windows, once it is shown: a window manager
+// reading their hints then finds the owner they name among its windows.
+void link_owned_windows(HWND hwnd) {
   for (auto& [h, widget] : widgets)
     if (h != hwnd && !widget.isNull() && widget->parentWidget() == nullptr && owner_of(h) == hwnd) link_to_owner(h);
 }
@@ -323,8 +326,9 @@ void sync_now(HWND hwnd) {
   else
     widget->clearMask();
   // Its native window is made here, once its place and size are known.
-  if (created) link_new_top_level(hwnd);
+  if (created) link_to_owner(hwnd);
   widget->setVisible(visible);
+  if (created) link_owned_windows(hwnd);
   if (visible) {
     // Children in z-order: the first of the list on top.
     for (auto c = children.rbegin(); c != children.rend(); ++c) {

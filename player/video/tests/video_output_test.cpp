@@ -125,6 +125,16 @@ TEST_F(VideoOutput, TheSizeAndStyleCodesKeepThePictureArea) {
   EXPECT_EQ(client().cx, 160);
   SendMessageA(window, WM_PLAYERCMD, VIDEO_WINDOW_SIZE, 0);
   EXPECT_EQ(client().cx, GetSystemMetrics(SM_CXSCREEN));
+  // With a caption the window covers the screen: its frame does not push
+  // the picture off it.
+  SendMessageA(window, WM_PLAYERCMD, VIDEO_WINDOW_STYLE, 1);
+  SendMessageA(window, WM_PLAYERCMD, VIDEO_WINDOW_SIZE, 0);
+  GetWindowRect(window, &r);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_LT(client().cy, GetSystemMetrics(SM_CYSCREEN));
   // Closing the window is refused while the engine uses it.
   SendMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(window));
