@@ -5,6 +5,7 @@
 #include "engine/flv_output.h"
 
 #include "engine/audio_sink.h"
+#include "engine/coder_thread.h"
 #include "engine/flv_metadata.h"
 #include "engine/flv_tags.h"
 #include "engine/output_writer.h"
@@ -15,6 +16,8 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -23,18 +26,40 @@ class flv_output final : public output_type_writer {
 public:
   int open(Coutputwriter& job, const char* path, int source) override;
   void write_picture(Coutputwriter& job, const picture_job& picture) override;
-  void write_sound(Coutputwriter& job, std::FILE* stream, const unsigned char* data, int n, int) override {
-    tags_.put_sound(stream, data, n, job.settings().out_rate, job.settings().out_channels);
+  void write_sound(Coutputwriter& job, std::FILE* stream, const unsigned char* data, int n, int) override;
+  // An output closed without its end drops the picture it held.
+  void close_encoders() override {
+    coder_.wait();
+    ahead_waits_ = false;
+    sound_after_.clear();
+    sorenson_.close();
   }
-  void close_encoders() override { sorenson_.close(); }
   int finish(Coutputwriter& job, const std::string& final_name) override;
 
 private:
+  // The sound tags that come while a picture is encoded, written after its tag.
+  struct sound_block {
+    std::FILE* stream;
+    std::vector<unsigned char> data;
+  };
+
   void write_h263(Coutputwriter& job, const picture_job& picture);
   void write_screen(Coutputwriter& job, const picture_job& picture);
+  // Waits for the picture on the coder thread and writes its tag, then the
+  // sound tags that came after it: the file's tags in the order they came.
+  void settle(Coutputwriter& job);
 
   flv_tag_chain tags_;
   sorenson_coder sorenson_;
+  // The picture being encoded on the coder thread (one picture ahead of
+  // the render), its time and what came out.
+  std::optional<Crgbimage> ahead_;
+  int ahead_time_ = 0;
+  bool ahead_waits_ = false;
+  bool ahead_failed_ = false;  // no memory for the encoder's output
+  coded_picture coded_;
+  std::vector<sound_block> sound_after_;
+  coder_thread coder_;  // last: joined before what its jobs use goes
 };
 
 int flv_output::open(Coutputwriter& job, const char* path, int source) {
@@ -56,19 +81,68 @@ void flv_output::write_picture(Coutputwriter& job, const picture_job& picture) {
     write_screen(job, picture);
 }
 
+void flv_output::write_sound(Coutputwriter& job, std::FILE* stream, const unsigned char* data, int n, int) {
+  if (!ahead_waits_) {
+    tags_.put_sound(stream, data, n, job.settings().out_rate, job.settings().out_channels);
+    return;
+  }
+  try {
+    sound_after_.push_back({stream, std::vector<unsigned char>(data, data + n)});
+  } catch (const std::bad_alloc&) { g_output_write_error = 1; }
+}
+
+// The picture is copied, as the render fits the next one into its own
+// while this one is encoded.
 void flv_output::write_h263(Coutputwriter& job, const picture_job& picture) {
-  const coded_picture c = sorenson_.encode(picture.picture, job.key_picture());
-  if (c.n <= 0) return;
-  unsigned char head[16];
-  tags_.video_head(head, c.n + 1, picture.time);
-  head[15] = c.key ? 0x12 : 0x22;
-  job.put(head, 16);
-  job.put(c.bytes.get(), c.n);
-  tags_.tag_written(c.n + 12);
-  ++job.frames_out;
+  settle(job);
+  const bool key = job.key_picture();
+  try {
+    if (ahead_)
+      *ahead_ = picture.picture;
+    else
+      ahead_.emplace(picture.picture);
+  } catch (const std::bad_alloc&) {
+    ahead_.reset();
+    g_output_write_error = 1;
+    return;
+  }
+  ahead_time_ = picture.time;
+  ahead_waits_ = true;
+  coder_.run([this, key] {
+    try {
+      coded_ = sorenson_.encode(*ahead_, key);
+    } catch (const std::bad_alloc&) {
+      coded_ = coded_picture{};
+      ahead_failed_ = true;
+    }
+  });
+}
+
+void flv_output::settle(Coutputwriter& job) {
+  if (!ahead_waits_) return;
+  coder_.wait();
+  ahead_waits_ = false;
+  if (ahead_failed_) g_output_write_error = 1;
+  ahead_failed_ = false;
+  const coded_picture c = std::move(coded_);
+  coded_ = coded_picture{};
+  if (c.n > 0) {
+    unsigned char head[16];
+    tags_.video_head(head, c.n + 1, ahead_time_);
+    head[15] = c.key ? 0x12 : 0x22;
+    job.put(head, 16);
+    job.put(c.bytes.get(), c.n);
+    tags_.tag_written(c.n + 12);
+    ++job.frames_out;
+  }
+  for (const sound_block& b : sound_after_)
+    tags_.put_sound(b.stream, b.data.data(), static_cast<int>(b.data.size()), job.settings().out_rate,
+                    job.settings().out_channels);
+  sound_after_.clear();
 }
 
 void flv_output::write_screen(Coutputwriter& job, const picture_job& picture) {
+  settle(job);
   // The frame type is the header's 4-bit field: 1 key (every block
   // present), 2 inter. Other values are chosen by the key picture spacing.
   int type = picture.screen_frame_type;
@@ -94,6 +168,7 @@ void flv_output::write_screen(Coutputwriter& job, const picture_job& picture) {
 }
 
 int flv_output::finish(Coutputwriter& job, const std::string& final_name) {
+  settle(job);
   // Every tag is written after the size of the one before it; the last
   // tag's own size closes the file, or readers lose that tag.
   if (job.out_file) {
