@@ -4,33 +4,35 @@
 
 coder_thread::~coder_thread() {
   if (thread_ == nullptr) return;
+  wait();
   {
-    std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait(hold, [this] { return !busy_; });
+    const std::lock_guard<std::mutex> hold(lock_);
     quit_ = true;
   }
   changed_.notify_all();
   platform_join_pumping(thread_);
 }
 
-void coder_thread::run(std::function<void()> job) {
-  wait();
+std::uint64_t coder_thread::run(std::function<void()> job) {
   if (thread_ == nullptr) thread_ = CreateThread(nullptr, 0, main, this, 0, nullptr);
   if (thread_ == nullptr) {
+    // No thread: the jobs before ran here too, so this one is next.
     job();
-    return;
+    const std::lock_guard<std::mutex> hold(lock_);
+    ended_ = ++given_;
+    return given_;
   }
   {
     const std::lock_guard<std::mutex> hold(lock_);
-    job_ = std::move(job);
-    busy_ = true;
+    jobs_.push_back(std::move(job));  // counted once it is queued: a failed queueing waits for nothing
   }
   changed_.notify_all();
+  return ++given_;
 }
 
-void coder_thread::wait() {
+void coder_thread::wait_for(std::uint64_t job) {
   std::unique_lock<std::mutex> hold(lock_);
-  changed_.wait(hold, [this] { return !busy_; });
+  changed_.wait(hold, [this, job] { return ended_ >= job; });
 }
 
 DWORD coder_thread::main(LPVOID self) {
@@ -41,15 +43,15 @@ DWORD coder_thread::main(LPVOID self) {
 void coder_thread::serve() {
   std::unique_lock<std::mutex> hold(lock_);
   for (;;) {
-    changed_.wait(hold, [this] { return quit_ || busy_; });
-    if (!busy_) return;  // quit, with nothing left to run
-    // The job runs unlocked: the giver only waits for it meanwhile.
-    const std::function<void()> job = std::move(job_);
-    job_ = nullptr;
+    changed_.wait(hold, [this] { return quit_ || !jobs_.empty(); });
+    if (jobs_.empty()) return;  // quit, with nothing left to run
+    const std::function<void()> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    // The job runs unlocked, so that the giver can queue the next one meanwhile.
     hold.unlock();
     job();
     hold.lock();
-    busy_ = false;
+    ++ended_;
     changed_.notify_all();
   }
 }

@@ -27,11 +27,11 @@ public:
   int open(Coutputwriter& job, const char* path, int source) override;
   void write_picture(Coutputwriter& job, const picture_job& picture) override;
   void write_sound(Coutputwriter& job, std::FILE* stream, const unsigned char* data, int n, int) override;
-  // An output closed without its end drops the picture it held.
+  // An output closed without its end drops the pictures it held.
   void close_encoders() override {
     coder_.wait();
-    ahead_waits_ = false;
-    sound_after_.clear();
+    waiting_ = 0;
+    for (ahead_picture& a : ahead_) a.sound_after.clear();
     sorenson_.close();
   }
   int finish(Coutputwriter& job, const std::string& final_name) override;
@@ -42,23 +42,35 @@ private:
     std::FILE* stream;
     std::vector<unsigned char> data;
   };
+  // A picture given to the coder thread: a copy, as the render fits the
+  // next picture into its own meanwhile; its time, what came out, and the
+  // sound that came after it.
+  struct ahead_picture {
+    std::optional<Crgbimage> picture;
+    int time = 0;
+    bool key = false;
+    coded_picture coded;
+    bool failed = false;  // no memory for the encoder's output
+    std::vector<sound_block> sound_after;
+    std::uint64_t job = 0;
+  };
+  // Pictures encoded ahead of the render: a few, so that a picture slow
+  // to encode does not hold the render up, nor a quick one the encoder.
+  static constexpr int AHEAD = 3;
 
   void write_h263(Coutputwriter& job, const picture_job& picture);
   void write_screen(Coutputwriter& job, const picture_job& picture);
-  // Waits for the picture on the coder thread and writes its tag, then the
-  // sound tags that came after it: the file's tags in the order they came.
-  void settle(Coutputwriter& job);
+  // Waits for the oldest picture on the coder thread and writes its tag,
+  // then the sound tags that came after it: the tags in the order they came.
+  void settle_oldest(Coutputwriter& job);
+  void settle(Coutputwriter& job) {
+    while (waiting_ > 0) settle_oldest(job);
+  }
 
   flv_tag_chain tags_;
   sorenson_coder sorenson_;
-  // The picture being encoded on the coder thread (one picture ahead of
-  // the render), its time and what came out.
-  std::optional<Crgbimage> ahead_;
-  int ahead_time_ = 0;
-  bool ahead_waits_ = false;
-  bool ahead_failed_ = false;  // no memory for the encoder's output
-  coded_picture coded_;
-  std::vector<sound_block> sound_after_;
+  ahead_picture ahead_[AHEAD];
+  int oldest_ = 0, waiting_ = 0;  // the ring of pictures given and not yet written
   coder_thread coder_;  // last: joined before what its jobs use goes
 };
 
@@ -82,63 +94,64 @@ void flv_output::write_picture(Coutputwriter& job, const picture_job& picture) {
 }
 
 void flv_output::write_sound(Coutputwriter& job, std::FILE* stream, const unsigned char* data, int n, int) {
-  if (!ahead_waits_) {
+  if (waiting_ == 0) {
     tags_.put_sound(stream, data, n, job.settings().out_rate, job.settings().out_channels);
     return;
   }
   try {
-    sound_after_.push_back({stream, std::vector<unsigned char>(data, data + n)});
+    ahead_[(oldest_ + waiting_ - 1) % AHEAD].sound_after.push_back(
+        {stream, std::vector<unsigned char>(data, data + n)});
   } catch (const std::bad_alloc&) { g_output_write_error = 1; }
 }
 
-// The picture is copied, as the render fits the next one into its own
-// while this one is encoded.
 void flv_output::write_h263(Coutputwriter& job, const picture_job& picture) {
-  settle(job);
-  const bool key = job.key_picture();
+  if (waiting_ == AHEAD) settle_oldest(job);
+  ahead_picture& a = ahead_[(oldest_ + waiting_) % AHEAD];
+  // The pictures given before count as written: an encoder gives every picture its bytes.
+  a.key = job.key_picture(waiting_);
+  a.time = picture.time;
+  a.failed = false;
   try {
-    if (ahead_)
-      *ahead_ = picture.picture;
+    if (a.picture)
+      *a.picture = picture.picture;
     else
-      ahead_.emplace(picture.picture);
+      a.picture.emplace(picture.picture);
+    a.job = coder_.run([this, &a] {
+      try {
+        a.coded = sorenson_.encode(*a.picture, a.key);
+      } catch (const std::bad_alloc&) {
+        a.coded = coded_picture{};
+        a.failed = true;
+      }
+    });
   } catch (const std::bad_alloc&) {
-    ahead_.reset();
     g_output_write_error = 1;
     return;
   }
-  ahead_time_ = picture.time;
-  ahead_waits_ = true;
-  coder_.run([this, key] {
-    try {
-      coded_ = sorenson_.encode(*ahead_, key);
-    } catch (const std::bad_alloc&) {
-      coded_ = coded_picture{};
-      ahead_failed_ = true;
-    }
-  });
+  ++waiting_;
 }
 
-void flv_output::settle(Coutputwriter& job) {
-  if (!ahead_waits_) return;
-  coder_.wait();
-  ahead_waits_ = false;
-  if (ahead_failed_) g_output_write_error = 1;
-  ahead_failed_ = false;
-  const coded_picture c = std::move(coded_);
-  coded_ = coded_picture{};
+void flv_output::settle_oldest(Coutputwriter& job) {
+  ahead_picture& a = ahead_[oldest_];
+  coder_.wait_for(a.job);
+  oldest_ = (oldest_ + 1) % AHEAD;
+  --waiting_;
+  if (a.failed) g_output_write_error = 1;
+  const coded_picture c = std::move(a.coded);
+  a.coded = coded_picture{};
   if (c.n > 0) {
     unsigned char head[16];
-    tags_.video_head(head, c.n + 1, ahead_time_);
+    tags_.video_head(head, c.n + 1, a.time);
     head[15] = c.key ? 0x12 : 0x22;
     job.put(head, 16);
     job.put(c.bytes.get(), c.n);
     tags_.tag_written(c.n + 12);
     ++job.frames_out;
   }
-  for (const sound_block& b : sound_after_)
+  for (const sound_block& b : a.sound_after)
     tags_.put_sound(b.stream, b.data.data(), static_cast<int>(b.data.size()), job.settings().out_rate,
                     job.settings().out_channels);
-  sound_after_.clear();
+  a.sound_after.clear();
 }
 
 void flv_output::write_screen(Coutputwriter& job, const picture_job& picture) {

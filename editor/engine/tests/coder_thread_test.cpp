@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -14,12 +15,19 @@ namespace {
 
 TEST(CoderThread, JobsRunInTheOrderGivenAndAWaitSeesTheirResults) {
   coder_thread coder;
-  std::vector<int> done;  // written by the jobs only, read after the waits
-  for (int k = 0; k < 200; ++k) coder.run([&done, k] { done.push_back(k); });
+  // Job k writes its place in the order into its own slot, so that the
+  // slots of the jobs waited for can be read while later ones run.
+  constexpr int JOBS = 200;
+  std::vector<int> place(JOBS, -1);
+  int next = 0;  // the jobs' own count
+  std::vector<std::uint64_t> numbers;
+  for (int k = 0; k < JOBS; ++k) numbers.push_back(coder.run([&place, &next, k] { place[k] = next++; }));
+  for (int k = 0; k < JOBS; ++k) EXPECT_EQ(numbers[k], static_cast<std::uint64_t>(k + 1));
+  coder.wait_for(numbers[99]);
+  for (int k = 0; k < 100; ++k) EXPECT_EQ(place[k], k);
   coder.wait();
-  ASSERT_EQ(done.size(), 200u);
-  for (int k = 0; k < 200; ++k) EXPECT_EQ(done[k], k);
-  coder.wait();  // nothing given: at once
+  for (int k = 0; k < JOBS; ++k) EXPECT_EQ(place[k], k);
+  coder.wait();  // nothing left: at once
 }
 
 TEST(CoderThread, AJobRunsOffTheGiversThreadAndTheEndWaitsForIt) {

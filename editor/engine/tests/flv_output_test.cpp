@@ -149,15 +149,17 @@ TEST_F(FlvOutput, HeaderFlagsFollowTheSound) {
   EXPECT_EQ(read_file(r.path)[4], 1);
 }
 
-// The pictures are encoded on a thread of their own while the render goes
-// on: the sound that comes meanwhile must still land behind the picture
-// it followed, and the last picture must be in the file at its end.
+// The pictures are encoded on a thread of their own, a few ahead of the
+// render: the sound that comes meanwhile must still land behind the
+// picture it followed, every second picture (the spacing) must be a key
+// picture, and the last pictures must be in the file at its end.
 TEST(FlvTagOrder, TagsFollowTheOrderOfThePicturesAndTheSound) {
   const zarvtest::temp_dir dir;
   harness_job h;
   h.mode = OUTMODE_FLV;
   h.width = 160;
   h.height = 120;
+  h.keyframe_rate = 2;
   Coutputwriter out;
   const std::string work = dir.path() + "/order.dat";
   ASSERT_EQ(harness_open(out, h, work), 0);
@@ -185,12 +187,16 @@ TEST(FlvTagOrder, TagsFollowTheOrderOfThePicturesAndTheSound) {
   const auto tags = tags_of(read_file(work));
   std::vector<int> types;
   std::vector<std::int32_t> picture_times;
+  std::vector<unsigned> frame_types;  // the video tag's first byte: 0x12 key, 0x22 inter
   for (const flv_tag& t : tags) {
     types.push_back(t.type);
-    if (t.type == 9) picture_times.push_back(t.ms);
+    if (t.type != 9) continue;
+    picture_times.push_back(t.ms);
+    frame_types.push_back(t.first_byte);
   }
   EXPECT_EQ(types, expected);
   EXPECT_EQ(picture_times, (std::vector<std::int32_t>{0, 40, 80, 120, 160}));
+  EXPECT_EQ(frame_types, (std::vector<unsigned>{0x12, 0x22, 0x12, 0x22, 0x12}));
   int status = -1;
   const std::string check = zarvtest::capture("flvmeta --check '" + work + "' 2>&1", status);
   EXPECT_EQ(status, 0) << check;
