@@ -181,7 +181,7 @@ bool convert_run::picture(int ts, bool in_range, const infile_rec& file) {
   const int duration = ts - previous_ts_;
   previous_ts_ = ts;
   if (n <= 0 || !in_range || !picture_from_rows(*source_, decode_.data(), n)) return true;
-  fit_frame(*source_, s_.picture(), g_fit_mode);
+  fit_frame_taking(*source_, s_.picture(), g_fit_mode);  // the next picture is decoded into it anew
   const int frame_ms = file.frame_rate > 0 ? static_cast<int>(1000 / file.frame_rate) : 40;
   const int time = s_.picture_time(ts - range_.start_ms, duration > 0 ? duration : frame_ms);
   if (!s_.write_picture(time, file.frame_rate)) return false;

@@ -5,6 +5,7 @@
 #include "engine/flv_output.h"
 
 #include "engine/audio_sink.h"
+#include "engine/coder_thread.h"
 #include "engine/flv_metadata.h"
 #include "engine/flv_tags.h"
 #include "engine/output_writer.h"
@@ -15,6 +16,8 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -23,18 +26,52 @@ class flv_output final : public output_type_writer {
 public:
   int open(Coutputwriter& job, const char* path, int source) override;
   void write_picture(Coutputwriter& job, const picture_job& picture) override;
-  void write_sound(Coutputwriter& job, std::FILE* stream, const unsigned char* data, int n, int) override {
-    tags_.put_sound(stream, data, n, job.settings().out_rate, job.settings().out_channels);
+  void write_sound(Coutputwriter& job, std::FILE* stream, const unsigned char* data, int n, int) override;
+  // An output closed without its end drops the pictures it held.
+  void close_encoders() override {
+    coder_.wait();
+    waiting_ = 0;
+    for (ahead_picture& a : ahead_) a.sound_after.clear();
+    sorenson_.close();
   }
-  void close_encoders() override { sorenson_.close(); }
   int finish(Coutputwriter& job, const std::string& final_name) override;
 
 private:
+  // The sound tags that come while a picture is encoded, written after its tag.
+  struct sound_block {
+    std::FILE* stream;
+    std::vector<unsigned char> data;
+  };
+  // A picture given to the coder thread: a copy, as the render fits the
+  // next picture into its own meanwhile; its time, what came out, and the
+  // sound that came after it.
+  struct ahead_picture {
+    std::optional<Crgbimage> picture;
+    int time = 0;
+    bool key = false;
+    coded_picture coded;
+    bool failed = false;  // no memory for the encoder's output
+    std::vector<sound_block> sound_after;
+    std::uint64_t job = 0;
+  };
+  // Pictures encoded ahead of the render: a few, so that a picture slow
+  // to encode does not hold the render up, nor a quick one the encoder.
+  static constexpr int AHEAD = 3;
+
   void write_h263(Coutputwriter& job, const picture_job& picture);
   void write_screen(Coutputwriter& job, const picture_job& picture);
+  // Waits for the oldest picture on the coder thread and writes its tag,
+  // then the sound tags that came after it: the tags in the order they came.
+  void settle_oldest(Coutputwriter& job);
+  void settle(Coutputwriter& job) {
+    while (waiting_ > 0) settle_oldest(job);
+  }
 
   flv_tag_chain tags_;
   sorenson_coder sorenson_;
+  ahead_picture ahead_[AHEAD];
+  int oldest_ = 0, waiting_ = 0;  // the ring of pictures given and not yet written
+  coder_thread coder_;  // last: joined before what its jobs use goes
 };
 
 int flv_output::open(Coutputwriter& job, const char* path, int source) {
@@ -56,19 +93,69 @@ void flv_output::write_picture(Coutputwriter& job, const picture_job& picture) {
     write_screen(job, picture);
 }
 
+void flv_output::write_sound(Coutputwriter& job, std::FILE* stream, const unsigned char* data, int n, int) {
+  if (waiting_ == 0) {
+    tags_.put_sound(stream, data, n, job.settings().out_rate, job.settings().out_channels);
+    return;
+  }
+  try {
+    ahead_[(oldest_ + waiting_ - 1) % AHEAD].sound_after.push_back(
+        {stream, std::vector<unsigned char>(data, data + n)});
+  } catch (const std::bad_alloc&) { g_output_write_error = 1; }
+}
+
 void flv_output::write_h263(Coutputwriter& job, const picture_job& picture) {
-  const coded_picture c = sorenson_.encode(picture.picture, job.key_picture());
-  if (c.n <= 0) return;
-  unsigned char head[16];
-  tags_.video_head(head, c.n + 1, picture.time);
-  head[15] = c.key ? 0x12 : 0x22;
-  job.put(head, 16);
-  job.put(c.bytes.get(), c.n);
-  tags_.tag_written(c.n + 12);
-  ++job.frames_out;
+  if (waiting_ == AHEAD) settle_oldest(job);
+  ahead_picture& a = ahead_[(oldest_ + waiting_) % AHEAD];
+  // The pictures given before count as written: an encoder gives every picture its bytes.
+  a.key = job.key_picture(waiting_);
+  a.time = picture.time;
+  a.failed = false;
+  try {
+    if (a.picture)
+      *a.picture = picture.picture;
+    else
+      a.picture.emplace(picture.picture);
+    a.job = coder_.run([this, &a] {
+      try {
+        a.coded = sorenson_.encode(*a.picture, a.key);
+      } catch (const std::bad_alloc&) {
+        a.coded = coded_picture{};
+        a.failed = true;
+      }
+    });
+  } catch (const std::bad_alloc&) {
+    g_output_write_error = 1;
+    return;
+  }
+  ++waiting_;
+}
+
+void flv_output::settle_oldest(Coutputwriter& job) {
+  ahead_picture& a = ahead_[oldest_];
+  coder_.wait_for(a.job);
+  oldest_ = (oldest_ + 1) % AHEAD;
+  --waiting_;
+  if (a.failed) g_output_write_error = 1;
+  const coded_picture c = std::move(a.coded);
+  a.coded = coded_picture{};
+  if (c.n > 0) {
+    unsigned char head[16];
+    tags_.video_head(head, c.n + 1, a.time);
+    head[15] = c.key ? 0x12 : 0x22;
+    job.put(head, 16);
+    job.put(c.bytes.get(), c.n);
+    tags_.tag_written(c.n + 12);
+    ++job.frames_out;
+  }
+  for (const sound_block& b : a.sound_after)
+    tags_.put_sound(b.stream, b.data.data(), static_cast<int>(b.data.size()), job.settings().out_rate,
+                    job.settings().out_channels);
+  a.sound_after.clear();
 }
 
 void flv_output::write_screen(Coutputwriter& job, const picture_job& picture) {
+  settle(job);
   // The frame type is the header's 4-bit field: 1 key (every block
   // present), 2 inter. Other values are chosen by the key picture spacing.
   int type = picture.screen_frame_type;
@@ -94,6 +181,7 @@ void flv_output::write_screen(Coutputwriter& job, const picture_job& picture) {
 }
 
 int flv_output::finish(Coutputwriter& job, const std::string& final_name) {
+  settle(job);
   // Every tag is written after the size of the one before it; the last
   // tag's own size closes the file, or readers lose that tag.
   if (job.out_file) {

@@ -40,3 +40,10 @@ int fit_frame(const Crgbimage& src, Crgbimage& dst, int mode) {
   copy_block(scaled, dst, (dst.width - width) / 2, (dst.height - height) / 2, width, height);
   return 0;
 }
+
+int fit_frame_taking(Crgbimage& src, Crgbimage& dst, int mode) {
+  if (src.width <= 0 || src.height <= 0 || src.width != dst.width || src.height != dst.height)
+    return fit_frame(src, dst, mode);
+  dst.data.swap(src.data);
+  return 0;
+}

@@ -112,8 +112,8 @@ void Coutputwriter::put(const void* data, std::size_t n) {
   if (!out_file || std::fwrite(data, 1, n, out_file) != n) g_output_write_error = 1;
 }
 
-bool Coutputwriter::key_picture() const {
-  return settings_.keyframe_rate <= 1 || frames_out % settings_.keyframe_rate == 0;
+bool Coutputwriter::key_picture(int ahead) const {
+  return settings_.keyframe_rate <= 1 || (frames_out + ahead) % settings_.keyframe_rate == 0;
 }
 
 int Coutputwriter::write_video_frame(const Crgbimage& picture, int time, int screen_frame_type, std::FILE* stream,

@@ -101,8 +101,9 @@ public:
   void block_sizes();
   // Writes to out_file; a failed write sets g_output_write_error.
   void put(const void* data, std::size_t n);
-  // True when the picture to code now is a key picture by the spacing.
-  bool key_picture() const;
+  // True when the picture to code now is a key picture by the spacing;
+  // `ahead`: the pictures given to the encoder before it, not yet written.
+  bool key_picture(int ahead = 0) const;
   // Tells the user that a file cannot be made: the text, the file and why.
   static void open_failure_box(const char* text, const char* path);
 

@@ -231,7 +231,7 @@ bool project_render::render_unit(int u) {
       // output keeps its length and its sync.
       if (decoded) {
         apply_video_effects(unit, f, e.time_ms, *picture);
-        fit_frame(*picture, s_.picture(), g_fit_mode);
+        fit_frame_taking(*picture, s_.picture(), g_fit_mode);  // the next picture is decoded into it anew
       }
       const int duration = f > 0 ? e.time_ms - v.video[f - 1].time_ms : frame_ms;
       const int rel = e.time_ms - unit.video_start_ms;

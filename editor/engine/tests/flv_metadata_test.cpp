@@ -111,10 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                       source_case{"video_without_key_pictures", video_without_key_pictures, 128, 96}),
     [](const auto& info) { return std::string(info.param.name); });
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // With too little address space left for the keyframe index the injection
-// fails with the message, and the process goes on. (Not under
-// AddressSanitizer, whose shadow memory needs the address space.) Exits
+// fails with the message, and the process goes on. (Not under Address- or
+// ThreadSanitizer, whose shadow memory needs the address space.) Exits
 // with 0 when it did.
 [[noreturn]] void inject_with_little_address_space(const std::string& src, const std::string& dst,
                                                    std::size_t source_bytes) {

@@ -3,6 +3,7 @@
 #include "zarvtest/output_harness.h"
 
 #include "engine/flv_metadata.h"
+#include "engine/output_writer.h"
 #include "flv_reading.h"
 #include "project/project_tables.h"
 #include "zarvtest/files.h"
@@ -146,6 +147,59 @@ TEST_F(FlvOutput, HeaderFlagsFollowTheSound) {
   const harness_result r = harness_render(silent, folder_, "silent");
   ASSERT_EQ(r.finish_result, 0);
   EXPECT_EQ(read_file(r.path)[4], 1);
+}
+
+// The pictures are encoded on a thread of their own, a few ahead of the
+// render: the sound that comes meanwhile must still land behind the
+// picture it followed, every second picture (the spacing) must be a key
+// picture, and the last pictures must be in the file at its end.
+TEST(FlvTagOrder, TagsFollowTheOrderOfThePicturesAndTheSound) {
+  const zarvtest::temp_dir dir;
+  harness_job h;
+  h.mode = OUTMODE_FLV;
+  h.width = 160;
+  h.height = 120;
+  h.keyframe_rate = 2;
+  Coutputwriter out;
+  const std::string work = dir.path() + "/order.dat";
+  ASSERT_EQ(harness_open(out, h, work), 0);
+  // One silent MPEG-1 Layer III frame, 128 kbit/s at 44.1 kHz: 417 bytes, 1152 samples.
+  std::vector<unsigned char> frame(417, 0);
+  frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x90;
+  const int counted = 1152 * 4;
+  // 'v': the next picture; 'a': one sound frame; 'b': two frames in one block.
+  const std::string calls = "vaavavvbva";
+  std::vector<int> expected;
+  int k = 0;
+  for (const char c : calls) {
+    if (c == 'v') {
+      ASSERT_EQ(out.write_video_frame(harness_picture(160, 120, k), 40 * k, 0, out.out_file, 0.0), 0);
+      ++k;
+      expected.push_back(9);
+    } else {
+      std::vector<unsigned char> block(frame);
+      if (c == 'b') block.insert(block.end(), frame.begin(), frame.end());
+      out.write_sound(out.out_file, block.data(), static_cast<int>(block.size()), counted);
+      expected.insert(expected.end(), c == 'b' ? 2 : 1, 8);
+    }
+  }
+  ASSERT_EQ(out.finish_output(work.c_str()), 0);
+  const auto tags = tags_of(read_file(work));
+  std::vector<int> types;
+  std::vector<std::int32_t> picture_times;
+  std::vector<unsigned> frame_types;  // the video tag's first byte: 0x12 key, 0x22 inter
+  for (const flv_tag& t : tags) {
+    types.push_back(t.type);
+    if (t.type != 9) continue;
+    picture_times.push_back(t.ms);
+    frame_types.push_back(t.first_byte);
+  }
+  EXPECT_EQ(types, expected);
+  EXPECT_EQ(picture_times, (std::vector<std::int32_t>{0, 40, 80, 120, 160}));
+  EXPECT_EQ(frame_types, (std::vector<unsigned>{0x12, 0x22, 0x12, 0x22, 0x12}));
+  int status = -1;
+  const std::string check = zarvtest::capture("flvmeta --check '" + work + "' 2>&1", status);
+  EXPECT_EQ(status, 0) << check;
 }
 
 }  // namespace

@@ -65,6 +65,29 @@ TEST(FrameFit, CentringCutsTheTopLeftPartAndStretchingFillsAll) {
   EXPECT_EQ(fit_frame(filled(0, 0, 0), wide, FIT_KEEP_PROPORTIONS), -1);
 }
 
+// The render's own fit: a source of the output's size gives its pixels
+// over; any other is fitted as fit_frame does and left as it was.
+TEST(FrameFit, TakingHandsASameSizedSourceOverAndFitsAnyOther) {
+  Crgbimage src = filled(64, 48, 0x00102030);
+  Crgbimage dst = filled(64, 48, 0x00FFFFFF);
+  const BYTE* pixels = src.data.data();
+  ASSERT_EQ(fit_frame_taking(src, dst, FIT_KEEP_PROPORTIONS), 0);
+  EXPECT_EQ(dst.data.data(), pixels) << "handed over, not copied";
+  EXPECT_TRUE(row_is(dst, 0, 0, 64, 0x00102030));
+  EXPECT_TRUE(row_is(dst, 47, 0, 64, 0x00102030));
+  EXPECT_EQ(src.data.size(), dst.data.size());
+
+  Crgbimage odd = filled(33, 17, 0x00445566);
+  Crgbimage out = filled(66, 34, 0);
+  Crgbimage expected = out;
+  ASSERT_EQ(fit_frame(odd, expected, FIT_STRETCH), 0);
+  ASSERT_EQ(fit_frame_taking(odd, out, FIT_STRETCH), 0);
+  EXPECT_EQ(out.data, expected.data);
+  EXPECT_TRUE(row_is(odd, 16, 0, 33, 0x00445566)) << "a source of another size is kept";
+  Crgbimage none = filled(0, 0, 0);
+  EXPECT_EQ(fit_frame_taking(none, out, FIT_CENTRE), -1);
+}
+
 TEST(SilenceClock, WholeFramesThatNeverDrift) {
   // 33 ms pictures at 22050 Hz stereo: 727.65 frames each.
   silence_clock clock(22050, 2);

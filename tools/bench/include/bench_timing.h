@@ -1,6 +1,8 @@
 // What the benchmarks time with: milliseconds since a moment of the steady
-// clock, and the median of several runs (-1 for none).
+// clock, processor time, and the median of several runs (-1 for none).
 #pragma once
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +12,14 @@ using bench_clock = std::chrono::steady_clock;
 
 inline double ms_since(bench_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(bench_clock::now() - start).count();
+}
+
+// Processor time, user and system, of this process (RUSAGE_SELF) or of the
+// children it has waited for (RUSAGE_CHILDREN).
+inline double cpu_seconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 inline double median(std::vector<double> v) {

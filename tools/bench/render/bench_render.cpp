@@ -19,6 +19,7 @@
 #include "../../../editor/engine/tests/playback_fixture.h"
 
 #include "platform/winuser.h"
+#include "bench_timing.h"
 #include "zarvtest/files.h"
 #include "zarvtest/tools.h"
 
@@ -146,7 +147,9 @@ int main(int argc, char** argv) {
   }
   const int frames = static_cast<int>(src.video.entries.size());
   const output_case flv{"flv", OUTMODE_FLV, 0, ".flv"};
+  const double cpu_before = cpu_seconds(RUSAGE_SELF);
   const double ours = render_once(flv, dir.path(), frames, src);
+  const double ours_cpu = cpu_seconds(RUSAGE_SELF) - cpu_before;
   // ffmpeg: the same cut (the last frame left out), the same filter over
   // the first half, H.263 (flv1) and MP3, one encoder thread; the metadata
   // it writes itself.
@@ -157,11 +160,16 @@ int main(int argc, char** argv) {
                 "-b:a 128k "
                 "-threads 1 -f flv '%s/peer.flv'",
                 src.path.c_str(), frames - 1, INVERT_FILTER, half, dir.path().c_str());
+  const double children_before = cpu_seconds(RUSAGE_CHILDREN);
   const auto start = clock_type::now();
   const bool peer_ok = zarvtest::run_ffmpeg(args);
   const double peer = seconds_since(start);
+  const double peer_cpu = cpu_seconds(RUSAGE_CHILDREN) - children_before;
   std::printf("render %d s project to FLV with metadata: ours %.2f s, ffmpeg %.2f s%s, ours / ffmpeg %.2f\n", seconds,
               ours, peer, peer_ok ? "" : " (failed)", peer > 0 ? ours / peer : 0.0);
+  // Ours encodes the pictures on a thread of its own beside the render's.
+  std::printf("  processor time: ours %.2f s, ffmpeg %.2f s, ours / ffmpeg %.2f\n", ours_cpu, peer_cpu,
+              peer_cpu > 0 ? ours_cpu / peer_cpu : 0.0);
   const std::string our_file = dir.path() + "/bench_flv.flv", peer_file = dir.path() + "/peer.flv";
   std::error_code size_error;
   std::printf("  ours %.2f MB, luma PSNR %.1f dB; ffmpeg %.2f MB, luma PSNR %.1f dB (same quantiser)\n",
