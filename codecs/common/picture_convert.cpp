@@ -50,12 +50,17 @@ void studio_pixels_portable(const std::uint8_t* y, const std::uint8_t* u, const 
 #if defined(__x86_64__)
 #define ZARV_AVX2 __attribute__((target("avx2")))
 
-// The same arithmetic, 8 pixels a step; returns the pixels done (a
-// multiple of 8, from 0).
+// 8 bytes as 32-bit lanes.
+ZARV_AVX2 inline __m256i load8(const std::uint8_t* at) {
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+}
+
+// The same arithmetic, 16 pixels (8 chroma samples) a step; returns the
+// pixels done (a multiple of 16, from 0).
 ZARV_AVX2 int studio_pixels_avx2(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width,
                                  std::uint8_t* out) {
-  // Each chroma sample to its two pixels.
-  const __m256i pairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  // Chroma samples 0-3, or 4-7, each to its two pixels.
+  const __m256i pairs[2] = {_mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7)};
   // Per 128-bit half: blue 0-3, green 0-3, red 0-3 to B G R of 4 pixels.
   const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1, 0, 4, 8, 1, 5, 9, 2,
                                               6, 10, 3, 7, 11, -1, -1, -1, -1);
@@ -64,29 +69,30 @@ ZARV_AVX2 int studio_pixels_avx2(const std::uint8_t* y, const std::uint8_t* u, c
   const __m256i y_base = _mm256_set1_epi32(Y_BASE), r_base = _mm256_set1_epi32(R_BASE),
                 g_base = _mm256_set1_epi32(G_BASE), b_base = _mm256_set1_epi32(B_BASE);
   int x = 0;
-  for (; x + 8 <= width; x += 8) {
-    int u4 = 0, v4 = 0;
-    std::memcpy(&u4, u + x / 2, 4);
-    std::memcpy(&v4, v + x / 2, 4);
-    const __m256i luma = _mm256_add_epi32(
-        _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x))), k_y),
-        y_base);
-    const __m256i cu = _mm256_permutevar8x32_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi32_si128(u4)), pairs);
-    const __m256i cv = _mm256_permutevar8x32_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi32_si128(v4)), pairs);
-    const __m256i b = _mm256_add_epi32(luma, _mm256_add_epi32(_mm256_mullo_epi32(cu, k_bu), b_base));
-    const __m256i g = _mm256_sub_epi32(_mm256_add_epi32(luma, g_base),
-                                       _mm256_add_epi32(_mm256_mullo_epi32(cu, k_gu), _mm256_mullo_epi32(cv, k_gv)));
-    const __m256i r = _mm256_add_epi32(luma, _mm256_add_epi32(_mm256_mullo_epi32(cv, k_rv), r_base));
-    // Both packs saturate: together the limit to 0 .. 255.
-    const __m256i bg = _mm256_packs_epi32(_mm256_srai_epi32(b, 16), _mm256_srai_epi32(g, 16));
-    const __m256i r0 = _mm256_packs_epi32(_mm256_srai_epi32(r, 16), _mm256_setzero_si256());
-    const __m256i bytes = _mm256_shuffle_epi8(_mm256_packus_epi16(bg, r0), interleave);
-    const __m128i low = _mm256_castsi256_si128(bytes), high = _mm256_extracti128_si256(bytes, 1);
-    std::uint8_t* at = out + 3 * x;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), low);  // its last 4 bytes are written over next
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 12), high);
-    const int last = _mm_cvtsi128_si32(_mm_srli_si128(high, 8));
-    std::memcpy(at + 20, &last, 4);
+  for (; x + 16 <= width; x += 16) {
+    // The chroma terms of the 8 samples, shared by their pixel pairs.
+    const __m256i cu = load8(u + x / 2), cv = load8(v + x / 2);
+    const __m256i tb = _mm256_add_epi32(_mm256_mullo_epi32(cu, k_bu), b_base);
+    const __m256i tg =
+        _mm256_sub_epi32(g_base, _mm256_add_epi32(_mm256_mullo_epi32(cu, k_gu), _mm256_mullo_epi32(cv, k_gv)));
+    const __m256i tr = _mm256_add_epi32(_mm256_mullo_epi32(cv, k_rv), r_base);
+    for (int half = 0; half < 2; ++half) {
+      const int at_x = x + 8 * half;
+      const __m256i luma = _mm256_add_epi32(_mm256_mullo_epi32(load8(y + at_x), k_y), y_base);
+      const __m256i b = _mm256_add_epi32(luma, _mm256_permutevar8x32_epi32(tb, pairs[half]));
+      const __m256i g = _mm256_add_epi32(luma, _mm256_permutevar8x32_epi32(tg, pairs[half]));
+      const __m256i r = _mm256_add_epi32(luma, _mm256_permutevar8x32_epi32(tr, pairs[half]));
+      // Both packs saturate: together the limit to 0 .. 255.
+      const __m256i bg = _mm256_packs_epi32(_mm256_srai_epi32(b, 16), _mm256_srai_epi32(g, 16));
+      const __m256i r0 = _mm256_packs_epi32(_mm256_srai_epi32(r, 16), _mm256_setzero_si256());
+      const __m256i bytes = _mm256_shuffle_epi8(_mm256_packus_epi16(bg, r0), interleave);
+      const __m128i low = _mm256_castsi256_si128(bytes), high = _mm256_extracti128_si256(bytes, 1);
+      std::uint8_t* at = out + 3 * at_x;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), low);  // its last 4 bytes are written over next
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 12), high);
+      const int last = _mm_cvtsi128_si32(_mm_srli_si128(high, 8));
+      std::memcpy(at + 20, &last, 4);
+    }
   }
   return x;
 }
