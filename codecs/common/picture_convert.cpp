@@ -97,7 +97,13 @@ ZARV_AVX2 int studio_pixels_avx2(const std::uint8_t* y, const std::uint8_t* u, c
   return x;
 }
 
-const bool HAVE_AVX2 = __builtin_cpu_supports("avx2");
+bool have_avx2() {
+  static const bool yes = [] {
+    __builtin_cpu_init();  // may run before the run-time library's own start-up
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return yes;
+}
 #endif
 
 // One row of blue, green, red pixels from its luma row and chroma rows.
@@ -105,7 +111,7 @@ void studio_row_to_bgr(const std::uint8_t* y, const std::uint8_t* u, const std::
                        std::uint8_t* out) {
   int done = 0;
 #if defined(__x86_64__)
-  if (HAVE_AVX2) done = studio_pixels_avx2(y, u, v, width, out);
+  if (have_avx2()) done = studio_pixels_avx2(y, u, v, width, out);
 #endif
   studio_pixels_portable(y, u, v, done, width, out);
 }
