@@ -53,6 +53,10 @@ int av_video_encoder::encode(bool key, std::uint8_t* out, long long capacity) {
   if (!ctx_) return -1;
   frame_->pts = next_pts_++;
   frame_->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+  // A fixed quantiser is read from each picture, not from the context: a
+  // picture without one would be coded at the finest quantiser the codec
+  // allows.
+  if (ctx_->flags & AV_CODEC_FLAG_QSCALE) frame_->quality = ctx_->global_quality;
   if (avcodec_send_frame(ctx_, frame_) < 0) return -1;
   return receive(out, capacity);
 }

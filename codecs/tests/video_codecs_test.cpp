@@ -1,10 +1,13 @@
 // Round trips through the video stand-ins, checked against ffprobe and
 // ffmpeg, and their refusals of pictures that would not fit.
 #include "codecs/codec_api.h"
+#include "yuv/yuv_convert.h"
 #include "zarvtest/codec_test.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace codec_test;
@@ -90,6 +93,157 @@ TEST(Sh263, PictureLargerThanTheCapacityIsRefused) {
   libs.de.get<sh263de_exit_fn>("sh263de_exit")();
 }
 
+namespace {
+
+constexpr int FRAME_BYTES = W * H * 3 / 2;
+
+// Two seconds of lavfi's testsrc2 at W x H as ffmpeg gives them: planar
+// YUV 4:2:0 bytes, Y, U, V.
+std::string raw_source() {
+  return ffmpeg_make("sh263_source.yuv", "-f lavfi -i testsrc2=size=" + std::to_string(W) + "x" + std::to_string(H) +
+                                             ":rate=25:duration=2 -f rawvideo -pix_fmt yuv420p");
+}
+
+// The pictures ffmpeg decodes from a file, as planar YUV 4:2:0 bytes.
+bytes decoded_yuv(const std::string& path, const temp_dir& dir) {
+  const std::string raw = dir.file("decoded.yuv");
+  if (!run_ffmpeg("-i '" + path + "' -f rawvideo -pix_fmt yuv420p '" + raw + "'")) return {};
+  return read_file(raw);
+}
+
+// The luma PSNR (dB) of pictures against the reference's, over the frames
+// both hold.
+double luma_psnr(const bytes& pictures, const bytes& reference) {
+  const std::size_t frames = std::min(pictures.size(), reference.size()) / FRAME_BYTES;
+  double squares = 0;
+  for (std::size_t f = 0; f < frames; ++f)
+    for (std::size_t i = 0; i < std::size_t(W) * H; ++i) {
+      const double d = double(pictures[f * FRAME_BYTES + i]) - reference[f * FRAME_BYTES + i];
+      squares += d * d;
+    }
+  const double mse = squares / (double(frames) * W * H);
+  return frames == 0 ? 0.0 : mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// An ffmpeg-made FLV of lavfi's gradients, whose colours all lie inside
+// 0 .. 255: the planes ffmpeg decodes from it (YUV 4:2:0, picture after
+// picture, in planes_path) and sh263dec's 24-bit pictures of it (rows of
+// 3 x width bytes). Empty when a step fails.
+struct gradients_pictures {
+  std::string planes_path;
+  bytes planes;
+  std::vector<bytes> pictures;
+};
+
+gradients_pictures decode_gradients(int width, int height, int frames, const temp_dir& dir) {
+  gradients_pictures g;
+  const std::string flv = dir.file("gradients.flv");
+  g.planes_path = dir.file("gradients.yuv");
+  if (!run_ffmpeg("-f lavfi -i gradients=size=" + std::to_string(width) + "x" + std::to_string(height) +
+                  ":rate=25:speed=0.05 -frames:v " + std::to_string(frames) + " -c:v flv -q:v 2 -f flv '" + flv +
+                  "'") ||
+      !run_ffmpeg("-i '" + flv + "' -f rawvideo -pix_fmt yuv420p '" + g.planes_path + "'"))
+    return g;
+  g.planes = read_file(g.planes_path);
+  sh263_pair libs;
+  auto init = libs.de.get<sh263de_init_fn>("sh263de_init");
+  auto mode = libs.de.get<sh263de_setdispmode_fn>("sh263de_setdispmode");
+  auto frame = libs.de.get<sh263de_frame_fn>("sh263de_frame");
+  auto exit_fn = libs.de.get<sh263de_exit_fn>("sh263de_exit");
+  if (!init || !mode || !frame || !exit_fn || init() != 0) return g;
+  mode(0);
+  for (const auto& packet : read_packets(flv, 'v')) {
+    bytes pic(std::size_t(width) * height * 3);
+    if (frame(packet.data(), int(packet.size()), pic.data(), int(pic.size())) != int(pic.size())) break;
+    g.pictures.push_back(std::move(pic));
+  }
+  exit_fn();
+  return g;
+}
+
+}  // namespace
+
+// Fed the same pictures, sh263en codes them as ffmpeg's FLV encoder does at
+// the same quantiser (4) and key spacing: as close to them and about as
+// small. A quantiser not passed on with each picture codes them at 2 (twice
+// the bytes).
+TEST(Sh263, CodesThePicturesAsFfmpegsEncoderAtTheSameQuantiser) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  const std::string source = raw_source();
+  ASSERT_FALSE(source.empty());
+  const bytes yuv = read_file(source);
+  ASSERT_EQ(yuv.size(), 50u * FRAME_BYTES);
+  sh263_pair libs;
+  auto init = libs.en.get<sh263en_init_fn>("sh263en_init");
+  auto frame = libs.en.get<sh263en_frame_fn>("sh263en_frame");
+  auto exit_fn = libs.en.get<sh263en_exit_fn>("sh263en_exit");
+  ASSERT_TRUE(init && frame && exit_fn);
+  ASSERT_EQ(init(W, H), 0);
+  std::vector<std::vector<std::uint8_t>> bodies;
+  std::vector<bool> keys;
+  std::vector<std::uint8_t> work(((3 * W + 3) & ~3) * H);
+  std::size_t our_bytes = 0;
+  for (std::size_t f = 0; f < 50; ++f) {
+    // The encoder's planes: Y, then V, then U.
+    const std::uint8_t* y = &yuv[f * FRAME_BYTES];
+    const std::uint8_t* u = y + W * H;
+    const std::uint8_t* v = u + W * H / 4;
+    std::vector<int> planes(y, y + W * H);
+    planes.insert(planes.end(), v, v + W * H / 4);
+    planes.insert(planes.end(), u, u + W * H / 4);
+    keys.push_back(f % 25 == 0);
+    const int n = frame(planes.data(), keys.back() ? 1 : 0, work.data());
+    ASSERT_GT(n, 0) << f;
+    bodies.emplace_back(work.begin(), work.begin() + n);
+    our_bytes += std::size_t(n);
+  }
+  exit_fn();
+  temp_dir dir;
+  write_flv(dir.file("ours.flv"), 2, bodies, keys, 40);
+  const std::string peer = dir.file("peer.flv");
+  ASSERT_TRUE(run_ffmpeg("-f rawvideo -pix_fmt yuv420p -s " + std::to_string(W) + "x" + std::to_string(H) +
+                         " -r 25 -i '" + source + "' -c:v flv -q:v 4 -g 25 -f flv '" + peer + "'"));
+  std::size_t peer_bytes = 0;
+  for (const auto& p : read_packets(peer, 'v')) peer_bytes += p.size();
+  const double ours = luma_psnr(decoded_yuv(dir.file("ours.flv"), dir), yuv);
+  const double theirs = luma_psnr(decoded_yuv(peer, dir), yuv);
+  EXPECT_GT(ours, theirs - 0.3) << "ours " << our_bytes << " bytes, ffmpeg " << peer_bytes;
+  EXPECT_LT(double(our_bytes), 1.1 * double(peer_bytes)) << ours << " dB, ffmpeg " << theirs << " dB";
+}
+
+// sh263dec's 24-bit pictures of an ffmpeg-made FLV whose colours all lie
+// inside 0 .. 255 (lavfi's gradients), taken back to YUV as the editor's
+// encoders take them, are the planes ffmpeg decodes: the decoder's
+// conversion (studio range, rounded, each chroma sample for its 2 x 2
+// block) is the inverse of the encoders'. A width of 180 leaves columns
+// after the last 16-pixel step. (swscale's fast path, rounding coarsely and
+// interpolating chroma that the averaging blurs again, gave 28 dB here.)
+TEST(Sh263, PicturesGoBackToTheDecodedPlanesThroughTheEncodersConversion) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  constexpr int GW = 180, GH = 144;
+  temp_dir dir;
+  const gradients_pictures g = decode_gradients(GW, GH, 10, dir);
+  ASSERT_EQ(g.pictures.size(), 10u);
+  constexpr std::size_t LUMA = std::size_t(GW) * GH, CHROMA = LUMA / 4;
+  ASSERT_EQ(g.planes.size(), 10 * (LUMA + 2 * CHROMA));
+  std::vector<int> planes(LUMA + 2 * CHROMA);
+  double squares[3] = {0, 0, 0};
+  for (std::size_t f = 0; f < g.pictures.size(); ++f) {
+    // Y, then U, then V, as ffmpeg's planes.
+    ASSERT_EQ(rgb24_to_yuv420_int(GW, GH, g.pictures[f].data(), planes.data(), 0), 1);
+    const std::uint8_t* want = &g.planes[f * (LUMA + 2 * CHROMA)];
+    for (std::size_t i = 0; i < planes.size(); ++i) {
+      const double d = planes[i] - double(want[i]);
+      squares[i < LUMA ? 0 : i < LUMA + CHROMA ? 1 : 2] += d * d;
+    }
+  }
+  const double samples[3] = {10.0 * LUMA, 10.0 * CHROMA, 10.0 * CHROMA};
+  for (int p = 0; p < 3; ++p) {
+    const double mse = squares[p] / samples[p];
+    EXPECT_GT(mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse), 70.0) << "plane " << p;
+  }
+}
+
 TEST(H263decode, DecodesFfmpegsH263AsDibAndTopDownRows) {
   if (!have_tool("ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
   temp_dir dir;
@@ -162,6 +316,42 @@ std::vector<std::uint8_t> lengths_to_start_codes(std::vector<std::uint8_t> s) {
 }
 
 }  // namespace
+
+// zarvx264encode takes the decoders' 24-bit pictures back to the planes
+// they were decoded from (studio range, rounded, each 2 x 2 block's chroma
+// averaged) before it codes them: fed sh263dec's pictures of the gradients,
+// it codes them as libx264 at the same settings codes ffmpeg's planes.
+// (swscale's conversion, rounding coarsely and filtering the chroma, lost
+// 12 dB here.)
+TEST_F(X264, CodesTheDecodersPicturesAsLibx264CodesTheirPlanes) {
+  ZARVTEST_REQUIRE_FFMPEG();
+  temp_dir dir;
+  const gradients_pictures g = decode_gradients(W, H, 25, dir);
+  ASSERT_EQ(g.pictures.size(), 25u);
+  static_assert((3 * W) % 4 == 0, "the decoder's rows are the encoder's padded rows");
+  auto init = en.get<zarv264encode_init_fn>("zarv264encode_init");
+  auto code = en.get<zarv264encode_encode_fn>("zarv264encode_encodeavi");
+  auto close = en.get<zarv264encode_close_fn>("zarv264encode_close");
+  ASSERT_TRUE(init && code && close);
+  ASSERT_EQ(init(W, H, 20, 25), 0);
+  bytes stream, coded(std::size_t(W) * H * 3 / 2);
+  for (const bytes& pic : g.pictures) {
+    int key = -1;
+    const int n = code(pic.data(), int(pic.size()), coded.data(), &key);
+    ASSERT_GT(n, 0);
+    stream.insert(stream.end(), coded.begin(), coded.begin() + n);
+  }
+  close();
+  write_file(dir.file("ours.h264"), stream);
+  const std::string peer = dir.file("peer.h264");
+  ASSERT_TRUE(run_ffmpeg(
+      "-f rawvideo -pix_fmt yuv420p -s " + std::to_string(W) + "x" + std::to_string(H) + " -r 25 -i '" + g.planes_path +
+      "' -c:v libx264 -preset veryfast -tune zerolatency -crf 20 -profile:v high -threads 1 -f h264 '" + peer + "'"));
+  const double ours = luma_psnr(decoded_yuv(dir.file("ours.h264"), dir), g.planes);
+  const double theirs = luma_psnr(decoded_yuv(peer, dir), g.planes);
+  EXPECT_GT(theirs, 40.0);
+  EXPECT_GT(ours, theirs - 0.3);
+}
 
 TEST_F(X264, AviFormStreamIsH264ForFfprobeAndDecodesBack) {
   std::vector<int> keys;

@@ -6,6 +6,7 @@
 #include "codecs/codec_api.h"
 #include "picture_convert.h"
 #include "platform/wintypes.h"
+#include "yuv/yuv_convert.h"
 
 #include <cstring>
 #include <type_traits>
@@ -24,7 +25,7 @@ struct encoder_state {
   int width = 0;
   int height = 0;
   std::int64_t next_pts = 0;
-  codecs::picture_converter converter;
+  std::vector<int> samples;       // a picture's Y, U and V as the conversion gives them
   std::vector<std::uint8_t> sps;  // bare NAL units, no start code
   std::vector<std::uint8_t> pps;
   ~encoder_state() {  // a library unloaded before its close call leaves nothing behind
@@ -46,6 +47,7 @@ void close_encoder() {
   g_enc.x264 = nullptr;
   if (g_enc.picture_allocated) x264_picture_clean(&g_enc.picture);
   g_enc.picture_allocated = false;
+  g_enc.samples = {};
   g_enc.sps.clear();
   g_enc.pps.clear();
 }
@@ -67,18 +69,20 @@ int encode(const unsigned char* picture, int picture_bytes, unsigned char* out, 
   if (!g_enc.x264 || !picture || !out) return -1;
   const int stride = (3 * g_enc.width + 3) & ~3;
   if (picture_bytes < stride * g_enc.height) return -1;
-  // BGR rows into the encoder's I420 planes.
-  AVFrame planes{};
-  planes.format = AV_PIX_FMT_YUV420P;
-  planes.width = g_enc.width;
-  planes.height = g_enc.height;
+  // BGR rows into the encoder's I420 planes, converted as the editor's
+  // other encoders take their pictures (studio range, rounded, each 2 x 2
+  // block's chroma averaged): the inverse of the decoders' conversion, so
+  // that a decoded picture is coded as it was decoded.
+  const int w = g_enc.width, h = g_enc.height;
+  if (rgb24_to_yuv420_int(w, h, picture, g_enc.samples.data(), 0, stride) != 1) return -1;
+  const int* plane = g_enc.samples.data();
   for (int i = 0; i < 3; ++i) {
-    planes.data[i] = g_enc.picture.img.plane[i];
-    planes.linesize[i] = g_enc.picture.img.i_stride[i];
+    const int pw = i == 0 ? w : w / 2, ph = i == 0 ? h : h / 2;
+    for (int y = 0; y < ph; ++y, plane += pw)
+      codecs::pack_int_samples(plane,
+                               g_enc.picture.img.plane[i] + static_cast<long long>(y) * g_enc.picture.img.i_stride[i],
+                               static_cast<std::size_t>(pw));
   }
-  const std::uint8_t* src[4] = {picture, nullptr, nullptr, nullptr};
-  const int src_stride[4] = {stride, 0, 0, 0};
-  if (!g_enc.converter.scale_into(src, src_stride, AV_PIX_FMT_BGR24, g_enc.width, g_enc.height, &planes)) return -1;
   g_enc.picture.i_pts = g_enc.next_pts++;
   g_enc.picture.i_type = X264_TYPE_AUTO;
 
@@ -139,6 +143,7 @@ ZARV_EXPORT int zarv264encode_init(int width, int height, int quality, int frame
     return -1;
   }
   g_enc.picture_allocated = true;
+  g_enc.samples.assign(static_cast<std::size_t>(width) * height * 3 / 2, 0);
   g_enc.width = width;
   g_enc.height = height;
   g_enc.next_pts = 0;

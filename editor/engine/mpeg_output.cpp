@@ -10,6 +10,7 @@
 #include "engine/output_globals.h"
 #include "engine/output_writer.h"
 #include "picture/rgbimage.h"
+#include "picture_convert.h"
 #include "platform/gbk.h"
 #include "project/codec_binding.h"
 #include "yuv/yuv_convert.h"
@@ -61,6 +62,7 @@ private:
 
   int vbv_ = 0, pframes_ = 0, bitrate_ = 0, aspect_code_ = 0;
   std::vector<unsigned char> yuv_;  // the I420 picture: stride x enc_height bytes
+  std::vector<int> samples_;        // its samples as the conversion gives them
 };
 
 // The encoder size and rates of the job's MPEG type: fixed for VCD, SVCD
@@ -107,7 +109,8 @@ int mpeg_output::open(Coutputwriter& job, const char*, int source) {
                          aspect_code_, pal ? MPEG_RATE_25 : MPEG_RATE_23_976) < 0)
     return -2;
   yuv_.assign(static_cast<std::size_t>(Crgbimage::stride_for(job.enc_width)) * job.enc_height, 0);
-  yuv_float_tables_init();
+  samples_.assign(static_cast<std::size_t>(job.enc_width) * job.enc_height * 3 / 2, 0);
+  yuv_int_tables_init();
   return 0;
 }
 
@@ -126,7 +129,11 @@ void mpeg_output::code_once(Coutputwriter& job, std::FILE* stream) {
 // fps_group source pictures, fps_step pictures are dropped (a faster
 // source) or coded fps_repeat more times (a slower one).
 void mpeg_output::write_picture(Coutputwriter& job, const picture_job& picture) {
-  rgb24_to_i420(job.enc_width, job.enc_height, picture.picture.data.data(), yuv_.data(), 1);
+  // Studio range, as the other encoders take their pictures and as MPEG
+  // decoders show them (black at Y 16, white at 235).
+  rgb24_to_yuv420_int(job.enc_width, job.enc_height, picture.picture.data.data(), samples_.data(), 0,
+                      picture.picture.stride);
+  codecs::pack_int_samples(samples_.data(), yuv_.data(), samples_.size());
   if (picture.source_rate <= 0) {
     code_once(job, picture.stream);
     return;

@@ -144,6 +144,28 @@ TEST_P(OutputTypes, ToolsReadBackPicturesAndSound) {
   EXPECT_NEAR(tone_frequency(sound, a.sample_rate), c.job.tone_hz, c.job.tone_hz * 0.03);
 }
 
+// The coded luma of the first picture's white bar (left) and black bar
+// (right), below the moving square, as ffmpeg decodes the stream's own
+// samples: studio range puts them at 235 and 16. A full-range conversion
+// (0 .. 255 coded as it is) gives 255 and 0, which decoders stretch again:
+// greys come out too dark, light greys clip to white.
+TEST_P(OutputTypes, BlackAndWhiteAreCodedAtStudioLevels) {
+  const type_case& c = GetParam();
+  const std::string codec = c.video_codec;
+  // GIF and Flash screen video hold 24-bit pictures, JPEG full-range YUV;
+  // the others decode to YUV 4:2:0, whose Y plane comes first.
+  if (codec == "gif" || codec == "flashsv" || codec == "mjpeg") GTEST_SKIP() << "no studio-range YUV";
+  const harness_result r = harness_render(c.job, folder_, std::string(c.name) + "_levels");
+  ASSERT_EQ(r.finish_result, 0);
+  const std::string luma =
+      zarvtest::capture("ffmpeg -v error -i '" + r.path + "' -map 0:v:0 -frames:v 1 -f rawvideo -pix_fmt yuv420p -");
+  const auto at = [&](int x, int y) { return int(static_cast<unsigned char>(luma[std::size_t(y) * c.width + x])); };
+  ASSERT_GE(luma.size(), std::size_t(c.width) * c.height);
+  const int row = c.height * 4 / 5;
+  EXPECT_NEAR(at(c.width / 16, row), 235, 4) << "white";
+  EXPECT_NEAR(at(c.width * 15 / 16, row), 16, 4) << "black";
+}
+
 // The AVI header's own account: the MP3 stream's length in time, and the
 // index flags of the key pictures.
 TEST(AviHeader, Mp3DurationAndKeyPictureFlags) {

@@ -500,25 +500,85 @@ double luma_psnr(const std::string& file, const std::string& source, int inverte
   return at == std::string::npos ? 0.0 : std::atof(out.c_str() + at + 7);
 }
 
-TEST_F(ProjectRender, AnFlvAtTheSourceSizeKeepsThePicturesCloseToTheSource) {
-  // At the source's size the pictures go from the decoder through the
-  // effect to the encoder at its fixed quantiser: what they lose is the
-  // encoder's and the 24-bit round trip's (colours the source's chroma
-  // noise puts outside 0 .. 255 are clipped), not a darkening of every
-  // picture by a level (a conversion that truncated and scaled 0 .. 255
-  // onto 16 .. 234 gave 41.9 dB here; ffmpeg at the same quantiser without
-  // the round trip gives 45.7 dB). An invert that turned the YUV codes
-  // (Y to 255 - Y) would be 4 levels off over the first ten pictures.
-  source_file clean;
-  ASSERT_TRUE(make_flv("rq.flv", "-c:v flv -q:v 2 -c:a libmp3lame -ar 44100 -ac 2", 176, 144, 25, 1.0, clean));
-  const render_case same_size{"FLV", OUTMODE_FLV, 0, 0, ".flv", "flv1", "mp3", 176, 144};
-  ASSERT_TRUE(open(same_size, "psnr"));
-  unit(clean, 0, 20);
-  invert_first_frames(g_unit_table[0], 10);
-  ASSERT_EQ(run(), 0);
-  const double psnr = luma_psnr(final_path, clean.path, 10, 20);
-  EXPECT_GT(psnr, 43.0) << "luma PSNR against the source";
+// The bytes of a file's first `frames` video packets, as ffprobe reads them.
+long long video_bytes(const std::string& path, int frames) {
+  long long total = 0;
+  const auto rows = zarvtest::ffprobe_rows(path, "-select_streams v:0 -show_entries packet=size");
+  for (std::size_t i = 0; i < rows.size() && i < std::size_t(frames); ++i)
+    if (!rows[i].empty()) total += std::atoll(rows[i][0].c_str());
+  return total;
 }
+
+// The same cut of the source through ffmpeg's own FLV encoder at our
+// encoder's quantiser (4) and key spacing, inverted over the first
+// `inverted` pictures in YUV: its path to the pictures has no 24-bit round
+// trip. The luma PSNR of its pictures against the source, and their bytes.
+struct peer_figures {
+  double psnr = 0;
+  long long bytes = 0;
+};
+peer_figures ffmpeg_peer(const std::string& source, int inverted, int frames, const std::string& folder) {
+  const std::string peer = folder + "/peer.flv";
+  peer_figures p;
+  if (!zarvtest::run_ffmpeg("-i '" + source + "' -frames:v " + std::to_string(frames) +
+                            " -vf \"lutyuv=y=negval:u=negval:v=negval:enable='lt(n," + std::to_string(inverted) +
+                            ")'\" -an -c:v flv -q:v 4 -g 25 -f flv '" + peer + "'"))
+    return p;
+  p.psnr = luma_psnr(peer, source, inverted, frames);
+  p.bytes = video_bytes(peer, frames);
+  return p;
+}
+
+// At the source's size the pictures go from the decoder through the
+// effect to the encoder at its fixed quantiser: against ffmpeg coding the
+// same cut at the same quantiser, what they may lose is the 24-bit round
+// trip's clipping of colours outside 0 .. 255, which testsrc's saturated
+// bars under the source's chroma noise have in plenty and lavfi's
+// gradients have not. A decoder conversion that rounds coarsely or
+// interpolates chroma (blurred again by the encoder's averaging) loses
+// 15 dB on the gradients; an encoder that codes at a finer quantiser than
+// it was given makes files twice as large. An invert that turned the YUV
+// codes (Y to 255 - Y) would be 4 levels off over the first ten pictures.
+class ProjectRenderQuality : public ProjectRender {
+protected:
+  // Renders a second of lavfi's `picture` (made by ffmpeg at quantiser 2)
+  // at its size, inverted over its first ten pictures, and holds it to
+  // ffmpeg's coding of the same: no more than most_lost dB below its luma
+  // PSNR, no more than a tenth larger.
+  void expect_as_ffmpeg(const char* picture, double most_lost) {
+    source_file clean;
+    ASSERT_TRUE(make_flv(std::string("rq_") + picture + ".flv", "-c:v flv -q:v 2 -c:a libmp3lame -ar 44100 -ac 2", 176,
+                         144, 25, 1.0, clean, picture));
+    const render_case same_size{"FLV", OUTMODE_FLV, 0, 0, ".flv", "flv1", "mp3", 176, 144};
+    ASSERT_TRUE(open(same_size, "psnr"));
+    unit(clean, 0, 20);
+    invert_first_frames(g_unit_table[0], 10);
+    ASSERT_EQ(run(), 0);
+    const double ours = luma_psnr(final_path, clean.path, 10, 20);
+    const long long our_bytes = video_bytes(final_path, 20);
+    const peer_figures peer = ffmpeg_peer(clean.path, 10, 20, dir.path());
+    ASSERT_GT(peer.psnr, 30.0);
+    EXPECT_GT(ours, peer.psnr - most_lost) << "luma PSNR against the source";
+    EXPECT_LT(double(our_bytes), 1.1 * double(peer.bytes)) << ours << " dB, ffmpeg " << peer.psnr << " dB";
+  }
+};
+
+// At the source's size the pictures go from the decoder through the
+// effect to the encoder at its fixed quantiser: against ffmpeg coding the
+// same cut at the same quantiser, what they may lose is the 24-bit round
+// trip's clipping of colours outside 0 .. 255. lavfi's gradients have none:
+// a decoder conversion that rounds coarsely or interpolates chroma (blurred
+// again by the encoder's averaging) loses 15 dB on them; an encoder that
+// codes at a finer quantiser than it was given makes files twice as large.
+// An invert that turned the YUV codes (Y to 255 - Y) would be 4 levels off
+// over the first ten pictures.
+TEST_F(ProjectRenderQuality, AnFlvOfColoursInsideTheRangeIsCodedAsFfmpegCodesIt) { expect_as_ffmpeg("gradients", 0.3); }
+
+// testsrc's saturated bars under the source's chroma noise put half its
+// colours outside 0 .. 255, which the 24-bit pictures clip: the source
+// through the decoder's and the encoders' conversions alone is 45.2 dB,
+// and ffmpeg coding that at the same quantiser 42.2 dB, 3.6 below its own.
+TEST_F(ProjectRenderQuality, AnFlvOfSaturatedColoursLosesOnlyTheClipping) { expect_as_ffmpeg("testsrc", 4.0); }
 
 namespace {
 

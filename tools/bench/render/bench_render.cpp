@@ -3,8 +3,9 @@
 // ffmpeg doing the same cut and transcode with the same filter in one
 // encoder thread, at our encoder's quantiser (4) and key picture spacing
 // (25), in the same run; each file's size and its pictures' luma PSNR
-// against the source with the same filter; then one minute of the project
-// rendered to each output type.
+// against the source with the same filter, and the PSNR ffmpeg reaches
+// when it too takes the pictures through 24 bits; then one minute of the
+// project rendered to each output type.
 //
 // Usage: bench_render [seconds] [flv] (default 600; `flv`: the FLV render,
 // its peer and their PSNR alone, for a profiler). Set QT_QPA_PLATFORM=offscreen
@@ -176,6 +177,21 @@ int main(int argc, char** argv) {
               std::filesystem::file_size(our_file, size_error) / 1e6, luma_psnr(our_file, src.path, half, frames - 1),
               std::filesystem::file_size(peer_file, size_error) / 1e6,
               luma_psnr(peer_file, src.path, half, frames - 1));
+  // What the 24-bit pictures cost by themselves: ffmpeg taking the source
+  // through them as we do (studio range, rounded, chroma repeated over each
+  // 2 x 2 block and averaged back) and inverting red, green and blue. Its
+  // PSNR is the most ours can reach; below ffmpeg's it is the colours
+  // outside 0 .. 255 that the pictures clip.
+  char through[900];
+  std::snprintf(through, sizeof through,
+                "-threads 1 -i '%s' -frames:v %d -vf \"scale=flags=neighbor+accurate_rnd+full_chroma_int,format=bgr24,"
+                "lutrgb=r=negval:g=negval:b=negval:enable='lt(t,%.3f)',scale=flags=area+accurate_rnd,format=yuv420p\" "
+                "-c:v flv -q:v 4 -g 25 -an -threads 1 -f flv '%s/through_rgb.flv'",
+                src.path.c_str(), frames - 1, half, dir.path().c_str());
+  const std::string through_file = dir.path() + "/through_rgb.flv";
+  if (zarvtest::run_ffmpeg(through))
+    std::printf("  ffmpeg through 24-bit pictures as ours: luma PSNR %.1f dB\n",
+                luma_psnr(through_file, src.path, half, frames - 1));
 
   if (argc > 2 && std::strcmp(argv[2], "flv") == 0) return 0;
   // One minute of the project to each output type.
