@@ -255,6 +255,13 @@ TEST_F(PlayerMainWindow, PlaysPausesSeeksMovesBetweenFilesAndStops) {
     ASSERT_TRUE(wait_for([&] { return text_of(h, IDC_PLAYER_STATUS).find("暂停播放") == 0; }, 2000));
     Sleep(200);
     EXPECT_EQ(g_play_pos, paused_at);
+    // The play button does nothing while a file plays, paused too: the
+    // pause button resumes it.
+    ui_test::click_control(h, IDC_PLAYER_PLAY);
+    Sleep(200);
+    EXPECT_EQ(g_play_pos, paused_at);
+    EXPECT_EQ(g_play_paused.load(), 1);
+    EXPECT_EQ(played().size(), 1u);
     // Resume.
     ui_test::click_control(h, IDC_PLAYER_PAUSE);
     ASSERT_TRUE(wait_for([&] { return g_play_pos > paused_at + 20; }));
