@@ -19,6 +19,7 @@
 #include "zarvtest/tools.h"
 #include "zarvtest/x11_look.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -215,6 +216,36 @@ TEST_F(PlayerOnXServer, EachDialogOpensAboveItsOwnerInsideTheScreen) {
       }
     }
     stop(d.m_hWnd);
+  });
+}
+
+// The file dialog of the file manager's "增加", the desktop's own: owned
+// by the file manager, above it and centred on it.
+TEST_F(PlayerOnXServer, TheAddDialogOpensAboveTheFileManagerCentredOnIt) {
+  as_the_program([&](Cplayerdialog& d) {
+    HWND manager = file_manager()->m_hWnd;
+    ASSERT_TRUE(seen(manager, {d.m_hWnd}, "the file manager"));
+    zarvtest::x_look last;
+    bool shot = false;
+    const bool came_up = in_desktop_dialog(
+        "打开", {d.m_hWnd, manager}, [&] { ui_test::click_control(manager, IDC_FILES_ADD); },
+        [&](const zarvtest::x_look& l) {
+          last = l;
+          if (!l.seen()) return false;
+          keep_screenshot("player_x11_add_dialog");
+          return shot = true;
+        });
+    EXPECT_TRUE(came_up) << "no file dialog came up";
+    EXPECT_TRUE(shot) << "the file dialog is not seen whole: " << last.why();
+    // Centred on the file manager, as far as the screen lets it (Qt keeps
+    // room for a frame of 10 by 40 pixels at the screen's edge).
+    const RECT o = look(manager).where, w = last.where;
+    const int width = w.right - w.left, height = w.bottom - w.top;
+    const int left = std::clamp(int((o.left + o.right - width) / 2), 0, int(screen.right - width));
+    const int top = std::clamp(int((o.top + o.bottom - height) / 2), 0, int(screen.bottom - height));
+    EXPECT_NEAR(w.left, left, 10) << describe(w) << " over " << describe(o);
+    EXPECT_NEAR(w.top, top, 40) << describe(w) << " over " << describe(o);
+    EXPECT_EQ(file_manager()->list.GetItemCount(), 0) << "closed, the dialog adds nothing";
   });
 }
 
