@@ -75,15 +75,14 @@ protected:
     if (under_x_server()) player_window_test::TearDown();
   }
 
-  // The main window run as the program runs it: the application's main
-  // window while it is up, so the dialogs made without an owner belong to
-  // it; `user` acts in it, the exit button ends it.
+  // The main window run as the program runs it; `user` acts in it, the
+  // exit button ends it.
   static void as_the_program(const std::function<void(Cplayerdialog&)>& user) {
-    CWinApp app;
     Cplayerdialog dialog;
-    app.m_pMainWnd = &dialog;
-    player_test::run_player(dialog, [&] { user(dialog); });
-    app.m_pMainWnd = nullptr;
+    ui_test::run_as_main_window(dialog, [&] {
+      user(dialog);
+      if (IsWindow(dialog.m_hWnd)) ui_test::click_control(dialog.m_hWnd, IDC_PLAYER_EXIT);
+    });
   }
 
   static Cfilemanagerdialog* file_manager() { return dynamic_cast<Cfilemanagerdialog*>(g_file_manager); }
