@@ -214,6 +214,25 @@ TEST_F(PlayerOnXServer, EachDialogOpensAboveItsOwnerInsideTheScreen) {
         EXPECT_NEAR((last.where.top + last.where.bottom) / 2, (o.top + o.bottom) / 2, 2) << describe(last.where);
       }
     }
+    // The sound effects window of the settings menu's "音效调整" (the sound
+    // library's own: made without a parent while the main window starts, so
+    // owned by it; above the rest and centred on it as far as the screen
+    // lets it), while the MPEG stream still plays.
+    from_the_menu(d.m_hWnd, IDC_PLAYER_SETTINGS, {3});
+    HWND effects = nullptr;
+    EXPECT_TRUE(wait_for([&] {
+      effects = FindWindowA(nullptr, "Quvel音效器  V4.10");
+      return effects != nullptr && IsWindowVisible(effects);
+    }));
+    if (effects != nullptr && seen(effects, {d.m_hWnd, file_manager()->m_hWnd}, "the sound effects window")) {
+      keep_screenshot("player_x11_sound_effects");
+      const RECT e = look(effects).where, o = look(d.m_hWnd).where;
+      const int width = e.right - e.left, height = e.bottom - e.top;
+      EXPECT_NEAR(e.left, std::clamp(int((o.left + o.right - width) / 2), 0, int(screen.right - width)), 2)
+          << describe(e) << " over " << describe(o);
+      EXPECT_NEAR(e.top, std::clamp(int((o.top + o.bottom - height) / 2), 0, int(screen.bottom - height)), 2)
+          << describe(e) << " over " << describe(o);
+    }
     stop(d.m_hWnd);
   });
 }
