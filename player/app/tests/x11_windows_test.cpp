@@ -138,6 +138,20 @@ TEST_F(PlayerOnXServer, TheMainWindowAndTheFileManagerAboveItOpenInsideTheScreen
     ui_test::click_control(d.m_hWnd, IDC_PLAYER_FILE_MANAGER);
     EXPECT_TRUE(seen(file_manager()->m_hWnd, {d.m_hWnd}, "the file manager shown again"));
     keep_screenshot("player_x11_file_manager_again");
+    // Hidden to the notification area and brought back with a double click
+    // on its icon: where it was, inside the screen.
+    const RECT before = look(d.m_hWnd).where;
+    ui_test::click_control(d.m_hWnd, IDC_PLAYER_TRAY);
+    EXPECT_TRUE(wait_for([&] { return !look(d.m_hWnd).found; }));
+    ui_test::click_tray_icon(d.m_hWnd, ID_PLAYER_TRAY_ICON, ui_test::tray_click::double_left);
+    zarvtest::x_look back;
+    EXPECT_TRUE(wait_for([&] {
+      back = look(d.m_hWnd);
+      return back.found && back.viewable && back.inside_screen && back.where.left == before.left &&
+             back.where.top == before.top;
+    })) << back.why()
+        << ", before at " << describe(before);
+    keep_screenshot("player_x11_main_window_from_the_tray");
   });
 }
 
