@@ -286,6 +286,14 @@ INT_PTR run_modal(CDialog& dialog, std::function<void()> user) {
   return result;
 }
 
+INT_PTR run_as_main_window(CDialog& dialog, std::function<void()> user) {
+  CWinApp app;
+  app.m_pMainWnd = &dialog;
+  const INT_PTR result = run_modal(dialog, std::move(user));
+  app.m_pMainWnd = nullptr;
+  return result;
+}
+
 COLORREF bitmap_pixel(const CGdiObject& bitmap, int x, int y) {
   CDC probe;
   probe.CreateCompatibleDC(nullptr);

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -202,19 +205,28 @@ x11_screen::x_pair x11_screen::x_window_of(HWND h) {
   return best;
 }
 
-x_look x11_screen::look(HWND h, const std::vector<HWND>& above) {
+x11_screen::x_pair x11_screen::x_window_titled(const std::string& title) {
+  x_pair found;
+  std::function<void(Window, Window)> walk = [&](Window w, Window top) {
+    for (Window c : x_children(w)) {
+      if (found.client != 0) return;
+      const Window t = top == 0 ? c : top;
+      if (x_viewable(c) && x_title(c).rfind(title, 0) == 0) {
+        found = {c, t};
+        return;
+      }
+      if (top == 0 || x_children(c).size() < 8) walk(c, t);
+    }
+  };
+  walk(root, 0);
+  return found;
+}
+
+x_look x11_screen::look_at(const x_pair& p, const RECT& where, const std::vector<HWND>& above) {
   x_look l;
-  HWND top_hwnd = h;
-  while ((GetWindowLongA(top_hwnd, GWL_STYLE) & WS_CHILD) != 0 && GetParent(top_hwnd) != nullptr)
-    top_hwnd = GetParent(top_hwnd);
-  const x_pair p = x_window_of(top_hwnd);
-  if (p.client == 0) return l;
   l.found = true;
   l.viewable = x_viewable(p.client);
-  // The child's place in its top-level window, as the layer keeps them.
-  const RECT top_layer = window_rect(top_hwnd), mine = window_rect(h), top_x = x_rect(p.client);
-  l.where = RECT{top_x.left + mine.left - top_layer.left, top_x.top + mine.top - top_layer.top,
-                 top_x.left + mine.right - top_layer.left, top_x.top + mine.bottom - top_layer.top};
+  l.where = where;
   l.inside_screen = inside(l.where, screen);
   const std::vector<Window> stack = x_children(root);
   auto index_of = [&](Window w) {
@@ -235,24 +247,43 @@ x_look x11_screen::look(HWND h, const std::vector<HWND>& above) {
         << describe(x_rect(stack[i]));
       l.over.push_back(o.str());
     }
-  // What the screen shows against the window's own picture: a 16 x 16
-  // grid over it, inside the screen.
+  return l;
+}
+
+x_look x11_screen::look(HWND h, const std::vector<HWND>& above) {
+  HWND top_hwnd = h;
+  while ((GetWindowLongA(top_hwnd, GWL_STYLE) & WS_CHILD) != 0 && GetParent(top_hwnd) != nullptr)
+    top_hwnd = GetParent(top_hwnd);
+  const x_pair p = x_window_of(top_hwnd);
+  if (p.client == 0) return x_look{};
+  // The child's place in its top-level window, as the layer keeps them.
+  const RECT top_layer = window_rect(top_hwnd), mine = window_rect(h), top_x = x_rect(p.client);
+  x_look l = look_at(p,
+                     RECT{top_x.left + mine.left - top_layer.left, top_x.top + mine.top - top_layer.top,
+                          top_x.left + mine.right - top_layer.left, top_x.top + mine.bottom - top_layer.top},
+                     above);
   const ui_test::picture own = ui_test::capture(h);
+  compare_pixels(l, own.width, own.height, [&](int px, int py) { return own.at(px, py); });
+  // A window outside the screen shows none of what lies off it.
+  if (l.pixels < 256) l.pixels = 256;
+  return l;
+}
+
+// What the screen shows against the window's own picture: a 16 x 16 grid
+// over it, inside the screen.
+void x11_screen::compare_pixels(x_look& l, int width, int height, const std::function<COLORREF(int, int)>& own) {
   XImage* image = XGetImage(x, root, 0, 0, unsigned(screen.right), unsigned(screen.bottom), AllPlanes, ZPixmap);
-  if (image == nullptr) return l;
+  if (image == nullptr) return;
   for (int gy = 0; gy < 16; ++gy)
     for (int gx = 0; gx < 16; ++gx) {
-      const int px = (own.width - 1) * gx / 15, py = (own.height - 1) * gy / 15;
+      const int px = (width - 1) * gx / 15, py = (height - 1) * gy / 15;
       const int sx = l.where.left + px, sy = l.where.top + py;
       if (sx < 0 || sy < 0 || sx >= screen.right || sy >= screen.bottom) continue;
       const unsigned long s = XGetPixel(image, sx, sy);
       ++l.pixels;
-      if (RGB((s >> 16) & 0xFF, (s >> 8) & 0xFF, s & 0xFF) == own.at(px, py)) ++l.matching;
+      if (RGB((s >> 16) & 0xFF, (s >> 8) & 0xFF, s & 0xFF) == own(px, py)) ++l.matching;
     }
   XDestroyImage(image);
-  // A window outside the screen shows none of what lies off it.
-  if (l.pixels < 256) l.pixels = 256;
-  return l;
 }
 
 bool x11_screen::seen(HWND h, const std::vector<HWND>& above, const char* what) {
@@ -320,6 +351,47 @@ bool x11_screen::in_menu(const std::function<void()>& open, const std::function<
   ui_test::pump();
   const bool came_up = w.window != nullptr;
   EXPECT_TRUE(wait_for([] { return ui_test::active_menu() == nullptr; })) << "the menu stays open";
+  return came_up;
+}
+
+bool x11_screen::in_desktop_dialog(const std::string& title, const std::vector<HWND>& above,
+                                   const std::function<void()>& open, const std::function<bool(const x_look&)>& check) {
+  // The dialog runs Qt's own loop, not the layer's: a Qt timer looks at it.
+  bool came_up = false, done = false;
+  const DWORD started = GetTickCount();
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    const x_pair p = x_window_titled(title);
+    if (p.client == 0) return;
+    came_up = true;
+    if (!done) {
+      x_look l = look_at(p, x_rect(p.client), above);
+      // The dialog's own picture, as Qt paints it.
+      QWidget* dialog = QApplication::activeModalWidget();
+      const QImage own = dialog != nullptr ? dialog->grab().toImage() : QImage();
+      compare_pixels(l, own.width(), own.height(), [&](int px, int py) {
+        const QRgb c = own.pixel(px, py);
+        return RGB(qRed(c), qGreen(c), qBlue(c));
+      });
+      if (l.pixels < 256) l.pixels = 256;
+      done = check(l) || GetTickCount() - started > 30000;
+    }
+    if (!done) return;
+    // As by its close button.
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = p.client;
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, p.client, False, NoEventMask, &e);
+    XSync(x, False);
+  });
+  timer.start();
+  open();
+  timer.stop();
   return came_up;
 }
 

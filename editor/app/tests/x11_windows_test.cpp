@@ -58,10 +58,8 @@ protected:
   // window while it is up, so the windows made without an owner (the file
   // manager) belong to it; `user` acts in it, the exit button ends it.
   static void as_the_program(const std::function<void(Cmaindialog&)>& user) {
-    CWinApp app;
     Cmaindialog dialog;
-    app.m_pMainWnd = &dialog;
-    ui_test::run_modal(dialog, [&] {
+    ui_test::run_as_main_window(dialog, [&] {
       struct leave {
         Cmaindialog& d;
         ~leave() {
@@ -72,7 +70,6 @@ protected:
       } const at_end{dialog};
       user(dialog);
     });
-    app.m_pMainWnd = nullptr;
   }
 };
 

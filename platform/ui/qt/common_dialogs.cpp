@@ -3,6 +3,7 @@
 #include "platform/ui_test_hooks.h"
 
 #include "desktop.h"
+#include "owner_widget.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -30,6 +31,11 @@ answers& queued() {
 }
 
 bool can_show() { return ui_detail::on_ui_thread() && QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
+// A common dialog is owned by the window that opens it, or by the active one.
+QWidget* owner_of(CWnd* parent) {
+  return ui_detail::owner_widget(parent != nullptr ? parent->m_hWnd : GetActiveWindow());
+}
 
 // "描述|*.flv;*.f4v|全部|*.*||" to Qt's "描述 (*.flv *.f4v);;全部 (*)".
 QString qt_filter(const std::string& mfc) {
@@ -97,8 +103,11 @@ INT_PTR CFileDialog::DoModal() {
   if (!answered && can_show()) {
     // Qt's own prompt would not be seen by the tests: the layer asks below.
     QFileDialog::Options options = QFileDialog::DontConfirmOverwrite;
-    QString got = open_ ? QFileDialog::getOpenFileName(nullptr, QString(), initial, filter, nullptr, options)
-                        : QFileDialog::getSaveFileName(nullptr, QString(), initial, filter, nullptr, options);
+    // With Windows' own caption.
+    QWidget* owner = owner_of(parent_);
+    QString got =
+        open_ ? QFileDialog::getOpenFileName(owner, QStringLiteral("打开"), initial, filter, nullptr, options)
+              : QFileDialog::getSaveFileName(owner, QStringLiteral("另存为"), initial, filter, nullptr, options);
     chosen = got.toStdString();
   }
   if (chosen.empty()) return IDCANCEL;
@@ -137,7 +146,8 @@ INT_PTR CColorDialog::DoModal() {
     }
   }
   if (!can_show()) return IDCANCEL;
-  QColor got = QColorDialog::getColor(QColor(GetRValue(colour_), GetGValue(colour_), GetBValue(colour_)));
+  QColor got =
+      QColorDialog::getColor(QColor(GetRValue(colour_), GetGValue(colour_), GetBValue(colour_)), owner_of(parent_));
   if (!got.isValid()) return IDCANCEL;
   colour_ = RGB(BYTE(got.red()), BYTE(got.green()), BYTE(got.blue()));
   return IDOK;
@@ -167,7 +177,7 @@ INT_PTR CFontDialog::DoModal() {
   if (!answered && can_show()) {
     bool ok = false;
     QFont start(QString::fromUtf8(font_.lfFaceName));
-    QFont got = QFontDialog::getFont(&ok, start);
+    QFont got = QFontDialog::getFont(&ok, start, owner_of(parent_));
     if (!ok) return IDCANCEL;
     answer = {got.family().toStdString(), static_cast<int>(got.pointSizeF() * 10)};
     answered = true;

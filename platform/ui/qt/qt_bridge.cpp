@@ -3,6 +3,7 @@
 // the window's messages (sent when the window is the UI thread's, posted to
 // its thread otherwise).
 #include "desktop.h"
+#include "owner_widget.h"
 #include "x11_owner_hint.h"
 
 #include "platform/ui_test_hooks.h"
@@ -439,6 +440,13 @@ SIZE screen_size() {
     }
   }
   return SIZE{1024, 768};
+}
+
+QWidget* owner_widget(HWND hwnd) {
+  for (auto w = find_window(hwnd); w != nullptr && is_child_style(w->style); w = find_window(hwnd))
+    hwnd = GetParent(hwnd);
+  auto it = widgets.find(hwnd);
+  return it == widgets.end() || it->second.isNull() || !it->second->isVisible() ? nullptr : it->second.data();
 }
 
 RECT work_area() {

@@ -19,6 +19,7 @@
 #include "zarvtest/tools.h"
 #include "zarvtest/x11_look.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -74,15 +75,14 @@ protected:
     if (under_x_server()) player_window_test::TearDown();
   }
 
-  // The main window run as the program runs it: the application's main
-  // window while it is up, so the dialogs made without an owner belong to
-  // it; `user` acts in it, the exit button ends it.
+  // The main window run as the program runs it; `user` acts in it, the
+  // exit button ends it.
   static void as_the_program(const std::function<void(Cplayerdialog&)>& user) {
-    CWinApp app;
     Cplayerdialog dialog;
-    app.m_pMainWnd = &dialog;
-    player_test::run_player(dialog, [&] { user(dialog); });
-    app.m_pMainWnd = nullptr;
+    ui_test::run_as_main_window(dialog, [&] {
+      user(dialog);
+      if (IsWindow(dialog.m_hWnd)) ui_test::click_control(dialog.m_hWnd, IDC_PLAYER_EXIT);
+    });
   }
 
   static Cfilemanagerdialog* file_manager() { return dynamic_cast<Cfilemanagerdialog*>(g_file_manager); }
@@ -138,6 +138,20 @@ TEST_F(PlayerOnXServer, TheMainWindowAndTheFileManagerAboveItOpenInsideTheScreen
     ui_test::click_control(d.m_hWnd, IDC_PLAYER_FILE_MANAGER);
     EXPECT_TRUE(seen(file_manager()->m_hWnd, {d.m_hWnd}, "the file manager shown again"));
     keep_screenshot("player_x11_file_manager_again");
+    // Hidden to the notification area and brought back with a double click
+    // on its icon: where it was, inside the screen.
+    const RECT before = look(d.m_hWnd).where;
+    ui_test::click_control(d.m_hWnd, IDC_PLAYER_TRAY);
+    EXPECT_TRUE(wait_for([&] { return !look(d.m_hWnd).found; }));
+    ui_test::click_tray_icon(d.m_hWnd, ID_PLAYER_TRAY_ICON, ui_test::tray_click::double_left);
+    zarvtest::x_look back;
+    EXPECT_TRUE(wait_for([&] {
+      back = look(d.m_hWnd);
+      return back.found && back.viewable && back.inside_screen && back.where.left == before.left &&
+             back.where.top == before.top;
+    })) << back.why()
+        << ", before at " << describe(before);
+    keep_screenshot("player_x11_main_window_from_the_tray");
   });
 }
 
@@ -214,7 +228,56 @@ TEST_F(PlayerOnXServer, EachDialogOpensAboveItsOwnerInsideTheScreen) {
         EXPECT_NEAR((last.where.top + last.where.bottom) / 2, (o.top + o.bottom) / 2, 2) << describe(last.where);
       }
     }
+    // The sound effects window of the settings menu's "音效调整" (the sound
+    // library's own: made without a parent while the main window starts, so
+    // owned by it; above the rest and centred on it as far as the screen
+    // lets it), while the MPEG stream still plays.
+    from_the_menu(d.m_hWnd, IDC_PLAYER_SETTINGS, {3});
+    HWND effects = nullptr;
+    EXPECT_TRUE(wait_for([&] {
+      effects = FindWindowA(nullptr, "Quvel音效器  V4.10");
+      return effects != nullptr && IsWindowVisible(effects);
+    }));
+    if (effects != nullptr && seen(effects, {d.m_hWnd, file_manager()->m_hWnd}, "the sound effects window")) {
+      keep_screenshot("player_x11_sound_effects");
+      const RECT e = look(effects).where, o = look(d.m_hWnd).where;
+      const int width = e.right - e.left, height = e.bottom - e.top;
+      EXPECT_NEAR(e.left, std::clamp(int((o.left + o.right - width) / 2), 0, int(screen.right - width)), 2)
+          << describe(e) << " over " << describe(o);
+      EXPECT_NEAR(e.top, std::clamp(int((o.top + o.bottom - height) / 2), 0, int(screen.bottom - height)), 2)
+          << describe(e) << " over " << describe(o);
+    }
     stop(d.m_hWnd);
+  });
+}
+
+// The file dialog of the file manager's "增加", the desktop's own: owned
+// by the file manager, above it and centred on it.
+TEST_F(PlayerOnXServer, TheAddDialogOpensAboveTheFileManagerCentredOnIt) {
+  as_the_program([&](Cplayerdialog& d) {
+    HWND manager = file_manager()->m_hWnd;
+    ASSERT_TRUE(seen(manager, {d.m_hWnd}, "the file manager"));
+    zarvtest::x_look last;
+    bool shot = false;
+    const bool came_up = in_desktop_dialog(
+        "打开", {d.m_hWnd, manager}, [&] { ui_test::click_control(manager, IDC_FILES_ADD); },
+        [&](const zarvtest::x_look& l) {
+          last = l;
+          if (!l.seen()) return false;
+          keep_screenshot("player_x11_add_dialog");
+          return shot = true;
+        });
+    EXPECT_TRUE(came_up) << "no file dialog came up";
+    EXPECT_TRUE(shot) << "the file dialog is not seen whole: " << last.why();
+    // Centred on the file manager, as far as the screen lets it (Qt keeps
+    // room for a frame of 10 by 40 pixels at the screen's edge).
+    const RECT o = look(manager).where, w = last.where;
+    const int width = w.right - w.left, height = w.bottom - w.top;
+    const int left = std::clamp(int((o.left + o.right - width) / 2), 0, int(screen.right - width));
+    const int top = std::clamp(int((o.top + o.bottom - height) / 2), 0, int(screen.bottom - height));
+    EXPECT_NEAR(w.left, left, 10) << describe(w) << " over " << describe(o);
+    EXPECT_NEAR(w.top, top, 40) << describe(w) << " over " << describe(o);
+    EXPECT_EQ(file_manager()->list.GetItemCount(), 0) << "closed, the dialog adds nothing";
   });
 }
 

@@ -58,6 +58,9 @@ void act_in_menu(std::vector<std::function<void()>> steps);
 // it from inside the modal loop (clicks, types, checks, closes it). DoModal's
 // result. A user may run a further modal dialog the same way.
 INT_PTR run_modal(CDialog& dialog, std::function<void()> user);
+// The same with the dialog the application's main window meanwhile, as a
+// program runs its own: the windows made without an owner belong to it.
+INT_PTR run_as_main_window(CDialog& dialog, std::function<void()> user);
 
 // The common dialogs' queued answers, and what the file dialogs were asked
 // with (platform/ui_test_hooks.h).

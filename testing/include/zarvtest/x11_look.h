@@ -83,6 +83,14 @@ public:
   // above, and may open a submenu and return false to look at that next;
   // the menu is then ended with Escape. Whether a menu came up.
   bool in_menu(const std::function<void()>& open, const std::function<bool(HWND)>& check);
+  // A dialog the desktop shows for the program (the file, colour and font
+  // dialogs: Qt's own windows, not the layer's): `open` starts it; once a
+  // window titled `title` is on the server, `check` gets what is seen of it
+  // (above the windows `above`?) until it says it has seen what it looks
+  // for (or 30 s pass); the dialog is then closed as by its close button.
+  // Whether it came up.
+  bool in_desktop_dialog(const std::string& title, const std::vector<HWND>& above, const std::function<void()>& open,
+                         const std::function<bool(const x_look&)>& check);
   // Moves the mouse to the screen point and waits until the layer sees it there.
   void move_mouse(POINT at);
   // A left click of the server's own pointer (XTest) at the screen point.
@@ -95,6 +103,10 @@ public:
     Window client = 0, top = 0;
   };
   x_pair x_window_of(HWND h);
+  x_pair x_window_titled(const std::string& title);  // the first viewable one
+  // What the server shows of the X window `p` lying at `where`: all of
+  // x_look but the comparison of pixels.
+  x_look look_at(const x_pair& p, const RECT& where, const std::vector<HWND>& above);
   std::string x_title(Window w);
   RECT x_rect(Window w);
   bool x_viewable(Window w);
@@ -104,6 +116,10 @@ public:
   // bar does (_NET_ACTIVE_WINDOW).
   void activate_from_task_bar(Window w);
   Window x_active_window();  // the window manager's active window, or 0
+
+  // Counts in `l` the screen's pixels over it that match the window's own
+  // picture (width x height, `own` at a point of it).
+  void compare_pixels(x_look& l, int width, int height, const std::function<COLORREF(int, int)>& own);
 
   _XDisplay* x = nullptr;
   Window root = 0;
