@@ -83,10 +83,21 @@ protected:
     ::SendMessageA(list.m_hWnd, button + 1, 0, at);
   }
 
+  // Runs the main window modally as the program runs it: the application's
+  // main window while it is up, so the windows it makes without an owner
+  // (the file manager) belong to it; `user` acts in it.
+  static INT_PTR run_as_the_program(Cmaindialog& d, const std::function<void()>& user) {
+    CWinApp app;
+    app.m_pMainWnd = &d;
+    const INT_PTR result = ui_test::run_modal(d, user);
+    app.m_pMainWnd = nullptr;
+    return result;
+  }
+
   // Runs the user's steps in the main window, then leaves it with its exit
   // button whatever the steps found (a failed step returns early).
   static void in_main_window(Cmaindialog& d, const std::function<void()>& steps) {
-    ui_test::run_modal(d, [&] {
+    run_as_the_program(d, [&] {
       steps();
       g_dirty = 0;
       ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
@@ -98,7 +109,7 @@ protected:
   static bool with_main_window(const std::function<void(Cmaindialog&)>& user) {
     Cmaindialog dialog;
     bool started = false;
-    ui_test::run_modal(dialog, [&] {
+    run_as_the_program(dialog, [&] {
       started = true;
       struct leave {
         Cmaindialog& d;
