@@ -12,6 +12,7 @@
 #include "audioedit/audio_filter_dlg.h"
 #include "audioedit/unit_audio_panel.h"
 #include "audioedit/volume_dlg.h"
+#include "views/flv_audio_wnd.h"
 #include "videoedit/unit_video_panel.h"
 
 namespace {
@@ -196,6 +197,17 @@ TEST_F(EffectDialogsOnXServer, TheLargeLayoutReachesTheFourthSourceWindow) {
     EXPECT_TRUE(wait_for([&] { return in_view(3); }));
     EXPECT_TRUE(seen(g_slot_table[3].video_wnd->m_hWnd, {}, "the fourth source window, scrolled to"));
     keep_screenshot("editor_x11_large_layout_scrolled_to_the_fourth");
+    // The audio page, chosen on its tab: the fourth audio window reached there too.
+    RECT tab{};
+    ::SendMessageA(d.source_tabs.m_hWnd, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab));
+    ui_test::click(d.source_tabs.m_hWnd, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    myscrollview* sounds = d.audio_page.view;
+    ASSERT_NE(sounds, nullptr);
+    ASSERT_TRUE(wait_for([&] { return sounds->IsWindowVisible() != FALSE; }));
+    ::SendMessageA(sounds->m_hWnd, WM_VSCROLL, SB_BOTTOM, 0);
+    ASSERT_NE(g_slot_table[3].audio_wnd, nullptr);
+    EXPECT_TRUE(seen(g_slot_table[3].audio_wnd->m_hWnd, {}, "the fourth audio source window"));
+    keep_screenshot("editor_x11_large_layout_audio_page");
     g_dirty = 0;
   });
 }
