@@ -49,6 +49,11 @@ protected:
     ASSERT_TRUE(
         view->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{0, 0, 600, 120}, CWnd::FromHandle(owner), 1));
     view->SetScrollSizes(MM_TEXT, SIZE{3 * (FRAMES + 64), 40});
+    // The labels' font, as every window that holds a range view gives it.
+    LOGFONTA font{};
+    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    font.lfHeight = 12;
+    view->label_font.CreateFontIndirect(&font);
     view->reset_edit_state();
   }
   void TearDown() override {
