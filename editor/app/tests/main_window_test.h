@@ -7,6 +7,7 @@
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
+#include "shared/command_codes.h"
 #include "shared/resource.h"
 #include "project/edit_slots.h"
 #include "project/index_files.h"
@@ -73,6 +74,22 @@ protected:
   }
 
   static void send(Cmaindialog& d, UINT code, LPARAM argument) { ::SendMessageA(d.m_hWnd, WM_EDITCMD, code, argument); }
+
+  // A unit cut from the file at `path` as a user cuts it: the file added
+  // through the file manager, its windows opened, frames [start, end)
+  // chosen in its video window and added, the unit checked in the unit list.
+  static void cut_a_unit(Cmaindialog& d, const std::string& path, int start, int end) {
+    add_file(d, path);
+    ASSERT_EQ(g_infile_count, 1);
+    click_row(d.file_manager->file_list, 0);
+    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
+    ASSERT_EQ(g_slot_count, 1);
+    g_slot_windows[0].video.view.sel_start = start;
+    g_slot_windows[0].video.view.sel_end = end;
+    send(d, CMD_MAIN_UNIT_ADD_RANGE, 0);
+    ASSERT_EQ(g_unit_count, 1);
+    click_row(d.unit_list_panel.unit_list, 0);
+  }
 
   // A click on a row of a list, with the left or the right button.
   static void click_row(Cskinlist& list, int row, UINT button = WM_LBUTTONDOWN) {
