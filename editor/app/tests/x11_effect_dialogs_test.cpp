@@ -137,19 +137,8 @@ TEST_F(EffectDialogsOnXServer, TheEditingWindowsOfTheUnitMenuOpenAboveTheMainWin
     if (HasFatalFailure()) return;
     for (const window_case& c : cases) {
       SCOPED_TRACE(c.name);
-      x_look last;
-      bool shot = false;
-      const HWND opened = in_modal(
-          {d.m_hWnd, d.file_manager->m_hWnd}, [&] { send(d, CMD_MAIN_UNIT_MENU, c.choice); },
-          [&](HWND w) {
-            last = look(w, {d.m_hWnd});
-            if (!last.seen()) return false;
-            keep_screenshot(c.name);
-            shot = true;
-            return true;
-          });
-      EXPECT_NE(opened, nullptr) << "no window came up";
-      EXPECT_TRUE(shot) << "the window is not seen whole: " << last.why();
+      modal_seen(c.name, {d.m_hWnd, d.file_manager->m_hWnd}, [&] { send(d, CMD_MAIN_UNIT_MENU, c.choice); },
+                 {d.m_hWnd});
     }
   });
 }

@@ -322,6 +322,24 @@ protected:
     return w.window;
   }
 
+  // A modal window that `open` starts, seen whole above `above` (its
+  // screenshot `name` kept) before it is closed: where the server showed it.
+  RECT modal_seen(const std::string& name, const std::vector<HWND>& before, const std::function<void()>& open,
+                  const std::vector<HWND>& above) {
+    x_look last;
+    bool shot = false;
+    const HWND opened = in_modal(before, open, [&](HWND w) {
+      last = look(w, above);
+      if (!last.seen()) return false;
+      keep_screenshot(name);
+      shot = true;
+      return true;
+    });
+    EXPECT_NE(opened, nullptr) << "no window came up";
+    EXPECT_TRUE(shot) << "the window is not seen whole: " << last.why();
+    return last.where;
+  }
+
   // A menu that `open` tracks (its loop runs inside the open): a timer of
   // this thread looks at it from the loop on the server, above `above`,
   // keeps the screenshot `name` once it is seen whole and closes it with

@@ -65,23 +65,12 @@ TEST_F(EditorOnXServer, EachDialogOpensAboveTheMainWindowInsideTheScreen) {
         EXPECT_TRUE(wait_for([&] { return !look(d.colour_dlg->m_hWnd).found; }));
         continue;
       }
-      x_look last;
-      bool shot = false;
-      const HWND opened = in_modal(
-          {d.m_hWnd, d.file_manager->m_hWnd}, [&] { c.open(d); },
-          [&](HWND w) {
-            last = look(w, {d.m_hWnd, d.file_manager->m_hWnd});
-            if (!last.seen()) return false;
-            keep_screenshot(c.name);
-            shot = true;
-            return true;
-          });
-      EXPECT_NE(opened, nullptr) << "no dialog came up";
-      EXPECT_TRUE(shot) << "the dialog is not seen whole: " << last.why();
+      const RECT where = modal_seen(c.name, {d.m_hWnd, d.file_manager->m_hWnd}, [&] { c.open(d); },
+                                    {d.m_hWnd, d.file_manager->m_hWnd});
       // Centred on its owner (the template gives no place).
       const RECT owner = rect_of(d.m_hWnd);
-      EXPECT_NEAR((last.where.left + last.where.right) / 2, (owner.left + owner.right) / 2, 2) << describe(last.where);
-      EXPECT_NEAR((last.where.top + last.where.bottom) / 2, (owner.top + owner.bottom) / 2, 2) << describe(last.where);
+      EXPECT_NEAR((where.left + where.right) / 2, (owner.left + owner.right) / 2, 2) << describe(where);
+      EXPECT_NEAR((where.top + where.bottom) / 2, (owner.top + owner.bottom) / 2, 2) << describe(where);
     }
   });
 }
