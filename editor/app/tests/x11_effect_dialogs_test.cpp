@@ -29,6 +29,15 @@ protected:
     ASSERT_TRUE(wait_for([&] { return !look(d.file_manager->m_hWnd).found; }));
   }
 
+  // The source tabs' audio page, chosen on its tab.
+  void show_audio_page(Cmaindialog& d) {
+    RECT tab{};
+    ::SendMessageA(d.source_tabs.m_hWnd, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab));
+    ui_test::click(d.source_tabs.m_hWnd, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    ASSERT_NE(d.audio_page.view, nullptr);
+    ASSERT_TRUE(wait_for([&] { return d.audio_page.view->IsWindowVisible() != FALSE; }));
+  }
+
   // Chooses row `row` of the menu a button of `panel` opens.
   static void button_menu(HWND panel, UINT button, int row) {
     ui_test::act_in_menu({[row] { ui_test::click_menu_item(row); }});
@@ -143,6 +152,20 @@ TEST_F(EffectDialogsOnXServer, TheEditingWindowsOfTheUnitMenuOpenAboveTheMainWin
   });
 }
 
+// The audio page at the normal size: the slot's audio window whole, every
+// area of it drawn by the window.
+TEST_F(EffectDialogsOnXServer, TheAudioPageShowsTheSlotsAudioWindowWhole) {
+  as_the_program([&](Cmaindialog& d) {
+    make_the_unit(d);
+    if (HasFatalFailure()) return;
+    show_audio_page(d);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(g_slot_table[0].audio_wnd, nullptr);
+    EXPECT_TRUE(seen(g_slot_table[0].audio_wnd->m_hWnd, {}, "the audio source window"));
+    keep_screenshot("editor_x11_audio_source_window");
+  });
+}
+
 // The caption's maximise button gives the large layout: the window fills
 // the screen, and of four source windows the fourth is brought into sight
 // and reached again by scrolling.
@@ -179,12 +202,9 @@ TEST_F(EffectDialogsOnXServer, TheLargeLayoutReachesTheFourthSourceWindow) {
     EXPECT_TRUE(seen(g_slot_table[3].video_wnd->m_hWnd, {}, "the fourth source window, scrolled to"));
     keep_screenshot("editor_x11_large_layout_scrolled_to_the_fourth");
     // The audio page, chosen on its tab: the fourth audio window reached there too.
-    RECT tab{};
-    ::SendMessageA(d.source_tabs.m_hWnd, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab));
-    ui_test::click(d.source_tabs.m_hWnd, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    show_audio_page(d);
+    if (HasFatalFailure()) return;
     myscrollview* sounds = d.audio_page.view;
-    ASSERT_NE(sounds, nullptr);
-    ASSERT_TRUE(wait_for([&] { return sounds->IsWindowVisible() != FALSE; }));
     ::SendMessageA(sounds->m_hWnd, WM_VSCROLL, SB_BOTTOM, 0);
     ASSERT_NE(g_slot_table[3].audio_wnd, nullptr);
     EXPECT_TRUE(seen(g_slot_table[3].audio_wnd->m_hWnd, {}, "the fourth audio source window"));
