@@ -13,6 +13,8 @@
 #include "audioedit/unit_audio_panel.h"
 #include "audioedit/volume_dlg.h"
 #include "views/flv_audio_wnd.h"
+#include "views/my_edit_out_view.h"
+#include "views/output_bar.h"
 #include "videoedit/unit_video_panel.h"
 
 namespace {
@@ -110,9 +112,10 @@ TEST_F(EffectDialogsOnXServer, TheVolumeAndFilterDialogsOpenCentredAboveTheMainW
   });
 }
 
-// The unit menu opened with the mouse at the screen's bottom-right corner,
-// and the main window moved to that corner with its save menu opened: each
-// lies whole inside the screen, above the main window.
+// The main window moved to the screen's bottom-right corner, and its menus
+// opened there with the mouse at the corner: the unit list's unit menu, the
+// save menu, the output timeline's unit menu and the source view's range
+// menu each lie whole inside the screen, above the main window.
 TEST_F(EffectDialogsOnXServer, TheUnitMenuAndTheSaveMenuAtTheBottomRightCornerLieInsideTheScreen) {
   as_the_program([&](Cmaindialog& d) {
     make_the_unit(d);
@@ -128,6 +131,29 @@ TEST_F(EffectDialogsOnXServer, TheUnitMenuAndTheSaveMenuAtTheBottomRightCornerLi
               },
               {d.m_hWnd});
     menu_seen("editor_x11_save_menu", [&] { ui_test::click_control(d.m_hWnd, IDC_MAIN_SAVE); }, {d.m_hWnd});
+    // The output timeline's unit menu, from a right click on the unit's frames.
+    myeditoutview& timeline = *d.output_bar->view;
+    menu_seen("editor_x11_timeline_unit_menu",
+              [&] {
+                move_pointer(POINT{screen.right - 4, screen.bottom - 4});
+                ::SendMessageA(timeline.m_hWnd, WM_RBUTTONUP, 0,
+                               MAKELPARAM(3 * 2 - timeline.GetScrollPosition().x, 20));
+              },
+              {d.m_hWnd});
+    // The source view's range menu, from a right click on the selection while its range edit is on.
+    Cflvvideownd& video = *g_slot_table[0].video_wnd;
+    ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_EDIT);
+    ASSERT_TRUE(video.view->range_edit);
+    const range_geometry g = video.view->geometry();
+    const range_view_data& range = g_slot_windows[0].video.view;
+    const int inside = (g.x(range.sel_start) + g.x(range.sel_end)) / 2 - video.view->GetScrollPosition().x;
+    menu_seen("editor_x11_range_menu",
+              [&] {
+                move_pointer(POINT{screen.right - 4, screen.bottom - 4});
+                ::SendMessageA(video.view->m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(inside, 20));
+              },
+              {d.m_hWnd});
+    ui_test::click_control(video.m_hWnd, IDC_VIDEO_SOURCE_EDIT);
   });
 }
 
