@@ -91,6 +91,17 @@ TEST_F(EffectDialogsOnXServer, EachVideoEffectAndOverlayDialogOpensCentredAboveT
       if (editor != nullptr) ui_test::click_control(editor->window(), int(IDC_FX_EDIT_CANCEL));
       EXPECT_EQ(p.editors[std::size_t(c.dialog)], nullptr) << c.name;
     }
+    // The main window dragged half off the screen's bottom-right corner: a
+    // dialog centred on it is kept inside the screen.
+    const RECT main_window = rect_of(d.m_hWnd);
+    const int w = main_window.right - main_window.left, h = main_window.bottom - main_window.top;
+    d.MoveWindow(screen.right - w / 2, screen.bottom - h / 2, w, h);
+    button_menu(p.m_hWnd, IDC_UNIT_VIDEO_ADD_ADJUSTMENT, ADJUSTMENT_MOSAIC);
+    effect_editor_link* editor = p.editors[EFFECT_DIALOG_VIDEO_FX].get();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(seen(editor->window(), {d.m_hWnd}, "the dialog of a main window off the screen's corner"));
+    keep_screenshot("editor_x11_video_effect_dialog_kept_on_the_screen");
+    ui_test::click_control(editor->window(), int(IDC_FX_EDIT_CANCEL));
   });
 }
 
