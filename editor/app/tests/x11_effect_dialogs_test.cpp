@@ -9,6 +9,7 @@
 // the server as the other X checks do; a screenshot of each is kept.
 #include "x11_windows_fixture.h"
 
+#include "audioedit/audio_edit_dlg.h"
 #include "audioedit/audio_filter_dlg.h"
 #include "audioedit/unit_audio_panel.h"
 #include "audioedit/volume_dlg.h"
@@ -16,6 +17,7 @@
 #include "views/my_edit_out_view.h"
 #include "views/output_bar.h"
 #include "videoedit/unit_video_panel.h"
+#include "videoedit/video_edit_dlg.h"
 
 namespace {
 
@@ -170,21 +172,48 @@ TEST_F(EffectDialogsOnXServer, TheUnitMenuAndTheSaveMenuAtTheBottomRightCornerLi
 
 // The unit menu's last two rows open the unit's video and audio editing
 // windows (their choices sent as the menu sends them; the menu itself is
-// looked at above): each comes up whole above the main window.
-TEST_F(EffectDialogsOnXServer, TheEditingWindowsOfTheUnitMenuOpenAboveTheMainWindow) {
+// looked at above): each comes up whole above the main window, and the
+// effect dialogs its add buttons open come up whole above it.
+TEST_F(EffectDialogsOnXServer, TheEditingWindowsOfTheUnitMenuAndTheirEffectDialogsOpenAboveTheirOwners) {
+  // A dialog an editing window opened: seen above it, then given up.
+  const auto dialog_over = [this](HWND window, HWND dialog, UINT cancel, const std::string& name) {
+    ASSERT_NE(dialog, nullptr) << name << ": no dialog came up";
+    EXPECT_TRUE(seen(dialog, {window}, name.c_str()));
+    keep_screenshot(name);
+    ui_test::click_control(dialog, int(cancel));
+  };
+  const auto in_video_window = [&](HWND w) {
+    auto* window = dynamic_cast<Cvideoeditdlg*>(CWnd::FromHandlePermanent(w));
+    ASSERT_NE(window, nullptr);
+    button_menu(w, IDC_VIDEO_EDIT_ADD_ADJUSTMENT, ADJUSTMENT_MOSAIC);
+    dialog_over(w, window->effect_dlg ? window->effect_dlg->window() : nullptr, IDC_FX_EDIT_CANCEL,
+                "editor_x11_video_editing_window_effect_dialog");
+  };
+  const auto in_audio_window = [&](HWND w) {
+    auto* window = dynamic_cast<Caudioeditdlg*>(CWnd::FromHandlePermanent(w));
+    ASSERT_NE(window, nullptr);
+    button_menu(w, IDC_AUDIO_EDIT_ADD_VOLUME, VOLUME_FADE_IN);
+    dialog_over(w, window->volume_dlg ? window->volume_dlg->m_hWnd : nullptr, IDC_VOLUME_CANCEL,
+                "editor_x11_audio_editing_window_volume_dialog");
+    button_menu(w, IDC_AUDIO_EDIT_ADD_FILTER, FILTER_LOW_PASS);
+    dialog_over(w, window->filter_dlg ? window->filter_dlg->m_hWnd : nullptr, IDC_AUDIO_FILTER_CANCEL,
+                "editor_x11_audio_editing_window_filter_dialog");
+  };
   struct window_case {
     const char* name;
     LPARAM choice;  // UNITMENU
+    std::function<void(HWND)> inside;
   };
-  const window_case cases[] = {{"editor_x11_video_editing_window", UNITMENU_EDIT_VIDEO},
-                               {"editor_x11_audio_editing_window", UNITMENU_EDIT_AUDIO}};
+  const window_case cases[] = {{"editor_x11_video_editing_window", UNITMENU_EDIT_VIDEO, in_video_window},
+                               {"editor_x11_audio_editing_window", UNITMENU_EDIT_AUDIO, in_audio_window}};
   as_the_program([&](Cmaindialog& d) {
     make_the_unit(d);
     if (HasFatalFailure()) return;
     for (const window_case& c : cases) {
       SCOPED_TRACE(c.name);
-      modal_seen(c.name, {d.m_hWnd, d.file_manager->m_hWnd}, [&] { send(d, CMD_MAIN_UNIT_MENU, c.choice); },
-                 {d.m_hWnd});
+      modal_seen(
+          c.name, {d.m_hWnd, d.file_manager->m_hWnd}, [&] { send(d, CMD_MAIN_UNIT_MENU, c.choice); }, {d.m_hWnd},
+          c.inside);
     }
   });
 }

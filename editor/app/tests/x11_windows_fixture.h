@@ -324,8 +324,9 @@ protected:
 
   // A modal window that `open` starts, seen whole above `above` (its
   // screenshot `name` kept) before it is closed: where the server showed it.
+  // `then` acts in the window once it is seen, from inside its loop.
   RECT modal_seen(const std::string& name, const std::vector<HWND>& before, const std::function<void()>& open,
-                  const std::vector<HWND>& above) {
+                  const std::vector<HWND>& above, const std::function<void(HWND)>& then = {}) {
     x_look last;
     bool shot = false;
     const HWND opened = in_modal(before, open, [&](HWND w) {
@@ -333,6 +334,7 @@ protected:
       if (!last.seen()) return false;
       keep_screenshot(name);
       shot = true;
+      if (then) then(w);
       return true;
     });
     EXPECT_NE(opened, nullptr) << "no window came up";
