@@ -29,8 +29,7 @@ protected:
     cut_a_unit(d, clip_flv, 5, 60);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(d.cur_unit, 0);
-    ui_test::click_control(d.m_hWnd, IDC_MAIN_FILE_MANAGER);
-    ASSERT_TRUE(wait_for([&] { return !look(d.file_manager->m_hWnd).found; }));
+    put_the_file_manager_aside(d);
   }
 
   // The source tabs' audio page, chosen on its tab.
@@ -239,8 +238,8 @@ TEST_F(EffectDialogsOnXServer, TheLargeLayoutReachesTheFourthSourceWindow) {
   EXPECT_TRUE(with_main_window([&](Cmaindialog& d) {
     add_file(d, clip_flv);
     ASSERT_EQ(g_infile_count, 1);
-    ui_test::click_control(d.m_hWnd, IDC_MAIN_FILE_MANAGER);
-    ASSERT_TRUE(wait_for([&] { return !look(d.file_manager->m_hWnd).found; }));
+    put_the_file_manager_aside(d);
+    if (HasFatalFailure()) return;
     const POINT maximise = skin_caption_button_point(d.m_hWnd, SKIN_BUTTON_MAXIMISE);
     ui_test::click(d.m_hWnd, maximise.x, maximise.y);
     ASSERT_EQ(d.large_layout, 1);

@@ -50,6 +50,13 @@ protected:
     end_clean();
     close_display();
   }
+
+  // The file manager closed with its button and waited for off the
+  // server: what lies under it is then what is looked at.
+  void put_the_file_manager_aside(Cmaindialog& d) {
+    ui_test::click_control(d.m_hWnd, IDC_MAIN_FILE_MANAGER);
+    ASSERT_TRUE(wait_for([&] { return !look(d.file_manager->m_hWnd).found; }));
+  }
 };
 
 }  // namespace

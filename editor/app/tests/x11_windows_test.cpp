@@ -120,9 +120,8 @@ TEST_F(EditorOnXServer, TheThirdAndFourthSourceWindowsAreReachedByScrolling) {
   EXPECT_TRUE(with_main_window([&](Cmaindialog& d) {
     add_file(d, clip_flv);
     ASSERT_EQ(g_infile_count, 1);
-    // The file manager is put aside: the panel's windows are what is looked at.
-    ui_test::click_control(d.m_hWnd, IDC_MAIN_FILE_MANAGER);
-    ASSERT_TRUE(wait_for([&] { return !look(d.file_manager->m_hWnd).found; }));
+    put_the_file_manager_aside(d);
+    if (HasFatalFailure()) return;
     myscrollview* panel = d.video_page.view;
     ASSERT_NE(panel, nullptr);
     for (int slot = 0; slot < 4; ++slot) {
