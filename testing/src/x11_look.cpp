@@ -354,6 +354,40 @@ bool x11_screen::in_menu(const std::function<void()>& open, const std::function<
   return came_up;
 }
 
+RECT x11_screen::modal_seen(const std::string& name, const std::vector<HWND>& before,
+                           const std::function<void()>& open, const std::vector<HWND>& above,
+                           const std::function<void(HWND)>& then) {
+  x_look last;
+  bool shot = false;
+  const HWND opened = in_modal(before, open, [&](HWND w) {
+    last = look(w, above);
+    if (!last.seen()) return false;
+    keep_screenshot(name);
+    shot = true;
+    if (then) then(w);
+    return true;
+  });
+  EXPECT_NE(opened, nullptr) << "no window came up";
+  EXPECT_TRUE(shot) << "the window is not seen whole: " << last.why();
+  return last.where;
+}
+
+bool x11_screen::menu_seen(const std::string& name, const std::function<void()>& open,
+                           const std::vector<HWND>& above) {
+  x_look last;
+  bool shot = false;
+  const bool came_up = in_menu(open, [&](HWND menu) {
+    last = look(menu, above);
+    if (!last.seen()) return false;
+    keep_screenshot(name);
+    shot = true;
+    return true;
+  });
+  EXPECT_TRUE(came_up) << "no menu came up";
+  EXPECT_TRUE(shot) << "the menu is not seen whole: " << last.why();
+  return shot;
+}
+
 bool x11_screen::in_desktop_dialog(const std::string& title, const std::vector<HWND>& above,
                                    const std::function<void()>& open, const std::function<bool(const x_look&)>& check) {
   // The dialog runs Qt's own loop, not the layer's: a Qt timer looks at it.

@@ -148,7 +148,7 @@ protected:
   // Runs `body` in the main window as its user, then leaves by the exit button.
   void in_main_window(const std::function<void(Cmaindialog&)>& body, bool wait_for_analysis = true) {
     Cmaindialog dialog;
-    ui_test::run_modal(dialog, [&] {
+    run_as_the_program(dialog, [&] {
       body(dialog);
       if (wait_for_analysis) analysis_done();
       g_dirty = 0;

@@ -7,6 +7,7 @@
 #include "app/editor_resources.h"
 #include "app/file_manager_dlg.h"
 #include "app/main_dialog.h"
+#include "shared/command_codes.h"
 #include "shared/resource.h"
 #include "project/edit_slots.h"
 #include "project/index_files.h"
@@ -74,6 +75,22 @@ protected:
 
   static void send(Cmaindialog& d, UINT code, LPARAM argument) { ::SendMessageA(d.m_hWnd, WM_EDITCMD, code, argument); }
 
+  // A unit cut from the file at `path` as a user cuts it: the file added
+  // through the file manager, its windows opened, frames [start, end)
+  // chosen in its video window and added, the unit checked in the unit list.
+  static void cut_a_unit(Cmaindialog& d, const std::string& path, int start, int end) {
+    add_file(d, path);
+    ASSERT_EQ(g_infile_count, 1);
+    click_row(d.file_manager->file_list, 0);
+    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
+    ASSERT_EQ(g_slot_count, 1);
+    g_slot_windows[0].video.view.sel_start = start;
+    g_slot_windows[0].video.view.sel_end = end;
+    send(d, CMD_MAIN_UNIT_ADD_RANGE, 0);
+    ASSERT_EQ(g_unit_count, 1);
+    click_row(d.unit_list_panel.unit_list, 0);
+  }
+
   // A click on a row of a list, with the left or the right button.
   static void click_row(Cskinlist& list, int row, UINT button = WM_LBUTTONDOWN) {
     RECT r{};
@@ -83,27 +100,36 @@ protected:
     ::SendMessageA(list.m_hWnd, button + 1, 0, at);
   }
 
+  // Runs the main window modally as the program runs it: the application's
+  // main window while it is up, so the windows it makes without an owner
+  // (the file manager) belong to it; `user` acts in it.
+  static INT_PTR run_as_the_program(Cmaindialog& d, const std::function<void()>& user) {
+    return ui_test::run_as_main_window(d, user);
+  }
+
   // Runs the user's steps in the main window, then leaves it with its exit
   // button whatever the steps found (a failed step returns early).
   static void in_main_window(Cmaindialog& d, const std::function<void()>& steps) {
-    ui_test::run_modal(d, [&] {
+    run_as_the_program(d, [&] {
       steps();
       g_dirty = 0;
       ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
     });
   }
 
-  // Runs the main window modally: `user` acts in it, and the exit button
-  // ends it however the steps end. False when the window did not come up.
+  // Runs the main window as the program: `user` acts in it, and the exit
+  // button ends it however the steps end (what they left unsaved given up).
+  // False when the window did not come up.
   static bool with_main_window(const std::function<void(Cmaindialog&)>& user) {
     Cmaindialog dialog;
     bool started = false;
-    ui_test::run_modal(dialog, [&] {
+    run_as_the_program(dialog, [&] {
       started = true;
       struct leave {
         Cmaindialog& d;
         ~leave() {
           g_playing = 0;
+          g_dirty = 0;
           ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
         }
       } const at_end{dialog};

@@ -119,7 +119,7 @@ struct exit_at_end {
 
 TEST_F(OutputJourney, TheBarsRenderButtonWritesTheProjectAsAnFlvWithMetadata) {
   Cmaindialog dialog;
-  ui_test::run_modal(dialog, [&] {
+  run_as_the_program(dialog, [&] {
     Cmaindialog& d = dialog;
     const exit_at_end leave{d};
     use_test_output_folder();
@@ -189,7 +189,7 @@ TEST_F(OutputJourney, TheBarsRenderButtonWritesTheProjectAsAnFlvWithMetadata) {
 
 TEST_F(OutputJourney, TheCombosSwitchTheTimelineAndClicksPickUnits) {
   Cmaindialog dialog;
-  ui_test::run_modal(dialog, [&] {
+  run_as_the_program(dialog, [&] {
     Cmaindialog& d = dialog;
     const exit_at_end leave{d};
     use_test_output_folder();
@@ -226,7 +226,7 @@ TEST_F(OutputJourney, TheCombosSwitchTheTimelineAndClicksPickUnits) {
 
 TEST_F(OutputJourney, TheTimelinesUnitMenuActsOnTheUnitRightClicked) {
   Cmaindialog dialog;
-  ui_test::run_modal(dialog, [&] {
+  run_as_the_program(dialog, [&] {
     Cmaindialog& d = dialog;
     const exit_at_end leave{d};
     use_test_output_folder();

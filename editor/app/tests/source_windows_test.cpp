@@ -182,7 +182,7 @@ protected:
   // exit button (also when the body ends early on a failed assertion).
   void in_main_window(const std::function<void(Cmaindialog&)>& body) {
     Cmaindialog dialog;
-    ui_test::run_modal(dialog, [&] {
+    run_as_the_program(dialog, [&] {
       body(dialog);
       job_done_all();
       g_dirty = 0;

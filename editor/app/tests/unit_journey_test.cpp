@@ -155,8 +155,11 @@ protected:
 TEST_F(UnitJourney, BuildsAProjectThroughTheFileManagerAndTheUnitList) {
   Cmaindialog dialog;
   std::vector<unit_rec> saved;
-  ui_test::run_modal(dialog, [&] {
+  run_as_the_program(dialog, [&] {
     Cmaindialog& d = dialog;
+    // The file manager belongs to the main window, as in the program: it stays above it.
+    ASSERT_NE(d.file_manager, nullptr);
+    EXPECT_EQ(::GetWindow(d.file_manager->m_hWnd, GW_OWNER), d.m_hWnd);
     add_files_and_open_the_flv(d);
     EXPECT_STREQ(g_infile_table[0].format_name, "FLV");
     EXPECT_EQ(g_infile_table[0].width, 160);
@@ -372,7 +375,7 @@ const menu_case MENU_CASES[] = {
 TEST_F(UnitJourney, EachUnitMenuChoiceCarriesOutItsCommandOnTheUnitItWasOpenedOn) {
   Cmaindialog dialog;
   const source_window_procs windows = g_source_windows;
-  ui_test::run_modal(dialog, [&] {
+  run_as_the_program(dialog, [&] {
     Cmaindialog& d = dialog;
     add_files_and_open_the_flv(d);
     add_range(d, 0, 5, 30, CMD_MAIN_UNIT_ADD_RANGE);
@@ -419,7 +422,7 @@ TEST_F(UnitJourney, EachUnitMenuChoiceCarriesOutItsCommandOnTheUnitItWasOpenedOn
 
 TEST_F(UnitJourney, ARunningJobRefusesEveryChangeOfTheTables) {
   Cmaindialog dialog;
-  ui_test::run_modal(dialog, [&] {
+  run_as_the_program(dialog, [&] {
     Cmaindialog& d = dialog;
     add_files_and_open_the_flv(d);
     add_range(d, 0, 5, 30, CMD_MAIN_UNIT_ADD_RANGE);
@@ -455,7 +458,7 @@ TEST_F(UnitJourney, ARunningJobRefusesEveryChangeOfTheTables) {
 
 TEST_F(UnitJourney, AFileInUseStaysAndDeletingAnotherRenumbersTheUnits) {
   Cmaindialog dialog;
-  ui_test::run_modal(dialog, [&] {
+  run_as_the_program(dialog, [&] {
     Cmaindialog& d = dialog;
     // The MP3 comes first here, so the FLV's record moves when it goes.
     add_file(d, journey_mp3);
@@ -517,7 +520,7 @@ TEST_F(UnitJourney, AListNamingFilesElsewhereMakesADeletionTouchNoneOfThem) {
   ASSERT_TRUE(file_list_write(file_list_path().c_str(), records, 2));
 
   Cmaindialog dialog;
-  ui_test::run_modal(dialog, [&] {
+  run_as_the_program(dialog, [&] {
     Cmaindialog& d = dialog;
     Cskinlist& files = d.file_manager->file_list;
     ASSERT_EQ(g_infile_count, 2);
@@ -588,7 +591,7 @@ private:
 TEST_F(UnitJourney, TheSlotsWindowsFollowTheLayoutsTheColourNewAndTheExit) {
   fake_source_windows windows;
   Cmaindialog dialog;
-  ui_test::run_modal(dialog, [&] {
+  run_as_the_program(dialog, [&] {
     Cmaindialog& d = dialog;
     add_files_and_open_the_flv(d);
     add_range(d, 0, 5, 30, CMD_MAIN_UNIT_ADD_RANGE);
@@ -688,7 +691,7 @@ bool slot_in_sight(Cmaindialog& d, int s) {
 
 TEST_F(UnitJourney, TheThirdAndFourthSourceWindowsAreReachedByScrolling) {
   Cmaindialog dialog;
-  ui_test::run_modal(dialog, [&] {
+  run_as_the_program(dialog, [&] {
     Cmaindialog& d = dialog;
     add_file(d, journey_flv);
     ASSERT_EQ(g_infile_count, 1);
@@ -761,7 +764,7 @@ TEST_F(UnitJourney, ChoosingAUnitBringsItsStartIntoItsRangeViewsAndModifyStartsT
       "-c:v flv -g 10 -c:a libmp3lame -ar 44100 -ac 1 -b:a 32k -f flv");
   ASSERT_FALSE(long_flv.empty());
   Cmaindialog dialog;
-  ui_test::run_modal(dialog, [&] {
+  run_as_the_program(dialog, [&] {
     Cmaindialog& d = dialog;
     add_file(d, long_flv);
     ASSERT_EQ(g_infile_count, 1);

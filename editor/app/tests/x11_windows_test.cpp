@@ -8,75 +8,14 @@
 // (XQueryTree), lying inside the screen and showing what the window draws
 // (the screen's pixels against the window's own picture). A screenshot of
 // each state is kept.
-#include "shared/command_codes.h"
-#include "main_window_test.h"
-#include "views/color_dlg.h"
-#include "views/flv_video_wnd.h"
-#include "views/my_scroll_view.h"
-
-#include "controls/window_skin.h"
-#include "platform/kernel.h"
-#include "zarvtest/tools.h"
-#include "zarvtest/x11_look.h"
-
-#include <functional>
-#include <string>
-#include <vector>
+#include "x11_windows_fixture.h"
 
 namespace {
-
-using zarvtest::describe;
-using zarvtest::under_x_server;
-using zarvtest::window_rect;
-
-std::string clip_flv;
-
-class EditorOnXServer : public main_window_test, public zarvtest::x11_screen {
-protected:
-  static void SetUpTestSuite() {
-    if (!under_x_server() || !zarvtest::have_tool("ffmpeg")) return;
-    clip_flv = zarvtest::ffmpeg_make(
-        "源片段.flv",
-        "-f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i sine=frequency=440:sample_rate=22050 -t 4 "
-        "-c:v flv -g 10 -q:v 3 -c:a libmp3lame -ar 22050 -ac 1 -b:a 32k -f flv");
-  }
-
-  void SetUp() override {
-    ZARVTEST_REQUIRE_X_SERVER();
-    ZARVTEST_REQUIRE_FFMPEG();
-    ASSERT_FALSE(clip_flv.empty());
-    ASSERT_TRUE(open_display());
-    start_clean();
-  }
-
-  void TearDown() override {
-    end_clean();
-    close_display();
-  }
-
-  // The main window run as the program runs it: the application's main
-  // window while it is up, so the windows made without an owner (the file
-  // manager) belong to it; `user` acts in it, the exit button ends it.
-  static void as_the_program(const std::function<void(Cmaindialog&)>& user) {
-    Cmaindialog dialog;
-    ui_test::run_as_main_window(dialog, [&] {
-      struct leave {
-        Cmaindialog& d;
-        ~leave() {
-          g_playing = 0;
-          g_dirty = 0;
-          ui_test::click_control(d.m_hWnd, IDC_MAIN_EXIT);
-        }
-      } const at_end{dialog};
-      user(dialog);
-    });
-  }
-};
 
 // ---- the states a user meets -------------------------------------------------------------------
 
 TEST_F(EditorOnXServer, TheFileManagerOpensAboveTheMainWindowInsideTheScreen) {
-  as_the_program([&](Cmaindialog& d) {
+  EXPECT_TRUE(with_main_window([&](Cmaindialog& d) {
     ASSERT_NE(d.file_manager, nullptr);
     // The main window is mapped inside the screen (the file manager lies over its corner).
     zarvtest::x_look main_window;
@@ -92,7 +31,7 @@ TEST_F(EditorOnXServer, TheFileManagerOpensAboveTheMainWindowInsideTheScreen) {
     ui_test::click_control(d.m_hWnd, IDC_MAIN_FILE_MANAGER);
     EXPECT_TRUE(seen(d.file_manager->m_hWnd, {d.m_hWnd}, "the file manager shown again"));
     keep_screenshot("editor_x11_file_manager_again");
-  });
+  }));
 }
 
 // The dialogs of the main window, each opened as a user opens it.
@@ -113,7 +52,7 @@ TEST_F(EditorOnXServer, EachDialogOpensAboveTheMainWindowInsideTheScreen) {
        [](Cmaindialog& d) { ui_test::click_control(d.m_hWnd, IDC_MAIN_OUTPUT_SETTINGS); }},
       {"editor_x11_about", true, [](Cmaindialog& d) { ui_test::click_control(d.m_hWnd, IDC_MAIN_ABOUT); }},
   };
-  as_the_program([&](Cmaindialog& d) {
+  EXPECT_TRUE(with_main_window([&](Cmaindialog& d) {
     ASSERT_TRUE(seen(d.file_manager->m_hWnd, {d.m_hWnd}, "the file manager"));
     for (const dialog_case& c : cases) {
       SCOPED_TRACE(c.name);
@@ -126,32 +65,21 @@ TEST_F(EditorOnXServer, EachDialogOpensAboveTheMainWindowInsideTheScreen) {
         EXPECT_TRUE(wait_for([&] { return !look(d.colour_dlg->m_hWnd).found; }));
         continue;
       }
-      zarvtest::x_look last;
-      bool shot = false;
-      const HWND opened = in_modal(
-          {d.m_hWnd, d.file_manager->m_hWnd}, [&] { c.open(d); },
-          [&](HWND w) {
-            last = look(w, {d.m_hWnd, d.file_manager->m_hWnd});
-            if (!last.seen()) return false;
-            keep_screenshot(c.name);
-            shot = true;
-            return true;
-          });
-      EXPECT_NE(opened, nullptr) << "no dialog came up";
-      EXPECT_TRUE(shot) << "the dialog is not seen whole: " << last.why();
+      const RECT where = modal_seen(c.name, {d.m_hWnd, d.file_manager->m_hWnd}, [&] { c.open(d); },
+                                    {d.m_hWnd, d.file_manager->m_hWnd});
       // Centred on its owner (the template gives no place).
       const RECT owner = window_rect(d.m_hWnd);
-      EXPECT_NEAR((last.where.left + last.where.right) / 2, (owner.left + owner.right) / 2, 2) << describe(last.where);
-      EXPECT_NEAR((last.where.top + last.where.bottom) / 2, (owner.top + owner.bottom) / 2, 2) << describe(last.where);
+      EXPECT_NEAR((where.left + where.right) / 2, (owner.left + owner.right) / 2, 2) << describe(where);
+      EXPECT_NEAR((where.top + where.bottom) / 2, (owner.top + owner.bottom) / 2, 2) << describe(where);
     }
-  });
+  }));
 }
 
 // The file manager's menus, opened where it lies: at the screen's
 // bottom-right corner; each lies whole inside the screen, above the file
 // manager.
 TEST_F(EditorOnXServer, TheFileManagersMenusAtTheBottomRightCornerLieInsideTheScreen) {
-  as_the_program([&](Cmaindialog& d) {
+  EXPECT_TRUE(with_main_window([&](Cmaindialog& d) {
     add_file(d, clip_flv);
     ASSERT_EQ(g_infile_count, 1);
     Cfilemanagerdlg& files = *d.file_manager;
@@ -181,30 +109,19 @@ TEST_F(EditorOnXServer, TheFileManagersMenusAtTheBottomRightCornerLieInsideTheSc
     };
     for (const menu_case& m : menus) {
       SCOPED_TRACE(m.name);
-      zarvtest::x_look last;
-      bool shot = false;
-      const bool came_up = in_menu(m.open, [&](HWND menu) {
-        last = look(menu, {files.m_hWnd});
-        if (!last.seen()) return false;
-        keep_screenshot(m.name);
-        shot = true;
-        return true;
-      });
-      EXPECT_TRUE(came_up) << "no menu came up";
-      EXPECT_TRUE(shot) << "the menu is not seen whole: " << last.why();
+      menu_seen(m.name, m.open, {files.m_hWnd});
     }
-  });
+  }));
 }
 
 // Four source windows opened from the file manager: the display panel
 // shows the newest each time, and scrolling it brings each back.
 TEST_F(EditorOnXServer, TheThirdAndFourthSourceWindowsAreReachedByScrolling) {
-  as_the_program([&](Cmaindialog& d) {
+  EXPECT_TRUE(with_main_window([&](Cmaindialog& d) {
     add_file(d, clip_flv);
     ASSERT_EQ(g_infile_count, 1);
-    // The file manager is put aside: the panel's windows are what is looked at.
-    ui_test::click_control(d.m_hWnd, IDC_MAIN_FILE_MANAGER);
-    ASSERT_TRUE(wait_for([&] { return !look(d.file_manager->m_hWnd).found; }));
+    put_the_file_manager_aside(d);
+    if (HasFatalFailure()) return;
     myscrollview* panel = d.video_page.view;
     ASSERT_NE(panel, nullptr);
     for (int slot = 0; slot < 4; ++slot) {
@@ -252,7 +169,7 @@ TEST_F(EditorOnXServer, TheThirdAndFourthSourceWindowsAreReachedByScrolling) {
     EXPECT_TRUE(wait_for([&] { return in_view(3); }));
     // Closing the slots' windows is the exit's work.
     g_dirty = 0;
-  });
+  }));
 }
 
 }  // namespace

@@ -131,16 +131,8 @@ protected:
   // The FLV's windows in slot 0 and a unit of frames [5, 55) with its own
   // sound, checked in the unit list; the audio panel's page shown.
   static void make_the_unit(Cmaindialog& d) {
-    add_file(d, tones_flv);
-    ASSERT_EQ(g_infile_count, 1);
-    click_row(d.file_manager->file_list, 0);
-    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
-    ASSERT_EQ(g_slot_count, 1);
-    g_slot_windows[0].video.view.sel_start = 5;
-    g_slot_windows[0].video.view.sel_end = 55;
-    send(d, CMD_MAIN_UNIT_ADD_RANGE, 0);
-    ASSERT_EQ(g_unit_count, 1);
-    click_row(d.unit_list_panel.unit_list, 0);
+    cut_a_unit(d, tones_flv, 5, 55);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(d.cur_unit, 0);
     d.unit_tabs.set_active_page(2);
     ui_test::pump();

@@ -130,16 +130,8 @@ protected:
   // The FLV's unit of frames [5, 60) with its own sound, checked in the
   // unit list; then the unit video-effect tab chosen.
   static void make_the_unit(Cmaindialog& d) {
-    add_file(d, g_flv);
-    ASSERT_EQ(g_infile_count, 1);
-    click_row(d.file_manager->file_list, 0);
-    ui_test::click_control(d.file_manager->m_hWnd, IDC_FILES_EDIT);
-    ASSERT_EQ(g_slot_count, 1);
-    g_slot_windows[0].video.view.sel_start = 5;
-    g_slot_windows[0].video.view.sel_end = 60;
-    ::SendMessageA(d.m_hWnd, WM_EDITCMD, CMD_MAIN_UNIT_ADD_RANGE, 0);
-    ASSERT_EQ(g_unit_count, 1);
-    click_row(d.unit_list_panel.unit_list, 0);
+    cut_a_unit(d, g_flv, 5, 60);
+    if (::testing::Test::HasFatalFailure()) return;
     RECT tab{};
     ::SendMessageA(d.unit_tabs.m_hWnd, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab));
     ui_test::click(d.unit_tabs.m_hWnd, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);

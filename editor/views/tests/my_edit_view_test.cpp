@@ -49,6 +49,11 @@ protected:
     ASSERT_TRUE(
         view->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{0, 0, 600, 120}, CWnd::FromHandle(owner), 1));
     view->SetScrollSizes(MM_TEXT, SIZE{3 * (FRAMES + 64), 40});
+    // The labels' font, as every window that holds a range view gives it.
+    LOGFONTA font{};
+    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    font.lfHeight = 12;
+    view->label_font.CreateFontIndirect(&font);
     view->reset_edit_state();
   }
   void TearDown() override {
@@ -110,4 +115,40 @@ TEST_F(RangeViewStrip, AStripNarrowerThanItsWindowLeavesNoBareWindowBesideIt) {
   data.audio.clear();
   view->Invalidate();
   bare("empty");
+}
+
+TEST_F(RangeViewStrip, TheWaveformIsDrawnOverTheSelectionAtItsOwnHeight) {
+  // Sixty chunks of sound rising from quiet to loud, the middle twenty
+  // selected: inside the selection each column is drawn in the selection's
+  // pen at its own level, the selection's fill shows above a quiet one.
+  data.release_video();
+  view->content_kind = RANGE_CONTENT_AUDIO;
+  constexpr int CHUNKS = 60;
+  for (int i = 0; i < CHUNKS; ++i) {
+    aidx_entry_rec c{};
+    c.time_ms = i * 52;
+    c.level_count = 40;
+    c.levels_left = new std::int16_t[40]();
+    c.levels_right = new std::int16_t[40]();
+    c.levels_left[0] = c.levels_right[0] = std::int16_t(200 * (i + 1));
+    data.audio.push_back(c);
+  }
+  data.select(20, 40);
+  view->SetScrollSizes(MM_TEXT, SIZE{CHUNKS + 192, 40});
+  ASSERT_TRUE(ui_test::render_to_png(owner, "range_strip_waveform_selected.png"));
+  const int centre = view->centre, half = view->half;
+  const auto column_top = [&](int i) {
+    return centre - std::min(200 * (i + 1) * (half - 12) / (200 * CHUNKS), half - 1);
+  };
+  const COLORREF in_selection = 0xFF00FF, outside = 0x00FFFF;
+  for (int i : {21, 30, 39}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ui_test::pixel_at(view->m_hWnd, i, centre - 1), in_selection) << "the column over the selection";
+    EXPECT_EQ(ui_test::pixel_at(view->m_hWnd, i, column_top(i) + 2), in_selection) << "up to its level";
+    EXPECT_NE(ui_test::pixel_at(view->m_hWnd, i, column_top(i) - 4), in_selection) << "and no higher";
+  }
+  EXPECT_EQ(ui_test::pixel_at(view->m_hWnd, 10, centre - 1), outside);
+  EXPECT_EQ(ui_test::pixel_at(view->m_hWnd, 50, centre - 1), outside);
+  data.release_audio();
+  view->Invalidate();
 }

@@ -209,23 +209,12 @@ TEST_F(PlayerOnXServer, EachDialogOpensAboveItsOwnerInsideTheScreen) {
       // The file manager's own message box lies over it; the others over the main window.
       const bool over_manager = std::string(c.name) == "player_x11_nothing_to_play";
       HWND owner = over_manager ? file_manager()->m_hWnd : d.m_hWnd;
-      zarvtest::x_look last;
-      bool shot = false;
-      const HWND opened = in_modal(
-          {d.m_hWnd, file_manager()->m_hWnd}, [&] { c.open(d); },
-          [&](HWND w) {
-            last = look(w, {d.m_hWnd, file_manager()->m_hWnd});
-            if (!last.seen()) return false;
-            keep_screenshot(c.name);
-            shot = true;
-            return true;
-          });
-      EXPECT_NE(opened, nullptr) << "no dialog came up";
-      EXPECT_TRUE(shot) << "the dialog is not seen whole: " << last.why();
+      const RECT where = modal_seen(c.name, {d.m_hWnd, file_manager()->m_hWnd}, [&] { c.open(d); },
+                                    {d.m_hWnd, file_manager()->m_hWnd});
       if (c.centred) {
         const RECT o = window_rect(owner);
-        EXPECT_NEAR((last.where.left + last.where.right) / 2, (o.left + o.right) / 2, 2) << describe(last.where);
-        EXPECT_NEAR((last.where.top + last.where.bottom) / 2, (o.top + o.bottom) / 2, 2) << describe(last.where);
+        EXPECT_NEAR((where.left + where.right) / 2, (o.left + o.right) / 2, 2) << describe(where);
+        EXPECT_NEAR((where.top + where.bottom) / 2, (o.top + o.bottom) / 2, 2) << describe(where);
       }
     }
     // The sound effects window of the settings menu's "音效调整" (the sound

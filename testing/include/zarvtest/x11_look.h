@@ -83,6 +83,14 @@ public:
   // above, and may open a submenu and return false to look at that next;
   // the menu is then ended with Escape. Whether a menu came up.
   bool in_menu(const std::function<void()>& open, const std::function<bool(HWND)>& check);
+  // The two above as a test uses them most: the window (or menu) that
+  // `open` starts must be seen whole above `above`; once it is, its
+  // screenshot `name` is kept (and `then` acts in the modal window, from
+  // inside its loop) before it is closed. A failure says what was seen.
+  // Where the server showed the modal window; whether the menu was seen.
+  RECT modal_seen(const std::string& name, const std::vector<HWND>& before, const std::function<void()>& open,
+                  const std::vector<HWND>& above, const std::function<void(HWND)>& then = {});
+  bool menu_seen(const std::string& name, const std::function<void()>& open, const std::vector<HWND>& above);
   // A dialog the desktop shows for the program (the file, colour and font
   // dialogs: Qt's own windows, not the layer's): `open` starts it; once a
   // window titled `title` is on the server, `check` gets what is seen of it
