@@ -164,6 +164,15 @@ TEST_F(Window, EverySizeShowsTheWholePictureAtItsAspect) {
   ui_test::pump();
   EXPECT_NE(GetWindowLongPtrA(wnd, GWL_STYLE) & WS_CAPTION, 0);
   EXPECT_EQ(client_size_of(wnd).cx, 176);
+  // Full screen again, left with Escape in the picture's window: the
+  // picture's size with its caption.
+  ASSERT_EQ(mpeg_setwindispmode(0, 3), 0);
+  ui_test::pump();
+  ui_test::press_key(wnd, VK_ESCAPE);
+  ui_test::pump();
+  EXPECT_NE(GetWindowLongPtrA(wnd, GWL_STYLE) & WS_CAPTION, 0);
+  EXPECT_EQ(client_size_of(wnd).cx, 176);
+  EXPECT_EQ(client_size_of(wnd).cy, 144);
 }
 
 TEST_F(Window, ANewSequenceInTheOwnWindowIsShownToo) {
