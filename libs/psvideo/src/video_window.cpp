@@ -163,6 +163,15 @@ void on_left_click(HWND wnd) {
   g_win.size_state = (g_win.size_state + 1) % 4;
 }
 
+// Escape while the picture covers the screen, as a user leaves full screen
+// anywhere: the picture at its own size again, where the next click's size
+// cycle goes on from.
+void leave_full_screen_by_key(HWND wnd) {
+  place_size_kind(wnd, 2);
+  g_win.size_state = 2;
+  update_destination(wnd);
+}
+
 void on_right_click(HWND wnd) {
   if (g_win.win_mode >= 1 && g_win.win_mode <= 3) return;
   apply_border_kind(wnd, g_win.border_state);
@@ -171,8 +180,19 @@ void on_right_click(HWND wnd) {
 
 LRESULT CALLBACK video_window_proc(HWND wnd, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
-    case WM_WINDOWPOSCHANGED: update_destination(wnd); return 0;
+    // A change made on the window's own thread arrives as the position
+    // change; one made from another thread (the host's size menu, the
+    // desktop placing the window) arrives as the move and size it posts.
+    case WM_WINDOWPOSCHANGED:
+    case WM_MOVE:
+    case WM_SIZE: update_destination(wnd); return 0;
     case WM_TIMER: on_timer(); return 0;
+    case WM_KEYDOWN:
+      if (w == VK_ESCAPE && g_win.full_screen) {
+        leave_full_screen_by_key(wnd);
+        return 0;
+      }
+      return DefWindowProcA(wnd, msg, w, l);
     case WM_LBUTTONDOWN: on_left_click(wnd); return 0;
     case WM_RBUTTONDOWN: on_right_click(wnd); return 0;
     default: return DefWindowProcA(wnd, msg, w, l);

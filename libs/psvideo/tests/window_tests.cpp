@@ -2,7 +2,9 @@
 // window answers clicks with its size and border cycles.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "display_driver.h"
 #include "platform/msgbox.h"
@@ -164,6 +166,43 @@ TEST_F(Window, EverySizeShowsTheWholePictureAtItsAspect) {
   ui_test::pump();
   EXPECT_NE(GetWindowLongPtrA(wnd, GWL_STYLE) & WS_CAPTION, 0);
   EXPECT_EQ(client_size_of(wnd).cx, 176);
+  // Full screen again, left with Escape in the picture's window: the
+  // picture's size with its caption.
+  ASSERT_EQ(mpeg_setwindispmode(0, 3), 0);
+  ui_test::pump();
+  ui_test::press_key(wnd, VK_ESCAPE);
+  ui_test::pump();
+  EXPECT_NE(GetWindowLongPtrA(wnd, GWL_STYLE) & WS_CAPTION, 0);
+  EXPECT_EQ(client_size_of(wnd).cx, 176);
+  EXPECT_EQ(client_size_of(wnd).cy, 144);
+}
+
+// The host sets the sizes from a thread of its own (the player's menu),
+// not the one that feeds the stream and owns the window: the picture's
+// rectangle follows the client area all the same, whole and centred.
+TEST_F(Window, SizesSetFromTheHostsThreadMoveThePictureWithTheWindow) {
+  HWND wnd = play("dxrgb", 0);
+  ASSERT_NE(wnd, nullptr);
+  for (int size : {1, 3, 2, 1}) {
+    SCOPED_TRACE(size);
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+      mpeg_setwindispmode(0, size);
+      done = true;
+    });
+    while (!done) ui_test::pump();
+    host.join();
+    ui_test::pump();
+    RECT c{};
+    GetClientRect(wnd, &c);
+    POINT o{0, 0};
+    ClientToScreen(wnd, &o);
+    const RECT d = static_cast<dx_driver_data*>(psv().driver->data)->dest;
+    EXPECT_TRUE(d.right - d.left == c.right || d.bottom - d.top == c.bottom)
+        << d.right - d.left << "x" << d.bottom - d.top << " in " << c.right << "x" << c.bottom;
+    EXPECT_NEAR((d.left + d.right) / 2, o.x + c.right / 2, 1);
+    EXPECT_NEAR((d.top + d.bottom) / 2, o.y + c.bottom / 2, 1);
+  }
 }
 
 TEST_F(Window, ANewSequenceInTheOwnWindowIsShownToo) {

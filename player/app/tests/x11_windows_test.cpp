@@ -33,9 +33,10 @@ using zarvtest::under_x_server;
 using zarvtest::window_rect;
 
 // Files made once: an MPEG-2 program stream (the picture adjustments and
-// the properties window work on a playing MPEG stream) and an FLV whose
-// picture has four coloured quarters, to tell a whole picture from a cut one.
-std::string program_mpg, quarters_flv;
+// the properties window work on a playing MPEG stream), and an FLV and an
+// MPEG-2 program stream whose picture has four coloured quarters, to tell a
+// whole picture from a cut one.
+std::string program_mpg, quarters_flv, quarters_mpg;
 
 // The quarters' colours, top-left, top-right, bottom-left, bottom-right.
 const COLORREF QUARTERS[4] = {RGB(255, 255, 128), RGB(0, 255, 128), RGB(255, 0, 128), RGB(0, 0, 128)};
@@ -45,6 +46,22 @@ bool near_colour(COLORREF a, COLORREF b) {
   const auto close = [](int x, int y) { return std::abs(x - y) <= 48; };
   return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) && close(GetBValue(a), GetBValue(b));
 }
+
+struct size_case {
+  const char* name;
+  int item;     // in the settings menu's "视频大小调整"; -1: Escape, as a user presses it
+  SIZE client;  // the picture's area on the screen; {0, 0}: the whole screen
+};
+
+// A file of four coloured quarters and the window its engine shows it in:
+// the player's own (FLV), whose picture fills the window, or the MPEG
+// library's, which shows the picture at its aspect, covers the screen
+// without caption or borders at full screen and leaves it with Escape.
+struct video_case {
+  const char* name;  // the screenshots' prefix
+  const std::string* path;
+  bool library_window;
+};
 
 class PlayerOnXServer : public player_test::player_window_test, public zarvtest::x11_screen {
 protected:
@@ -59,6 +76,12 @@ protected:
                               "-f lavfi -i 'nullsrc=s=320x240:r=25:d=30,geq=r=255*lt(X\\,W/2):g=255*lt(Y\\,H/2):b=128' "
                               "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=30 "
                               "-c:v flv -q:v 2 -g 25 -c:a libmp3lame -ar 22050 -ac 1 -b:a 32k -f flv");
+    // As ffmpeg writes it by default: the variable-rate marker, mono MP2.
+    quarters_mpg =
+        zarvtest::ffmpeg_make("四色.mpg",
+                              "-f lavfi -i 'nullsrc=s=320x240:r=25:d=30,geq=r=255*lt(X\\,W/2):g=255*lt(Y\\,H/2):"
+                              "b=128' -f lavfi -i sine=frequency=440:sample_rate=44100:duration=30 "
+                              "-c:v mpeg2video -q:v 2 -c:a mp2 -ac 1 -f vob");
   }
 
   void SetUp() override {
@@ -66,6 +89,7 @@ protected:
     ZARVTEST_REQUIRE_FFMPEG();
     ASSERT_FALSE(program_mpg.empty());
     ASSERT_FALSE(quarters_flv.empty());
+    ASSERT_FALSE(quarters_mpg.empty());
     player_window_test::SetUp();
     ASSERT_TRUE(open_display());
   }
@@ -98,6 +122,11 @@ protected:
     ui_test::click_control(player, IDC_PLAYER_STOP);
     EXPECT_TRUE(wait_for([] { return g_play_running == 0; }));
   }
+
+  void play_at_sizes(const video_case& f, const std::vector<size_case>& sizes);
+  RECT client_on_screen(HWND video);
+  bool whole_picture(const RECT& area, bool at_aspect, std::string& why);
+  void check_sizes(Cplayerdialog& d, HWND video, const video_case& f, const std::vector<size_case>& sizes);
 
   // The main window dragged into the screen's bottom-right corner, where
   // its menus would run off the screen.
@@ -340,77 +369,119 @@ TEST_F(PlayerOnXServer, TheMenusAtTheScreensBottomRightCornerLieInsideTheScreen)
 
 // ---- the video window at each size ------------------------------------------------------------
 
-struct size_case {
-  const char* name;
-  int item;     // in the settings menu's "视频大小调整"
-  SIZE client;  // the picture's area on the screen; {0, 0}: the whole screen
+const SIZE PICTURE{PICTURE_WIDTH, PICTURE_HEIGHT}, HALF{PICTURE_WIDTH / 2, PICTURE_HEIGHT / 2};
+const std::vector<size_case> EACH_SIZE{
+    {"_picture_size", 0, PICTURE},
+    {"_half", 1, HALF},
+    {"_full_screen", 2, SIZE{0, 0}},
+    {"_picture_size_again", 0, PICTURE},
 };
 
 TEST_F(PlayerOnXServer, TheVideoWindowShowsTheWholePictureAtEachSize) {
-  const std::vector<size_case> sizes{
-      {"player_x11_video_picture_size", 0, SIZE{PICTURE_WIDTH, PICTURE_HEIGHT}},
-      {"player_x11_video_half", 1, SIZE{PICTURE_WIDTH / 2, PICTURE_HEIGHT / 2}},
-      {"player_x11_video_full_screen", 2, SIZE{0, 0}},
-      {"player_x11_video_picture_size_again", 0, SIZE{PICTURE_WIDTH, PICTURE_HEIGHT}},
-  };
+  play_at_sizes({"player_x11_video", &quarters_flv, false}, EACH_SIZE);
+}
+
+TEST_F(PlayerOnXServer, TheMpegWindowShowsTheWholePictureAtEachSizeAndEscapeLeavesFullScreen) {
+  std::vector<size_case> sizes = EACH_SIZE;
+  sizes.push_back({"_full_screen_again", 2, SIZE{0, 0}});
+  sizes.push_back({"_after_escape", -1, PICTURE});
+  play_at_sizes({"player_x11_mpeg", &quarters_mpg, true}, sizes);
+}
+
+// Plays the file and looks at its picture at each size in turn.
+void PlayerOnXServer::play_at_sizes(const video_case& f, const std::vector<size_case>& sizes) {
   as_the_program([&](Cplayerdialog& d) {
-    play(d.m_hWnd, quarters_flv);
-    ASSERT_TRUE(wait_for([] { return g_play_running == 1 && g_video_hwnd.load() != nullptr; }))
-        << player_test::text_of(d.m_hWnd, IDC_PLAYER_STATUS);
-    const HWND video = g_video_hwnd.load();
-    // The picture's area on the screen, as the server has the window.
-    auto client_on_screen = [&] {
-      const x_pair p = x_window_of(video);
-      RECT c{};
-      GetClientRect(video, &c);
-      POINT origin{0, 0};
-      ClientToScreen(video, &origin);
-      const RECT layer = window_rect(video), on_x = x_rect(p.client);
-      const int dx = on_x.left - layer.left, dy = on_x.top - layer.top;
-      return RECT{origin.x + dx, origin.y + dy, origin.x + dx + c.right, origin.y + dy + c.bottom};
-    };
-    // Each quarter's colour near the middle of its quarter of the area.
-    auto whole_picture = [&](const RECT& a, std::string& why) {
-      const int w = a.right - a.left, h = a.bottom - a.top;
-      const POINT at[4] = {{a.left + w / 4, a.top + h / 4},
-                           {a.left + 3 * w / 4, a.top + h / 4},
-                           {a.left + w / 4, a.top + 3 * h / 4},
-                           {a.left + 3 * w / 4, a.top + 3 * h / 4}};
-      why.clear();
-      bool all = true;
-      for (int q = 0; q < 4; ++q) {
-        const COLORREF s = screen_pixel(at[q].x, at[q].y);
-        char line[96];
-        std::snprintf(line, sizeof line, " quarter %d at (%ld,%ld): %06lx;", q, long(at[q].x), long(at[q].y),
-                      static_cast<unsigned long>(s));
-        why += line;
-        all = all && near_colour(s, QUARTERS[q]);
-      }
-      return all;
-    };
-    for (const size_case& c : sizes) {
-      SCOPED_TRACE(c.name);
-      from_the_menu(d.m_hWnd, IDC_PLAYER_SETTINGS, {0, c.item});
-      // Full screen: the window covers the screen and the picture fills it
-      // but for the window's frame.
-      const bool full = c.client.cx == 0;
-      auto right_size = [&](const RECT& a) {
-        const int w = a.right - a.left, h = a.bottom - a.top;
-        return full ? w >= screen.right - 64 && h >= screen.bottom - 64 : w == c.client.cx && h == c.client.cy;
-      };
-      RECT area{};
-      std::string why;
-      const bool shown = wait_for([&] {
-        area = client_on_screen();
-        return right_size(area) && zarvtest::inside(area, screen) && whole_picture(area, why);
-      });
-      EXPECT_TRUE(shown) << "the picture's area " << describe(area) << " (the window at "
-                         << describe(window_rect(video)) << ") for " << c.client.cx << "x" << c.client.cy
-                         << " on the screen " << describe(screen) << ";" << why;
-      keep_screenshot(c.name);
-    }
+    play(d.m_hWnd, *f.path);
+    HWND video = nullptr;
+    ASSERT_TRUE(wait_for([&] {
+      video = f.library_window ? FindWindowA(nullptr, f.path->c_str()) : g_video_hwnd.load();
+      return g_play_running == 1 && video != nullptr;
+    })) << player_test::text_of(d.m_hWnd, IDC_PLAYER_STATUS);
+    check_sizes(d, video, f, sizes);
     stop(d.m_hWnd);
   });
+}
+
+// The picture's area on the screen, as the server has the window.
+RECT PlayerOnXServer::client_on_screen(HWND video) {
+  const x_pair p = x_window_of(video);
+  RECT c{};
+  GetClientRect(video, &c);
+  POINT origin{0, 0};
+  ClientToScreen(video, &origin);
+  const RECT layer = window_rect(video), on_x = x_rect(p.client);
+  const int dx = on_x.left - layer.left, dy = on_x.top - layer.top;
+  return RECT{origin.x + dx, origin.y + dy, origin.x + dx + c.right, origin.y + dy + c.bottom};
+}
+
+// The whole picture in the area `a`: each quarter's colour near the middle
+// of its quarter. At its aspect, the picture lies centred in the area with
+// black beside it where the area has another shape.
+bool PlayerOnXServer::whole_picture(const RECT& a, bool at_aspect, std::string& why) {
+  const int aw = a.right - a.left, ah = a.bottom - a.top;
+  int w = aw, h = ah;
+  if (at_aspect && w * PICTURE_HEIGHT > h * PICTURE_WIDTH) w = h * PICTURE_WIDTH / PICTURE_HEIGHT;
+  if (at_aspect && w * PICTURE_HEIGHT < h * PICTURE_WIDTH) h = w * PICTURE_HEIGHT / PICTURE_WIDTH;
+  const RECT p{a.left + (aw - w) / 2, a.top + (ah - h) / 2, a.left + (aw - w) / 2 + w, a.top + (ah - h) / 2 + h};
+  struct spot {
+    POINT at;
+    COLORREF colour;
+  };
+  std::vector<spot> spots{{{p.left + w / 4, p.top + h / 4}, QUARTERS[0]},
+                          {{p.left + 3 * w / 4, p.top + h / 4}, QUARTERS[1]},
+                          {{p.left + w / 4, p.top + 3 * h / 4}, QUARTERS[2]},
+                          {{p.left + 3 * w / 4, p.top + 3 * h / 4}, QUARTERS[3]},
+                          // just inside the picture's corners: not cut, not shifted
+                          {{p.left + 4, p.top + 4}, QUARTERS[0]},
+                          {{p.right - 5, p.bottom - 5}, QUARTERS[3]}};
+  if (p.top - a.top >= 8) spots.push_back({{p.left + w / 4, (a.top + p.top) / 2}, RGB(0, 0, 0)});
+  if (p.left - a.left >= 8) spots.push_back({{(a.left + p.left) / 2, p.top + h / 4}, RGB(0, 0, 0)});
+  why.clear();
+  bool all = true;
+  for (const spot& s : spots) {
+    const COLORREF seen = screen_pixel(s.at.x, s.at.y);
+    char line[96];
+    std::snprintf(line, sizeof line, " (%ld,%ld): %06lx for %06lx;", long(s.at.x), long(s.at.y),
+                  static_cast<unsigned long>(seen), static_cast<unsigned long>(s.colour));
+    why += line;
+    all = all && near_colour(seen, s.colour);
+  }
+  return all;
+}
+
+void PlayerOnXServer::check_sizes(Cplayerdialog& d, HWND video, const video_case& f,
+                                  const std::vector<size_case>& sizes) {
+  for (const size_case& c : sizes) {
+    SCOPED_TRACE(c.name);
+    if (c.item < 0) {
+      // The key reaches the window that has the focus, the player's.
+      const HWND focus = GetFocus();
+      ui_test::press_key(focus != nullptr ? focus : d.m_hWnd, VK_ESCAPE);
+    } else
+      from_the_menu(d.m_hWnd, IDC_PLAYER_SETTINGS, {0, c.item});
+    // Full screen: the window covers the screen and the picture fills it,
+    // but for the window's frame where it keeps one.
+    const bool full = c.client.cx == 0;
+    auto right_size = [&](const RECT& a) {
+      const int w = a.right - a.left, h = a.bottom - a.top;
+      if (full && f.library_window)
+        return a.left == 0 && a.top == 0 && w == screen.right && h == screen.bottom &&
+               (GetWindowLongPtrA(video, GWL_STYLE) & WS_CAPTION) == 0;
+      return full ? w >= screen.right - 64 && h >= screen.bottom - 64 : w == c.client.cx && h == c.client.cy;
+    };
+    RECT area{};
+    std::string why;
+    const bool shown = wait_for([&] {
+      area = client_on_screen(video);
+      return right_size(area) && zarvtest::inside(area, screen) && whole_picture(area, f.library_window, why);
+    });
+    EXPECT_TRUE(shown) << "the picture's area " << describe(area) << " (the window at " << describe(window_rect(video))
+                       << ") for " << c.client.cx << "x" << c.client.cy << " on the screen " << describe(screen) << ";"
+                       << why;
+    keep_screenshot(std::string(f.name) + c.name);
+    EXPECT_TRUE(IsWindow(d.m_hWnd));
+    EXPECT_EQ(g_play_running, 1);
+  }
 }
 
 }  // namespace
