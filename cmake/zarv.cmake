@@ -64,8 +64,11 @@ function(zarv_add_x11_tests program name)
     add_test(NAME ${test_name}
       COMMAND sh ${PROJECT_SOURCE_DIR}/platform/tests/ui/under_${run}.sh $<TARGET_FILE:${program}>
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # A program whose playback thread will not end leaves through _Exit(0)
+    # in the middle of a test: its message is a failure, not a pass.
     set_tests_properties(${test_name} PROPERTIES
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 300
+      FAIL_REGULAR_EXPRESSION "did not end within"
       ENVIRONMENT "ZARV_TEST_SCREEN=1280x1024x24;SDL_AUDIODRIVER=dummy;ZARV_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZARV_ARTEFACT_DIR=${CMAKE_CURRENT_BINARY_DIR}/${test_name}"
       RESOURCE_LOCK x_server)
   endforeach()
