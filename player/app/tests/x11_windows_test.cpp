@@ -250,6 +250,13 @@ TEST_F(PlayerOnXServer, EachDialogOpensAboveItsOwnerInsideTheScreen) {
     // library's own: made without a parent while the main window starts, so
     // owned by it; above the rest and centred on it as far as the screen
     // lets it), while the MPEG stream still plays.
+    // On a slow run the stream may have ended while the dialogs were looked
+    // at: the effects work only while a file plays.
+    if (g_play_running != 1) {
+      play(d.m_hWnd, program_mpg);
+      ASSERT_TRUE(wait_for([] { return g_play_running == 1 && g_video_desc.width == 352; }))
+          << player_test::text_of(d.m_hWnd, IDC_PLAYER_STATUS);
+    }
     from_the_menu(d.m_hWnd, IDC_PLAYER_SETTINGS, {3});
     HWND effects = nullptr;
     EXPECT_TRUE(wait_for([&] {
